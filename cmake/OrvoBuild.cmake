@@ -1,0 +1,42 @@
+# Shared compile settings and the helper that builds a module library.
+
+add_compile_options(-Wall -Wextra)
+
+if(ORVO_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# The project's fixtures live beside the clone; tests find them through this path.
+get_filename_component(ORVO_FIXTURES_DIR "${CMAKE_SOURCE_DIR}/../shared/fixtures/fbx" ABSOLUTE)
+
+# A module is a shared library that exports only the module entry point.
+function(orvo_add_module name)
+  add_library(${name} SHARED ${ARGN})
+  set_target_properties(${name} PROPERTIES
+    PREFIX ""
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    LIBRARY_OUTPUT_DIRECTORY ${ORVO_PLUGIN_DIR})
+  target_link_options(${name} PRIVATE
+    "-Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/module.map"
+    -Wl,--no-undefined)
+endfunction()
+
+# Fuzz builds instrument everything and link each target with libFuzzer's driver.
+if(ORVO_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+  add_custom_target(fuzzers)
+endif()
+
+function(orvo_add_fuzzer name)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT ORVO_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  add_dependencies(fuzzers ${name})
+endfunction()
