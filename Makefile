@@ -45,7 +45,7 @@ fuzz: fuzz-build
 	scripts/run-fuzzers $(FUZZ_BUILD) 600
 
 bench: build
-	$(BUILD)/bin/orvo_bench
+	@for b in $(BUILD)/bin/bench_*; do echo "== $$b"; $$b || exit 1; done
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
