@@ -159,6 +159,8 @@ private:
                 readRecord(parent.children().emplace_back(), depth);
                 break;
             default:
+                if (text_[lex_.offset()] == '"' && t == AsciiToken::Bad)
+                    fail(ErrorCode::Malformed, "string without a closing quote", lex_.offset());
                 fail(ErrorCode::Malformed, "expected a record name followed by ':'", lex_.offset());
             }
         }
