@@ -1,6 +1,6 @@
 // The `orvo` command: global options, then one verb.
 //
-//   orvo [--module LIB]... [--set NAME[:TYPE]=VALUE]... modules [LIB...]
+//   orvo [--module LIB]... [--set NAME[:TYPE]=VALUE]... [--log] modules [LIB...]
 //
 //   orvo::CliEnvironment env = orvo::CliEnvironment::fromProcess();
 //   return orvo::runCli(argc, argv, env, std::cout, std::cerr);

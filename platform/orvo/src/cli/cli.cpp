@@ -31,6 +31,7 @@ int runCli(int argc, const char *const *argv, const CliEnvironment &env, std::os
     app.add_option("--set", session.options.userValues,
                    "Set a user value; TYPE is integer, float or string (by default what VALUE reads as)")
         ->type_name("NAME[:TYPE]=VALUE");
+    app.add_flag("--log", session.options.printLog, "Print the event log when done");
 
     addModulesVerb(app, session);
 
@@ -45,6 +46,7 @@ int runCli(int argc, const char *const *argv, const CliEnvironment &env, std::os
         err << "orvo: " << e.what() << '\n';
         return 1;
     }
+    session.finish();
     return session.status;
 }
 

@@ -50,4 +50,10 @@ bool CliSession::loadModules(const std::vector<std::string> &libraries)
     return allLoaded;
 }
 
+void CliSession::finish()
+{
+    if (options.printLog && host_)
+        host_->log().print(err);
+}
+
 } // namespace orvo

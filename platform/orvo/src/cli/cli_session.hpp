@@ -19,6 +19,7 @@ namespace orvo {
 struct GlobalOptions {
     std::vector<std::string> modules;      // --module LIB
     std::vector<std::string> userValues;   // --set NAME[:TYPE]=VALUE
+    bool printLog = false;                 // --log
 };
 
 class CliSession {
@@ -37,6 +38,8 @@ public:
     // `libraries` is not empty, those and the --module ones only. A library that fails is
     // reported and skipped; answers whether all loaded.
     bool loadModules(const std::vector<std::string> &libraries = {});
+    // With --log, the event log on the error stream, once the verb has run.
+    void finish();
 
 private:
     const CliEnvironment &env_;
