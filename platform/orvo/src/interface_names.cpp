@@ -8,56 +8,14 @@
 namespace orvo {
 namespace {
 
-template <typename... VT>
-constexpr auto namesOf()
-{
-    return std::array<std::pair<const ZrGuid *, std::string_view>, sizeof...(VT)>{
-        std::pair{ZrInterfaceTraits<VT>::iid, std::string_view(ZrInterfaceTraits<VT>::name)}...};
-}
+using NamedInterface = std::pair<const ZrGuid *, std::string_view>;
 
-// Every interface of the host ABI.
-constexpr auto kNames = namesOf<
-    vt_IZrAddChannel,
-    vt_IZrAttributes,
-    vt_IZrAttributesUI,
-    vt_IZrBlockRead,
-    vt_IZrBlockWrite,
-    vt_IZrCommand,
-    vt_IZrCommandEvent,
-    vt_IZrCommandService,
-    vt_IZrLoader1,
-    vt_IZrLoaderInfo,
-    vt_IZrLoaderOptionsService,
-    vt_IZrLog,
-    vt_IZrLogEntry,
-    vt_IZrLogService,
-    vt_IZrMatrix,
-    vt_IZrMessage,
-    vt_IZrMessageService,
-    vt_IZrModule,
-    vt_IZrMonitor,
-    vt_IZrNeedContext,
-    vt_IZrNotifier,
-    vt_IZrNotifierService,
-    vt_IZrPackage,
-    vt_IZrPackageInstance,
-    vt_IZrSaver,
-    vt_IZrSceneLoaderTarget,
-    vt_IZrServiceLookup,
-    vt_IZrSpawnGateService,
-    vt_IZrStreamIO,
-    vt_IZrTagDescription,
-    vt_IZrThreadMutex,
-    vt_IZrThreadService,
-    vt_IZrUIHints,
-    vt_IZrUIValueHints,
-    vt_IZrUserValue,
-    vt_IZrUserValueService,
-    vt_IZrValue,
-    vt_IZrValueArray,
-    vt_IZrValueReference,
-    vt_IZrValueService,
-    vt_IZrVisitor>();
+// Every interface the ABI headers declare (the build reads them out of the headers).
+#define ORVO_ABI_INTERFACE(I) NamedInterface{&IID_##I, #I},
+constexpr std::array kNames{
+#include "abi_interfaces.inc"
+};
+#undef ORVO_ABI_INTERFACE
 
 } // namespace
 
