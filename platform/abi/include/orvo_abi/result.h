@@ -22,10 +22,17 @@ typedef uint32_t ZrResult;
 #define ZR_E_OUTOFRANGE         ((ZrResult)0x80000015u)
 #define ZR_E_NOTFOUND           ((ZrResult)0x80000017u)
 #define ZR_E_DISABLED           ((ZrResult)0x80000019u)
+#define ZR_E_BADVIEWTYPE        ((ZrResult)0x8000001Cu)   /* view type above 3 */
 #define ZR_E_SHORTBUFFER        ((ZrResult)0x8000001Eu)
+#define ZR_E_BUSY               ((ZrResult)0x80000020u)   /* generation under way */
 #define ZR_E_READ               ((ZrResult)0x84000001u)
 #define ZR_E_ARG_UNSET          ((ZrResult)0x84800002u)
 #define ZR_E_CMD_DISABLED       ((ZrResult)0x84800004u)
+#define ZR_E_CMD_EXECFLAGS      ((ZrResult)0x8480001Bu)   /* a command's execute-flags test */
+#define ZR_E_CLIP_SILENT        ((ZrResult)0x86000001u)   /* clip refused; the loader says nothing */
+
+/* Not a failure: a block read stopped with its buffer full and more text follows. */
+#define ZR_BLOCK_MORE           ((ZrResult)0x0400001Cu)
 
 /* Log entry kinds carried by log entries (not failures, except the error kind). */
 #define ZR_LOG_INFO             ((ZrResult)0x00000001u)

@@ -1,0 +1,66 @@
+// The host's event log, kept in memory: named subsystems holding entries with a kind,
+// a text and nested child entries.
+//
+//   orvo::LogStore log;                                   // has "io-status" and "logsys"
+//   auto entry = orvo::LogStore::newEntry(ZR_LOG_INFO, "fbx2013: load/save");
+//   log.nest(entry, orvo::LogStore::newEntry(ZR_LOG_INFO, "Testing"));
+//   log.append("io-status", entry);
+//   log.print(std::cout);
+//
+// An entry is placed once: nesting or appending an entry that already has a place, or
+// nesting an entry under itself or one of its children, is refused. That keeps the log a
+// tree, so printing always ends. All operations may be called from several threads.
+#pragma once
+
+#include <orvo_abi/result.h>
+
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvo {
+
+struct LogEntry {
+    ZrResult kind = ZR_LOG_INFO;   // 1 information, 2 warning, a failure code: error
+    std::string text;
+    std::vector<std::shared_ptr<LogEntry>> children;
+    std::weak_ptr<LogEntry> parent;   // set when the entry is nested
+    bool placed = false;
+};
+
+class LogStore {
+public:
+    // The subsystems the host offers by default.
+    static constexpr std::string_view kStatusSubsystem = "io-status";
+    static constexpr std::string_view kEventSubsystem = "logsys";
+
+    LogStore();
+    explicit LogStore(const std::vector<std::string> &subsystems);
+
+    bool hasSubsystem(std::string_view name) const;
+
+    static std::shared_ptr<LogEntry> newEntry(ZrResult kind, std::string_view text);
+
+    // ZR_OK, ZR_E_NOTFOUND for an unknown subsystem, ZR_E_INVALID for an entry already placed.
+    ZrResult append(std::string_view subsystem, const std::shared_ptr<LogEntry> &entry);
+    // ZR_OK, or ZR_E_INVALID when the child is placed already or would make a cycle.
+    ZrResult nest(const std::shared_ptr<LogEntry> &parent, const std::shared_ptr<LogEntry> &child);
+
+    // A copy of a subsystem's top-level entries (empty for an unknown one).
+    std::vector<std::shared_ptr<const LogEntry>> entries(std::string_view subsystem) const;
+
+    // Every subsystem that holds entries, then its entries indented by depth.
+    void print(std::ostream &out) const;
+
+    static std::string_view kindName(ZrResult kind);
+
+private:
+    mutable std::mutex mutex_;
+    std::map<std::string, std::vector<std::shared_ptr<LogEntry>>, std::less<>> subsystems_;
+};
+
+} // namespace orvo

@@ -1,0 +1,59 @@
+#include "cli/cli_session.hpp"
+
+#include <orvo/module_library.hpp>
+#include <orvo/module_search.hpp>
+#include <orvo/user_values.hpp>
+
+namespace orvo {
+
+CliSession::CliSession(const CliEnvironment &env, std::ostream &out, std::ostream &err)
+    : out(out), err(err), env_(env)
+{
+}
+
+CliSession::~CliSession() = default;
+
+Host &CliSession::host()
+{
+    if (!host_) {
+        auto host = std::make_unique<Host>();
+        for (const auto &assignment : options.userValues)
+            host->userValues().assign(assignment);
+        host_ = std::move(host);
+    }
+    return *host_;
+}
+
+bool CliSession::loadModules(const std::vector<std::string> &libraries)
+{
+    std::vector<std::filesystem::path> files;
+    if (libraries.empty()) {
+        ModuleSearch search(env_.pluginDir, env_.modulePath.c_str());
+        for (const auto &named : options.modules)
+            search.addLibrary(named);
+        files = search.libraries();
+    } else {
+        files.assign(libraries.begin(), libraries.end());
+        files.insert(files.end(), options.modules.begin(), options.modules.end());
+    }
+
+    bool allLoaded = true;
+    Host &h = host();
+    for (const auto &file : files) {
+        try {
+            h.load(file);
+        } catch (const ModuleLoadError &e) {
+            err << "orvo: " << e.what() << '\n';
+            allLoaded = false;
+        }
+    }
+    return allLoaded;
+}
+
+void CliSession::finish()
+{
+    if (options.printLog && host_)
+        host_->log().print(err);
+}
+
+} // namespace orvo

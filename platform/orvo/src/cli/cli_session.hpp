@@ -1,0 +1,52 @@
+// What every verb of the command shares: the global options, the output streams and the
+// host, which is made on first use with the user values of the command line set.
+#pragma once
+
+#include <orvo/cli.hpp>
+#include <orvo/host.hpp>
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace CLI {
+class App;
+}
+
+namespace orvo {
+
+struct GlobalOptions {
+    std::vector<std::string> modules;      // --module LIB
+    std::vector<std::string> userValues;   // --set NAME[:TYPE]=VALUE
+    bool printLog = false;                 // --log
+};
+
+class CliSession {
+public:
+    CliSession(const CliEnvironment &env, std::ostream &out, std::ostream &err);
+    ~CliSession();
+
+    GlobalOptions options;
+    std::ostream &out;
+    std::ostream &err;
+    int status = 0;
+
+    // The host with the command line's user values; throws UserValueError.
+    Host &host();
+    // Loads the found modules (plug-in folder, ORVO_MODULE_PATH, --module) or, when
+    // `libraries` is not empty, those and the --module ones only. A library that fails is
+    // reported and skipped; answers whether all loaded.
+    bool loadModules(const std::vector<std::string> &libraries = {});
+    // With --log, the event log on the error stream, once the verb has run.
+    void finish();
+
+private:
+    const CliEnvironment &env_;
+    std::unique_ptr<Host> host_;
+};
+
+// Each verb adds its subcommand; its callback runs the verb and sets the session's status.
+void addModulesVerb(CLI::App &app, CliSession &session);
+
+} // namespace orvo

@@ -1,0 +1,36 @@
+#include <orvo/host.hpp>
+
+#include "host_context.hpp"
+
+namespace orvo {
+namespace {
+
+std::filesystem::path identity(const std::filesystem::path &file)
+{
+    std::error_code ec;
+    auto canonical = std::filesystem::weakly_canonical(file, ec);
+    return ec ? std::filesystem::absolute(file) : canonical;
+}
+
+} // namespace
+
+Host::Host() : services_(std::make_shared<HostServices>())
+{
+    context_ = InterfaceRef::adopt((new HostContext(services_))->primaryInterface());
+}
+
+// Modules go first, while the context they release is still alive.
+Host::~Host() = default;
+
+LoadedModule &Host::load(const std::filesystem::path &file)
+{
+    // A second instance of the same library would shut the module down with its first release.
+    const auto id = identity(file);
+    for (const auto &module : modules_)
+        if (identity(module->file()) == id)
+            throw ModuleLoadError(file, "it is loaded already as " + module->file().string());
+    modules_.push_back(std::make_unique<LoadedModule>(file, context_.get()));
+    return *modules_.back();
+}
+
+} // namespace orvo

@@ -1,0 +1,35 @@
+#include "host_context.hpp"
+
+namespace orvo {
+namespace {
+
+// Services are also registered under their interface names.
+template <typename VT>
+void registerService(IdentifierRegistry &ids)
+{
+    ids.registerName(ZrInterfaceTraits<VT>::name, *ZrInterfaceTraits<VT>::iid);
+}
+
+} // namespace
+
+HostContext::HostContext(std::shared_ptr<HostServices> services)
+    : lookup_(services), thread_(services), log_(services), messages_(services), userValues_(services),
+      spawnGate_(services)
+{
+    // The lookup face comes first: it is the context's identity.
+    addFace(IID_IZrServiceLookup, lookupFace_, &ServiceLookupImpl::table, &lookup_);
+    addFace(IID_IZrThreadService, threadFace_, &ThreadServiceImpl::table, &thread_);
+    addFace(IID_IZrLogService, logFace_, &LogServiceImpl::table, &log_);
+    addFace(IID_IZrMessageService, messageFace_, &MessageServiceImpl::table, &messages_);
+    addFace(IID_IZrUserValueService, userValueFace_, &UserValueServiceImpl::table, &userValues_);
+    addFace(IID_IZrSpawnGateService, spawnGateFace_, &SpawnGateImpl::table, &spawnGate_);
+
+    IdentifierRegistry &ids = services->identifiers;
+    registerService<vt_IZrThreadService>(ids);
+    registerService<vt_IZrLogService>(ids);
+    registerService<vt_IZrMessageService>(ids);
+    registerService<vt_IZrUserValueService>(ids);
+    registerService<vt_IZrSpawnGateService>(ids);
+}
+
+} // namespace orvo

@@ -1,0 +1,51 @@
+// The log service: a subsystem's log, entries, and their nesting, over the LogStore.
+#pragma once
+
+#include <orvo/host_object.hpp>
+#include <orvo/host_services.hpp>
+
+#include <orvo_abi/log.h>
+
+#include <memory>
+#include <string>
+
+namespace orvo {
+
+class HostLogEntry : public HostObject {
+public:
+    HostLogEntry(std::shared_ptr<HostServices> services, std::shared_ptr<LogEntry> entry);
+
+    ZrResult AddEntry(void *child);
+
+    // The entry behind an IZrLogEntry pointer of this host; null for anything else.
+    static std::shared_ptr<LogEntry> entryOf(void *iface);
+
+private:
+    std::shared_ptr<HostServices> services_;
+    std::shared_ptr<LogEntry> entry_;
+    HostFace face_;
+};
+
+class HostLog : public HostObject {
+public:
+    HostLog(std::shared_ptr<HostServices> services, std::string subsystem);
+
+    ZrResult AddEntry(void *entry);
+
+private:
+    std::shared_ptr<HostServices> services_;
+    std::string subsystem_;
+    HostFace face_;
+};
+
+class LogServiceImpl : public ServiceImplBase {
+public:
+    using ServiceImplBase::ServiceImplBase;
+
+    ZrResult SubSystemLookup(const char *subsystem, void **outLog);
+    ZrResult NewEntry(ZrResult kind, const char *text, void **outEntry);
+
+    static const vt_IZrLogService table;
+};
+
+} // namespace orvo

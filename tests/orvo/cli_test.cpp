@@ -1,0 +1,79 @@
+// The orvo command, run in-process with a chosen plug-in folder and module path.
+#include <orvo/cli.hpp>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CommandRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+CommandRun runOrvo(std::vector<std::string> args, orvo::CliEnvironment env = {"/nonexistent/plugins", ""})
+{
+    args.insert(args.begin(), "orvo");
+    std::vector<const char *> argv;
+    for (const auto &a : args)
+        argv.push_back(a.c_str());
+    std::ostringstream out, err;
+    const int status = orvo::runCli(static_cast<int>(argv.size()), argv.data(), env, out, err);
+    return {status, out.str(), err.str()};
+}
+
+TEST(OrvoCommand, HelpNamesTheVerbsAndOptions)
+{
+    const CommandRun run = runOrvo({"--help"});
+    EXPECT_EQ(run.status, 0);
+    for (const char *word : {"modules", "--module", "--set", "ORVO_MODULE_PATH"})
+        EXPECT_NE(run.out.find(word), std::string::npos) << word;
+}
+
+TEST(OrvoCommand, BadCommandLinesFailWithoutLoadingAnything)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char *message;
+    };
+    const Case cases[] = {
+        {{}, "A subcommand is required"},
+        {{"nosuchverb"}, "subcommand"},
+        {{"--set", "novalue", "modules"}, "NAME=VALUE"},
+        {{"--set", "a:integer=x", "modules"}, "not an integer"},
+    };
+    for (const auto &c : cases) {
+        const CommandRun run = runOrvo(c.args);
+        EXPECT_NE(run.status, 0);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.out.find("no modules found"), std::string::npos);
+    }
+}
+
+TEST(OrvoCommand, ReportsEachLibraryThatFailsAndGoesOn)
+{
+    const fs::path noEntry = ORVO_TEST_NO_ENTRY_LIB;
+    const fs::path nullModule = ORVO_TEST_NULL_MODULE_LIB;
+    // Both come from the module path, one more by name.
+    const CommandRun run = runOrvo({"--module", "/nonexistent/named.so", "modules"},
+                            {"/nonexistent/plugins", noEntry.parent_path().string()});
+    EXPECT_EQ(run.status, 1);
+    for (const fs::path &file : {noEntry, nullModule, fs::path("/nonexistent/named.so")})
+        EXPECT_NE(run.err.find("cannot load module " + file.string() + ": "), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+}
+
+TEST(OrvoCommand, SaysSoWhenNoModuleIsFound)
+{
+    const CommandRun run = runOrvo({"modules"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "no modules found\n");
+}
+
+} // namespace
