@@ -71,6 +71,15 @@ TEST(OrvoCommand, ReportsEachLibraryThatFailsAndGoesOn)
     EXPECT_EQ(run.out, odd + "\n  alpha  IZrVisitor {" + "C8FCAD70-DDDF-499E-A03B-A08B906D3E53}\n  beta   (no interface)\n");
 }
 
+TEST(OrvoCommand, GlobalOptionsMayFollowTheVerbAndALibraryIsLoadedOnce)
+{
+    const std::string odd = ORVO_TEST_ODD_MODULE_LIB;
+    const CommandRun run = runOrvo({"modules", "--set", "a=1", odd, "--module", odd, "--log"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.find(odd), 0u) << run.out;
+    EXPECT_EQ(run.out.find(odd, 1), std::string::npos) << run.out;
+}
+
 TEST(OrvoCommand, SaysSoWhenNoModuleIsFound)
 {
     const CommandRun run = runOrvo({"modules"});
