@@ -6,6 +6,7 @@
 #include <orvo_abi/thread.h>
 
 #include <atomic>
+#include <mutex>
 
 namespace {
 
@@ -166,6 +167,14 @@ CZrGenericPolymorph::~CZrGenericPolymorph()
         instance->object = nullptr;
         for (int32_t i = 0; i < instance->length; ++i)
             instance->objects[i].object = nullptr;
+    }
+    // Detached instances still call through the records' tables: those go when the library does.
+    if (m_firstInstance && !m_ownedRecords.empty()) {
+        static std::mutex retiredLock;
+        static std::vector<std::unique_ptr<PolymorphInterface>> retired;
+        std::lock_guard<std::mutex> hold(retiredLock);
+        for (auto &record : m_ownedRecords)
+            retired.push_back(std::move(record));
     }
 }
 

@@ -60,13 +60,24 @@ TEST(OrvoCommand, ReportsEachLibraryThatFailsAndGoesOn)
 {
     const fs::path noEntry = ORVO_TEST_NO_ENTRY_LIB;
     const fs::path nullModule = ORVO_TEST_NULL_MODULE_LIB;
-    // Both come from the module path, one more by name.
+    // The folder of the module path holds two broken libraries and one that loads; one
+    // more broken library is named.
     const CommandRun run = runOrvo({"--module", "/nonexistent/named.so", "modules"},
                             {"/nonexistent/plugins", noEntry.parent_path().string()});
     EXPECT_EQ(run.status, 1);
     for (const fs::path &file : {noEntry, nullModule, fs::path("/nonexistent/named.so")})
         EXPECT_NE(run.err.find("cannot load module " + file.string() + ": "), std::string::npos) << run.err;
-    EXPECT_EQ(run.out, "");
+    const std::string odd = fs::path(ORVO_TEST_ODD_MODULE_LIB).string();
+    EXPECT_EQ(run.out, odd + "\n  alpha  IZrVisitor {" + "C8FCAD70-DDDF-499E-A03B-A08B906D3E53}\n  beta   (no interface)\n");
+}
+
+TEST(OrvoCommand, GlobalOptionsMayFollowTheVerbAndALibraryIsLoadedOnce)
+{
+    const std::string odd = ORVO_TEST_ODD_MODULE_LIB;
+    const CommandRun run = runOrvo({"modules", "--set", "a=1", odd, "--module", odd, "--log"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.find(odd), 0u) << run.out;
+    EXPECT_EQ(run.out.find(odd, 1), std::string::npos) << run.out;
 }
 
 TEST(OrvoCommand, SaysSoWhenNoModuleIsFound)

@@ -198,6 +198,23 @@ TEST_F(ModuleHostTest, CountsStayRightWhenOneObjectIsSharedBySeveralThreads)
     EXPECT_EQ(probe.live(), 1) << "and goes with the last one";
 }
 
+TEST_F(ModuleHostTest, KeepsOnlyTheServerRowsOfAnUntidyListingAndPassesGenerationAnswersOn)
+{
+    const auto &module = host_->load(ORVO_TEST_ODD_MODULE_LIB);
+    const auto &servers = module.servers();
+    ASSERT_EQ(servers.size(), 2u);
+    EXPECT_EQ(servers[0].name, "alpha");
+    ASSERT_TRUE(servers[0].firstInterface);
+    EXPECT_TRUE(ZrGuidEqual(&*servers[0].firstInterface, &IID_IZrVisitor));
+    EXPECT_EQ(servers[1].name, "beta");
+    EXPECT_FALSE(servers[1].firstInterface);
+
+    void *out = nullptr;
+    EXPECT_EQ(module.generate("alpha", IID_IZrVisitor, &out), ZR_E_FAILED);
+    EXPECT_EQ(module.generate("beta", IID_IZrVisitor, &out), ZR_E_NOTFOUND);
+    EXPECT_EQ(out, nullptr);
+}
+
 TEST(OrvoModulesVerb, ListsTheTestModulesServers)
 {
     const std::string lib = kTestModule.string();

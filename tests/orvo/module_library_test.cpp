@@ -64,7 +64,7 @@ TEST(ModuleSearch, PluginFolderFirstThenModulePathThenNamedLibrariesEachOnce)
         dir.write(lib, "");
     fs::create_directories(dir.path() / "bin/plugins/sub.so");   // a folder, not a library
 
-    orvo::ModuleSearch search(orvo::ModuleSearch::pluginDirOf(dir.path() / "bin/orvo"),
+    auto search = orvo::ModuleSearch::standard(orvo::ModuleSearch::pluginDirOf(dir.path() / "bin/orvo"),
                               (dir.path() / "extra").string().append("::/no/such/folder:").append(
                                   (dir.path() / "bin/plugins").string()).c_str());
     search.addLibrary(dir.path() / "extra/../extra/c.so");

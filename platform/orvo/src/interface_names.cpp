@@ -1,6 +1,7 @@
 #include <orvo/interface_names.hpp>
 
-#include <orvo_abi/orvo_abi.h>
+// Every ABI header that declares an interface (the build reads them out of the folder).
+#include "abi_includes.inc"
 
 #include <array>
 #include <utility>

@@ -32,12 +32,12 @@ ModuleLibrary::ModuleLibrary(std::filesystem::path file) : file_(std::move(file)
     if (!handle_)
         throw ModuleLoadError(file_, dlReason());
     dlerror();
-    void *entry = dlsym(handle_, kEntryName);
+    void *entry = dlsym(handle_, ZR_MODULE_ENTRY_NAME);
     if (!entry) {
         dlclose(handle_);
-        throw ModuleLoadError(file_, std::string("no entry point ") + kEntryName);
+        throw ModuleLoadError(file_, std::string("no entry point ") + ZR_MODULE_ENTRY_NAME);
     }
-    create_ = reinterpret_cast<CreateFn>(entry);
+    create_ = reinterpret_cast<ZrModuleCreateFn>(entry);
 }
 
 ModuleLibrary::~ModuleLibrary()
@@ -49,7 +49,7 @@ void *ModuleLibrary::createModule() const
 {
     void *module = create_();
     if (!module)
-        throw ModuleLoadError(file_, std::string(kEntryName) + " answered no module object");
+        throw ModuleLoadError(file_, std::string(ZR_MODULE_ENTRY_NAME) + " answered no module object");
     return module;
 }
 

@@ -27,17 +27,22 @@ fs::path identity(const fs::path &library)
 
 } // namespace
 
-ModuleSearch::ModuleSearch(fs::path pluginDir, const char *modulePath)
+ModuleSearch::ModuleSearch(std::vector<fs::path> folders) : folders_(std::move(folders))
 {
-    folders_.push_back(std::move(pluginDir));
+}
+
+ModuleSearch ModuleSearch::standard(fs::path pluginDir, const char *modulePath)
+{
+    std::vector<fs::path> folders{std::move(pluginDir)};
     std::string_view rest = modulePath ? modulePath : "";
     while (!rest.empty()) {
         const auto colon = rest.find(':');
         const std::string_view folder = rest.substr(0, colon);
         if (!folder.empty())
-            folders_.emplace_back(folder);
+            folders.emplace_back(folder);
         rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
     }
+    return ModuleSearch(std::move(folders));
 }
 
 void ModuleSearch::addLibrary(const fs::path &library)

@@ -92,7 +92,8 @@ public:
 
     virtual bool TestInterface(const ZrGuid *iid);
     // Detaches live instances: they answer 0x80000004 to queries and their last release frees
-    // them without calling this polymorph.
+    // them without calling this polymorph. Records it owns outlive it while such instances
+    // exist (until the library is unloaded).
     virtual ~CZrGenericPolymorph();
     virtual InterfaceObject *SpawnAggregate(InterfaceObject *outer, const ZrGuid *iid);
     virtual void *NewObject() = 0;
@@ -141,6 +142,17 @@ struct CZrInterfaceRecord : PolymorphInterfaceOf<typename Base::Table> {
 template <class T>
 class CZrPolymorph : public CZrGenericPolymorph {
 public:
+    // Objects of instances still alive become unreachable when they are detached: free them.
+    ~CZrPolymorph() override
+    {
+        for (PolymorphInstance *instance = FirstInstance(); instance; instance = instance->next) {
+            void *object = instance->object;
+            for (int32_t i = 0; i < instance->length; ++i)
+                instance->objects[i].object = nullptr;
+            instance->object = nullptr;
+            DeleteObject(object);
+        }
+    }
     void *NewObject() override { return new T(); }
     void DeleteObject(void *object) override { delete static_cast<T *>(object); }
     void OnSpawn(void *object, InterfaceObject *spawned) override

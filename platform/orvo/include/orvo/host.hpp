@@ -8,8 +8,9 @@
 //   module.generate("fbx2013", IID_IZrLoader1, &loader);   // one reference for the caller
 //
 // The host keeps one instance of each module and releases it when the host ends (the
-// module then runs its cleanup), before unloading the library. Loading throws
-// ModuleLoadError, naming the file and the reason; modules loaded before stay loaded.
+// module then runs its cleanup), before unloading the library: release every object
+// generated from a module before the host ends. Loading throws ModuleLoadError, naming
+// the file and the reason; modules loaded before stay loaded.
 #pragma once
 
 #include <orvo/host_services.hpp>

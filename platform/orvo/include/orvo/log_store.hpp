@@ -9,7 +9,8 @@
 //
 // An entry is placed once: nesting or appending an entry that already has a place, or
 // nesting an entry under itself or one of its children, is refused. That keeps the log a
-// tree, so printing always ends. All operations may be called from several threads.
+// tree, so printing always ends. Writers may work from several threads at once; read
+// entries (or print) once they are done.
 #pragma once
 
 #include <orvo_abi/result.h>

@@ -7,6 +7,8 @@
 // before destroying it.
 #pragma once
 
+#include <orvo_abi/module.h>
+
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -28,8 +30,6 @@ private:
 
 class ModuleLibrary {
 public:
-    static constexpr const char *kEntryName = "_IZrModule_Create";
-
     explicit ModuleLibrary(std::filesystem::path file);
     ~ModuleLibrary();
     ModuleLibrary(const ModuleLibrary &) = delete;
@@ -41,11 +41,9 @@ public:
     void *createModule() const;
 
 private:
-    using CreateFn = void *(*)();
-
     std::filesystem::path file_;
     void *handle_ = nullptr;
-    CreateFn create_ = nullptr;
+    ZrModuleCreateFn create_ = nullptr;
 };
 
 } // namespace orvo

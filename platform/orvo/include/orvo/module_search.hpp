@@ -1,7 +1,8 @@
 // Where the host finds module libraries: the plug-in folder next to the `orvo` binary,
 // then each folder of ORVO_MODULE_PATH (separated by ':'), then libraries named one by one.
 //
-//   orvo::ModuleSearch search{orvo::ModuleSearch::pluginDirOf(exe), std::getenv("ORVO_MODULE_PATH")};
+//   auto search = orvo::ModuleSearch::standard(orvo::ModuleSearch::pluginDirOf(exe),
+//                                              std::getenv("ORVO_MODULE_PATH"));
 //   search.addLibrary("extra/testmod.so");
 //   for (const auto &lib : search.libraries()) ...
 //
@@ -16,7 +17,10 @@ namespace orvo {
 
 class ModuleSearch {
 public:
-    ModuleSearch(std::filesystem::path pluginDir, const char *modulePath);
+    // Only the folders given (none: only the libraries added by name).
+    explicit ModuleSearch(std::vector<std::filesystem::path> folders = {});
+    // The plug-in folder, then the folders of a ':'-separated module path (may be null).
+    static ModuleSearch standard(std::filesystem::path pluginDir, const char *modulePath);
 
     void addLibrary(const std::filesystem::path &library);
 

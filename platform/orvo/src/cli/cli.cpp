@@ -24,13 +24,16 @@ int runCli(int argc, const char *const *argv, const CliEnvironment &env, std::os
                  "ORVO_MODULE_PATH (separated by ':') and through --module.",
                  "orvo"};
     app.require_subcommand(1);
+    app.fallthrough();   // global options may also follow the verb
 
     CliSession session(env, out, err);
     app.add_option("--module", session.options.modules, "Load this module library as well")
-        ->type_name("LIB");
+        ->type_name("LIB")
+        ->allow_extra_args(false);
     app.add_option("--set", session.options.userValues,
                    "Set a user value; TYPE is integer, float or string (by default what VALUE reads as)")
-        ->type_name("NAME[:TYPE]=VALUE");
+        ->type_name("NAME[:TYPE]=VALUE")
+        ->allow_extra_args(false);
     app.add_flag("--log", session.options.printLog, "Print the event log when done");
 
     addModulesVerb(app, session);

@@ -26,20 +26,16 @@ Host &CliSession::host()
 
 bool CliSession::loadModules(const std::vector<std::string> &libraries)
 {
-    std::vector<std::filesystem::path> files;
-    if (libraries.empty()) {
-        ModuleSearch search(env_.pluginDir, env_.modulePath.c_str());
-        for (const auto &named : options.modules)
-            search.addLibrary(named);
-        files = search.libraries();
-    } else {
-        files.assign(libraries.begin(), libraries.end());
-        files.insert(files.end(), options.modules.begin(), options.modules.end());
-    }
+    ModuleSearch search = libraries.empty() ? ModuleSearch::standard(env_.pluginDir, env_.modulePath.c_str())
+                                            : ModuleSearch();
+    for (const auto &named : libraries)
+        search.addLibrary(named);
+    for (const auto &named : options.modules)
+        search.addLibrary(named);
 
     bool allLoaded = true;
     Host &h = host();
-    for (const auto &file : files) {
+    for (const auto &file : search.libraries()) {
         try {
             h.load(file);
         } catch (const ModuleLoadError &e) {
