@@ -93,6 +93,7 @@ public:
 
     ValueType type() const { return type_; }
     std::uint64_t offset() const { return offset_; } // kNoOffset for values built in memory
+    void setOffset(std::uint64_t offset) { offset_ = offset; }
 
     bool isArray() const { return isArrayType(type_); }
     bool isString() const { return type_ == ValueType::String; }
