@@ -26,7 +26,7 @@ struct FbxAnimCurveDef
     enum EWeightedMode { eWeightedNone = 0, eWeightedRight = 0x1000000, eWeightedNextLeft = 0x2000000, eWeightedAll = eWeightedRight | eWeightedNextLeft };
     enum EVelocityMode { eVelocityNone = 0, eVelocityRight = 0x10000000, eVelocityNextLeft = 0x20000000, eVelocityAll = eVelocityRight | eVelocityNextLeft };
     enum EConstantMode { eConstantStandard = 0, eConstantNext = 0x100 };
-    enum EExtrapolationType { eConstant = 1, eRepetition = 2, eMirrorRepetition = 3, eKeepSlope = 4 };
+    enum EExtrapolationType { eConstant = 1, eRepetition = 2, eMirrorRepetition = 3, eKeepSlope = 4, eRelativeRepetition = 5 };
     static constexpr float sDEFAULT_WEIGHT = 1.0f / 3.0f;
     static constexpr float sDEFAULT_VELOCITY = 0.0f;
 };
