@@ -1,0 +1,154 @@
+// One typed value of a record: a scalar, a string or raw blob, or an array.
+//
+//   const Value &v = record.values()[0];
+//   if (auto id = v.asInt()) ...                        // any integer code (C B Z Y I L)
+//   std::vector<double> xyz;
+//   if (auto s = v.decodeInto(xyz); !s) warn(s.error());  // inflates or copies on demand
+//
+//   Value::int64(42); Value::string("Model"); Value::array<double>(points);   // built in memory
+//
+// Values read from a file view the source for strings, raw blobs and array payloads; arrays are
+// only decoded (inflated, or copied out of the little-endian payload) when asked. Values built in
+// memory own their bytes. Copying a value never invalidates its views.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "fbx/document/diagnostic.hpp"
+
+namespace fbx::doc {
+
+static_assert(std::endian::native == std::endian::little,
+              "array payloads are used in place as little-endian data");
+
+// The binary type code of each value kind; ASCII values map onto the same kinds.
+enum class ValueType : std::uint8_t {
+    Char = 'C',    // 1 byte: a flag letter ('T', 'Y', 'A'...) or a 0/1 boolean
+    Bool = 'B',    // 1 byte boolean (rare)
+    Int8 = 'Z',
+    Int16 = 'Y',
+    Int32 = 'I',
+    Int64 = 'L',
+    Float32 = 'F',
+    Float64 = 'D',
+    String = 'S',
+    Raw = 'R',
+    BoolArray = 'b',
+    ByteArray = 'c',
+    Int32Array = 'i',
+    Int64Array = 'l',
+    Float32Array = 'f',
+    Float64Array = 'd',
+};
+
+bool isKnownValueType(std::uint8_t code);
+bool isArrayType(ValueType type);
+bool isIntegerType(ValueType type);  // scalar C B Z Y I L
+bool isFloatType(ValueType type);    // scalar F D
+std::size_t arrayElementSize(ValueType type); // 0 for non-arrays
+const char *valueTypeName(ValueType type);    // "int32", "float64 array"...
+
+// How an array's payload is stored.
+enum class ArrayStorage : std::uint8_t {
+    Plain = 0,   // little-endian elements, count x element size bytes
+    Deflated = 1 // a zlib stream that inflates to count x element size bytes
+};
+
+class Value {
+public:
+    Value() : Value(ValueType::Int32) {}
+
+    static Value character(char c);
+    static Value boolean(bool b); // written as 'C' 0/1, as the format's own files do
+    static Value int16(std::int16_t v);
+    static Value int32(std::int32_t v);
+    static Value int64(std::int64_t v);
+    static Value float32(float v);
+    static Value float64(double v);
+    static Value string(std::string text);
+    static Value raw(std::string_view bytes);
+
+    // Arrays owned by the value. T picks the type: bool/uint8 -> 'b', char -> 'c', int32 -> 'i',
+    // int64 -> 'l', float -> 'f', double -> 'd'.
+    template <class T>
+    static Value array(std::span<const T> elements);
+    template <class T>
+    static Value array(const std::vector<T> &elements) { return array(std::span<const T>(elements)); }
+
+    // Views into a source the caller keeps alive (readers use these).
+    static Value stringView(ValueType type, std::string_view bytes, std::uint64_t offset);
+    static Value arrayView(ValueType type, std::uint32_t count, ArrayStorage storage,
+                           std::string_view payload, std::uint64_t offset);
+    // A scalar read from a file, with its position.
+    static Value scalarAt(ValueType type, std::int64_t integer, double real, std::uint64_t offset);
+
+    ValueType type() const { return type_; }
+    std::uint64_t offset() const { return offset_; } // kNoOffset for values built in memory
+    void setOffset(std::uint64_t offset) { offset_ = offset; }
+
+    bool isArray() const { return isArrayType(type_); }
+    bool isString() const { return type_ == ValueType::String; }
+    bool isInteger() const { return isIntegerType(type_); }
+    bool isNumber() const { return isIntegerType(type_) || isFloatType(type_); }
+
+    // Scalar access; empty when the value is not of that kind (never a silent zero).
+    std::optional<std::int64_t> asInt() const;  // C B Z Y I L
+    std::optional<double> asNumber() const;     // any scalar number
+    std::optional<char> asChar() const;         // C
+    std::optional<std::string_view> asString() const; // S
+    std::optional<std::string_view> asBytes() const;  // S or R
+
+    // Arrays. count() is the element count; payload() the stored bytes (deflated or plain).
+    std::uint32_t count() const { return count_; }
+    ArrayStorage storage() const { return storage_; }
+    std::string_view payload() const { return bytes(); }
+
+    // Decodes into `out` (replacing its contents). T may differ from the stored element type:
+    // any number array converts to a floating T; integer arrays convert to an integer T when every
+    // element fits. A float array asked as integers, a non-array, or a payload that does not
+    // inflate to exactly count elements is an error with the value's offset.
+    template <class T>
+    Status decodeInto(std::vector<T> &out) const;
+    template <class T>
+    Result<std::vector<T>> decode() const
+    {
+        std::vector<T> out;
+        if (auto s = decodeInto(out); !s)
+            return s.error();
+        return out;
+    }
+
+    // Same type and same content; arrays compare their decoded elements, so a deflated and a
+    // plain array with equal elements are equal.
+    friend bool operator==(const Value &a, const Value &b);
+
+private:
+    explicit Value(ValueType type) : type_(type) {}
+    std::string_view bytes() const { return owned_ ? std::string_view(store_) : view_; }
+
+    ValueType type_;
+    ArrayStorage storage_ = ArrayStorage::Plain;
+    bool owned_ = false;
+    std::uint32_t count_ = 0;
+    union {
+        std::int64_t integer;
+        double real;
+    } scalar_{0};
+    std::uint64_t offset_ = kNoOffset;
+    std::string_view view_;
+    std::string store_;
+};
+
+// Inflates a zlib stream into exactly `out.size()` bytes; false when it does not.
+bool inflateExact(std::string_view zlib, std::span<std::byte> out);
+
+} // namespace fbx::doc

@@ -1,0 +1,338 @@
+#include "fbx/document/value.hpp"
+
+#include <libdeflate.h>
+
+#include <limits>
+#include <memory>
+
+namespace fbx::doc {
+
+bool isKnownValueType(std::uint8_t code)
+{
+    switch (code) {
+    case 'C': case 'B': case 'Z': case 'Y': case 'I': case 'L': case 'F': case 'D':
+    case 'S': case 'R': case 'b': case 'c': case 'i': case 'l': case 'f': case 'd':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isArrayType(ValueType type) { return arrayElementSize(type) != 0; }
+
+bool isIntegerType(ValueType type)
+{
+    switch (type) {
+    case ValueType::Char: case ValueType::Bool: case ValueType::Int8:
+    case ValueType::Int16: case ValueType::Int32: case ValueType::Int64:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isFloatType(ValueType type) { return type == ValueType::Float32 || type == ValueType::Float64; }
+
+std::size_t arrayElementSize(ValueType type)
+{
+    switch (type) {
+    case ValueType::BoolArray: case ValueType::ByteArray: return 1;
+    case ValueType::Int32Array: case ValueType::Float32Array: return 4;
+    case ValueType::Int64Array: case ValueType::Float64Array: return 8;
+    default: return 0;
+    }
+}
+
+const char *valueTypeName(ValueType type)
+{
+    switch (type) {
+    case ValueType::Char: return "char";
+    case ValueType::Bool: return "bool";
+    case ValueType::Int8: return "int8";
+    case ValueType::Int16: return "int16";
+    case ValueType::Int32: return "int32";
+    case ValueType::Int64: return "int64";
+    case ValueType::Float32: return "float32";
+    case ValueType::Float64: return "float64";
+    case ValueType::String: return "string";
+    case ValueType::Raw: return "raw";
+    case ValueType::BoolArray: return "bool array";
+    case ValueType::ByteArray: return "byte array";
+    case ValueType::Int32Array: return "int32 array";
+    case ValueType::Int64Array: return "int64 array";
+    case ValueType::Float32Array: return "float32 array";
+    case ValueType::Float64Array: return "float64 array";
+    }
+    return "unknown";
+}
+
+// ---- construction -------------------------------------------------------------------------
+
+Value Value::scalarAt(ValueType type, std::int64_t integer, double real, std::uint64_t offset)
+{
+    Value v(type);
+    if (isFloatType(type))
+        v.scalar_.real = real;
+    else
+        v.scalar_.integer = integer;
+    v.offset_ = offset;
+    return v;
+}
+
+Value Value::character(char c) { return scalarAt(ValueType::Char, static_cast<unsigned char>(c), 0, kNoOffset); }
+Value Value::boolean(bool b) { return scalarAt(ValueType::Char, b ? 1 : 0, 0, kNoOffset); }
+Value Value::int16(std::int16_t x) { return scalarAt(ValueType::Int16, x, 0, kNoOffset); }
+Value Value::int32(std::int32_t x) { return scalarAt(ValueType::Int32, x, 0, kNoOffset); }
+Value Value::int64(std::int64_t x) { return scalarAt(ValueType::Int64, x, 0, kNoOffset); }
+Value Value::float32(float x) { return scalarAt(ValueType::Float32, 0, x, kNoOffset); }
+Value Value::float64(double x) { return scalarAt(ValueType::Float64, 0, x, kNoOffset); }
+
+Value Value::string(std::string text)
+{
+    Value v(ValueType::String);
+    v.store_ = std::move(text);
+    v.owned_ = true;
+    return v;
+}
+
+Value Value::raw(std::string_view bytes)
+{
+    Value v(ValueType::Raw);
+    v.store_ = std::string(bytes);
+    v.owned_ = true;
+    return v;
+}
+
+Value Value::stringView(ValueType type, std::string_view bytes, std::uint64_t offset)
+{
+    Value v(type);
+    v.view_ = bytes;
+    v.offset_ = offset;
+    return v;
+}
+
+Value Value::arrayView(ValueType type, std::uint32_t count, ArrayStorage storage, std::string_view payload,
+                       std::uint64_t offset)
+{
+    Value v(type);
+    v.count_ = count;
+    v.storage_ = storage;
+    v.view_ = payload;
+    v.offset_ = offset;
+    return v;
+}
+
+namespace {
+
+template <class T>
+constexpr ValueType arrayTypeOf()
+{
+    if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, std::uint8_t>)
+        return ValueType::BoolArray;
+    else if constexpr (std::is_same_v<T, char> || std::is_same_v<T, std::int8_t>)
+        return ValueType::ByteArray;
+    else if constexpr (std::is_same_v<T, std::int32_t>)
+        return ValueType::Int32Array;
+    else if constexpr (std::is_same_v<T, std::int64_t>)
+        return ValueType::Int64Array;
+    else if constexpr (std::is_same_v<T, float>)
+        return ValueType::Float32Array;
+    else
+        return ValueType::Float64Array;
+}
+
+} // namespace
+
+template <class T>
+Value Value::array(std::span<const T> elements)
+{
+    Value v(arrayTypeOf<T>());
+    v.count_ = static_cast<std::uint32_t>(elements.size());
+    v.store_.assign(reinterpret_cast<const char *>(elements.data()), elements.size_bytes());
+    v.owned_ = true;
+    return v;
+}
+
+template Value Value::array<bool>(std::span<const bool>);
+template Value Value::array<std::uint8_t>(std::span<const std::uint8_t>);
+template Value Value::array<char>(std::span<const char>);
+template Value Value::array<std::int8_t>(std::span<const std::int8_t>);
+template Value Value::array<std::int32_t>(std::span<const std::int32_t>);
+template Value Value::array<std::int64_t>(std::span<const std::int64_t>);
+template Value Value::array<float>(std::span<const float>);
+template Value Value::array<double>(std::span<const double>);
+
+// ---- scalar access ------------------------------------------------------------------------
+
+std::optional<std::int64_t> Value::asInt() const
+{
+    if (isIntegerType(type_))
+        return scalar_.integer;
+    return std::nullopt;
+}
+
+std::optional<double> Value::asNumber() const
+{
+    if (isIntegerType(type_))
+        return static_cast<double>(scalar_.integer);
+    if (isFloatType(type_))
+        return scalar_.real;
+    return std::nullopt;
+}
+
+std::optional<char> Value::asChar() const
+{
+    if (type_ == ValueType::Char)
+        return static_cast<char>(scalar_.integer);
+    return std::nullopt;
+}
+
+std::optional<std::string_view> Value::asString() const
+{
+    if (type_ == ValueType::String)
+        return bytes();
+    return std::nullopt;
+}
+
+std::optional<std::string_view> Value::asBytes() const
+{
+    if (type_ == ValueType::String || type_ == ValueType::Raw)
+        return bytes();
+    return std::nullopt;
+}
+
+// ---- arrays -------------------------------------------------------------------------------
+
+bool inflateExact(std::string_view zlib, std::span<std::byte> out)
+{
+    std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> inflater(
+        libdeflate_alloc_decompressor(), &libdeflate_free_decompressor);
+    if (!inflater)
+        return false;
+    // A null "actual size" makes libdeflate insist on exactly out.size() bytes.
+    return libdeflate_zlib_decompress(inflater.get(), zlib.data(), zlib.size(), out.data(), out.size(), nullptr) ==
+           LIBDEFLATE_SUCCESS;
+}
+
+namespace {
+
+Error arrayError(ErrorCode code, std::string message, std::uint64_t offset)
+{
+    return Error{code, std::move(message), offset, {}};
+}
+
+template <class S, class T>
+Status convertElements(const std::byte *plain, std::size_t count, std::vector<T> &out, std::uint64_t offset)
+{
+    out.resize(count);
+    if constexpr (std::is_same_v<S, T>) {
+        if (count)
+            std::memcpy(out.data(), plain, count * sizeof(T));
+    } else if constexpr (std::is_integral_v<T> && std::is_floating_point_v<S>) {
+        return arrayError(ErrorCode::WrongType, "floating-point array where integers are expected", offset);
+    } else {
+        for (std::size_t i = 0; i < count; ++i) {
+            S s;
+            std::memcpy(&s, plain + i * sizeof(S), sizeof(S));
+            if constexpr (std::is_integral_v<T>) {
+                if (!std::in_range<T>(s))
+                    return arrayError(ErrorCode::WrongType,
+                                      "array element " + std::to_string(i) + " does not fit the requested type",
+                                      offset);
+            }
+            out[i] = static_cast<T>(s);
+        }
+    }
+    return {};
+}
+
+template <class T>
+Status convertFrom(ValueType type, const std::byte *plain, std::size_t count, std::vector<T> &out,
+                   std::uint64_t offset)
+{
+    switch (type) {
+    case ValueType::BoolArray: case ValueType::ByteArray:
+        return convertElements<std::uint8_t>(plain, count, out, offset);
+    case ValueType::Int32Array: return convertElements<std::int32_t>(plain, count, out, offset);
+    case ValueType::Int64Array: return convertElements<std::int64_t>(plain, count, out, offset);
+    case ValueType::Float32Array: return convertElements<float>(plain, count, out, offset);
+    default: return convertElements<double>(plain, count, out, offset);
+    }
+}
+
+} // namespace
+
+template <class T>
+Status Value::decodeInto(std::vector<T> &out) const
+{
+    out.clear();
+    if (!isArray())
+        return arrayError(ErrorCode::WrongType, std::string(valueTypeName(type_)) + " where an array is expected",
+                          offset_);
+    const std::size_t plainBytes = std::size_t{count_} * arrayElementSize(type_);
+    const std::string_view stored = bytes();
+    if (storage_ == ArrayStorage::Plain) {
+        if (stored.size() != plainBytes)
+            return arrayError(ErrorCode::Corrupt, "array payload size does not match its element count", offset_);
+        if constexpr (std::is_same_v<T, std::byte>) {
+            out.resize(plainBytes);
+            if (plainBytes)
+                std::memcpy(out.data(), stored.data(), plainBytes);
+            return {};
+        } else {
+            return convertFrom(type_, reinterpret_cast<const std::byte *>(stored.data()), count_, out, offset_);
+        }
+    }
+    const Error corrupt = arrayError(ErrorCode::Corrupt,
+                                     "compressed array does not inflate to " + std::to_string(count_) + " " +
+                                         valueTypeName(type_) + " elements",
+                                     offset_);
+    if constexpr (std::is_same_v<T, std::byte>) {
+        out.resize(plainBytes);
+        if (!inflateExact(stored, out)) {
+            out.clear();
+            return corrupt;
+        }
+        return {};
+    } else if (arrayTypeOf<T>() == type_ && sizeof(T) == arrayElementSize(type_)) {
+        out.resize(count_); // the common case: inflate straight into the caller's storage
+        if (!inflateExact(stored, std::as_writable_bytes(std::span(out)))) {
+            out.clear();
+            return corrupt;
+        }
+        return {};
+    } else {
+        std::vector<std::byte> scratch(plainBytes);
+        if (!inflateExact(stored, scratch))
+            return corrupt;
+        return convertFrom(type_, scratch.data(), count_, out, offset_);
+    }
+}
+
+template Status Value::decodeInto<std::uint8_t>(std::vector<std::uint8_t> &) const;
+template Status Value::decodeInto<std::int8_t>(std::vector<std::int8_t> &) const;
+template Status Value::decodeInto<std::int32_t>(std::vector<std::int32_t> &) const;
+template Status Value::decodeInto<std::int64_t>(std::vector<std::int64_t> &) const;
+template Status Value::decodeInto<float>(std::vector<float> &) const;
+template Status Value::decodeInto<double>(std::vector<double> &) const;
+template Status Value::decodeInto<std::byte>(std::vector<std::byte> &) const;
+
+bool operator==(const Value &a, const Value &b)
+{
+    if (a.type_ != b.type_)
+        return false;
+    if (isIntegerType(a.type_))
+        return a.scalar_.integer == b.scalar_.integer;
+    if (isFloatType(a.type_)) // bit patterns, so NaNs survive a round trip comparison
+        return std::bit_cast<std::uint64_t>(a.scalar_.real) == std::bit_cast<std::uint64_t>(b.scalar_.real);
+    if (!a.isArray())
+        return a.bytes() == b.bytes();
+    if (a.count_ != b.count_)
+        return false;
+    if (a.storage_ == ArrayStorage::Plain && b.storage_ == ArrayStorage::Plain)
+        return a.bytes() == b.bytes();
+    std::vector<std::byte> x, y;
+    return a.decodeInto(x).ok() && b.decodeInto(y).ok() && x == y;
+}
+
+} // namespace fbx::doc

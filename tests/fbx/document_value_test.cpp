@@ -1,0 +1,124 @@
+// Values, records and names of the record tree, independent of any file.
+#include <gtest/gtest.h>
+
+#include "fbx/document/binary_format.hpp"
+#include "fbx/document/object_name.hpp"
+#include "fbx/document/record.hpp"
+
+using namespace fbx::doc;
+using namespace std::literals;
+
+TEST(DocumentValue, ScalarAccessIsTypedNotDefaulted)
+{
+    EXPECT_EQ(Value::int64(-5).asInt(), -5);
+    EXPECT_EQ(Value::character('T').asChar(), 'T');
+    EXPECT_EQ(Value::int32(3).asNumber(), 3.0);
+    EXPECT_EQ(Value::float32(0.5f).asNumber(), 0.5);
+    EXPECT_FALSE(Value::float64(1.0).asInt());
+    EXPECT_FALSE(Value::string("7").asInt());
+    EXPECT_FALSE(Value::int32(7).asString());
+    EXPECT_EQ(Value::raw("ab").asBytes(), "ab");
+    EXPECT_FALSE(Value::raw("ab").asString());
+}
+
+TEST(DocumentValue, ArraysConvertOnlyWhenLossless)
+{
+    const std::vector<std::int32_t> ints{1, -2, 3};
+    const Value a = Value::array(ints);
+    EXPECT_EQ(a.type(), ValueType::Int32Array);
+    EXPECT_EQ(a.count(), 3u);
+    EXPECT_EQ(a.decode<double>().value(), (std::vector<double>{1, -2, 3}));
+    EXPECT_EQ(a.decode<std::int64_t>().value(), (std::vector<std::int64_t>{1, -2, 3}));
+
+    const Value f = Value::array(std::vector<float>{0.5f});
+    auto asInts = f.decode<std::int32_t>();
+    ASSERT_FALSE(asInts);
+    EXPECT_EQ(asInts.error().code, ErrorCode::WrongType);
+
+    const Value big = Value::array(std::vector<std::int64_t>{std::int64_t{1} << 40});
+    EXPECT_FALSE(big.decode<std::int32_t>());
+    EXPECT_FALSE(Value::int32(1).decode<double>());
+}
+
+TEST(DocumentValue, CorruptPayloadsAreErrorsWithTheirOffset)
+{
+    const char bytes[] = "\x78\x01garbage";
+    const Value plainShort = Value::arrayView(ValueType::Float64Array, 2, ArrayStorage::Plain, "12345678", 99);
+    const Value badZlib =
+        Value::arrayView(ValueType::Int32Array, 4, ArrayStorage::Deflated, std::string_view(bytes, 9), 120);
+    for (const Value *v : {&plainShort, &badZlib}) {
+        std::vector<double> out{1.0};
+        auto s = v->decodeInto(out);
+        ASSERT_FALSE(s);
+        EXPECT_EQ(s.error().code, ErrorCode::Corrupt);
+        EXPECT_EQ(s.error().offset, v->offset());
+        EXPECT_TRUE(out.empty());
+    }
+}
+
+TEST(DocumentRecord, TypedLookupsWarnWithPosition)
+{
+    Record r("Count", {Value::string("x"), Value::int32(4)});
+    Warnings w;
+    EXPECT_EQ(r.intAt(1, w), 4);
+    EXPECT_TRUE(w.empty());
+    EXPECT_FALSE(r.intAt(0, w));
+    EXPECT_FALSE(r.numberAt(5, w));
+    ASSERT_EQ(w.size(), 2u);
+    EXPECT_EQ(w[0].code, ErrorCode::WrongType);
+    EXPECT_EQ(w[0].path, "Count");
+    EXPECT_NE(w[0].text().find("value 0"), std::string::npos);
+    EXPECT_EQ(w[1].code, ErrorCode::Missing);
+}
+
+TEST(DocumentRecord, ChildLookupAndEquality)
+{
+    Record root;
+    root.add("P", {Value::string("a")});
+    root.add("Q");
+    root.add("P", {Value::string("b")});
+    ASSERT_NE(root.child("Q"), nullptr);
+    EXPECT_EQ(root.child("Z"), nullptr);
+    int n = 0;
+    for (const Record &p : root.childrenNamed("P"))
+        n += p.values().size();
+    EXPECT_EQ(n, 2);
+
+    Record copy = root;
+    EXPECT_EQ(copy, root);
+    copy.children()[1].setBlock(true); // an empty block differs from a leaf
+    EXPECT_NE(copy, root);
+}
+
+TEST(DocumentNames, SplitBothFormsJoinBinary)
+{
+    struct Case {
+        std::string_view encoded, name, cls;
+    } cases[] = {
+        {"Cube\0\x01Model"sv, "Cube", "Model"},
+        {"Model::Cube", "Cube", "Model"},
+        {"Model::ns::joint", "ns::joint", "Model"},
+        {"\0\x01Geometry"sv, "", "Geometry"},
+        {"Geometry::", "", "Geometry"},
+        {"plain", "plain", ""},
+    };
+    for (const Case &c : cases) {
+        auto [name, cls] = splitObjectName(c.encoded);
+        EXPECT_EQ(name, c.name) << c.encoded;
+        EXPECT_EQ(cls, c.cls) << c.encoded;
+    }
+    const std::string joined = joinObjectName("Cube", "Model");
+    EXPECT_EQ(joined, "Cube\0\x01Model"sv);
+    EXPECT_EQ(asciiObjectName(joined), "Model::Cube");
+    EXPECT_EQ(asciiObjectName("Model::Cube"), "Model::Cube");
+}
+
+TEST(DocumentBinaryFormat, IdsMatchTheKnownCreationTime)
+{
+    const std::array<std::uint8_t, 16> fileId{0x28, 0xB3, 0x2A, 0xEB, 0xB6, 0x24, 0xCC, 0xC2,
+                                              0xBF, 0xC8, 0xB0, 0x2A, 0xA9, 0x2B, 0xFC, 0xF1};
+    const std::array<std::uint8_t, 16> footerId{0xFA, 0xBC, 0xAB, 0x09, 0xD0, 0xC8, 0xD4, 0x66,
+                                                0xB1, 0x76, 0xFB, 0x83, 0x1C, 0xF7, 0x26, 0x7E};
+    EXPECT_EQ(fileIdFor(kDefaultCreationTime), fileId);
+    EXPECT_EQ(footerIdFor(kDefaultCreationTime), footerId);
+}
