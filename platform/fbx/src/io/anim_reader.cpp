@@ -7,17 +7,6 @@ namespace fbx::io {
 
 namespace {
 
-FbxAnimCurveDef::EExtrapolationType extrapolationOf(char c)
-{
-    switch (c) {
-    case 'R': return FbxAnimCurveDef::eRepetition;
-    case 'A': return FbxAnimCurveDef::eRelativeRepetition;
-    case 'M': return FbxAnimCurveDef::eMirrorRepetition;
-    case 'K': return FbxAnimCurveDef::eKeepSlope;
-    default: return FbxAnimCurveDef::eConstant;
-    }
-}
-
 void readExtrapolation(const doc::Record &curve, const char *name, FbxAnimCurveDef::EExtrapolationType &type, long &count)
 {
     const doc::Record *r = curve.child(name);
@@ -26,9 +15,9 @@ void readExtrapolation(const doc::Record &curve, const char *name, FbxAnimCurveD
     if (const doc::Record *t = r->child("Type"); t && t->valueAt(0)) {
         const doc::Value &v = *t->valueAt(0);
         if (auto c = v.asChar())
-            type = extrapolationOf(*c);
+            type = FbxExtrapolationFromFileCode(*c);
         else if (auto s = v.asString(); s && !s->empty())
-            type = extrapolationOf((*s)[0]);
+            type = FbxExtrapolationFromFileCode((*s)[0]);
     }
     if (const doc::Record *rep = r->child("Repetition"); rep && rep->valueAt(0))
         count = static_cast<long>(rep->valueAt(0)->asInt().value_or(count));
@@ -60,10 +49,12 @@ void ReadAnimCurve(SceneReader &reader, FbxAnimCurve &curve, const doc::Record &
     } else {
         reader.ReadArray(record, "KeyAttrDataFloat", data);
     }
-    if (!times.empty() && !curve.SetKeysFromFile(times, values, flags, data, refs))
+    std::string attributeProblem;
+    if (!times.empty() && !curve.SetKeysFromFile(times, values, flags, data, refs, &attributeProblem))
         reader.Warn(record, "key arrays disagree (" + std::to_string(times.size()) + " times, " +
-                                std::to_string(values.size()) + " values, " + std::to_string(flags.size()) +
-                                " attributes, " + std::to_string(data.size()) + " attribute floats); curve left empty");
+                                std::to_string(values.size()) + " values); curve left empty");
+    else if (!attributeProblem.empty())
+        reader.Warn(record, "key attributes: " + attributeProblem);
     auto pre = curve.GetPreExtrapolation();
     long preCount = curve.GetPreExtrapolationCount();
     readExtrapolation(record, "Pre-Extrapolation", pre, preCount);

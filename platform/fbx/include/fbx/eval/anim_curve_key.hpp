@@ -14,6 +14,15 @@
 
 namespace fbx {
 
+// The values of a curve's pre- and post-extrapolation type.
+enum EFbxExtrapolationType {
+    eExtrapolationConstant = 1,
+    eExtrapolationRepetition = 2,
+    eExtrapolationMirrorRepetition = 3,
+    eExtrapolationKeepSlope = 4,
+    eExtrapolationRelativeRepetition = 5,   // repeats, each cycle offset by the curve's rise
+};
+
 struct FbxAnimCurveDef {
     enum EInterpolationType {
         eInterpolationConstant = 0x00000002,
@@ -74,19 +83,17 @@ struct FbxAnimCurveDef {
     static constexpr int kVelocityMask = eVelocityAll;
     static constexpr int kVisibilityMask = eTangentShowBoth;
 
+    using EExtrapolationType = EFbxExtrapolationType;
+    static constexpr EFbxExtrapolationType eConstant = eExtrapolationConstant;
+    static constexpr EFbxExtrapolationType eRepetition = eExtrapolationRepetition;
+    static constexpr EFbxExtrapolationType eMirrorRepetition = eExtrapolationMirrorRepetition;
+    static constexpr EFbxExtrapolationType eKeepSlope = eExtrapolationKeepSlope;
+    static constexpr EFbxExtrapolationType eRelativeRepetition = eExtrapolationRelativeRepetition;
+
     static constexpr float sDEFAULT_WEIGHT = 0.3333333f;
     static constexpr float sMIN_WEIGHT = 0.000099999997f;
     static constexpr float sMAX_WEIGHT = 0.99f;
     static constexpr float sDEFAULT_VELOCITY = 0.0f;
-};
-
-// The values of a curve's pre- and post-extrapolation type.
-enum EFbxExtrapolationType {
-    eExtrapolationConstant = 1,
-    eExtrapolationRepetition = 2,
-    eExtrapolationMirrorRepetition = 3,
-    eExtrapolationKeepSlope = 4,
-    eExtrapolationRelativeRepetition = 5,   // repeats, each cycle offset by the curve's rise
 };
 
 // How a curve continues before its first key or after its last.
