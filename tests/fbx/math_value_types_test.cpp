@@ -206,3 +206,28 @@ TEST(MathColor, ChannelsAndValidity)
     EXPECT_EQ(c.mGreen, 1.5);
     EXPECT_FALSE(c.IsValid());
 }
+
+TEST(MathQuaternion, MatrixQuaternionFollowsTheXYZHalfAngleFormula)
+{
+    // Closed form of Rz * Ry * Rx from half-angle sines and cosines; GetQ and ComposeSphericalXYZ
+    // must agree with it, sign included (w kept non-negative).
+    const FbxVector4 angles[] = {{10, 20, 30}, {-120, 45, 170}, {0, 89, 0}, {179, -30, -60}};
+    for (const FbxVector4 &e : angles) {
+        const double d = 3.14159265358979323846 / 360.0;
+        const double sx = std::sin(e[0] * d), cx = std::cos(e[0] * d);
+        const double sy = std::sin(e[1] * d), cy = std::cos(e[1] * d);
+        const double sz = std::sin(e[2] * d), cz = std::cos(e[2] * d);
+        FbxQuaternion expected(sx * cy * cz - cx * sy * sz, cx * sy * cz + sx * cy * sz, cx * cy * sz - sx * sy * cz,
+                               cx * cy * cz + sx * sy * sz);
+        if (expected[3] < 0)
+            expected = -expected;
+        FbxAMatrix m;
+        m.SetR(e);
+        FbxQuaternion composed;
+        composed.ComposeSphericalXYZ(e);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(m.GetQ()[i], expected[i], 1e-12) << i;
+            EXPECT_NEAR(composed[i], expected[i], 1e-12) << i;
+        }
+    }
+}
