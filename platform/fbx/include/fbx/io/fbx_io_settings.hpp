@@ -1,0 +1,27 @@
+// Import and export options as boolean paths ("Import|AdvOptGrp|FileFormat|Fbx|Character").
+//
+//   auto *ios = fbx::FbxIOSettings::Create(manager, "IOSRoot");
+//   ios->SetBoolProp("Export|AdvOptGrp|Fbx|Global_Settings", true);
+//   ios->GetBoolProp("Import|AdvOptGrp|FileFormat|Fbx|Character", true);
+#pragma once
+
+#include <fbx/scene/fbx_object.hpp>
+
+#include <map>
+
+namespace fbx {
+
+class FbxIOSettings : public FbxObject
+{
+    FBX_OBJECT_CLASS(FbxIOSettings, FbxObject)
+public:
+    void SetBoolProp(const char *path, bool value);
+    // `fallback` when the path was never set.
+    bool GetBoolProp(const char *path, bool fallback) const;
+
+private:
+    FbxIOSettings() = default;
+    std::map<std::string, bool, std::less<>> mBools;
+};
+
+} // namespace fbx

@@ -1,0 +1,55 @@
+// The manager owns every object made through it and frees what is left when destroyed.
+//
+//   fbx::FbxManager *mgr = fbx::FbxManager::Create();
+//   auto *ios = fbx::FbxIOSettings::Create(mgr, "IOSRoot");  mgr->SetIOSettings(ios);
+//   auto *scene = fbx::FbxScene::Create(mgr, "");
+//   ...
+//   mgr->Destroy();                       // frees the scene, importer, exporter and the rest
+//
+// FbxManager::GetFileFormatVersion answers the newest file version the reader accepts.
+#pragma once
+
+#include <fbx/scene/fbx_containers.hpp>
+
+#include <memory>
+#include <vector>
+
+namespace fbx {
+
+class FbxObject;
+class FbxIOSettings;
+class FbxIOPluginRegistry;
+
+class FbxManager
+{
+public:
+    static FbxManager *Create();
+    void Destroy();
+    ~FbxManager();
+    FbxManager(const FbxManager &) = delete;
+    FbxManager &operator=(const FbxManager &) = delete;
+
+    static void GetFileFormatVersion(int &major, int &minor, int &revision);
+
+    FbxIOPluginRegistry *GetIOPluginRegistry() const { return mRegistry.get(); }
+    void SetIOSettings(FbxIOSettings *settings) { mIOSettings = settings; }
+    FbxIOSettings *GetIOSettings() const { return mIOSettings; }
+
+    int GetObjectCount() const { return static_cast<int>(mObjects.size()); }
+
+    // Object ownership, used by FbxObject::Create and Destroy.
+    void Adopt(FbxObject *object);
+    void Release(FbxObject *object);
+    FbxUInt64 NextUniqueId() { return ++mLastId; }
+
+private:
+    FbxManager();
+
+    std::vector<std::unique_ptr<FbxObject>> mObjects;
+    std::unique_ptr<FbxIOPluginRegistry> mRegistry;
+    FbxIOSettings *mIOSettings = nullptr;
+    FbxUInt64 mLastId = 0;
+    bool mDestroying = false;
+};
+
+} // namespace fbx

@@ -1,0 +1,155 @@
+// Base of every scene object: a bare name, a unique id, a class identity, properties in
+// declaration order and connections to other objects (sources and destinations, in order).
+//
+//   auto *node = fbx::FbxNode::Create(scene, "Cube");       // owned by the scene's manager
+//   node->GetName();  node->GetUniqueID();  node->Is<fbx::FbxNode>();
+//   node->FindProperty("Visibility").Get<double>();
+//   material->GetDstObjectCount<fbx::FbxNode>();  material->GetDstObject<fbx::FbxNode>(0);
+//   obj->Destroy();                                         // disconnects and frees it
+//
+// A source is connected "into" its destination: children, attributes and materials are
+// sources of their node; every object of a scene is a source of the scene.
+#pragma once
+
+#include <fbx/scene/fbx_class_id.hpp>
+#include <fbx/scene/fbx_property.hpp>
+
+#include <string>
+#include <vector>
+
+namespace fbx {
+
+class FbxManager;
+class FbxScene;
+
+class FbxObject
+{
+public:
+    static const FbxClassId ClassId;
+    virtual const FbxClassId &GetClassId() const { return ClassId; }
+    static FbxObject *Create(FbxManager *manager, const char *name) { return CreateIn<FbxObject>(manager, name); }
+    static FbxObject *Create(FbxObject *container, const char *name) { return CreateIn<FbxObject>(container, name); }
+
+    enum EObjectFlag : unsigned { eNone = 0, eInitialized = 1u << 0, eSystem = 1u << 1, eSavable = 1u << 2, eSelected = 1u << 3, eHidden = 1u << 4 };
+
+    virtual ~FbxObject();
+    FbxObject(const FbxObject &) = delete;
+    FbxObject &operator=(const FbxObject &) = delete;
+
+    const char *GetName() const { return mName.c_str(); }
+    const std::string &Name() const { return mName; }
+    void SetName(const char *name) { mName = name ? name : ""; }
+    FbxUInt64 GetUniqueID() const { return mUniqueId; }
+    void SetUniqueID(FbxUInt64 id) { mUniqueId = id; }
+    FbxManager *GetFbxManager() const { return mManager; }
+    // The scene this object belongs to (itself for a scene), or null.
+    FbxScene *GetScene() const { return mScene; }
+
+    template <class T> bool Is() const { return GetClassId().Is(T::ClassId); }
+    template <class T> const T *As() const { return Is<T>() ? static_cast<const T *>(this) : nullptr; }
+    template <class T> T *As() { return Is<T>() ? static_cast<T *>(this) : nullptr; }
+
+    void SetObjectFlags(EObjectFlag flag, bool value);
+    bool GetObjectFlags(EObjectFlag flag) const { return (mObjectFlags & flag) != 0; }
+
+    // Properties.
+    FbxProperty FindProperty(const char *name, bool caseSensitive = true) const;
+    FbxProperty FindProperty(const char *name, const FbxDataType &type, bool caseSensitive = true) const;
+    FbxProperty GetFirstProperty() const;
+    FbxProperty GetNextProperty(const FbxProperty &after) const;
+    int GetPropertyCount() const { return static_cast<int>(mProperties.size()); }
+    // Start of the descendant walk: RootProperty.GetFirstDescendent().
+    FbxProperty RootProperty{this, -1};
+
+    // Connections to other objects.
+    bool ConnectSrcObject(FbxObject *src);
+    bool ConnectDstObject(FbxObject *dst) { return dst && dst->ConnectSrcObject(this); }
+    bool DisconnectSrcObject(FbxObject *src);
+    bool DisconnectDstObject(FbxObject *dst) { return dst && dst->DisconnectSrcObject(this); }
+    bool IsConnectedSrcObject(const FbxObject *src) const;
+
+    int GetSrcObjectCount() const { return static_cast<int>(mSrc.size()); }
+    FbxObject *GetSrcObject(int index = 0) const;
+    virtual int GetSrcObjectCount(const FbxClassId &classId) const;
+    virtual FbxObject *GetSrcObject(const FbxClassId &classId, int index) const;
+    template <class T> int GetSrcObjectCount() const { return GetSrcObjectCount(T::ClassId); }
+    template <class T> T *GetSrcObject(int index = 0) const { return static_cast<T *>(GetSrcObject(T::ClassId, index)); }
+
+    int GetDstObjectCount() const { return static_cast<int>(mDst.size()); }
+    FbxObject *GetDstObject(int index = 0) const;
+    int GetDstObjectCount(const FbxClassId &classId) const;
+    FbxObject *GetDstObject(const FbxClassId &classId, int index) const;
+    template <class T> int GetDstObjectCount() const { return GetDstObjectCount(T::ClassId); }
+    template <class T> T *GetDstObject(int index = 0) const { return static_cast<T *>(GetDstObject(T::ClassId, index)); }
+
+    // Properties of other objects this object is connected onto (curve node -> "Lcl Translation").
+    int GetDstPropertyCount() const { return static_cast<int>(mDstProperties.size()); }
+    FbxProperty GetDstProperty(int index = 0) const;
+
+    const std::vector<FbxObject *> &SrcObjects() const { return mSrc; }
+    const std::vector<FbxObject *> &DstObjects() const { return mDst; }
+
+    // Disconnects the object from everything and frees it.
+    virtual void Destroy();
+
+    // Creates an object owned by `manager`, or by the manager of `container` and made part of
+    // the container's scene.
+    template <class T> static T *CreateIn(FbxManager *manager, const char *name);
+    template <class T> static T *CreateIn(FbxObject *container, const char *name);
+
+protected:
+    FbxObject() = default;
+    friend class FbxObjectAccess;
+
+    // Adds a class property with its default value; answers its handle.
+    FbxProperty AddProperty(const char *name, const FbxDataType &type, unsigned flags = FbxPropertyFlags::eNone);
+    FbxProperty AddProperty(const char *name, const FbxDataType &type, double x, double y = 0, double z = 0, double w = 0,
+                            unsigned flags = FbxPropertyFlags::eNone);
+    FbxProperty AddTextProperty(const char *name, const char *value, const FbxDataType &type = FbxStringDT);
+
+    // Called once the object has its manager and name, before it joins a container.
+    virtual void OnCreated() {}
+
+    // Hooks for classes that keep typed lists of their connections up to date.
+    virtual void OnSrcConnected(FbxObject *) {}
+    virtual void OnSrcDisconnected(FbxObject *) {}
+    virtual void OnDstConnected(FbxObject *) {}
+    virtual void OnDstDisconnected(FbxObject *) {}
+
+private:
+    friend class FbxProperty;
+    friend class FbxManager;
+    friend class FbxScene;
+    friend class FbxNode;
+
+    static FbxObject *Register(FbxManager *manager, FbxObject *object, const char *name);
+    static FbxObject *RegisterIn(FbxObject *container, FbxObject *object, const char *name);
+    void DisconnectAll();
+
+    std::string mName;
+    FbxUInt64 mUniqueId = 0;
+    FbxManager *mManager = nullptr;
+    std::size_t mOwnerSlot = 0; // position in the manager's list
+    FbxScene *mScene = nullptr;
+    unsigned mObjectFlags = eNone;
+    std::vector<FbxPropertyData> mProperties;
+    std::vector<FbxObject *> mSrc;
+    std::vector<FbxObject *> mDst;
+    std::vector<FbxProperty> mDstProperties;
+};
+
+template <class T> T *FbxObject::CreateIn(FbxManager *manager, const char *name)
+{
+    if (!manager)
+        return nullptr;
+    return static_cast<T *>(Register(manager, new T(), name));
+}
+
+template <class T> T *FbxObject::CreateIn(FbxObject *container, const char *name)
+{
+    if (!container || !container->GetFbxManager())
+        return nullptr;
+    return static_cast<T *>(RegisterIn(container, new T(), name));
+}
+
+} // namespace fbx

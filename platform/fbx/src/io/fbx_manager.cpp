@@ -1,0 +1,50 @@
+#include <fbx/io/fbx_manager.hpp>
+
+#include <fbx/document/binary_format.hpp>
+#include <fbx/io/fbx_io_plugin_registry.hpp>
+#include <fbx/scene/fbx_object.hpp>
+
+namespace fbx {
+
+FbxManager::FbxManager() : mRegistry(std::make_unique<FbxIOPluginRegistry>()) {}
+
+FbxManager *FbxManager::Create() { return new FbxManager(); }
+
+void FbxManager::Destroy() { delete this; }
+
+FbxManager::~FbxManager()
+{
+    // Objects go without disconnecting: every one of them is about to be freed.
+    mDestroying = true;
+    while (!mObjects.empty())
+        mObjects.pop_back();
+}
+
+void FbxManager::GetFileFormatVersion(int &major, int &minor, int &revision)
+{
+    major = static_cast<int>(doc::kNewestReadVersion / 1000);
+    minor = static_cast<int>(doc::kNewestReadVersion / 100 % 10);
+    revision = static_cast<int>(doc::kNewestReadVersion % 100);
+}
+
+void FbxManager::Adopt(FbxObject *object)
+{
+    object->mOwnerSlot = mObjects.size();
+    mObjects.emplace_back(object);
+}
+
+void FbxManager::Release(FbxObject *object)
+{
+    if (mDestroying || !object || object->mOwnerSlot >= mObjects.size() ||
+        mObjects[object->mOwnerSlot].get() != object)
+        return;
+    const std::size_t slot = object->mOwnerSlot;
+    std::unique_ptr<FbxObject> doomed = std::move(mObjects[slot]);
+    if (slot + 1 != mObjects.size()) {
+        mObjects[slot] = std::move(mObjects.back());
+        mObjects[slot]->mOwnerSlot = slot;
+    }
+    mObjects.pop_back();
+}
+
+} // namespace fbx

@@ -1,0 +1,266 @@
+#include <fbx/scene/fbx_mesh.hpp>
+
+#include <algorithm>
+#include <cstring>
+
+namespace fbx {
+
+FBX_OBJECT_CLASS_IMPL(FbxMesh, FbxGeometry)
+
+namespace {
+
+std::uint64_t edgeKey(int a, int b)
+{
+    const auto lo = static_cast<std::uint32_t>(std::min(a, b));
+    const auto hi = static_cast<std::uint32_t>(std::max(a, b));
+    return (static_cast<std::uint64_t>(hi) << 32) | lo;
+}
+
+} // namespace
+
+FbxMesh::FbxMesh() = default;
+
+int FbxMesh::GetPolygonSize(int polygon) const
+{
+    if (polygon < 0 || polygon >= GetPolygonCount())
+        return -1;
+    return mPolygonStarts[polygon + 1] - mPolygonStarts[polygon];
+}
+
+int FbxMesh::GetPolygonVertex(int polygon, int position) const
+{
+    const int size = GetPolygonSize(polygon);
+    if (size < 0 || position < 0 || position >= size)
+        return -1;
+    return mPolygonVertices[mPolygonStarts[polygon] + position];
+}
+
+int FbxMesh::GetPolygonVertexIndex(int polygon) const
+{
+    return polygon >= 0 && polygon < GetPolygonCount() ? mPolygonStarts[polygon] : -1;
+}
+
+void FbxMesh::BeginPolygon(int, int, int, bool)
+{
+    if (mPolygonOpen)
+        EndPolygon();
+    mPolygonOpen = true;
+}
+
+void FbxMesh::AddPolygon(int index, int)
+{
+    if (!mPolygonOpen)
+        BeginPolygon();
+    mPolygonVertices.push_back(index);
+}
+
+void FbxMesh::EndPolygon()
+{
+    if (!mPolygonOpen)
+        return;
+    mPolygonOpen = false;
+    if (static_cast<int>(mPolygonVertices.size()) > mPolygonStarts.back())
+        mPolygonStarts.push_back(static_cast<int>(mPolygonVertices.size()));
+}
+
+void FbxMesh::SetPolygonVertexIndexArray(std::vector<int> encoded)
+{
+    mPolygonStarts.assign(1, 0);
+    mPolygonStarts.reserve(encoded.size() / 3 + 2);
+    const int n = static_cast<int>(encoded.size());
+    for (int i = 0; i < n; ++i) {
+        if (encoded[i] < 0) {
+            encoded[i] = ~encoded[i];
+            mPolygonStarts.push_back(i + 1);
+        }
+    }
+    if (mPolygonStarts.back() != n)
+        mPolygonStarts.push_back(n);
+    mPolygonVertices = std::move(encoded);
+    mPolygonOpen = false;
+}
+
+bool FbxMesh::GetPolygonVertexNormal(int polygon, int position, FbxVector4 &normal) const
+{
+    const FbxLayerElementNormal *e = GetElementNormal(0);
+    const int vertex = GetPolygonVertex(polygon, position);
+    if (!e || vertex < 0)
+        return false;
+    int k = 0;
+    switch (e->GetMappingMode()) {
+    case FbxLayerElement::eByPolygonVertex: k = mPolygonStarts[polygon] + position; break;
+    case FbxLayerElement::eByControlPoint: k = vertex; break;
+    case FbxLayerElement::eByPolygon: k = polygon; break;
+    case FbxLayerElement::eAllSame: k = 0; break;
+    default: return false;
+    }
+    normal = e->GetValueFor(k);
+    return true;
+}
+
+bool FbxMesh::GetPolygonVertexNormals(FbxArray<FbxVector4> &normals) const
+{
+    normals.Clear();
+    const FbxLayerElementNormal *e = GetElementNormal(0);
+    if (!e)
+        return false;
+    const auto mode = e->GetMappingMode();
+    if (mode == FbxLayerElement::eNone || mode == FbxLayerElement::eByEdge)
+        return false;
+    auto &out = normals.Items();
+    out.resize(mPolygonVertices.size());
+    for (int p = 0; p < GetPolygonCount(); ++p)
+        for (int c = mPolygonStarts[p]; c < mPolygonStarts[p + 1]; ++c) {
+            const int k = mode == FbxLayerElement::eByPolygonVertex ? c
+                        : mode == FbxLayerElement::eByControlPoint  ? mPolygonVertices[c]
+                        : mode == FbxLayerElement::eByPolygon       ? p
+                                                                    : 0;
+            out[c] = e->GetValueFor(k);
+        }
+    return true;
+}
+
+void FbxMesh::GetUVSetNames(FbxStringList &names) const
+{
+    names.Clear();
+    for (int i = 0; i < GetElementUVCount(); ++i)
+        names.Add(GetElementUV(i)->GetName());
+}
+
+bool FbxMesh::GetPolygonVertexUV(int polygon, int position, const char *uvSet, FbxVector2 &uv, bool &unmapped) const
+{
+    unmapped = true;
+    const FbxLayerElementUV *e = uvSet ? GetElementUV(uvSet) : GetElementUV(0);
+    const int vertex = GetPolygonVertex(polygon, position);
+    if (!e || vertex < 0)
+        return false;
+    int k = 0;
+    switch (e->GetMappingMode()) {
+    case FbxLayerElement::eByPolygonVertex: k = mPolygonStarts[polygon] + position; break;
+    case FbxLayerElement::eByControlPoint: k = vertex; break;
+    case FbxLayerElement::eByPolygon: k = polygon; break;
+    case FbxLayerElement::eAllSame: k = 0; break;
+    default: return false;
+    }
+    uv = e->GetValueFor(k);
+    unmapped = false;
+    return true;
+}
+
+void FbxMesh::BuildMeshEdgeArray()
+{
+    std::unordered_map<std::uint64_t, int> seen;
+    seen.reserve(mPolygonVertices.size());
+    mEdges.clear();
+    for (int p = 0; p < GetPolygonCount(); ++p) {
+        const int begin = mPolygonStarts[p], end = mPolygonStarts[p + 1];
+        for (int c = begin; c < end; ++c) {
+            const int next = c + 1 < end ? c + 1 : begin;
+            if (seen.emplace(edgeKey(mPolygonVertices[c], mPolygonVertices[next]), GetMeshEdgeCount()).second)
+                mEdges.push_back(c);
+        }
+    }
+}
+
+void FbxMesh::SetMeshEdgeCount(int count) { mEdges.resize(count > 0 ? count : 0, 0); }
+
+void FbxMesh::GetMeshEdgeVertices(int edge, int &startVertex, int &endVertex) const
+{
+    startVertex = endVertex = -1;
+    if (edge < 0 || edge >= GetMeshEdgeCount())
+        return;
+    const int corner = mEdges[edge];
+    if (corner < 0 || corner >= GetPolygonVertexCount())
+        return;
+    // The polygon holding the corner: the last start not after it.
+    const auto it = std::upper_bound(mPolygonStarts.begin(), mPolygonStarts.end(), corner);
+    const int begin = *(it - 1);
+    const int end = *it;
+    startVertex = mPolygonVertices[corner];
+    endVertex = mPolygonVertices[corner + 1 < end ? corner + 1 : begin];
+}
+
+void FbxMesh::BeginGetMeshEdgeIndexForPolygon()
+{
+    mEdgeLookup.clear();
+    mEdgeLookup.reserve(mEdges.size());
+    for (int e = 0; e < GetMeshEdgeCount(); ++e) {
+        int a, b;
+        GetMeshEdgeVertices(e, a, b);
+        if (a >= 0)
+            mEdgeLookup.emplace(edgeKey(a, b), e);
+    }
+}
+
+void FbxMesh::EndGetMeshEdgeIndexForPolygon() { mEdgeLookup = {}; }
+
+int FbxMesh::GetMeshEdgeIndex(int startVertex, int endVertex, bool &reversed, int) const
+{
+    reversed = false;
+    if (startVertex < 0 || endVertex < 0)
+        return -1;
+    int found = -1;
+    if (!mEdgeLookup.empty()) {
+        auto it = mEdgeLookup.find(edgeKey(startVertex, endVertex));
+        found = it == mEdgeLookup.end() ? -1 : it->second;
+    } else {
+        for (int e = 0; e < GetMeshEdgeCount() && found < 0; ++e) {
+            int a, b;
+            GetMeshEdgeVertices(e, a, b);
+            if ((a == startVertex && b == endVertex) || (a == endVertex && b == startVertex))
+                found = e;
+        }
+    }
+    if (found >= 0) {
+        int a, b;
+        GetMeshEdgeVertices(found, a, b);
+        reversed = a != startVertex;
+    }
+    return found;
+}
+
+int FbxMesh::GetMeshEdgeIndexForPolygon(int polygon, int position) const
+{
+    const int size = GetPolygonSize(polygon);
+    if (size <= 0 || position < 0 || position >= size)
+        return -1;
+    bool reversed;
+    return GetMeshEdgeIndex(GetPolygonVertex(polygon, position), GetPolygonVertex(polygon, (position + 1) % size),
+                            reversed);
+}
+
+double FbxMesh::GetEdgeCreaseInfo(int edge) const
+{
+    const FbxLayerElementCrease *e = GetElementEdgeCrease(0);
+    return e ? e->GetValueFor(edge) : 0.0;
+}
+
+double FbxMesh::GetVertexCreaseInfo(int vertex) const
+{
+    const FbxLayerElementCrease *e = GetElementVertexCrease(0);
+    return e ? e->GetValueFor(vertex) : 0.0;
+}
+
+bool FbxMesh::SetEdgeCreaseInfo(int edge, double weight)
+{
+    FbxLayerElementCrease *e = GetElementEdgeCrease(0);
+    if (!e || edge < 0 || edge >= GetMeshEdgeCount())
+        return false;
+    e->SetMappingMode(FbxLayerElement::eByEdge);
+    if (e->GetDirectArray().GetCount() < GetMeshEdgeCount())
+        e->GetDirectArray().SetCount(GetMeshEdgeCount());
+    return e->GetDirectArray().SetAt(edge, weight);
+}
+
+bool FbxMesh::SetVertexCreaseInfo(int vertex, double weight)
+{
+    FbxLayerElementCrease *e = GetElementVertexCrease(0);
+    if (!e || vertex < 0 || vertex >= GetControlPointsCount())
+        return false;
+    e->SetMappingMode(FbxLayerElement::eByControlPoint);
+    if (e->GetDirectArray().GetCount() < GetControlPointsCount())
+        e->GetDirectArray().SetCount(GetControlPointsCount());
+    return e->GetDirectArray().SetAt(vertex, weight);
+}
+
+} // namespace fbx

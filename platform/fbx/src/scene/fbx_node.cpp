@@ -1,0 +1,227 @@
+#include <fbx/scene/fbx_node.hpp>
+
+#include <fbx/scene/fbx_camera.hpp>
+#include <fbx/scene/fbx_light.hpp>
+#include <fbx/scene/fbx_mesh.hpp>
+#include <fbx/scene/fbx_node_attribute.hpp>
+#include <fbx/scene/fbx_surface_material.hpp>
+
+#include <algorithm>
+#include <cstring>
+
+namespace fbx {
+
+FBX_OBJECT_CLASS_IMPL(FbxNode, FbxObject)
+
+using F = FbxPropertyFlags;
+
+FbxNode::FbxNode()
+{
+    AddProperty("QuaternionInterpolate", FbxEnumDT, 0.0);
+    AddProperty("RotationOffset", FbxDouble3DT, 0, 0, 0);
+    AddProperty("RotationPivot", FbxDouble3DT, 0, 0, 0);
+    AddProperty("ScalingOffset", FbxDouble3DT, 0, 0, 0);
+    AddProperty("ScalingPivot", FbxDouble3DT, 0, 0, 0);
+    AddProperty("TranslationActive", FbxBoolDT, 0.0);
+    AddProperty("TranslationMin", FbxDouble3DT, 0, 0, 0);
+    AddProperty("TranslationMax", FbxDouble3DT, 0, 0, 0);
+    AddProperty("RotationOrder", FbxEnumDT, 0.0);
+    AddProperty("RotationSpaceForLimitOnly", FbxBoolDT, 0.0);
+    AddProperty("AxisLen", FbxDoubleDT, 10.0);
+    AddProperty("PreRotation", FbxDouble3DT, 0, 0, 0);
+    AddProperty("PostRotation", FbxDouble3DT, 0, 0, 0);
+    AddProperty("RotationActive", FbxBoolDT, 0.0);
+    AddProperty("RotationMin", FbxDouble3DT, 0, 0, 0);
+    AddProperty("RotationMax", FbxDouble3DT, 0, 0, 0);
+    AddProperty("ScalingActive", FbxBoolDT, 0.0);
+    AddProperty("ScalingMin", FbxDouble3DT, 0, 0, 0);
+    AddProperty("ScalingMax", FbxDouble3DT, 1, 1, 1);
+    AddProperty("GeometricTranslation", FbxDouble3DT, 0, 0, 0);
+    AddProperty("GeometricRotation", FbxDouble3DT, 0, 0, 0);
+    AddProperty("GeometricScaling", FbxDouble3DT, 1, 1, 1);
+    AddProperty("InheritType", FbxEnumDT, 0.0);
+    AddProperty("DefaultAttributeIndex", FbxIntDT, -1.0);
+    AddProperty("Lcl Translation", FbxLocalTranslationDT, 0, 0, 0, 0, F::eAnimatable);
+    AddProperty("Lcl Rotation", FbxLocalRotationDT, 0, 0, 0, 0, F::eAnimatable);
+    AddProperty("Lcl Scaling", FbxLocalScalingDT, 1, 1, 1, 0, F::eAnimatable);
+    AddProperty("Visibility", FbxVisibilityDT, 1.0, 0, 0, 0, F::eAnimatable);
+    AddProperty("Visibility Inheritance", FbxVisibilityInheritanceDT, 1.0);
+    AddProperty("Show", FbxBoolDT, 1.0);
+    AddProperty("NegativePercentShapeSupport", FbxBoolDT, 1.0);
+    AddProperty("Freeze", FbxBoolDT, 0.0);
+    AddProperty("LODBox", FbxBoolDT, 0.0);
+    AddProperty("LookAtProperty", FbxReferenceDT);
+    AddProperty("UpVectorProperty", FbxReferenceDT);
+}
+
+int FbxNode::GetChildCount(bool recursive) const
+{
+    int n = static_cast<int>(mChildren.size());
+    if (recursive)
+        for (const FbxNode *c : mChildren)
+            n += c->GetChildCount(true);
+    return n;
+}
+
+FbxNode *FbxNode::GetChild(int index) const
+{
+    return index >= 0 && index < static_cast<int>(mChildren.size()) ? mChildren[index] : nullptr;
+}
+
+bool FbxNode::AddChild(FbxNode *child)
+{
+    if (!child || child == this)
+        return false;
+    for (const FbxNode *a = this; a; a = a->mParent)
+        if (a == child)
+            return false;
+    if (child->mParent == this)
+        return true;
+    if (child->mParent)
+        child->mParent->RemoveChild(child);
+    return ConnectSrcObject(child);
+}
+
+FbxNode *FbxNode::RemoveChild(FbxNode *child)
+{
+    return child && child->mParent == this && DisconnectSrcObject(child) ? child : nullptr;
+}
+
+FbxNode *FbxNode::FindChild(const char *name, bool recursive) const
+{
+    for (FbxNode *c : mChildren)
+        if (c->Name() == name)
+            return c;
+    if (recursive)
+        for (const FbxNode *c : mChildren)
+            if (FbxNode *found = c->FindChild(name, true))
+                return found;
+    return nullptr;
+}
+
+int FbxNode::GetDefaultNodeAttributeIndex() const { return FindProperty("DefaultAttributeIndex").Get<int>(); }
+
+bool FbxNode::SetDefaultNodeAttributeIndex(int index)
+{
+    if (index < 0 || index >= GetNodeAttributeCount())
+        return false;
+    return FindProperty("DefaultAttributeIndex").Set(index);
+}
+
+FbxNodeAttribute *FbxNode::GetNodeAttribute() const
+{
+    const int index = GetDefaultNodeAttributeIndex();
+    if (FbxNodeAttribute *a = GetNodeAttributeByIndex(index))
+        return a;
+    // An index outside the list (files that leave it out) falls back to the first attribute.
+    return GetNodeAttributeByIndex(0);
+}
+
+FbxNodeAttribute *FbxNode::GetNodeAttributeByIndex(int index) const
+{
+    return index >= 0 && index < GetNodeAttributeCount() ? mAttributes[index] : nullptr;
+}
+
+FbxNodeAttribute *FbxNode::SetNodeAttribute(FbxNodeAttribute *attribute)
+{
+    FbxNodeAttribute *previous = GetNodeAttribute();
+    while (!mAttributes.empty())
+        DisconnectSrcObject(mAttributes.back());
+    if (attribute) {
+        ConnectSrcObject(attribute);
+        FindProperty("DefaultAttributeIndex").Set(0);
+    } else {
+        FindProperty("DefaultAttributeIndex").Set(-1);
+    }
+    return previous == attribute ? nullptr : previous;
+}
+
+bool FbxNode::AddNodeAttribute(FbxNodeAttribute *attribute) { return attribute && ConnectSrcObject(attribute); }
+
+namespace {
+template <class T> T *typed(FbxNodeAttribute *a) { return a && a->Is<T>() ? static_cast<T *>(a) : nullptr; }
+} // namespace
+
+FbxMesh *FbxNode::GetMesh() const { return typed<FbxMesh>(GetNodeAttribute()); }
+FbxGeometry *FbxNode::GetGeometry() const { return typed<FbxGeometry>(GetNodeAttribute()); }
+FbxSkeleton *FbxNode::GetSkeleton() const { return typed<FbxSkeleton>(GetNodeAttribute()); }
+FbxMarker *FbxNode::GetMarker() const { return typed<FbxMarker>(GetNodeAttribute()); }
+FbxNull *FbxNode::GetNull() const { return typed<FbxNull>(GetNodeAttribute()); }
+FbxCamera *FbxNode::GetCamera() const { return typed<FbxCamera>(GetNodeAttribute()); }
+FbxLight *FbxNode::GetLight() const { return typed<FbxLight>(GetNodeAttribute()); }
+
+FbxSurfaceMaterial *FbxNode::GetMaterial(int index) const
+{
+    return index >= 0 && index < GetMaterialCount() ? mMaterials[index] : nullptr;
+}
+
+int FbxNode::AddMaterial(FbxSurfaceMaterial *material)
+{
+    if (!material)
+        return -1;
+    auto it = std::find(mMaterials.begin(), mMaterials.end(), material);
+    if (it != mMaterials.end())
+        return static_cast<int>(it - mMaterials.begin());
+    ConnectSrcObject(material);
+    return GetMaterialCount() - 1;
+}
+
+bool FbxNode::RemoveMaterial(FbxSurfaceMaterial *material) { return DisconnectSrcObject(material); }
+
+int FbxNode::GetMaterialIndex(const char *name) const
+{
+    for (int i = 0; i < GetMaterialCount(); ++i)
+        if (mMaterials[i]->Name() == name)
+            return i;
+    return -1;
+}
+
+FbxNode *FbxNode::GetTarget() const { return FindProperty("LookAtProperty").GetSrcObject<FbxNode>(0); }
+
+void FbxNode::SetTarget(FbxNode *target)
+{
+    FbxProperty p = FindProperty("LookAtProperty");
+    p.DisconnectAllSrcObject();
+    if (target)
+        p.ConnectSrcObject(target);
+}
+
+bool FbxNode::GetVisibility() const { return FindProperty("Visibility").Get<double>() != 0.0; }
+void FbxNode::SetVisibility(bool visible) { FindProperty("Visibility").Set(visible ? 1.0 : 0.0); }
+
+void FbxNode::OnSrcConnected(FbxObject *object)
+{
+    if (object->Is<FbxNode>()) {
+        auto *child = static_cast<FbxNode *>(object);
+        if (!child->mParent) {
+            child->mParent = this;
+            mChildren.push_back(child);
+        }
+    } else if (object->Is<FbxNodeAttribute>()) {
+        mAttributes.push_back(static_cast<FbxNodeAttribute *>(object));
+    } else if (object->Is<FbxSurfaceMaterial>()) {
+        mMaterials.push_back(static_cast<FbxSurfaceMaterial *>(object));
+    }
+}
+
+void FbxNode::OnSrcDisconnected(FbxObject *object)
+{
+    auto drop = [](auto &list, FbxObject *o) {
+        auto it = std::find(list.begin(), list.end(), o);
+        if (it != list.end())
+            list.erase(it);
+    };
+    if (object->Is<FbxNode>()) {
+        auto *child = static_cast<FbxNode *>(object);
+        if (child->mParent == this) {
+            child->mParent = nullptr;
+            drop(mChildren, object);
+        }
+    } else if (object->Is<FbxNodeAttribute>()) {
+        drop(mAttributes, object);
+    } else if (object->Is<FbxSurfaceMaterial>()) {
+        drop(mMaterials, object);
+    }
+}
+
+} // namespace fbx

@@ -1,0 +1,210 @@
+#include <fbx/scene/fbx_object.hpp>
+
+#include <fbx/io/fbx_manager.hpp>
+#include <fbx/scene/fbx_scene.hpp>
+
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+
+namespace fbx {
+
+const FbxClassId FbxObject::ClassId("FbxObject", nullptr);
+
+FbxObject::~FbxObject() = default;
+
+FbxObject *FbxObject::Register(FbxManager *manager, FbxObject *object, const char *name)
+{
+    object->mManager = manager;
+    object->SetName(name);
+    object->mUniqueId = manager->NextUniqueId();
+    manager->Adopt(object);
+    object->OnCreated();
+    return object;
+}
+
+FbxObject *FbxObject::RegisterIn(FbxObject *container, FbxObject *object, const char *name)
+{
+    Register(container->GetFbxManager(), object, name);
+    if (FbxScene *scene = container->GetScene())
+        scene->ConnectSrcObject(object);
+    return object;
+}
+
+void FbxObject::SetObjectFlags(EObjectFlag flag, bool value)
+{
+    mObjectFlags = value ? (mObjectFlags | flag) : (mObjectFlags & ~static_cast<unsigned>(flag));
+}
+
+FbxProperty FbxObject::FindProperty(const char *name, bool caseSensitive) const
+{
+    if (!name)
+        return {};
+    const std::size_t len = std::strlen(name);
+    for (std::size_t i = 0; i < mProperties.size(); ++i) {
+        const std::string &n = mProperties[i].name;
+        if (n.size() != len)
+            continue;
+        if (caseSensitive ? std::memcmp(n.data(), name, len) == 0 : strncasecmp(n.data(), name, len) == 0)
+            return FbxProperty(const_cast<FbxObject *>(this), static_cast<int>(i));
+    }
+    return {};
+}
+
+FbxProperty FbxObject::FindProperty(const char *name, const FbxDataType &type, bool caseSensitive) const
+{
+    FbxProperty p = FindProperty(name, caseSensitive);
+    return p.IsValid() && p.GetPropertyDataType() == type ? p : FbxProperty();
+}
+
+FbxProperty FbxObject::GetFirstProperty() const
+{
+    return mProperties.empty() ? FbxProperty() : FbxProperty(const_cast<FbxObject *>(this), 0);
+}
+
+FbxProperty FbxObject::GetNextProperty(const FbxProperty &after) const
+{
+    if (after.GetFbxObject() != this)
+        return {};
+    const int next = after.GetIndex() + 1;
+    return next < GetPropertyCount() ? FbxProperty(const_cast<FbxObject *>(this), next) : FbxProperty();
+}
+
+FbxProperty FbxObject::AddProperty(const char *name, const FbxDataType &type, unsigned flags)
+{
+    FbxPropertyData &d = mProperties.emplace_back();
+    d.name = name;
+    d.type = type;
+    d.flags = flags;
+    return FbxProperty(this, static_cast<int>(mProperties.size() - 1));
+}
+
+FbxProperty FbxObject::AddProperty(const char *name, const FbxDataType &type, double x, double y, double z,
+                                   double w, unsigned flags)
+{
+    FbxProperty p = AddProperty(name, type, flags);
+    FbxPropertyData &d = mProperties.back();
+    d.number = {x, y, z, w};
+    d.integer = static_cast<FbxLongLong>(x);
+    return p;
+}
+
+FbxProperty FbxObject::AddTextProperty(const char *name, const char *value, const FbxDataType &type)
+{
+    FbxProperty p = AddProperty(name, type);
+    mProperties.back().text = value;
+    return p;
+}
+
+bool FbxObject::ConnectSrcObject(FbxObject *src)
+{
+    if (!src || src == this || IsConnectedSrcObject(src))
+        return false;
+    mSrc.push_back(src);
+    src->mDst.push_back(this);
+    OnSrcConnected(src);
+    src->OnDstConnected(this);
+    // Connecting a loose object to a member of a scene brings it into that scene.
+    if (mScene && !src->mScene && src != mScene)
+        mScene->ConnectSrcObject(src);
+    return true;
+}
+
+bool FbxObject::DisconnectSrcObject(FbxObject *src)
+{
+    if (!IsConnectedSrcObject(src))
+        return false;
+    // Last-connected objects go first when a container is emptied, so search from the back.
+    auto it = std::find(mSrc.rbegin(), mSrc.rend(), src);
+    mSrc.erase(std::next(it).base());
+    auto back = std::find(src->mDst.begin(), src->mDst.end(), this);
+    if (back != src->mDst.end())
+        src->mDst.erase(back);
+    OnSrcDisconnected(src);
+    src->OnDstDisconnected(this);
+    return true;
+}
+
+bool FbxObject::IsConnectedSrcObject(const FbxObject *src) const
+{
+    // A source has few destinations, while a scene or a root node may have many sources.
+    return src && std::find(src->mDst.begin(), src->mDst.end(), this) != src->mDst.end();
+}
+
+FbxObject *FbxObject::GetSrcObject(int index) const
+{
+    return index >= 0 && index < GetSrcObjectCount() ? mSrc[index] : nullptr;
+}
+
+int FbxObject::GetSrcObjectCount(const FbxClassId &classId) const
+{
+    return static_cast<int>(std::count_if(mSrc.begin(), mSrc.end(),
+                                          [&](const FbxObject *o) { return o->GetClassId().Is(classId); }));
+}
+
+FbxObject *FbxObject::GetSrcObject(const FbxClassId &classId, int index) const
+{
+    if (index < 0)
+        return nullptr;
+    for (FbxObject *o : mSrc)
+        if (o->GetClassId().Is(classId) && index-- == 0)
+            return o;
+    return nullptr;
+}
+
+FbxObject *FbxObject::GetDstObject(int index) const
+{
+    return index >= 0 && index < GetDstObjectCount() ? mDst[index] : nullptr;
+}
+
+int FbxObject::GetDstObjectCount(const FbxClassId &classId) const
+{
+    return static_cast<int>(std::count_if(mDst.begin(), mDst.end(),
+                                          [&](const FbxObject *o) { return o->GetClassId().Is(classId); }));
+}
+
+FbxObject *FbxObject::GetDstObject(const FbxClassId &classId, int index) const
+{
+    if (index < 0)
+        return nullptr;
+    for (FbxObject *o : mDst)
+        if (o->GetClassId().Is(classId) && index-- == 0)
+            return o;
+    return nullptr;
+}
+
+FbxProperty FbxObject::GetDstProperty(int index) const
+{
+    return index >= 0 && index < GetDstPropertyCount() ? mDstProperties[index] : FbxProperty();
+}
+
+void FbxObject::DisconnectAll()
+{
+    while (!mSrc.empty())
+        DisconnectSrcObject(mSrc.back());
+    while (!mDst.empty())
+        mDst.back()->DisconnectSrcObject(this);
+    while (!mDstProperties.empty()) {
+        FbxProperty p = mDstProperties.back();
+        if (!p.DisconnectSrcObject(this))
+            mDstProperties.pop_back();
+    }
+    for (FbxPropertyData &d : mProperties) {
+        for (FbxObject *src : d.srcObjects) {
+            auto &back = src->mDstProperties;
+            back.erase(std::remove_if(back.begin(), back.end(),
+                                      [&](const FbxProperty &p) { return p.GetFbxObject() == this; }),
+                       back.end());
+        }
+        d.srcObjects.clear();
+    }
+}
+
+void FbxObject::Destroy()
+{
+    DisconnectAll();
+    if (mManager)
+        mManager->Release(this);
+}
+
+} // namespace fbx
