@@ -1,0 +1,267 @@
+#include "orvo/scene/scene_dump.hpp"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <variant>
+
+namespace orvo::scene {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+class Digest {
+public:
+    void bytes(const void *data, std::size_t size)
+    {
+        const auto *p = static_cast<const unsigned char *>(data);
+        for (std::size_t i = 0; i < size; ++i) {
+            hash_ ^= p[i];
+            hash_ *= 0x100000001b3ull;
+        }
+    }
+    template <class T> void value(const T &v) { bytes(&v, sizeof v); }
+    void text(const char *s) { bytes(s, s ? std::strlen(s) + 1 : 0); }
+    std::uint64_t result() const { return hash_; }
+
+private:
+    std::uint64_t hash_ = 0xcbf29ce484222325ull;
+};
+
+std::string hex(std::uint64_t value)
+{
+    char buffer[17];
+    std::snprintf(buffer, sizeof buffer, "%016" PRIx64, value);
+    return buffer;
+}
+
+Json to_json(const ChannelValue &value)
+{
+    if (const auto *i = std::get_if<std::int32_t>(&value))
+        return *i;
+    if (const auto *d = std::get_if<double>(&value))
+        return *d;
+    return std::get<const char *>(value);
+}
+
+bool same(const ChannelValue &a, const ChannelValue &b)
+{
+    if (a.index() != b.index())
+        return false;
+    if (const auto *s = std::get_if<const char *>(&a))
+        return std::strcmp(*s, std::get<const char *>(b)) == 0;
+    return a == b;
+}
+
+Json envelope_json(const Envelope &env)
+{
+    Json keys = Json::array();
+    for (std::size_t k = 0; k < env.key_count(); ++k) {
+        const Keyframe &key = env.key(k);
+        keys.push_back({key.time, key.value, static_cast<int>(key.slope_type_in), static_cast<int>(key.slope_type_out),
+                        key.slope_in, key.slope_out});
+    }
+    return {{"pre", static_cast<int>(env.behavior(EnvelopeSide::Pre))},
+            {"post", static_cast<int>(env.behavior(EnvelopeSide::Post))},
+            {"interpolation", static_cast<int>(env.interpolation())},
+            {"keys", std::move(keys)}};
+}
+
+Json map_json(const VertexMap &map)
+{
+    return {{"type", four_cc_text(map.type())},
+            {"name", map.name()},
+            {"dimension", map.dimension()},
+            {"pointValues", map.point_value_count()},
+            {"polygonValues", map.polygon_value_count()},
+            {"edgeValues", map.edge_value_count()}};
+}
+
+Json mesh_json(const Mesh &mesh)
+{
+    Json types = Json::object();
+    Json tags = Json::object();
+    for (std::uint32_t p = 0; p < mesh.polygon_count(); ++p) {
+        auto &count = types[four_cc_text(mesh.polygon_type(p))];
+        count = count.is_null() ? 1 : count.get<int>() + 1;
+        for (const auto &[type, text] : mesh.polygon_tags(p)) {
+            auto &list = tags[four_cc_text(type)];
+            if (list.is_null())
+                for (const char *t : mesh.polygon_tag_texts(type))
+                    list.push_back(t);
+        }
+    }
+    Json maps = Json::array();
+    for (std::uint32_t m = 0; m < mesh.map_count(); ++m)
+        maps.push_back(map_json(mesh.map(m)));
+    return {{"points", mesh.point_count()},       {"polygons", mesh.polygon_count()},
+            {"edges", mesh.edge_count()},         {"polygonTypes", std::move(types)},
+            {"tags", std::move(tags)},            {"maps", std::move(maps)},
+            {"subdivisionLevel", mesh.subdivision_level()}, {"digest", hex(mesh_digest(mesh))}};
+}
+
+Json triangle_group_json(const TriangleGroup &group)
+{
+    Json surfaces = Json::array();
+    Digest digest;
+    for (std::uint32_t s = 0; s < group.surface_count(); ++s) {
+        const TriangleSurface &surface = group.surface(s);
+        const char *material = surface.tag(kTagMaterial);
+        Json maps = Json::array();
+        for (const SurfaceMap &map : surface.maps) {
+            maps.push_back({{"type", four_cc_text(map.type)}, {"name", map.name}, {"dimension", map.dimension}});
+            digest.bytes(map.data.data(), map.data.size() * sizeof(float));
+        }
+        digest.bytes(surface.triangles.data(), surface.triangles.size() * sizeof(std::uint32_t));
+        surfaces.push_back({{"points", surface.point_count},
+                            {"triangles", surface.triangle_count()},
+                            {"material", material ? Json(material) : Json()},
+                            {"maps", std::move(maps)}});
+    }
+    return {{"surfaces", std::move(surfaces)}, {"digest", hex(digest.result())}};
+}
+
+Json channels_json(const Item &item)
+{
+    Json channels = Json::object();
+    for (std::uint32_t i = 0; i < item.channel_count(); ++i) {
+        const ChannelSlot &slot = item.slot(i);
+        Json entry = Json::object();
+        const ChannelValue base = slot.setup.value_or(slot.def->default_value());
+        if (slot.setup && !same(*slot.setup, slot.def->default_value()))
+            entry["setup"] = to_json(*slot.setup);
+        if (slot.edit && !same(*slot.edit, base))
+            entry["edit"] = to_json(*slot.edit);
+        if (slot.envelope && slot.envelope->key_count())
+            entry["envelope"] = envelope_json(*slot.envelope);
+        if (const auto *mesh = dynamic_cast<const Mesh *>(slot.object.get()))
+            entry["mesh"] = mesh_json(*mesh);
+        else if (const auto *group = dynamic_cast<const TriangleGroup *>(slot.object.get()))
+            entry["triangles"] = triangle_group_json(*group);
+        if (!entry.empty())
+            channels[slot.def->name] = std::move(entry);
+    }
+    return channels;
+}
+
+Json item_json(const Item &item)
+{
+    Json children = Json::array();
+    for (const Item *child : item.children())
+        children.push_back(child->ident());
+    Json packages = Json::array();
+    for (const Package *package : item.packages())
+        packages.push_back(package->name);
+    Json tags = Json::object();
+    for (const auto &[type, text] : item.tags())
+        tags[four_cc_text(type)] = text;
+    Json user = Json::array();
+    for (std::uint32_t i = 0; i < item.channel_count(); ++i)
+        if (item.channel(i).origin == ChannelOrigin::User)
+            user.push_back({{"name", item.channel(i).name}, {"type", item.channel(i).value_type}});
+    Json j = {{"ident", item.ident()},
+              {"name", item.name()},
+              {"type", item.item_type().name},
+              {"parent", item.parent() ? Json(item.parent()->ident()) : Json()},
+              {"children", std::move(children)},
+              {"packages", std::move(packages)},
+              {"tags", std::move(tags)}};
+    if (!user.empty())
+        j["userChannels"] = std::move(user);
+    j["channels"] = channels_json(item);
+    return j;
+}
+
+} // namespace
+
+std::uint64_t mesh_digest(const Mesh &mesh)
+{
+    Digest d;
+    for (std::uint32_t p = 0; p < mesh.point_count(); ++p)
+        d.value(mesh.position(p));
+    for (std::uint32_t p = 0; p < mesh.polygon_count(); ++p) {
+        d.value(mesh.polygon_type(p));
+        const auto points = mesh.polygon_points(p);
+        d.value(static_cast<std::uint32_t>(points.size()));
+        d.bytes(points.data(), points.size_bytes());
+        for (const auto &[type, text] : mesh.polygon_tags(p)) {
+            d.value(type);
+            d.text(text);
+        }
+    }
+    for (std::uint32_t m = 0; m < mesh.map_count(); ++m) {
+        const VertexMap &map = mesh.map(m);
+        d.value(map.type());
+        d.text(map.name());
+        for (std::uint32_t p : map.points_with_values()) {
+            d.value(p);
+            d.bytes(map.point(p), map.dimension() * sizeof(float));
+        }
+        map.for_each_polygon_vertex([&](std::uint32_t polygon, std::uint32_t point, std::span<const float> values) {
+            d.value(polygon);
+            d.value(point);
+            d.bytes(values.data(), values.size_bytes());
+        });
+    }
+    return d.result();
+}
+
+nlohmann::ordered_json dump_json(const Scene &scene)
+{
+    Json items = Json::array();
+    for (const auto &item : scene.items())
+        items.push_back(item_json(*item));
+
+    Json graphs = Json::object();
+    for (const ItemGraph *graph : scene.item_graphs()) {
+        if (graph->links().empty())
+            continue;
+        Json links = Json::array();
+        for (const auto &[from, to] : graph->links())
+            links.push_back({from->ident(), to->ident()});
+        graphs[graph->name()] = std::move(links);
+    }
+    Json channel_links = Json::array();
+    if (const ChannelGraph *chan = scene.channel_graph("chanLinks"))
+        for (const auto &link : chan->links())
+            channel_links.push_back({{"from", link.from->ident()},
+                                     {"fromChannel", link.from->channel(link.from_channel).name},
+                                     {"to", link.to->ident()},
+                                     {"toChannel", link.to->channel(link.to_channel).name}});
+
+    return {{"file", scene.file_path() ? Json(scene.file_path()) : Json()},
+            {"items", std::move(items)},
+            {"graphs", std::move(graphs)},
+            {"channelLinks", std::move(channel_links)}};
+}
+
+void write_dump_text(const Scene &scene, std::ostream &out)
+{
+    const Json dump = dump_json(scene);
+    if (!dump["file"].is_null())
+        out << "file " << dump["file"].get<std::string>() << '\n';
+    for (const Json &item : dump["items"]) {
+        out << item["ident"].get<std::string>() << ' ' << item["type"].get<std::string>() << " \""
+            << item["name"].get<std::string>() << '"';
+        if (!item["parent"].is_null())
+            out << " parent " << item["parent"].get<std::string>();
+        out << '\n';
+        if (!item["packages"].empty())
+            out << "  packages " << item["packages"].dump() << '\n';
+        if (!item["tags"].empty())
+            out << "  tags " << item["tags"].dump() << '\n';
+        for (const auto &[name, channel] : item["channels"].items())
+            for (const auto &[layer, value] : channel.items())
+                out << "  " << name << ' ' << layer << ' ' << value.dump() << '\n';
+    }
+    for (const auto &[name, links] : dump["graphs"].items())
+        for (const Json &link : links)
+            out << "graph " << name << ' ' << link[0].get<std::string>() << " -> " << link[1].get<std::string>() << '\n';
+    for (const Json &link : dump["channelLinks"])
+        out << "chanLinks " << link["from"].get<std::string>() << '.' << link["fromChannel"].get<std::string>()
+            << " -> " << link["to"].get<std::string>() << '.' << link["toChannel"].get<std::string>() << '\n';
+}
+
+} // namespace orvo::scene
