@@ -5,19 +5,12 @@
 #include "orvo/scene/scene.hpp"
 #include "orvo/scene/scene_error.hpp"
 
+#include "scene_test_support.hpp"
+
 using namespace orvo::scene;
+using orvo_test::code_of;
 
 namespace {
-
-ZrResult code_of(auto &&call)
-{
-    try {
-        call();
-    } catch (const SceneError &e) {
-        return e.code();
-    }
-    return ZR_OK;
-}
 
 struct Channels : ::testing::Test {
     Scene scene;

@@ -59,7 +59,8 @@ void PointAccessor::select_by_index(std::uint32_t index) { select_index(index, m
 
 ElementId PointAccessor::create(const Vec3 &position)
 {
-    select_index(mesh_->add_point(position), mesh_->point_count());
+    const std::uint32_t point = mesh_->add_point(position);
+    select_index(point, mesh_->point_count());
     return id();
 }
 
@@ -103,7 +104,8 @@ ElementId PolygonAccessor::create(FourCC type, const ElementId *points, std::uin
     std::vector<std::uint32_t> indices(count);
     for (std::uint32_t i = 0; i < count; ++i)
         indices[i] = point_of(points[i]);
-    select_index(mesh_->add_polygon(type, indices), mesh_->polygon_count());
+    const std::uint32_t polygon = mesh_->add_polygon(type, indices);
+    select_index(polygon, mesh_->polygon_count());
     return id();
 }
 
@@ -229,7 +231,8 @@ const VertexMap &MeshMapAccessor::selected() const
 ElementId MeshMapAccessor::create(FourCC type, std::string_view name)
 {
     mesh_->add_map(type, name);
-    select_index(mesh_->map_count() - 1, mesh_->map_count());
+    const std::uint32_t count = mesh_->map_count();
+    select_index(count - 1, count);
     return id();
 }
 

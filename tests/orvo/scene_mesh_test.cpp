@@ -1,0 +1,237 @@
+#include <array>
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "orvo/scene/mesh_accessors.hpp"
+#include "orvo/scene/scene_error.hpp"
+#include "orvo/scene/triangle_group.hpp"
+
+#include "scene_test_support.hpp"
+
+using namespace orvo::scene;
+using orvo_test::code_of;
+
+namespace {
+
+// A unit cube: 8 points, 6 quads (the top one a subdivision surface), two materials.
+struct Cube : ::testing::Test {
+    Mesh mesh;
+    Cube()
+    {
+        for (int i = 0; i < 8; ++i)
+            mesh.add_point({double(i & 1), double((i >> 1) & 1), double((i >> 2) & 1)});
+        const std::uint32_t faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                           {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+        for (int f = 0; f < 6; ++f) {
+            const auto p = mesh.add_polygon(f == 1 ? kPolySubdiv : kPolyFace, faces[f]);
+            mesh.set_polygon_tag(p, kTagMaterial, f < 3 ? std::string("wood") : std::string("metal"));
+        }
+        mesh.set_polygon_tag(2, kTagPart, "Default");
+    }
+};
+
+} // namespace
+
+TEST_F(Cube, CountsTagsAndEdges)
+{
+    EXPECT_EQ(mesh.point_count(), 8u);
+    EXPECT_EQ(mesh.polygon_count(), 6u);
+    EXPECT_EQ(mesh.edge_count(), 12u);
+    EXPECT_EQ(mesh.polygon_type(1), kPolySubdiv);
+    EXPECT_EQ(mesh.polygon_tag(0, kTagMaterial), mesh.polygon_tag(2, kTagMaterial)) << "equal texts, one address";
+    EXPECT_STREQ(mesh.polygon_tag(3, kTagMaterial), "metal");
+    EXPECT_EQ(mesh.polygon_tag(0, kTagPart), nullptr);
+    const auto texts = mesh.polygon_tag_texts(kTagMaterial);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_STREQ(texts[0], "wood");
+    EXPECT_STREQ(texts[1], "metal");
+
+    std::uint32_t edge = 0;
+    EXPECT_TRUE(mesh.find_edge(3, 2, edge));
+    EXPECT_FALSE(mesh.find_edge(0, 7, edge)) << "a diagonal is no edge";
+    mesh.add_polygon(kPolyFace, std::array<std::uint32_t, 3>{0, 3, 7});
+    EXPECT_EQ(mesh.edge_count(), 14u) << "a new polygon adds only its new sides";
+}
+
+TEST_F(Cube, RefusedElements)
+{
+    EXPECT_EQ(code_of([&] { mesh.add_polygon(kPolyFace, {}); }), ZR_E_INVALID);
+    EXPECT_EQ(code_of([&] { mesh.add_polygon(0, std::array<std::uint32_t, 1>{0}); }), ZR_E_INVALID);
+    EXPECT_EQ(code_of([&] { mesh.add_polygon(kPolyFace, std::array<std::uint32_t, 3>{0, 1, 8}); }), ZR_E_OUTOFRANGE);
+    mesh.add_map(kMapUV, "uv");
+    EXPECT_EQ(code_of([&] { mesh.add_map(kMapUV, "uv"); }), ZR_E_INVALID);
+    EXPECT_EQ(code_of([&] { mesh.add_map(four_cc("ABCD"), "x"); }), ZR_E_INVALID);
+    EXPECT_NO_THROW(mesh.add_map(kMapWeight, "uv")) << "names are per type";
+
+    PointAccessor points(mesh);
+    PolygonAccessor polygons(mesh);
+    EdgeAccessor edges(mesh);
+    EXPECT_EQ(code_of([&] { points.select(0); }), ZR_E_NOTFOUND);
+    EXPECT_EQ(code_of([&] { points.select(9); }), ZR_E_NOTFOUND);
+    EXPECT_EQ(code_of([&] { points.select_by_index(8); }), ZR_E_OUTOFRANGE);
+    EXPECT_EQ(code_of([&] { points.position(); }), ZR_E_INVALID) << "nothing selected";
+    EXPECT_EQ(code_of([&] { edges.select_endpoints(element_id(0), element_id(7)); }), ZR_E_NOTFOUND);
+    polygons.select_by_index(0);
+    EXPECT_EQ(code_of([&] { polygons.vertex(4); }), ZR_E_OUTOFRANGE);
+    const float uv[2] = {0.5f, 0.5f};
+    EXPECT_EQ(code_of([&] { polygons.set_map_value(element_id(7), element_id(0), uv); }), ZR_E_NOTFOUND)
+        << "a point the polygon does not use";
+    EXPECT_EQ(code_of([&] { polygons.set_map_value(element_id(0), element_id(9), uv); }), ZR_E_NOTFOUND);
+}
+
+TEST_F(Cube, MapValuesPerPointPerPolygonVertexAndPerEdge)
+{
+    PointAccessor points(mesh);
+    PolygonAccessor polygons(mesh);
+    EdgeAccessor edges(mesh);
+    MeshMapAccessor maps(mesh);
+    const ElementId uv = maps.create(kMapUV, "Unnamed UV Set 0");
+    const ElementId pick = maps.create(kMapEdgePick, "seam");
+    EXPECT_EQ(maps.selected().dimension(), 0u);
+
+    const float shared[2] = {0.25f, 0.75f}, seam[2] = {0.9f, 0.1f};
+    float out[2] = {};
+    points.select_by_index(3);
+    points.set_map_value(uv, shared);
+    polygons.select_by_index(3); // uses point 3 with its own value
+    polygons.set_map_value(element_id(3), uv, seam);
+
+    ASSERT_TRUE(points.map_value(uv, out));
+    EXPECT_EQ(out[0], 0.25f);
+    polygons.select_by_index(0);
+    ASSERT_TRUE(polygons.evaluate(uv, element_id(3), out)) << "falls back to the point";
+    EXPECT_EQ(out[1], 0.75f);
+    EXPECT_FALSE(polygons.map_value(uv, element_id(3), out)) << "no value of its own";
+    polygons.select_by_index(3);
+    ASSERT_TRUE(polygons.evaluate(uv, element_id(3), out));
+    EXPECT_EQ(out[0], 0.9f);
+    EXPECT_TRUE(polygons.map_value(uv, element_id(3), out));
+    points.select_by_index(0);
+    EXPECT_FALSE(points.map_value(uv, out));
+
+    edges.select_endpoints(element_id(3), element_id(2));
+    edges.set_map_value(pick, nullptr);
+    edges.select_endpoints(element_id(2), element_id(3));
+    EXPECT_TRUE(edges.map_value(pick, nullptr)) << "edges are unordered pairs";
+    edges.select_endpoints(element_id(0), element_id(1));
+    EXPECT_FALSE(edges.map_value(pick, nullptr));
+
+    std::vector<ElementId> visited;
+    maps.select(uv);
+    maps.enumerate_point_values(points, [&] {
+        visited.push_back(points.id());
+        return ZR_OK;
+    });
+    EXPECT_EQ(visited, std::vector<ElementId>{element_id(3)});
+}
+
+TEST_F(Cube, EnumerationsVisitInOrderAndStopAtAFailure)
+{
+    PointAccessor points(mesh);
+    std::vector<ElementId> ids;
+    EXPECT_EQ(points.enumerate([&] {
+        ids.push_back(points.id());
+        return ZR_OK;
+    }),
+              ZR_OK);
+    ASSERT_EQ(ids.size(), 8u);
+    EXPECT_EQ(ids.front(), element_id(0));
+    EXPECT_EQ(ids.back(), element_id(7));
+
+    EdgeAccessor edges(mesh);
+    int edge_visits = 0;
+    edges.enumerate([&] {
+        const auto [a, b] = edges.endpoints();
+        EXPECT_NE(a, b);
+        ++edge_visits;
+        return ZR_OK;
+    });
+    EXPECT_EQ(edge_visits, 12);
+
+    // The first-map visitor: a failing visit leaves the accessor on the first map of the type.
+    MeshMapAccessor maps(mesh);
+    maps.create(kMapWeight, "w0");
+    const ElementId first_uv = maps.create(kMapUV, "a");
+    maps.create(kMapUV, "b");
+    maps.filter_by_type(kMapUV);
+    int visits = 0;
+    EXPECT_EQ(maps.enumerate([&] {
+        ++visits;
+        return ZR_E_FAILED;
+    }),
+              ZR_E_FAILED);
+    EXPECT_EQ(visits, 1);
+    EXPECT_EQ(maps.id(), first_uv);
+    maps.filter_by_type(kMapNormal);
+    EXPECT_EQ(maps.enumerate([] { return ZR_E_FAILED; }), ZR_OK) << "no map of the type, no visit";
+    EXPECT_TRUE(maps.select_by_name(kMapUV, "b"));
+    EXPECT_FALSE(maps.select_by_name(kMapUV, "w0"));
+}
+
+TEST_F(Cube, PolygonAccessorBuildsAndReadsPolygons)
+{
+    PointAccessor points(mesh);
+    PolygonAccessor polygons(mesh);
+    const ElementId a = points.create({0, 0, 2}), b = points.create({1, 0, 2}), c = points.create({1, 1, 2}),
+                    d = points.create({0, 1, 2});
+    const ElementId quad[4] = {a, b, c, d};
+    const ElementId id = polygons.create(kPolyFace, quad, 4);
+    EXPECT_EQ(polygons.id(), id);
+    EXPECT_EQ(polygons.vertex_count(), 4u);
+    EXPECT_EQ(polygons.vertex(2), c);
+    polygons.set_tag(kTagPick, "top");
+    EXPECT_STREQ(polygons.tag(kTagPick), "top");
+
+    const Vec3 n = polygons.normal();
+    EXPECT_NEAR(n[2], 1.0, 1e-12);
+    ASSERT_EQ(polygons.triangle_count(), 2u);
+    EXPECT_EQ(polygons.triangle(1), (std::array<ElementId, 3>{a, c, d}));
+
+    // A cube corner's normal leans evenly along the three faces that meet there.
+    const Vec3 corner = mesh.point_normal(0);
+    for (double v : corner)
+        EXPECT_NEAR(v, -1.0 / std::sqrt(3.0), 1e-9);
+}
+
+TEST_F(Cube, TriangleGroupSplitsByMaterialWithPositionsFirst)
+{
+    MeshMapAccessor maps(mesh);
+    PointAccessor points(mesh);
+    const ElementId weight = maps.create(kMapWeight, "w");
+    const float one = 1.0f;
+    points.select_by_index(7);
+    points.set_map_value(weight, &one);
+
+    TriangleGroup group;
+    group.fill_from(mesh);
+    ASSERT_EQ(group.surface_count(), 2u);
+    const TriangleSurface &wood = group.surface(0), &metal = group.surface(1);
+    EXPECT_STREQ(wood.tag(kTagMaterial), "wood");
+    EXPECT_STREQ(metal.tag(kTagMaterial), "metal");
+    EXPECT_EQ(wood.triangle_count(), 6u);
+    EXPECT_EQ(wood.point_count, 8u);
+    ASSERT_GE(wood.maps.size(), 2u);
+    EXPECT_EQ(wood.maps[0].type, kMapPosition);
+    EXPECT_EQ(wood.maps[0].data.size(), 24u);
+    EXPECT_EQ(wood.maps[1].type, kMapWeight);
+    for (std::uint32_t index : metal.triangles)
+        EXPECT_LT(index, metal.point_count);
+
+    TriangleSurface bad;
+    bad.point_count = 1;
+    EXPECT_THROW(group.add_surface(bad), SceneError);
+}
+
+TEST_F(Cube, CopiesAreDeep)
+{
+    MeshMapAccessor maps(mesh);
+    maps.create(kMapUV, "uv");
+    auto copy = mesh.clone();
+    auto &other = dynamic_cast<Mesh &>(*copy);
+    other.add_point({5, 5, 5});
+    other.map(0).set_point(0, std::array<float, 2>{1, 1}.data());
+    EXPECT_EQ(mesh.point_count(), 8u);
+    EXPECT_EQ(mesh.map(0).point(0), nullptr);
+    EXPECT_EQ(other.edge_count(), 12u);
+}
