@@ -33,6 +33,11 @@ void build(Scene &scene)
         mesh.add_point({double(i), double(i * i), 0});
     mesh.set_polygon_tag(mesh.add_polygon(kPolyFace, std::array<std::uint32_t, 3>{0, 1, 2}), kTagMaterial, "wood");
     mesh.add_map(kMapUV, "uv").set_point(1, std::array<float, 2>{0.5f, 0.5f}.data());
+
+    auto user = ChannelDef::scalar("FBX_weight", "float", 0.5);
+    root.add_user_channel(user);
+    Item &actor = scene.add_item("group");
+    scene.add_group_item(actor, mesh_item);
 }
 
 } // namespace
@@ -42,7 +47,7 @@ TEST(SceneDump, ShapeHoldsItemsValuesMeshesAndGraphs)
     Scene scene;
     build(scene);
     const auto dump = dump_json(scene);
-    ASSERT_EQ(dump["items"].size(), 3u);
+    ASSERT_EQ(dump["items"].size(), 4u);
     const auto &tri = dump["items"][1];
     EXPECT_EQ(tri["name"], "Tri");
     EXPECT_EQ(tri["type"], "mesh");
@@ -70,6 +75,8 @@ TEST(SceneDump, ShapeHoldsItemsValuesMeshesAndGraphs)
     EXPECT_EQ(core[0][1], tri["ident"]);
     EXPECT_EQ(dump["items"][2]["type"], "translation");
     EXPECT_FALSE(dump["graphs"].contains("shadeLoc")) << "empty graphs are left out";
+    EXPECT_EQ(dump["items"][0]["userChannels"][0]["default"], 0.5);
+    EXPECT_EQ(dump["items"][3]["groupItems"][0], tri["ident"]);
 }
 
 TEST(SceneDump, SameSceneSameBytesAndTheDigestSeesMapValues)

@@ -188,10 +188,18 @@ TEST_F(Cube, PolygonAccessorBuildsAndReadsPolygons)
     ASSERT_EQ(polygons.triangle_count(), 2u);
     EXPECT_EQ(polygons.triangle(1), (std::array<ElementId, 3>{a, c, d}));
 
-    // A cube corner's normal leans evenly along the three faces that meet there.
-    const Vec3 corner = mesh.point_normal(0);
-    for (double v : corner)
+    // A cube corner's normal leans evenly along the three faces that meet there, unless a
+    // normal map says otherwise for the polygon asking.
+    points.select_by_index(0);
+    for (double v : points.normal(element_id(0)))
         EXPECT_NEAR(v, -1.0 / std::sqrt(3.0), 1e-9);
+    MeshMapAccessor maps(mesh);
+    const ElementId normals = maps.create(kMapNormal, "FBX_Normals");
+    polygons.select_by_index(2);
+    const float down[3] = {0, -1, 0};
+    polygons.set_map_value(element_id(0), normals, down);
+    EXPECT_EQ(points.normal(element_id(2)), (Vec3{0, -1, 0}));
+    EXPECT_NEAR(points.normal(element_id(0))[0], -1.0 / std::sqrt(3.0), 1e-9);
 }
 
 TEST_F(Cube, TriangleGroupSplitsByMaterialWithPositionsFirst)

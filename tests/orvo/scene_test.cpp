@@ -126,3 +126,20 @@ TEST(Scene, InstancesFindTheirSource)
     scene.item_graph("source")->add_link(instance, mesh);
     EXPECT_EQ(scene.instance_source(instance), &mesh);
 }
+
+TEST(Scene, GroupsHoldItemsAndChannelsOnce)
+{
+    Scene scene;
+    Item &actor = scene.add_item("group");
+    Item &arm = scene.add_item("locator");
+    Item &rot = scene.add_item("rotation");
+    scene.add_group_item(actor, arm);
+    scene.add_group_item(actor, arm);
+    scene.add_group_channel(actor, rot, scene.channel_index(rot, "rot.X"));
+    EXPECT_EQ(scene.group_items(actor), std::vector<Item *>{&arm});
+    ASSERT_EQ(scene.group_channels(actor).size(), 1u);
+    EXPECT_EQ(scene.group_channels(actor)[0].first, &rot);
+    EXPECT_TRUE(scene.group_items(arm).empty());
+    EXPECT_EQ(code_of([&] { scene.add_group_item(arm, rot); }), ZR_E_INVALID);
+    EXPECT_EQ(code_of([&] { scene.add_group_channel(actor, rot, rot.channel_count()); }), ZR_E_OUTOFRANGE);
+}

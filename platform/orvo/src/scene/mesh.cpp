@@ -198,6 +198,17 @@ Vec3 Mesh::point_normal(std::uint32_t point) const
     return normalized(sum);
 }
 
+Vec3 Mesh::point_normal(std::uint32_t point, std::uint32_t polygon) const
+{
+    for (const auto &map : maps_)
+        if (map->type() == kMapNormal) {
+            if (const float *n = map->evaluate(polygon, point))
+                return {n[0], n[1], n[2]};
+            break;
+        }
+    return point_normal(point);
+}
+
 std::vector<std::array<std::uint32_t, 3>> Mesh::triangles(std::uint32_t polygon) const
 {
     const auto points = polygon_points(polygon);

@@ -76,6 +76,11 @@ bool PointAccessor::map_value(ElementId map, float *out) const
 
 void PointAccessor::set_map_value(ElementId map, const float *values) { map_of(*mesh_, map).set_point(index(), values); }
 
+Vec3 PointAccessor::normal(ElementId polygon) const
+{
+    return mesh_->point_normal(index(), index_of(polygon, mesh_->polygon_count()));
+}
+
 ZrResult PointAccessor::enumerate(const Visitor &visit)
 {
     return visit_all(mesh_->point_count(), [this](std::uint32_t i) { select_by_index(i); }, visit);

@@ -78,7 +78,7 @@ Item &Scene::add_item(TypeCode code)
     const ItemType *type = types_.type(code);
     if (!type)
         fail(ZR_E_NOTFOUND);
-    auto item = std::make_unique<Item>(*texts_, *type, "item" + std::to_string(items_.size() + 1));
+    auto item = std::make_unique<Item>(*this, *texts_, *type, "item" + std::to_string(items_.size() + 1));
     fill_objects(*item, texts_);
     items_.push_back(std::move(item));
     return *items_.back();
@@ -350,6 +350,45 @@ const char *Scene::image_name(const Item &image_map) const
         return nullptr;
     return ChannelAccess(const_cast<Scene &>(*this), Action::Setup, 0.0)
         .read_string(*clip, channel_index(*clip, "filename"));
+}
+
+// Groups.
+
+Scene::GroupMembers &Scene::group_of(Item &group)
+{
+    if (!is_a(group, "group"))
+        fail(ZR_E_INVALID);
+    return groups_[&group];
+}
+
+void Scene::add_group_item(Item &group, Item &member)
+{
+    auto &items = group_of(group).items;
+    if (std::find(items.begin(), items.end(), &member) == items.end())
+        items.push_back(&member);
+}
+
+void Scene::add_group_channel(Item &group, Item &member, std::uint32_t channel)
+{
+    member.slot(channel);
+    auto &channels = group_of(group).channels;
+    const std::pair<Item *, std::uint32_t> entry(&member, channel);
+    if (std::find(channels.begin(), channels.end(), entry) == channels.end())
+        channels.push_back(entry);
+}
+
+const std::vector<Item *> &Scene::group_items(const Item &group) const
+{
+    static const std::vector<Item *> none;
+    auto it = groups_.find(&group);
+    return it == groups_.end() ? none : it->second.items;
+}
+
+const std::vector<std::pair<Item *, std::uint32_t>> &Scene::group_channels(const Item &group) const
+{
+    static const std::vector<std::pair<Item *, std::uint32_t>> none;
+    auto it = groups_.find(&group);
+    return it == groups_.end() ? none : it->second.channels;
 }
 
 Item *Scene::instance_source(const Item &instance) const

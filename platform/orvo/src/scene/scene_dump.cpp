@@ -159,8 +159,12 @@ Json item_json(const Item &item)
         tags[four_cc_text(type)] = text;
     Json user = Json::array();
     for (std::uint32_t i = 0; i < item.channel_count(); ++i)
-        if (item.channel(i).origin == ChannelOrigin::User)
-            user.push_back({{"name", item.channel(i).name}, {"type", item.channel(i).value_type}});
+        if (const ChannelDef &def = item.channel(i); def.origin == ChannelOrigin::User) {
+            Json entry = {{"name", def.name}, {"type", def.value_type}};
+            if (def.kind != ValueKind::Object)
+                entry["default"] = to_json(def.default_value());
+            user.push_back(std::move(entry));
+        }
     Json j = {{"ident", item.ident()},
               {"name", item.name()},
               {"type", item.item_type().name},
@@ -170,6 +174,17 @@ Json item_json(const Item &item)
               {"tags", std::move(tags)}};
     if (!user.empty())
         j["userChannels"] = std::move(user);
+    const Scene &scene = item.scene();
+    if (!scene.group_items(item).empty() || !scene.group_channels(item).empty()) {
+        Json members = Json::array();
+        for (const Item *member : scene.group_items(item))
+            members.push_back(member->ident());
+        Json channels = Json::array();
+        for (const auto &[member, channel] : scene.group_channels(item))
+            channels.push_back({member->ident(), member->channel(channel).name});
+        j["groupItems"] = std::move(members);
+        j["groupChannels"] = std::move(channels);
+    }
     j["channels"] = channels_json(item);
     return j;
 }

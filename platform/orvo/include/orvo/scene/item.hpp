@@ -30,6 +30,8 @@
 
 namespace orvo::scene {
 
+class Scene;
+
 // Stored state of one channel; what a read answers is decided by ChannelAccess.
 struct ChannelSlot {
     const ChannelDef *def = nullptr;
@@ -41,10 +43,11 @@ struct ChannelSlot {
 
 class Item {
 public:
-    Item(TextPool &texts, const ItemType &type, std::string ident);
+    Item(Scene &scene, TextPool &texts, const ItemType &type, std::string ident);
     Item(const Item &) = delete;
     Item &operator=(const Item &) = delete;
 
+    Scene &scene() const { return *scene_; }
     const char *ident() const { return ident_.c_str(); }
     const char *name() const { return name_; }
     void set_name(std::string_view name) { name_ = texts_->intern(name); }
@@ -81,6 +84,7 @@ public:
 private:
     void add_channel(const ChannelDef *def);
 
+    Scene *scene_;
     TextPool *texts_;
     const ItemType *type_;
     std::string ident_;

@@ -75,8 +75,10 @@ public:
 
     // Newell normal of a polygon, unit length (zero for a degenerate one).
     Vec3 polygon_normal(std::uint32_t polygon) const;
-    // Normal of a point as the polygon sees it: the mean of the normals of its polygons.
+    // Normal of a point: the mean of the normals of its polygons.
     Vec3 point_normal(std::uint32_t point) const;
+    // Normal of a point as a polygon sees it: the first 'NORM' map's value there, else the mean.
+    Vec3 point_normal(std::uint32_t point, std::uint32_t polygon) const;
     // Fan triangulation of a polygon, as point indices.
     std::vector<std::array<std::uint32_t, 3>> triangles(std::uint32_t polygon) const;
 

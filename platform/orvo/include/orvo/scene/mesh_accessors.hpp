@@ -54,7 +54,8 @@ public:
     // Values of the selected point in a map; false when it has none.
     bool map_value(ElementId map, float *out) const;
     void set_map_value(ElementId map, const float *values);
-    Vec3 normal() const { return mesh_->point_normal(index()); }
+    // The point's normal as the polygon sees it (a normal map value, else the smooth mean).
+    Vec3 normal(ElementId polygon) const;
 
     ZrResult enumerate(const Visitor &visit);
 

@@ -98,6 +98,12 @@ public:
     // The file name of the image map's clip, or null.
     const char *image_name(const Item &image_map) const;
 
+    // Members of "group" items, items and item channels, in the order added (once each).
+    void add_group_item(Item &group, Item &member);
+    void add_group_channel(Item &group, Item &member, std::uint32_t channel);
+    const std::vector<Item *> &group_items(const Item &group) const;
+    const std::vector<std::pair<Item *, std::uint32_t>> &group_channels(const Item &group) const;
+
     // The mesh item a "meshInst" item instances ("source" link), or null.
     Item *instance_source(const Item &instance) const;
 
@@ -117,6 +123,12 @@ private:
     std::vector<std::unique_ptr<ItemGraph>> item_graphs_;
     std::unique_ptr<ChannelGraph> channel_links_;
     const char *file_path_ = nullptr;
+    struct GroupMembers {
+        std::vector<Item *> items;
+        std::vector<std::pair<Item *, std::uint32_t>> channels;
+    };
+    std::unordered_map<const Item *, GroupMembers> groups_;
+    GroupMembers &group_of(Item &group);
 
     // Items of each type filter, built on first use after the item list grew.
     mutable std::mutex index_mutex_;
