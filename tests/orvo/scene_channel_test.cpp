@@ -53,6 +53,27 @@ TEST_F(Channels, EditLiesOverSetupAndAnimationOverBoth)
     EXPECT_EQ(&scene.channels(Action::Evaluated, 1.0).envelope(light, cone), &env);
 }
 
+TEST_F(Channels, EditWritesOnAnimatedChannelsSetKeys)
+{
+    Envelope &env = edit.envelope(light, cone);
+    env.add_key(0.0, 1.0);
+    scene.channels(Action::Edit, 2.0).write_double(light, cone, 3.0);
+    ASSERT_EQ(env.key_count(), 2u);
+    EXPECT_DOUBLE_EQ(env.key(1).time, 2.0);
+    EXPECT_DOUBLE_EQ(scene.channels(Action::Evaluated, 2.0).read_double(light, cone), 3.0);
+    setup.write_double(light, cone, 0.1);
+    EXPECT_EQ(env.key_count(), 2u) << "setup stays unanimated";
+    EXPECT_DOUBLE_EQ(setup.read_double(light, cone), 0.1);
+}
+
+TEST_F(Channels, SceneTimeIsTheSceneItemsTime)
+{
+    EXPECT_DOUBLE_EQ(scene.current_time(), 0.0);
+    Item &item = scene.add_item("scene");
+    setup.write_double(item, scene.channel_index(item, "time"), 1.25);
+    EXPECT_DOUBLE_EQ(scene.current_time(), 1.25);
+}
+
 TEST_F(Channels, RefusedAccesses)
 {
     const ChannelAccess now = scene.channels(Action::Evaluated, 0.0);

@@ -72,6 +72,14 @@ void ChannelAccess::write(Item &item, std::uint32_t channel, ChannelValue value)
     ChannelSlot &slot = item.slot(channel);
     if (!writable())
         fail(ZR_E_INVALID);
+    // On an animated channel the edit value would never be read: the write keys the envelope.
+    if (action_ == Action::Edit && slot.envelope && slot.envelope->key_count()) {
+        if (const auto *i = std::get_if<std::int32_t>(&value))
+            slot.envelope->add_key(time_, *i);
+        else if (const auto *d = std::get_if<double>(&value))
+            slot.envelope->add_key(time_, *d);
+        return;
+    }
     (action_ == Action::Setup ? slot.setup : slot.edit) = value;
 }
 

@@ -41,6 +41,7 @@ TypeCode ItemTypeRegistry::place_type(TypeCode code, std::string name, std::stri
     if (by_code_.size() <= code)
         by_code_.resize(code + 1);
     order_.push_back(type.get());
+    by_name_.emplace(type->name, code);
     by_code_[code] = std::move(type);
     return code;
 }
@@ -78,10 +79,8 @@ void ItemTypeRegistry::add_package_channel(std::string_view package, ChannelDef 
 
 TypeCode ItemTypeRegistry::lookup(std::string_view name) const
 {
-    for (const ItemType *type : order_)
-        if (type->name == name)
-            return type->code;
-    return kUnknownType;
+    auto it = by_name_.find(name);
+    return it == by_name_.end() ? kUnknownType : it->second;
 }
 
 const ItemType *ItemTypeRegistry::type(TypeCode code) const

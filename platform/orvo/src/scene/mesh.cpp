@@ -39,6 +39,9 @@ Mesh::Mesh(const Mesh &other)
 
 void Mesh::invalidate()
 {
+    // Building runs alone (no reader meanwhile), so the flags may be tested before locking.
+    if (!caches_->edges_ready && !caches_->adjacency_ready)
+        return;
     std::lock_guard lock(caches_->mutex);
     caches_->edges_ready = false;
     caches_->adjacency_ready = false;

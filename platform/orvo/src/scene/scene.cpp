@@ -352,6 +352,15 @@ const char *Scene::image_name(const Item &image_map) const
         .read_string(*clip, channel_index(*clip, "filename"));
 }
 
+double Scene::current_time() const
+{
+    const Item *item = first_item(types_.lookup("scene"));
+    std::uint32_t channel = 0;
+    if (!item || !item->find_channel("time", channel))
+        return 0.0;
+    return ChannelAccess(const_cast<Scene &>(*this), Action::Setup, 0.0).read_double(*item, channel);
+}
+
 // Groups.
 
 Scene::GroupMembers &Scene::group_of(Item &group)

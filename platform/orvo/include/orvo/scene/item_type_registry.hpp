@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "orvo/scene/channel_def.hpp"
@@ -68,6 +69,11 @@ private:
     std::deque<ChannelDef> defs_;
     std::vector<std::unique_ptr<ItemType>> by_code_; // index = code
     std::vector<const ItemType *> order_;
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, TypeCode, NameHash, std::equal_to<>> by_name_;
     std::vector<std::unique_ptr<Package>> packages_;
 
     friend struct StandardTypes;

@@ -107,6 +107,9 @@ public:
     // The mesh item a "meshInst" item instances ("source" link), or null.
     Item *instance_source(const Item &instance) const;
 
+    // The first "scene" item's setup "time"; 0 without a scene item.
+    double current_time() const;
+
     const char *file_path() const { return file_path_; }
     void set_file_path(std::string_view path) { file_path_ = texts_->intern(path); }
 
