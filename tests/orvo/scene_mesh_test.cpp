@@ -103,6 +103,9 @@ TEST_F(Cube, MapValuesPerPointPerPolygonVertexAndPerEdge)
     ASSERT_TRUE(polygons.evaluate(uv, element_id(3), out)) << "falls back to the point";
     EXPECT_EQ(out[1], 0.75f);
     EXPECT_FALSE(polygons.map_value(uv, element_id(3), out)) << "no value of its own";
+    points.select_by_index(7);
+    points.set_map_value(uv, shared);
+    EXPECT_FALSE(polygons.evaluate(uv, element_id(7), out)) << "the polygon does not use point 7";
     polygons.select_by_index(3);
     ASSERT_TRUE(polygons.evaluate(uv, element_id(3), out));
     EXPECT_EQ(out[0], 0.9f);

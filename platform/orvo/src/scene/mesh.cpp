@@ -73,6 +73,17 @@ std::span<const std::uint32_t> Mesh::polygon_points(std::uint32_t polygon) const
     return {vertices_.data() + p.first, p.count};
 }
 
+bool Mesh::find_corner(std::uint32_t polygon, std::uint32_t point, std::uint32_t &corner) const
+{
+    const Polygon &p = polygons_.at(polygon);
+    for (std::uint32_t i = 0; i < p.count; ++i)
+        if (vertices_[p.first + i] == point) {
+            corner = p.first + i;
+            return true;
+        }
+    return false;
+}
+
 void Mesh::set_polygon_tag(std::uint32_t polygon, FourCC type, std::string_view text)
 {
     set_tag(polygons_.at(polygon).tags, type, texts_->intern(text));
@@ -102,6 +113,7 @@ const Mesh::Caches &Mesh::edges_ready() const
     if (!c.edges_ready) {
         c.edges.clear();
         c.edge_index.clear();
+        c.edge_index.reserve(vertices_.size());
         for (const auto &polygon : polygons_) {
             // A polygon of two points has one side, not two.
             const std::uint32_t sides = polygon.count > 2 ? polygon.count : polygon.count - 1;
@@ -205,7 +217,9 @@ Vec3 Mesh::point_normal(std::uint32_t point, std::uint32_t polygon) const
 {
     for (const auto &map : maps_)
         if (map->type() == kMapNormal) {
-            if (const float *n = map->evaluate(polygon, point))
+            std::uint32_t corner = 0;
+            const float *n = find_corner(polygon, point, corner) ? map->evaluate(corner, point) : map->point(point);
+            if (n)
                 return {n[0], n[1], n[2]};
             break;
         }

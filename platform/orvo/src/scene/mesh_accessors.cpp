@@ -117,7 +117,10 @@ ElementId PolygonAccessor::create(FourCC type, const ElementId *points, std::uin
 bool PolygonAccessor::evaluate(ElementId map, ElementId point, float *out) const
 {
     const VertexMap &m = map_of(*mesh_, map);
-    const float *values = m.evaluate(index(), point_of(point));
+    std::uint32_t corner = 0;
+    if (!mesh_->find_corner(index(), point_of(point), corner))
+        return false;
+    const float *values = m.evaluate(corner, point_of(point));
     if (!values)
         return false;
     std::copy_n(values, m.dimension(), out);
@@ -127,7 +130,10 @@ bool PolygonAccessor::evaluate(ElementId map, ElementId point, float *out) const
 bool PolygonAccessor::map_value(ElementId map, ElementId point, float *out) const
 {
     const VertexMap &m = map_of(*mesh_, map);
-    const float *values = m.polygon_vertex(index(), point_of(point));
+    std::uint32_t corner = 0;
+    if (!mesh_->find_corner(index(), point_of(point), corner))
+        return false;
+    const float *values = m.corner(corner);
     if (!values)
         return false;
     if (out)
@@ -137,12 +143,11 @@ bool PolygonAccessor::map_value(ElementId map, ElementId point, float *out) cons
 
 void PolygonAccessor::set_map_value(ElementId point, ElementId map, const float *values)
 {
-    const std::uint32_t p = point_of(point);
-    const auto points = mesh_->polygon_points(index());
+    std::uint32_t corner = 0;
     // A value for a point the polygon does not use could never be read back.
-    if (std::find(points.begin(), points.end(), p) == points.end())
+    if (!mesh_->find_corner(index(), point_of(point), corner))
         fail(ZR_E_NOTFOUND);
-    map_of(*mesh_, map).set_polygon_vertex(index(), p, values);
+    map_of(*mesh_, map).set_corner(corner, values);
 }
 
 std::array<ElementId, 3> PolygonAccessor::triangle(std::uint32_t t) const

@@ -75,7 +75,7 @@ Json map_json(const VertexMap &map)
             {"name", map.name()},
             {"dimension", map.dimension()},
             {"pointValues", map.point_value_count()},
-            {"polygonValues", map.polygon_value_count()},
+            {"polygonValues", map.corner_value_count()},
             {"edgeValues", map.edge_value_count()}};
 }
 
@@ -214,9 +214,8 @@ std::uint64_t mesh_digest(const Mesh &mesh)
             d.value(p);
             d.bytes(map.point(p), map.dimension() * sizeof(float));
         }
-        map.for_each_polygon_vertex([&](std::uint32_t polygon, std::uint32_t point, std::span<const float> values) {
-            d.value(polygon);
-            d.value(point);
+        map.for_each_corner([&](std::uint32_t corner, std::span<const float> values) {
+            d.value(corner);
             d.bytes(values.data(), values.size_bytes());
         });
     }

@@ -50,19 +50,30 @@ void VertexMap::store(SlotMap &slots, std::vector<float> &data, std::uint64_t ke
         std::copy_n(values, dimension_, data.data() + it->second);
 }
 
-const float *VertexMap::polygon_vertex(std::uint32_t polygon, std::uint32_t point) const
+const float *VertexMap::corner(std::uint32_t corner) const
 {
-    return slot(polygon_slots_, polygon_data_, pair_key(polygon, point));
+    if (corner >= corner_slots_.size() || corner_slots_[corner] == kNoSlot)
+        return nullptr;
+    return dimension_ ? corner_data_.data() + corner_slots_[corner] : &kMember;
 }
 
-void VertexMap::set_polygon_vertex(std::uint32_t polygon, std::uint32_t point, const float *values)
+void VertexMap::set_corner(std::uint32_t corner, const float *values)
 {
-    store(polygon_slots_, polygon_data_, pair_key(polygon, point), values);
+    if (corner >= corner_slots_.size())
+        corner_slots_.resize(std::max<std::size_t>(corner + 1, corner_slots_.size() * 2), kNoSlot);
+    std::uint32_t &slot = corner_slots_[corner];
+    if (slot == kNoSlot) {
+        slot = static_cast<std::uint32_t>(corner_data_.size());
+        corner_data_.resize(corner_data_.size() + dimension_);
+        ++corner_values_;
+    }
+    if (dimension_)
+        std::copy_n(values, dimension_, corner_data_.data() + slot);
 }
 
-const float *VertexMap::evaluate(std::uint32_t polygon, std::uint32_t point) const
+const float *VertexMap::evaluate(std::uint32_t corner, std::uint32_t point) const
 {
-    if (const float *own = polygon_vertex(polygon, point))
+    if (const float *own = this->corner(corner))
         return own;
     return this->point(point);
 }

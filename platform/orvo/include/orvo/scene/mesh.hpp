@@ -49,6 +49,8 @@ public:
     // Throws ZR_E_INVALID for no vertices or type 0, ZR_E_OUTOFRANGE for an unknown point.
     std::uint32_t add_polygon(FourCC type, std::span<const std::uint32_t> points);
     FourCC polygon_type(std::uint32_t polygon) const { return polygons_.at(polygon).type; }
+    // The corner (position in the vertex list) where a polygon uses a point; false when it does not.
+    bool find_corner(std::uint32_t polygon, std::uint32_t point, std::uint32_t &corner) const;
     std::span<const std::uint32_t> polygon_points(std::uint32_t polygon) const;
 
     // Tags hold interned texts: equal texts answer the same address.

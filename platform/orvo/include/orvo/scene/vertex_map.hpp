@@ -2,10 +2,13 @@
 //
 //   VertexMap &uv = mesh.add_map(kMapUV, "Unnamed UV Set 0");
 //   uv.set_point(3, uvs);                  // continuous value of point 3
-//   uv.set_polygon_vertex(7, 3, other);    // point 3 as seen by polygon 7 differs
-//   uv.evaluate(7, 3);                     // the polygon's value, else the point's, else null
+//   mesh.find_corner(7, 3, corner);        // point 3 as used by polygon 7
+//   uv.set_corner(corner, other);          // ... has a value of its own there
+//   uv.evaluate(corner, 3);                // the corner's value, else the point's, else null
 //
-// Elements are mesh indices. A map of dimension 0 (selection sets) records membership only.
+// Elements are mesh indices; a corner is the position of a polygon vertex in the mesh's vertex
+// list (Mesh::find_corner), so per-polygon values sit in a dense array. A map of dimension 0
+// (selection sets) records membership only.
 #pragma once
 
 #include <algorithm>
@@ -32,10 +35,10 @@ public:
     void clear_point(std::uint32_t point);
     std::size_t point_value_count() const { return point_values_; }
 
-    const float *polygon_vertex(std::uint32_t polygon, std::uint32_t point) const;
-    void set_polygon_vertex(std::uint32_t polygon, std::uint32_t point, const float *values);
-    std::size_t polygon_value_count() const { return polygon_slots_.size(); }
-    const float *evaluate(std::uint32_t polygon, std::uint32_t point) const;
+    const float *corner(std::uint32_t corner) const;
+    void set_corner(std::uint32_t corner, const float *values);
+    std::size_t corner_value_count() const { return corner_values_; }
+    const float *evaluate(std::uint32_t corner, std::uint32_t point) const;
 
     // Edges are unordered point pairs.
     const float *edge(std::uint32_t a, std::uint32_t b) const;
@@ -44,8 +47,8 @@ public:
 
     // Points with a value, ascending.
     std::vector<std::uint32_t> points_with_values() const;
-    // Polygon-vertex values as (polygon, point, values), ascending by polygon then point.
-    template <class F> void for_each_polygon_vertex(F &&visit) const;
+    // Corner values as (corner, values), ascending.
+    template <class F> void for_each_corner(F &&visit) const;
 
 private:
     using SlotMap = std::unordered_map<std::uint64_t, std::uint32_t>;
@@ -59,20 +62,20 @@ private:
     std::vector<float> point_data_;   // dimension per point, grown on demand
     std::vector<bool> has_point_;
     std::size_t point_values_ = 0;
-    SlotMap polygon_slots_;
-    std::vector<float> polygon_data_;
+    static constexpr std::uint32_t kNoSlot = 0xFFFFFFFFu;
+    std::vector<std::uint32_t> corner_slots_; // data offset per corner, or kNoSlot
+    std::vector<float> corner_data_;
+    std::size_t corner_values_ = 0;
     SlotMap edge_slots_;
     std::vector<float> edge_data_;
     static constexpr float kMember = 0.0f; // the value a dimension-0 map answers for a member
 };
 
-template <class F> void VertexMap::for_each_polygon_vertex(F &&visit) const
+template <class F> void VertexMap::for_each_corner(F &&visit) const
 {
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> sorted(polygon_slots_.begin(), polygon_slots_.end());
-    std::sort(sorted.begin(), sorted.end());
-    for (const auto &[key, offset] : sorted)
-        visit(static_cast<std::uint32_t>(key >> 32), static_cast<std::uint32_t>(key),
-              std::span<const float>(polygon_data_.data() + offset, dimension_));
+    for (std::uint32_t c = 0; c < corner_slots_.size(); ++c)
+        if (corner_slots_[c] != kNoSlot)
+            visit(c, std::span<const float>(corner_data_.data() + corner_slots_[c], dimension_));
 }
 
 } // namespace orvo::scene
