@@ -126,7 +126,7 @@ TEST_F(Cube, MapValuesPerPointPerPolygonVertexAndPerEdge)
         visited.push_back(points.id());
         return ZR_OK;
     });
-    EXPECT_EQ(visited, std::vector<ElementId>{element_id(3)});
+    EXPECT_EQ(visited, (std::vector<ElementId>{element_id(3), element_id(7)}));
 }
 
 TEST_F(Cube, EnumerationsVisitInOrderAndStopAtAFailure)
