@@ -90,6 +90,8 @@ TEST(SceneDump, SameSceneSameBytesAndTheDigestSeesMapValues)
     write_dump_text(b, text_b);
     EXPECT_EQ(text_a.str(), text_b.str());
     EXPECT_NE(text_a.str().find("graph xfrmCore item3 -> item2"), std::string::npos) << text_a.str();
+    EXPECT_NE(text_a.str().find("  mesh mesh 3 points, 1 polygons, 3 edges, 1 maps, digest "), std::string::npos);
+    EXPECT_NE(text_a.str().find("  fillColor.R envelope 2 keys from 0.0 to 1.0"), std::string::npos);
 
     auto &mesh = dynamic_cast<Mesh &>(b.channels(Action::Setup).object(b.item_at(kAnyType, 1), 
         b.channel_index(b.item_at(kAnyType, 1), "mesh")));

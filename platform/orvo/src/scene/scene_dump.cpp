@@ -189,6 +189,22 @@ Json item_json(const Item &item)
     return j;
 }
 
+// One line for a channel layer; meshes, surfaces and envelopes by their counts.
+std::string summary(const std::string &layer, const Json &value)
+{
+    if (layer == "mesh")
+        return std::to_string(value["points"].get<int>()) + " points, " + std::to_string(value["polygons"].get<int>()) +
+               " polygons, " + std::to_string(value["edges"].get<int>()) + " edges, " +
+               std::to_string(value["maps"].size()) + " maps, digest " + value["digest"].get<std::string>();
+    if (layer == "triangles")
+        return std::to_string(value["surfaces"].size()) + " surfaces, digest " + value["digest"].get<std::string>();
+    if (layer == "envelope") {
+        const Json &keys = value["keys"];
+        return std::to_string(keys.size()) + " keys from " + keys.front()[0].dump() + " to " + keys.back()[0].dump();
+    }
+    return value.dump();
+}
+
 } // namespace
 
 std::uint64_t mesh_digest(const Mesh &mesh)
@@ -268,7 +284,7 @@ void write_dump_text(const Scene &scene, std::ostream &out)
             out << "  tags " << item["tags"].dump() << '\n';
         for (const auto &[name, channel] : item["channels"].items())
             for (const auto &[layer, value] : channel.items())
-                out << "  " << name << ' ' << layer << ' ' << value.dump() << '\n';
+                out << "  " << name << ' ' << layer << ' ' << summary(layer, value) << '\n';
     }
     for (const auto &[name, links] : dump["graphs"].items())
         for (const Json &link : links)

@@ -10,8 +10,10 @@
 // A locator's transform is the product of the transform items that link to it in "xfrmCore",
 // in link order: "scale", "rotation" (with its "order") and "translation" items apply their
 // vectors, a "transform" item linked from a pivot in "xfrmLocal" applies that pivot's inverse
-// (else its own scale, rotation and translation). World = local x parent's world.
-// Unknown types, channels or graphs throw ZR_E_NOTFOUND; index errors ZR_E_OUTOFRANGE.
+// (else its own scale, rotation and translation). World = local x the nearest locator
+// ancestor's world. Unknown types, packages and channels throw ZR_E_NOTFOUND, index errors
+// ZR_E_OUTOFRANGE; an unknown graph name answers null. Building runs on one thread; reads may
+// run on several at once.
 #pragma once
 
 #include <cstdint>
