@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "orvo/scene/envelope.hpp"
+#include "orvo/scene/scene_error.hpp"
 
 using namespace orvo::scene;
 
@@ -110,4 +113,8 @@ TEST(SceneEnvelope, KeysStaySortedAndATimeHoldsOneKey)
     env.set_weight(1, KeySide::Out, 0.5, true);
     EXPECT_EQ(env.key(1).breaks() & 0x4, 0x4u);
     EXPECT_EQ(env.key(0).breaks(), 0u);
+
+    EXPECT_THROW(env.add_key(std::nan(""), 1.0), SceneError);
+    EXPECT_THROW(env.add_key(INFINITY, 1.0), SceneError);
+    EXPECT_EQ(env.key_count(), 3u);
 }

@@ -93,6 +93,25 @@ TEST(Scene, DerivedItemsCopyStateDeeply)
     EXPECT_NE(copy.ident(), source.ident());
 }
 
+TEST(Scene, DerivedItemsKeepChannelIndicesWhateverTheOrderChannelsCameIn)
+{
+    Scene scene;
+    ChannelAccess setup = scene.channels(Action::Setup);
+    Item &source = scene.add_item("locator");
+    const std::uint32_t user = source.add_user_channel(ChannelDef::scalar("FBX_first", "float"));
+    scene.add_package(source, "glLinkShape");
+    const std::uint32_t link = scene.channel_index(source, "link");
+    setup.write_double(source, user, 1.5);
+    setup.write_int(source, link, 2);
+
+    Item &copy = scene.derive_item(source);
+    ASSERT_EQ(copy.channel_count(), source.channel_count());
+    EXPECT_EQ(scene.channel_index(copy, "FBX_first"), user);
+    EXPECT_EQ(scene.channel_index(copy, "link"), link);
+    EXPECT_DOUBLE_EQ(setup.read_double(copy, user), 1.5);
+    EXPECT_EQ(setup.read_int(copy, link), 2);
+}
+
 TEST(Scene, TexturesLinkTheirClipAndLocatorInTheShaderGraph)
 {
     Scene scene;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "orvo/scene/scene_error.hpp"
+
 namespace orvo::scene {
 
 std::uint32_t Keyframe::breaks() const
@@ -17,6 +19,9 @@ std::uint32_t Keyframe::breaks() const
 
 std::size_t Envelope::add_key(double time, double value)
 {
+    // A time that is not a number has no place in the order.
+    if (!std::isfinite(time))
+        fail(ZR_E_INVALID);
     auto it = std::lower_bound(keys_.begin(), keys_.end(), time,
                                [](const Keyframe &k, double t) { return k.time < t; });
     if (it != keys_.end() && it->time == time) {

@@ -97,18 +97,23 @@ void Item::copy_state_from(const Item &source)
 {
     if (source.type_ != type_)
         fail(ZR_E_INVALID);
+    // Channels come back in the source's order, so package and user channels keep their indices.
+    for (std::uint32_t i = 0; i < source.channel_count(); ++i) {
+        const ChannelDef &def = *source.channels_[i].def;
+        if (def.origin == ChannelOrigin::User)
+            add_user_channel(def);
+        else if (def.origin == ChannelOrigin::Package)
+            for (const Package *package : source.packages_)
+                if (package->name == def.package)
+                    add_package(*package);
+    }
     for (const Package *package : source.packages_)
         add_package(*package);
     for (const auto &[type, text] : source.tags_)
         set_tag(type, text);
-    for (const auto &def : source.user_defs_) {
-        std::uint32_t existing = 0;
-        if (!find_channel(def->name, existing))
-            add_user_channel(*def);
-    }
     for (std::uint32_t i = 0; i < source.channel_count(); ++i) {
         const ChannelSlot &from = source.channels_[i];
-        ChannelSlot &to = channels_[i];
+        ChannelSlot &to = channels_.at(i);
         to.setup = from.setup;
         to.edit = from.edit;
         to.envelope = from.envelope ? std::make_unique<Envelope>(*from.envelope) : nullptr;

@@ -44,7 +44,8 @@ struct Keyframe {
 
 class Envelope {
 public:
-    // Adds a key, or sets the value of the key already at that time; answers its index.
+    // Adds a key, or sets the value of the key already at that time; answers its index. A time
+    // that is not finite throws ZR_E_INVALID.
     std::size_t add_key(double time, double value);
     void clear();
 

@@ -78,7 +78,7 @@ public:
     std::uint32_t add_user_channel(ChannelDef def);
 
     // Copies packages, tags, user channels and stored values (objects and envelopes deep) from
-    // an item of the same type.
+    // an item of the same type that has no packages or user channels of its own yet.
     void copy_state_from(const Item &source);
 
 private:
