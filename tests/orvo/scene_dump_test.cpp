@@ -14,30 +14,30 @@ void build(Scene &scene)
 {
     ChannelAccess setup = scene.channels(Action::Setup);
     ChannelAccess edit = scene.channels(Action::Edit);
-    Item &root = scene.add_item("locator");
-    root.set_name("Root");
-    Item &mesh_item = scene.add_item("mesh");
-    mesh_item.set_name("Tri");
-    mesh_item.set_parent(&root);
-    scene.add_package(mesh_item, "glDraw");
-    setup.write_double(mesh_item, scene.channel_index(mesh_item, "size"), 0.1);
-    setup.write_int(mesh_item, scene.channel_index(mesh_item, "visible"), 0); // the default: not listed
-    edit.write_double(mesh_item, scene.channel_index(mesh_item, "size"), 0.2);
-    Envelope &env = edit.envelope(mesh_item, scene.channel_index(mesh_item, "fillColor.R"));
-    env.add_key(0.0, 0.0);
-    env.add_key(1.0, 1.0);
-    scene.set_transform_vector(mesh_item, setup, TransformKind::Translation, {1, 0, 0});
+    Item &root = scene.addItem("locator");
+    root.setName("Root");
+    Item &meshItem = scene.addItem("mesh");
+    meshItem.setName("Tri");
+    meshItem.setParent(&root);
+    scene.addPackage(meshItem, "glDraw");
+    setup.writeDouble(meshItem, scene.channelIndex(meshItem, "size"), 0.1);
+    setup.writeInt(meshItem, scene.channelIndex(meshItem, "visible"), 0); // the default: not listed
+    edit.writeDouble(meshItem, scene.channelIndex(meshItem, "size"), 0.2);
+    Envelope &env = edit.envelope(meshItem, scene.channelIndex(meshItem, "fillColor.R"));
+    env.addKey(0.0, 0.0);
+    env.addKey(1.0, 1.0);
+    scene.setTransformVector(meshItem, setup, TransformKind::Translation, {1, 0, 0});
 
-    auto &mesh = dynamic_cast<Mesh &>(setup.object(mesh_item, scene.channel_index(mesh_item, "mesh")));
+    auto &mesh = dynamic_cast<Mesh &>(setup.object(meshItem, scene.channelIndex(meshItem, "mesh")));
     for (int i = 0; i < 3; ++i)
-        mesh.add_point({double(i), double(i * i), 0});
-    mesh.set_polygon_tag(mesh.add_polygon(kPolyFace, std::array<std::uint32_t, 3>{0, 1, 2}), kTagMaterial, "wood");
-    mesh.add_map(kMapUV, "uv").set_point(1, std::array<float, 2>{0.5f, 0.5f}.data());
+        mesh.addPoint({double(i), double(i * i), 0});
+    mesh.setPolygonTag(mesh.addPolygon(kPolyFace, std::array<std::uint32_t, 3>{0, 1, 2}), kTagMaterial, "wood");
+    mesh.addMap(kMapUV, "uv").setPoint(1, std::array<float, 2>{0.5f, 0.5f}.data());
 
     auto user = ChannelDef::scalar("FBX_weight", "float", 0.5);
-    root.add_user_channel(user);
-    Item &actor = scene.add_item("group");
-    scene.add_group_item(actor, mesh_item);
+    root.addUserChannel(user);
+    Item &actor = scene.addItem("group");
+    scene.addGroupItem(actor, meshItem);
 }
 
 } // namespace
@@ -46,7 +46,7 @@ TEST(SceneDump, ShapeHoldsItemsValuesMeshesAndGraphs)
 {
     Scene scene;
     build(scene);
-    const auto dump = dump_json(scene);
+    const auto dump = dumpJson(scene);
     ASSERT_EQ(dump["items"].size(), 4u);
     const auto &tri = dump["items"][1];
     EXPECT_EQ(tri["name"], "Tri");
@@ -84,19 +84,19 @@ TEST(SceneDump, SameSceneSameBytesAndTheDigestSeesMapValues)
     Scene a, b;
     build(a);
     build(b);
-    EXPECT_EQ(dump_json(a).dump(), dump_json(b).dump());
-    std::ostringstream text_a, text_b;
-    write_dump_text(a, text_a);
-    write_dump_text(b, text_b);
-    EXPECT_EQ(text_a.str(), text_b.str());
-    EXPECT_NE(text_a.str().find("graph xfrmCore item3 -> item2"), std::string::npos) << text_a.str();
-    EXPECT_NE(text_a.str().find("  mesh mesh 3 points, 1 polygons, 3 edges, 1 maps, digest "), std::string::npos);
-    EXPECT_NE(text_a.str().find("  fillColor.R envelope 2 keys from 0.0 to 1.0"), std::string::npos);
+    EXPECT_EQ(dumpJson(a).dump(), dumpJson(b).dump());
+    std::ostringstream textA, textB;
+    writeDumpText(a, textA);
+    writeDumpText(b, textB);
+    EXPECT_EQ(textA.str(), textB.str());
+    EXPECT_NE(textA.str().find("graph xfrmCore item3 -> item2"), std::string::npos) << textA.str();
+    EXPECT_NE(textA.str().find("  mesh mesh 3 points, 1 polygons, 3 edges, 1 maps, digest "), std::string::npos);
+    EXPECT_NE(textA.str().find("  fillColor.R envelope 2 keys from 0.0 to 1.0"), std::string::npos);
 
-    auto &mesh = dynamic_cast<Mesh &>(b.channels(Action::Setup).object(b.item_at(kAnyType, 1), 
-        b.channel_index(b.item_at(kAnyType, 1), "mesh")));
-    const std::uint64_t before = mesh_digest(mesh);
-    mesh.map(0).set_point(1, std::array<float, 2>{0.5f, 0.25f}.data());
-    EXPECT_NE(mesh_digest(mesh), before);
-    EXPECT_NE(dump_json(a).dump(), dump_json(b).dump());
+    auto &mesh = dynamic_cast<Mesh &>(b.channels(Action::Setup).object(b.itemAt(kAnyType, 1), 
+        b.channelIndex(b.itemAt(kAnyType, 1), "mesh")));
+    const std::uint64_t before = meshDigest(mesh);
+    mesh.map(0).setPoint(1, std::array<float, 2>{0.5f, 0.25f}.data());
+    EXPECT_NE(meshDigest(mesh), before);
+    EXPECT_NE(dumpJson(a).dump(), dumpJson(b).dump());
 }

@@ -8,7 +8,7 @@ using namespace orvo::scene;
 
 namespace {
 
-std::uint32_t index_of(const ItemType &type, std::string_view channel)
+std::uint32_t indexOf(const ItemType &type, std::string_view channel)
 {
     for (std::uint32_t i = 0; i < type.channels.size(); ++i)
         if (type.channels[i]->name == channel)
@@ -45,8 +45,8 @@ TEST(SceneItemTypes, CodesAreFixedAndUnknownMatchesNothing)
     EXPECT_EQ(types.type(9), nullptr);
     EXPECT_FALSE(types.derives(types.lookup("mesh"), kUnknownType));
     EXPECT_FALSE(types.derives(kUnknownType, types.lookup("mesh")));
-    for (std::size_t i = 0; i < types.type_count(); ++i) {
-        const ItemType &type = types.type_at(i);
+    for (std::size_t i = 0; i < types.typeCount(); ++i) {
+        const ItemType &type = types.typeAt(i);
         EXPECT_NE(type.code, kUnknownType);
         EXPECT_EQ(types.lookup(type.name), type.code);
     }
@@ -59,15 +59,15 @@ TEST(SceneItemTypes, SharedChannelIndicesAcrossLocatorsAndTransformItems)
     for (const char *name : {"mesh", "camera", "spotLight", "txtrLocator", "groupLocator"}) {
         const ItemType &derived = *types.type(types.lookup(name));
         for (const char *channel : {"visible", "wposMatrix", "worldMatrix", "localMatrix", "parentMatrix"})
-            EXPECT_EQ(index_of(derived, channel), index_of(locator, channel)) << name << "." << channel;
+            EXPECT_EQ(indexOf(derived, channel), indexOf(locator, channel)) << name << "." << channel;
     }
     const ItemType &translation = *types.type(types.lookup("translation"));
     const ItemType &rotation = *types.type(types.lookup("rotation"));
     const ItemType &scale = *types.type(types.lookup("scale"));
     for (char axis : {'X', 'Y', 'Z'}) {
-        const std::uint32_t pos = index_of(translation, std::string("pos.") + axis);
-        EXPECT_EQ(index_of(rotation, std::string("rot.") + axis), pos);
-        EXPECT_EQ(index_of(scale, std::string("scl.") + axis), pos);
+        const std::uint32_t pos = indexOf(translation, std::string("pos.") + axis);
+        EXPECT_EQ(indexOf(rotation, std::string("rot.") + axis), pos);
+        EXPECT_EQ(indexOf(scale, std::string("scl.") + axis), pos);
     }
 }
 
@@ -75,28 +75,28 @@ TEST(SceneItemTypes, ModuleTypesAndPackagesExtendTheRegistry)
 {
     Scene scene;
     auto &types = scene.types();
-    const TypeCode canvas = types.add_type("shapecanvas.item", "locator", {ChannelDef::object("canvas", "+shapecanvas.canvas")});
+    const TypeCode canvas = types.addType("shapecanvas.item", "locator", {ChannelDef::object("canvas", "+shapecanvas.canvas")});
     EXPECT_GT(canvas, 35u);
     EXPECT_TRUE(types.derives(canvas, types.lookup("locator")));
-    EXPECT_THROW(types.add_type("shapecanvas.item", "locator"), SceneError);
-    EXPECT_THROW(types.add_type("other", "no base"), SceneError);
+    EXPECT_THROW(types.addType("shapecanvas.item", "locator"), SceneError);
+    EXPECT_THROW(types.addType("other", "no base"), SceneError);
 
     ChannelDef kind = ChannelDef::scalar("FBX_LocatorType", "integer");
     kind.hints = {{0, "None"}, {1, "Joint"}, {2, "Null"}, {3, "Marker"}};
-    types.add_package("fbxio.FbxNodeInfo", {kind});
+    types.addPackage("fbxio.FbxNodeInfo", {kind});
 
-    Item &item = scene.add_item(canvas);
-    const std::uint32_t before = item.channel_count();
-    scene.add_package(item, "fbxio.FbxNodeInfo");
-    scene.add_package(item, "fbxio.FbxNodeInfo");
-    ASSERT_EQ(item.channel_count(), before + 1);
+    Item &item = scene.addItem(canvas);
+    const std::uint32_t before = item.channelCount();
+    scene.addPackage(item, "fbxio.FbxNodeInfo");
+    scene.addPackage(item, "fbxio.FbxNodeInfo");
+    ASSERT_EQ(item.channelCount(), before + 1);
     EXPECT_EQ(item.channel(before).name, "FBX_LocatorType");
     EXPECT_EQ(item.channel(before).origin, ChannelOrigin::Package);
     EXPECT_EQ(item.channel(before).package, "fbxio.FbxNodeInfo");
-    EXPECT_TRUE(item.has_package("fbxio.FbxNodeInfo"));
+    EXPECT_TRUE(item.hasPackage("fbxio.FbxNodeInfo"));
 
     try {
-        scene.add_package(item, "no.such.package");
+        scene.addPackage(item, "no.such.package");
         FAIL();
     } catch (const SceneError &e) {
         EXPECT_EQ(e.code(), ZR_E_NOTFOUND);
@@ -106,13 +106,13 @@ TEST(SceneItemTypes, ModuleTypesAndPackagesExtendTheRegistry)
 TEST(SceneItemTypes, UserChannelsAreTheItemsOwn)
 {
     Scene scene;
-    Item &a = scene.add_item("locator");
-    Item &b = scene.add_item("locator");
-    const std::uint32_t index = a.add_user_channel(ChannelDef::scalar("FBX_weight", "float", 0.5));
+    Item &a = scene.addItem("locator");
+    Item &b = scene.addItem("locator");
+    const std::uint32_t index = a.addUserChannel(ChannelDef::scalar("FBX_weight", "float", 0.5));
     EXPECT_EQ(a.channel(index).origin, ChannelOrigin::User);
     EXPECT_TRUE(a.channel(index).package.empty());
     std::uint32_t found = 0;
-    EXPECT_FALSE(b.find_channel("FBX_weight", found));
-    EXPECT_THROW(a.add_user_channel(ChannelDef::scalar("FBX_weight", "float")), SceneError);
-    EXPECT_THROW(a.add_user_channel(ChannelDef::scalar("size", "float")), SceneError);
+    EXPECT_FALSE(b.findChannel("FBX_weight", found));
+    EXPECT_THROW(a.addUserChannel(ChannelDef::scalar("FBX_weight", "float")), SceneError);
+    EXPECT_THROW(a.addUserChannel(ChannelDef::scalar("size", "float")), SceneError);
 }

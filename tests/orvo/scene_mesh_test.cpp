@@ -10,7 +10,7 @@
 #include "scene_test_support.hpp"
 
 using namespace orvo::scene;
-using orvo_test::code_of;
+using orvo_test::codeOf;
 
 namespace {
 
@@ -20,14 +20,14 @@ struct Cube : ::testing::Test {
     Cube()
     {
         for (int i = 0; i < 8; ++i)
-            mesh.add_point({double(i & 1), double((i >> 1) & 1), double((i >> 2) & 1)});
+            mesh.addPoint({double(i & 1), double((i >> 1) & 1), double((i >> 2) & 1)});
         const std::uint32_t faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
                                            {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
         for (int f = 0; f < 6; ++f) {
-            const auto p = mesh.add_polygon(f == 1 ? kPolySubdiv : kPolyFace, faces[f]);
-            mesh.set_polygon_tag(p, kTagMaterial, f < 3 ? std::string("wood") : std::string("metal"));
+            const auto p = mesh.addPolygon(f == 1 ? kPolySubdiv : kPolyFace, faces[f]);
+            mesh.setPolygonTag(p, kTagMaterial, f < 3 ? std::string("wood") : std::string("metal"));
         }
-        mesh.set_polygon_tag(2, kTagPart, "Default");
+        mesh.setPolygonTag(2, kTagPart, "Default");
     }
 };
 
@@ -35,49 +35,49 @@ struct Cube : ::testing::Test {
 
 TEST_F(Cube, CountsTagsAndEdges)
 {
-    EXPECT_EQ(mesh.point_count(), 8u);
-    EXPECT_EQ(mesh.polygon_count(), 6u);
-    EXPECT_EQ(mesh.edge_count(), 12u);
-    EXPECT_EQ(mesh.polygon_type(1), kPolySubdiv);
-    EXPECT_EQ(mesh.polygon_tag(0, kTagMaterial), mesh.polygon_tag(2, kTagMaterial)) << "equal texts, one address";
-    EXPECT_STREQ(mesh.polygon_tag(3, kTagMaterial), "metal");
-    EXPECT_EQ(mesh.polygon_tag(0, kTagPart), nullptr);
-    const auto texts = mesh.polygon_tag_texts(kTagMaterial);
+    EXPECT_EQ(mesh.pointCount(), 8u);
+    EXPECT_EQ(mesh.polygonCount(), 6u);
+    EXPECT_EQ(mesh.edgeCount(), 12u);
+    EXPECT_EQ(mesh.polygonType(1), kPolySubdiv);
+    EXPECT_EQ(mesh.polygonTag(0, kTagMaterial), mesh.polygonTag(2, kTagMaterial)) << "equal texts, one address";
+    EXPECT_STREQ(mesh.polygonTag(3, kTagMaterial), "metal");
+    EXPECT_EQ(mesh.polygonTag(0, kTagPart), nullptr);
+    const auto texts = mesh.polygonTagTexts(kTagMaterial);
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_STREQ(texts[0], "wood");
     EXPECT_STREQ(texts[1], "metal");
 
     std::uint32_t edge = 0;
-    EXPECT_TRUE(mesh.find_edge(3, 2, edge));
-    EXPECT_FALSE(mesh.find_edge(0, 7, edge)) << "a diagonal is no edge";
-    mesh.add_polygon(kPolyFace, std::array<std::uint32_t, 3>{0, 3, 7});
-    EXPECT_EQ(mesh.edge_count(), 14u) << "a new polygon adds only its new sides";
+    EXPECT_TRUE(mesh.findEdge(3, 2, edge));
+    EXPECT_FALSE(mesh.findEdge(0, 7, edge)) << "a diagonal is no edge";
+    mesh.addPolygon(kPolyFace, std::array<std::uint32_t, 3>{0, 3, 7});
+    EXPECT_EQ(mesh.edgeCount(), 14u) << "a new polygon adds only its new sides";
 }
 
 TEST_F(Cube, RefusedElements)
 {
-    EXPECT_EQ(code_of([&] { mesh.add_polygon(kPolyFace, {}); }), ZR_E_INVALID);
-    EXPECT_EQ(code_of([&] { mesh.add_polygon(0, std::array<std::uint32_t, 1>{0}); }), ZR_E_INVALID);
-    EXPECT_EQ(code_of([&] { mesh.add_polygon(kPolyFace, std::array<std::uint32_t, 3>{0, 1, 8}); }), ZR_E_OUTOFRANGE);
-    mesh.add_map(kMapUV, "uv");
-    EXPECT_EQ(code_of([&] { mesh.add_map(kMapUV, "uv"); }), ZR_E_INVALID);
-    EXPECT_EQ(code_of([&] { mesh.add_map(four_cc("ABCD"), "x"); }), ZR_E_INVALID);
-    EXPECT_NO_THROW(mesh.add_map(kMapWeight, "uv")) << "names are per type";
+    EXPECT_EQ(codeOf([&] { mesh.addPolygon(kPolyFace, {}); }), ZR_E_INVALID);
+    EXPECT_EQ(codeOf([&] { mesh.addPolygon(0, std::array<std::uint32_t, 1>{0}); }), ZR_E_INVALID);
+    EXPECT_EQ(codeOf([&] { mesh.addPolygon(kPolyFace, std::array<std::uint32_t, 3>{0, 1, 8}); }), ZR_E_OUTOFRANGE);
+    mesh.addMap(kMapUV, "uv");
+    EXPECT_EQ(codeOf([&] { mesh.addMap(kMapUV, "uv"); }), ZR_E_INVALID);
+    EXPECT_EQ(codeOf([&] { mesh.addMap(fourCC("ABCD"), "x"); }), ZR_E_INVALID);
+    EXPECT_NO_THROW(mesh.addMap(kMapWeight, "uv")) << "names are per type";
 
     PointAccessor points(mesh);
     PolygonAccessor polygons(mesh);
     EdgeAccessor edges(mesh);
-    EXPECT_EQ(code_of([&] { points.select(0); }), ZR_E_NOTFOUND);
-    EXPECT_EQ(code_of([&] { points.select(9); }), ZR_E_NOTFOUND);
-    EXPECT_EQ(code_of([&] { points.select_by_index(8); }), ZR_E_OUTOFRANGE);
-    EXPECT_EQ(code_of([&] { points.position(); }), ZR_E_INVALID) << "nothing selected";
-    EXPECT_EQ(code_of([&] { edges.select_endpoints(element_id(0), element_id(7)); }), ZR_E_NOTFOUND);
-    polygons.select_by_index(0);
-    EXPECT_EQ(code_of([&] { polygons.vertex(4); }), ZR_E_OUTOFRANGE);
+    EXPECT_EQ(codeOf([&] { points.select(0); }), ZR_E_NOTFOUND);
+    EXPECT_EQ(codeOf([&] { points.select(9); }), ZR_E_NOTFOUND);
+    EXPECT_EQ(codeOf([&] { points.selectByIndex(8); }), ZR_E_OUTOFRANGE);
+    EXPECT_EQ(codeOf([&] { points.position(); }), ZR_E_INVALID) << "nothing selected";
+    EXPECT_EQ(codeOf([&] { edges.selectEndpoints(elementId(0), elementId(7)); }), ZR_E_NOTFOUND);
+    polygons.selectByIndex(0);
+    EXPECT_EQ(codeOf([&] { polygons.vertex(4); }), ZR_E_OUTOFRANGE);
     const float uv[2] = {0.5f, 0.5f};
-    EXPECT_EQ(code_of([&] { polygons.set_map_value(element_id(7), element_id(0), uv); }), ZR_E_NOTFOUND)
+    EXPECT_EQ(codeOf([&] { polygons.setMapValue(elementId(7), elementId(0), uv); }), ZR_E_NOTFOUND)
         << "a point the polygon does not use";
-    EXPECT_EQ(code_of([&] { polygons.set_map_value(element_id(0), element_id(9), uv); }), ZR_E_NOTFOUND);
+    EXPECT_EQ(codeOf([&] { polygons.setMapValue(elementId(0), elementId(9), uv); }), ZR_E_NOTFOUND);
 }
 
 TEST_F(Cube, MapValuesPerPointPerPolygonVertexAndPerEdge)
@@ -92,41 +92,41 @@ TEST_F(Cube, MapValuesPerPointPerPolygonVertexAndPerEdge)
 
     const float shared[2] = {0.25f, 0.75f}, seam[2] = {0.9f, 0.1f};
     float out[2] = {};
-    points.select_by_index(3);
-    points.set_map_value(uv, shared);
-    polygons.select_by_index(3); // uses point 3 with its own value
-    polygons.set_map_value(element_id(3), uv, seam);
+    points.selectByIndex(3);
+    points.setMapValue(uv, shared);
+    polygons.selectByIndex(3); // uses point 3 with its own value
+    polygons.setMapValue(elementId(3), uv, seam);
 
-    ASSERT_TRUE(points.map_value(uv, out));
+    ASSERT_TRUE(points.mapValue(uv, out));
     EXPECT_EQ(out[0], 0.25f);
-    polygons.select_by_index(0);
-    ASSERT_TRUE(polygons.evaluate(uv, element_id(3), out)) << "falls back to the point";
+    polygons.selectByIndex(0);
+    ASSERT_TRUE(polygons.evaluate(uv, elementId(3), out)) << "falls back to the point";
     EXPECT_EQ(out[1], 0.75f);
-    EXPECT_FALSE(polygons.map_value(uv, element_id(3), out)) << "no value of its own";
-    points.select_by_index(7);
-    points.set_map_value(uv, shared);
-    EXPECT_FALSE(polygons.evaluate(uv, element_id(7), out)) << "the polygon does not use point 7";
-    polygons.select_by_index(3);
-    ASSERT_TRUE(polygons.evaluate(uv, element_id(3), out));
+    EXPECT_FALSE(polygons.mapValue(uv, elementId(3), out)) << "no value of its own";
+    points.selectByIndex(7);
+    points.setMapValue(uv, shared);
+    EXPECT_FALSE(polygons.evaluate(uv, elementId(7), out)) << "the polygon does not use point 7";
+    polygons.selectByIndex(3);
+    ASSERT_TRUE(polygons.evaluate(uv, elementId(3), out));
     EXPECT_EQ(out[0], 0.9f);
-    EXPECT_TRUE(polygons.map_value(uv, element_id(3), out));
-    points.select_by_index(0);
-    EXPECT_FALSE(points.map_value(uv, out));
+    EXPECT_TRUE(polygons.mapValue(uv, elementId(3), out));
+    points.selectByIndex(0);
+    EXPECT_FALSE(points.mapValue(uv, out));
 
-    edges.select_endpoints(element_id(3), element_id(2));
-    edges.set_map_value(pick, nullptr);
-    edges.select_endpoints(element_id(2), element_id(3));
-    EXPECT_TRUE(edges.map_value(pick, nullptr)) << "edges are unordered pairs";
-    edges.select_endpoints(element_id(0), element_id(1));
-    EXPECT_FALSE(edges.map_value(pick, nullptr));
+    edges.selectEndpoints(elementId(3), elementId(2));
+    edges.setMapValue(pick, nullptr);
+    edges.selectEndpoints(elementId(2), elementId(3));
+    EXPECT_TRUE(edges.mapValue(pick, nullptr)) << "edges are unordered pairs";
+    edges.selectEndpoints(elementId(0), elementId(1));
+    EXPECT_FALSE(edges.mapValue(pick, nullptr));
 
     std::vector<ElementId> visited;
     maps.select(uv);
-    maps.enumerate_point_values(points, [&] {
+    maps.enumeratePointValues(points, [&] {
         visited.push_back(points.id());
         return ZR_OK;
     });
-    EXPECT_EQ(visited, (std::vector<ElementId>{element_id(3), element_id(7)}));
+    EXPECT_EQ(visited, (std::vector<ElementId>{elementId(3), elementId(7)}));
 }
 
 TEST_F(Cube, EnumerationsVisitInOrderAndStopAtAFailure)
@@ -139,25 +139,25 @@ TEST_F(Cube, EnumerationsVisitInOrderAndStopAtAFailure)
     }),
               ZR_OK);
     ASSERT_EQ(ids.size(), 8u);
-    EXPECT_EQ(ids.front(), element_id(0));
-    EXPECT_EQ(ids.back(), element_id(7));
+    EXPECT_EQ(ids.front(), elementId(0));
+    EXPECT_EQ(ids.back(), elementId(7));
 
     EdgeAccessor edges(mesh);
-    int edge_visits = 0;
+    int edgeVisits = 0;
     edges.enumerate([&] {
         const auto [a, b] = edges.endpoints();
         EXPECT_NE(a, b);
-        ++edge_visits;
+        ++edgeVisits;
         return ZR_OK;
     });
-    EXPECT_EQ(edge_visits, 12);
+    EXPECT_EQ(edgeVisits, 12);
 
     // The first-map visitor: a failing visit leaves the accessor on the first map of the type.
     MeshMapAccessor maps(mesh);
     maps.create(kMapWeight, "w0");
-    const ElementId first_uv = maps.create(kMapUV, "a");
+    const ElementId firstUv = maps.create(kMapUV, "a");
     maps.create(kMapUV, "b");
-    maps.filter_by_type(kMapUV);
+    maps.filterByType(kMapUV);
     int visits = 0;
     EXPECT_EQ(maps.enumerate([&] {
         ++visits;
@@ -165,11 +165,11 @@ TEST_F(Cube, EnumerationsVisitInOrderAndStopAtAFailure)
     }),
               ZR_E_FAILED);
     EXPECT_EQ(visits, 1);
-    EXPECT_EQ(maps.id(), first_uv);
-    maps.filter_by_type(kMapNormal);
+    EXPECT_EQ(maps.id(), firstUv);
+    maps.filterByType(kMapNormal);
     EXPECT_EQ(maps.enumerate([] { return ZR_E_FAILED; }), ZR_OK) << "no map of the type, no visit";
-    EXPECT_TRUE(maps.select_by_name(kMapUV, "b"));
-    EXPECT_FALSE(maps.select_by_name(kMapUV, "w0"));
+    EXPECT_TRUE(maps.selectByName(kMapUV, "b"));
+    EXPECT_FALSE(maps.selectByName(kMapUV, "w0"));
 }
 
 TEST_F(Cube, PolygonAccessorBuildsAndReadsPolygons)
@@ -181,28 +181,28 @@ TEST_F(Cube, PolygonAccessorBuildsAndReadsPolygons)
     const ElementId quad[4] = {a, b, c, d};
     const ElementId id = polygons.create(kPolyFace, quad, 4);
     EXPECT_EQ(polygons.id(), id);
-    EXPECT_EQ(polygons.vertex_count(), 4u);
+    EXPECT_EQ(polygons.vertexCount(), 4u);
     EXPECT_EQ(polygons.vertex(2), c);
-    polygons.set_tag(kTagPick, "top");
+    polygons.setTag(kTagPick, "top");
     EXPECT_STREQ(polygons.tag(kTagPick), "top");
 
     const Vec3 n = polygons.normal();
     EXPECT_NEAR(n[2], 1.0, 1e-12);
-    ASSERT_EQ(polygons.triangle_count(), 2u);
+    ASSERT_EQ(polygons.triangleCount(), 2u);
     EXPECT_EQ(polygons.triangle(1), (std::array<ElementId, 3>{a, c, d}));
 
     // A cube corner's normal leans evenly along the three faces that meet there, unless a
     // normal map says otherwise for the polygon asking.
-    points.select_by_index(0);
-    for (double v : points.normal(element_id(0)))
+    points.selectByIndex(0);
+    for (double v : points.normal(elementId(0)))
         EXPECT_NEAR(v, -1.0 / std::sqrt(3.0), 1e-9);
     MeshMapAccessor maps(mesh);
     const ElementId normals = maps.create(kMapNormal, "FBX_Normals");
-    polygons.select_by_index(2);
+    polygons.selectByIndex(2);
     const float down[3] = {0, -1, 0};
-    polygons.set_map_value(element_id(0), normals, down);
-    EXPECT_EQ(points.normal(element_id(2)), (Vec3{0, -1, 0}));
-    EXPECT_NEAR(points.normal(element_id(0))[0], -1.0 / std::sqrt(3.0), 1e-9);
+    polygons.setMapValue(elementId(0), normals, down);
+    EXPECT_EQ(points.normal(elementId(2)), (Vec3{0, -1, 0}));
+    EXPECT_NEAR(points.normal(elementId(0))[0], -1.0 / std::sqrt(3.0), 1e-9);
 }
 
 TEST_F(Cube, TriangleGroupSplitsByMaterialWithPositionsFirst)
@@ -211,27 +211,27 @@ TEST_F(Cube, TriangleGroupSplitsByMaterialWithPositionsFirst)
     PointAccessor points(mesh);
     const ElementId weight = maps.create(kMapWeight, "w");
     const float one = 1.0f;
-    points.select_by_index(7);
-    points.set_map_value(weight, &one);
+    points.selectByIndex(7);
+    points.setMapValue(weight, &one);
 
     TriangleGroup group;
-    group.fill_from(mesh);
-    ASSERT_EQ(group.surface_count(), 2u);
+    group.fillFrom(mesh);
+    ASSERT_EQ(group.surfaceCount(), 2u);
     const TriangleSurface &wood = group.surface(0), &metal = group.surface(1);
     EXPECT_STREQ(wood.tag(kTagMaterial), "wood");
     EXPECT_STREQ(metal.tag(kTagMaterial), "metal");
-    EXPECT_EQ(wood.triangle_count(), 6u);
-    EXPECT_EQ(wood.point_count, 8u);
+    EXPECT_EQ(wood.triangleCount(), 6u);
+    EXPECT_EQ(wood.pointCount, 8u);
     ASSERT_GE(wood.maps.size(), 2u);
     EXPECT_EQ(wood.maps[0].type, kMapPosition);
     EXPECT_EQ(wood.maps[0].data.size(), 24u);
     EXPECT_EQ(wood.maps[1].type, kMapWeight);
     for (std::uint32_t index : metal.triangles)
-        EXPECT_LT(index, metal.point_count);
+        EXPECT_LT(index, metal.pointCount);
 
     TriangleSurface bad;
-    bad.point_count = 1;
-    EXPECT_THROW(group.add_surface(bad), SceneError);
+    bad.pointCount = 1;
+    EXPECT_THROW(group.addSurface(bad), SceneError);
 }
 
 TEST_F(Cube, CopiesAreDeep)
@@ -240,9 +240,9 @@ TEST_F(Cube, CopiesAreDeep)
     maps.create(kMapUV, "uv");
     auto copy = mesh.clone();
     auto &other = dynamic_cast<Mesh &>(*copy);
-    other.add_point({5, 5, 5});
-    other.map(0).set_point(0, std::array<float, 2>{1, 1}.data());
-    EXPECT_EQ(mesh.point_count(), 8u);
+    other.addPoint({5, 5, 5});
+    other.map(0).setPoint(0, std::array<float, 2>{1, 1}.data());
+    EXPECT_EQ(mesh.pointCount(), 8u);
     EXPECT_EQ(mesh.map(0).point(0), nullptr);
-    EXPECT_EQ(other.edge_count(), 12u);
+    EXPECT_EQ(other.edgeCount(), 12u);
 }

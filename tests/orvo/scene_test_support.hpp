@@ -6,7 +6,7 @@
 namespace orvo_test {
 
 // The result code a call throws, ZR_OK when it throws none.
-inline ZrResult code_of(auto &&call)
+inline ZrResult codeOf(auto &&call)
 {
     try {
         call();

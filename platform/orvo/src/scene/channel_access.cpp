@@ -10,7 +10,7 @@ namespace orvo::scene {
 
 namespace {
 
-std::int32_t round_to_int(double value)
+std::int32_t roundToInt(double value)
 {
     if (!(value >= std::numeric_limits<std::int32_t>::min() && value <= std::numeric_limits<std::int32_t>::max()))
         fail(ZR_E_INVALID);
@@ -28,7 +28,7 @@ ChannelValue ChannelAccess::read(const Item &item, std::uint32_t channel) const
         if (slot.envelope && slot.def->kind != ValueKind::String)
             if (auto value = slot.envelope->evaluate(time_)) {
                 if (slot.def->kind == ValueKind::Integer)
-                    return round_to_int(*value);
+                    return roundToInt(*value);
                 return *value;
             }
         if (slot.edit)
@@ -36,20 +36,20 @@ ChannelValue ChannelAccess::read(const Item &item, std::uint32_t channel) const
     }
     if (slot.setup)
         return *slot.setup;
-    return slot.def->default_value();
+    return slot.def->defaultValue();
 }
 
-std::int32_t ChannelAccess::read_int(const Item &item, std::uint32_t channel) const
+std::int32_t ChannelAccess::readInt(const Item &item, std::uint32_t channel) const
 {
     const ChannelValue value = read(item, channel);
     if (const auto *i = std::get_if<std::int32_t>(&value))
         return *i;
     if (const auto *d = std::get_if<double>(&value))
-        return round_to_int(*d);
+        return roundToInt(*d);
     fail(ZR_E_INVALID);
 }
 
-double ChannelAccess::read_double(const Item &item, std::uint32_t channel) const
+double ChannelAccess::readDouble(const Item &item, std::uint32_t channel) const
 {
     const ChannelValue value = read(item, channel);
     if (const auto *d = std::get_if<double>(&value))
@@ -59,7 +59,7 @@ double ChannelAccess::read_double(const Item &item, std::uint32_t channel) const
     fail(ZR_E_INVALID);
 }
 
-const char *ChannelAccess::read_string(const Item &item, std::uint32_t channel) const
+const char *ChannelAccess::readString(const Item &item, std::uint32_t channel) const
 {
     const ChannelValue value = read(item, channel);
     if (const auto *s = std::get_if<const char *>(&value))
@@ -73,17 +73,17 @@ void ChannelAccess::write(Item &item, std::uint32_t channel, ChannelValue value)
     if (!writable())
         fail(ZR_E_INVALID);
     // On an animated channel the edit value would never be read: the write keys the envelope.
-    if (action_ == Action::Edit && slot.envelope && slot.envelope->key_count()) {
+    if (action_ == Action::Edit && slot.envelope && slot.envelope->keyCount()) {
         if (const auto *i = std::get_if<std::int32_t>(&value))
-            slot.envelope->add_key(time_, *i);
+            slot.envelope->addKey(time_, *i);
         else if (const auto *d = std::get_if<double>(&value))
-            slot.envelope->add_key(time_, *d);
+            slot.envelope->addKey(time_, *d);
         return;
     }
     (action_ == Action::Setup ? slot.setup : slot.edit) = value;
 }
 
-void ChannelAccess::write_int(Item &item, std::uint32_t channel, std::int32_t value) const
+void ChannelAccess::writeInt(Item &item, std::uint32_t channel, std::int32_t value) const
 {
     switch (item.slot(channel).def->kind) {
     case ValueKind::Integer: return write(item, channel, value);
@@ -92,16 +92,16 @@ void ChannelAccess::write_int(Item &item, std::uint32_t channel, std::int32_t va
     }
 }
 
-void ChannelAccess::write_double(Item &item, std::uint32_t channel, double value) const
+void ChannelAccess::writeDouble(Item &item, std::uint32_t channel, double value) const
 {
     switch (item.slot(channel).def->kind) {
-    case ValueKind::Integer: return write(item, channel, round_to_int(value));
+    case ValueKind::Integer: return write(item, channel, roundToInt(value));
     case ValueKind::Float: return write(item, channel, value);
     default: fail(ZR_E_INVALID);
     }
 }
 
-void ChannelAccess::write_string(Item &item, std::uint32_t channel, std::string_view value) const
+void ChannelAccess::writeString(Item &item, std::uint32_t channel, std::string_view value) const
 {
     if (item.slot(channel).def->kind != ValueKind::String)
         fail(ZR_E_INVALID);
@@ -134,10 +134,10 @@ Envelope &ChannelAccess::envelope(Item &item, std::uint32_t channel) const
     return *slot.envelope;
 }
 
-bool ChannelAccess::is_animated(const Item &item, std::uint32_t channel) const
+bool ChannelAccess::isAnimated(const Item &item, std::uint32_t channel) const
 {
     const ChannelSlot &slot = item.slot(channel);
-    return action_ != Action::Setup && slot.envelope && slot.envelope->key_count() > 0;
+    return action_ != Action::Setup && slot.envelope && slot.envelope->keyCount() > 0;
 }
 
 } // namespace orvo::scene

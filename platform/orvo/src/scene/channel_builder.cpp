@@ -6,7 +6,7 @@ namespace orvo::scene {
 
 bool ChannelBuilder::taken(std::string_view name) const
 {
-    if (name_taken_ && name_taken_(name))
+    if (nameTaken_ && nameTaken_(name))
         return true;
     for (const ChannelDef &def : done_)
         if (def.name == name || def.name.starts_with(std::string(name) + "."))
@@ -14,26 +14,26 @@ bool ChannelBuilder::taken(std::string_view name) const
     return false;
 }
 
-bool ChannelBuilder::begin(std::string_view name, std::string_view value_type)
+bool ChannelBuilder::begin(std::string_view name, std::string_view valueType)
 {
     complete();
-    if (name.empty() || value_type.empty() || taken(name))
+    if (name.empty() || valueType.empty() || taken(name))
         return false;
-    current_ = ChannelDef::scalar(std::string(name), std::string(value_type));
-    current_->default_int = 0;
-    current_->default_float = 0.0;
+    current_ = ChannelDef::scalar(std::string(name), std::string(valueType));
+    current_->defaultInt = 0;
+    current_->defaultFloat = 0.0;
     return true;
 }
 
-bool ChannelBuilder::set_storage(std::string_view value_type)
+bool ChannelBuilder::setStorage(std::string_view valueType)
 {
-    if (!current_ || value_type.empty())
+    if (!current_ || valueType.empty())
         return false;
-    current_->kind = value_kind(value_type);
+    current_->kind = valueKind(valueType);
     return true;
 }
 
-bool ChannelBuilder::set_vector(std::string_view components)
+bool ChannelBuilder::setVector(std::string_view components)
 {
     if (!current_ || (components != "XY" && components != "XYZ" && components != "RGB" && components != "RGBA"))
         return false;
@@ -41,11 +41,11 @@ bool ChannelBuilder::set_vector(std::string_view components)
         if (taken(current_->name + "." + c))
             return false;
     components_ = components;
-    component_defaults_.assign(components.size(), current_->default_float);
+    componentDefaults_.assign(components.size(), current_->defaultFloat);
     return true;
 }
 
-bool ChannelBuilder::set_hints(std::vector<TextHint> hints)
+bool ChannelBuilder::setHints(std::vector<TextHint> hints)
 {
     if (!current_)
         return false;
@@ -53,29 +53,29 @@ bool ChannelBuilder::set_hints(std::vector<TextHint> hints)
     return true;
 }
 
-bool ChannelBuilder::set_default(double value, int integer)
+bool ChannelBuilder::setDefault(double value, int integer)
 {
     if (!current_)
         return false;
-    current_->default_float = value;
-    current_->default_int = integer;
-    component_defaults_.assign(components_.size(), value);
+    current_->defaultFloat = value;
+    current_->defaultInt = integer;
+    componentDefaults_.assign(components_.size(), value);
     return true;
 }
 
-bool ChannelBuilder::set_default_vector(std::span<const double> values)
+bool ChannelBuilder::setDefaultVector(std::span<const double> values)
 {
     if (!current_ || values.size() < components_.size() || components_.empty())
         return false;
-    component_defaults_.assign(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(components_.size()));
+    componentDefaults_.assign(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(components_.size()));
     return true;
 }
 
-bool ChannelBuilder::set_default_text(std::string_view text)
+bool ChannelBuilder::setDefaultText(std::string_view text)
 {
     if (!current_ || current_->kind != ValueKind::String)
         return false;
-    current_->default_text = text;
+    current_->defaultText = text;
     return true;
 }
 
@@ -93,16 +93,16 @@ void ChannelBuilder::complete()
         for (std::size_t i = 0; i < components_.size(); ++i) {
             ChannelDef def = *current_;
             def.name += std::string(".") + components_[i];
-            def.vector_mode = mode;
+            def.vectorMode = mode;
             def.component = static_cast<int>(i);
-            def.default_float = component_defaults_[i];
-            def.default_int = static_cast<int>(component_defaults_[i]);
+            def.defaultFloat = componentDefaults_[i];
+            def.defaultInt = static_cast<int>(componentDefaults_[i]);
             done_.push_back(std::move(def));
         }
     }
     current_.reset();
     components_.clear();
-    component_defaults_.clear();
+    componentDefaults_.clear();
 }
 
 std::vector<ChannelDef> ChannelBuilder::finish()

@@ -5,61 +5,61 @@
 
 namespace orvo::scene {
 
-ValueKind value_kind(std::string_view value_type)
+ValueKind valueKind(std::string_view valueType)
 {
     static constexpr std::array<std::string_view, 2> ints{"integer", "boolean"};
     static constexpr std::array<std::string_view, 4> floats{"float", "distance", "time", "percent"};
     for (auto name : ints)
-        if (value_type == name)
+        if (valueType == name)
             return ValueKind::Integer;
     for (auto name : floats)
-        if (value_type == name)
+        if (valueType == name)
             return ValueKind::Float;
-    if (value_type == "string")
+    if (valueType == "string")
         return ValueKind::String;
     return ValueKind::Object;
 }
 
-ChannelValue ChannelDef::default_value() const
+ChannelValue ChannelDef::defaultValue() const
 {
     switch (kind) {
-    case ValueKind::Integer: return default_int;
-    case ValueKind::String: return default_text.c_str();
-    default: return default_float;
+    case ValueKind::Integer: return defaultInt;
+    case ValueKind::String: return defaultText.c_str();
+    default: return defaultFloat;
     }
 }
 
-ChannelDef ChannelDef::scalar(std::string name, std::string value_type, double default_value)
+ChannelDef ChannelDef::scalar(std::string name, std::string valueType, double defaultValue)
 {
     ChannelDef def;
     def.name = std::move(name);
-    def.kind = value_kind(value_type);
-    def.value_type = std::move(value_type);
-    def.default_float = default_value;
-    def.default_int = static_cast<std::int32_t>(std::lround(default_value));
+    def.kind = valueKind(valueType);
+    def.valueType = std::move(valueType);
+    def.defaultFloat = defaultValue;
+    def.defaultInt = static_cast<std::int32_t>(std::lround(defaultValue));
     return def;
 }
 
-ChannelDef ChannelDef::text(std::string name, std::string default_value)
+ChannelDef ChannelDef::text(std::string name, std::string defaultValue)
 {
     ChannelDef def;
     def.name = std::move(name);
-    def.value_type = "string";
+    def.valueType = "string";
     def.kind = ValueKind::String;
-    def.default_text = std::move(default_value);
+    def.defaultText = std::move(defaultValue);
     return def;
 }
 
-ChannelDef ChannelDef::object(std::string name, std::string value_type)
+ChannelDef ChannelDef::object(std::string name, std::string valueType)
 {
     ChannelDef def;
     def.name = std::move(name);
-    def.value_type = std::move(value_type);
+    def.valueType = std::move(valueType);
     def.kind = ValueKind::Object;
     return def;
 }
 
-bool decode_hint(const std::vector<TextHint> &hints, std::string_view text, std::int32_t &value)
+bool decodeHint(const std::vector<TextHint> &hints, std::string_view text, std::int32_t &value)
 {
     for (const auto &hint : hints)
         if (hint.text == text) {
@@ -69,7 +69,7 @@ bool decode_hint(const std::vector<TextHint> &hints, std::string_view text, std:
     return false;
 }
 
-const char *encode_hint(const std::vector<TextHint> &hints, std::int32_t value)
+const char *encodeHint(const std::vector<TextHint> &hints, std::int32_t value)
 {
     for (const auto &hint : hints)
         if (hint.value == value)

@@ -9,56 +9,56 @@ namespace orvo::scene {
 
 namespace {
 
-const ItemGraph &graph(const Item &item, const char *name) { return *item.scene().item_graph(name); }
+const ItemGraph &graph(const Item &item, const char *name) { return *item.scene().itemGraph(name); }
 
 } // namespace
 
-std::vector<Item *> deform_group_members(const Item &group)
+std::vector<Item *> deformGroupMembers(const Item &group)
 {
     std::vector<Item *> members;
-    for (Item *linked : graph(group, "deformTree").side_b(group))
-        if (group.scene().is_a(*linked, "genInfluence"))
+    for (Item *linked : graph(group, "deformTree").sideB(group))
+        if (group.scene().isA(*linked, "genInfluence"))
             members.push_back(linked);
     return members;
 }
 
-std::vector<Item *> deformed_items(const Item &group)
+std::vector<Item *> deformedItems(const Item &group)
 {
     const Scene &scene = group.scene();
     std::vector<Item *> meshes;
-    for (const Item *member : deform_group_members(group))
-        for (Item *target : graph(group, "deformers").side_a(*member))
-            if (scene.is_a(*target, "mesh") && std::find(meshes.begin(), meshes.end(), target) == meshes.end())
+    for (const Item *member : deformGroupMembers(group))
+        for (Item *target : graph(group, "deformers").sideA(*member))
+            if (scene.isA(*target, "mesh") && std::find(meshes.begin(), meshes.end(), target) == meshes.end())
                 meshes.push_back(target);
     return meshes;
 }
 
-Item *influence_locator(const Item &influence)
+Item *influenceLocator(const Item &influence)
 {
-    for (Item *driver : graph(influence, "deformers").side_b(influence))
-        if (influence.scene().is_a(*driver, "locator"))
+    for (Item *driver : graph(influence, "deformers").sideB(influence))
+        if (influence.scene().isA(*driver, "locator"))
             return driver;
     return nullptr;
 }
 
-std::vector<InfluenceWeight> point_weights(const Item &group, std::size_t mesh_index, std::uint32_t point)
+std::vector<InfluenceWeight> pointWeights(const Item &group, std::size_t meshIndex, std::uint32_t point)
 {
     Scene &scene = group.scene();
-    const auto meshes = deformed_items(group);
-    if (mesh_index >= meshes.size())
+    const auto meshes = deformedItems(group);
+    if (meshIndex >= meshes.size())
         fail(ZR_E_OUTOFRANGE);
-    Item &mesh_item = *meshes[mesh_index];
+    Item &meshItem = *meshes[meshIndex];
     const ChannelAccess setup = scene.channels(Action::Setup);
-    const auto &mesh = dynamic_cast<const Mesh &>(setup.object(mesh_item, scene.channel_index(mesh_item, "mesh")));
-    if (point >= mesh.point_count())
+    const auto &mesh = dynamic_cast<const Mesh &>(setup.object(meshItem, scene.channelIndex(meshItem, "mesh")));
+    if (point >= mesh.pointCount())
         fail(ZR_E_OUTOFRANGE);
 
     std::vector<InfluenceWeight> weights;
-    const auto members = deform_group_members(group);
+    const auto members = deformGroupMembers(group);
     for (std::uint32_t m = 0; m < members.size(); ++m) {
-        const char *map_name = setup.read_string(*members[m], scene.channel_index(*members[m], "name"));
+        const char *mapName = setup.readString(*members[m], scene.channelIndex(*members[m], "name"));
         std::uint32_t map = 0;
-        if (!mesh.find_map(kMapWeight, map_name, map))
+        if (!mesh.findMap(kMapWeight, mapName, map))
             continue;
         if (const float *w = mesh.map(map).point(point))
             weights.push_back({m, *w});

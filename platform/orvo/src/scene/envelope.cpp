@@ -10,14 +10,14 @@ namespace orvo::scene {
 std::uint32_t Keyframe::breaks() const
 {
     std::uint32_t bits = 0;
-    if (slope_type_in != slope_type_out || slope_in != slope_out)
+    if (slopeTypeIn != slopeTypeOut || slopeIn != slopeOut)
         bits |= 0x2;
-    if (weighted_in != weighted_out || weight_in != weight_out)
+    if (weightedIn != weightedOut || weightIn != weightOut)
         bits |= 0x4;
     return bits;
 }
 
-std::size_t Envelope::add_key(double time, double value)
+std::size_t Envelope::addKey(double time, double value)
 {
     // A time that is not a number has no place in the order.
     if (!std::isfinite(time))
@@ -45,7 +45,7 @@ void Envelope::clear()
 namespace {
 
 // Sets the in and/or out member of a key as the side says.
-template <class T> void set_sides(KeySide side, T &in, T &out, T value)
+template <class T> void setSides(KeySide side, T &in, T &out, T value)
 {
     if (side != KeySide::Out)
         in = value;
@@ -55,26 +55,26 @@ template <class T> void set_sides(KeySide side, T &in, T &out, T value)
 
 } // namespace
 
-void Envelope::set_slope_type(std::size_t index, KeySide side, SlopeType type)
+void Envelope::setSlopeType(std::size_t index, KeySide side, SlopeType type)
 {
     Keyframe &key = keys_.at(index);
-    set_sides(side, key.slope_type_in, key.slope_type_out, type);
+    setSides(side, key.slopeTypeIn, key.slopeTypeOut, type);
 }
 
-void Envelope::set_slope(std::size_t index, KeySide side, double slope)
+void Envelope::setSlope(std::size_t index, KeySide side, double slope)
 {
     Keyframe &key = keys_.at(index);
-    set_sides(side, key.slope_in, key.slope_out, slope);
+    setSides(side, key.slopeIn, key.slopeOut, slope);
 }
 
-void Envelope::set_weight(std::size_t index, KeySide side, double weight, bool weighted)
+void Envelope::setWeight(std::size_t index, KeySide side, double weight, bool weighted)
 {
     Keyframe &key = keys_.at(index);
-    set_sides(side, key.weight_in, key.weight_out, weight);
-    set_sides(side, key.weighted_in, key.weighted_out, weighted);
+    setSides(side, key.weightIn, key.weightOut, weight);
+    setSides(side, key.weightedIn, key.weightedOut, weighted);
 }
 
-void Envelope::set_behavior(EnvelopeSide side, EndBehavior behavior)
+void Envelope::setBehavior(EnvelopeSide side, EndBehavior behavior)
 {
     (side == EnvelopeSide::Pre ? pre_ : post_) = behavior;
 }
@@ -86,35 +86,35 @@ double Envelope::chord(std::size_t left) const
     return span > 0.0 ? (b.value - a.value) / span : 0.0;
 }
 
-double Envelope::effective_slope(std::size_t index, KeySide side) const
+double Envelope::effectiveSlope(std::size_t index, KeySide side) const
 {
     const Keyframe &key = keys_.at(index);
     const bool in = side == KeySide::In;
-    const bool has_prev = index > 0, has_next = index + 1 < keys_.size();
-    switch (in ? key.slope_type_in : key.slope_type_out) {
-    case SlopeType::Manual: return in ? key.slope_in : key.slope_out;
+    const bool hasPrev = index > 0, hasNext = index + 1 < keys_.size();
+    switch (in ? key.slopeTypeIn : key.slopeTypeOut) {
+    case SlopeType::Manual: return in ? key.slopeIn : key.slopeOut;
     case SlopeType::Flat:
     case SlopeType::Stepped: return 0.0;
     case SlopeType::LinearIn:
     case SlopeType::LinearOut:
         if (in)
-            return has_prev ? chord(index - 1) : (has_next ? chord(index) : 0.0);
-        return has_next ? chord(index) : (has_prev ? chord(index - 1) : 0.0);
+            return hasPrev ? chord(index - 1) : (hasNext ? chord(index) : 0.0);
+        return hasNext ? chord(index) : (hasPrev ? chord(index - 1) : 0.0);
     case SlopeType::Auto:
     case SlopeType::AutoFlat:
         break;
     }
     // Auto: the slope through both neighbours, flat at the ends; AutoFlat also flat at a peak.
-    if (!has_prev || !has_next)
+    if (!hasPrev || !hasNext)
         return 0.0;
     const Keyframe &p = keys_[index - 1], &n = keys_[index + 1];
-    const bool in_slope_type_flat = (in ? key.slope_type_in : key.slope_type_out) == SlopeType::AutoFlat;
-    if (in_slope_type_flat && (key.value - p.value) * (n.value - key.value) <= 0.0)
+    const bool inSlopeTypeFlat = (in ? key.slopeTypeIn : key.slopeTypeOut) == SlopeType::AutoFlat;
+    if (inSlopeTypeFlat && (key.value - p.value) * (n.value - key.value) <= 0.0)
         return 0.0;
     return n.time > p.time ? (n.value - p.value) / (n.time - p.time) : 0.0;
 }
 
-double Envelope::segment_value(std::size_t left, double time) const
+double Envelope::segmentValue(std::size_t left, double time) const
 {
     const Keyframe &a = keys_[left], &b = keys_[left + 1];
     const double span = b.time - a.time;
@@ -122,13 +122,13 @@ double Envelope::segment_value(std::size_t left, double time) const
         return b.value;
     const double u = (time - a.time) / span;
     const Interpolation mode = interpolation_;
-    if (mode == Interpolation::Stepped || (mode == Interpolation::Curve && a.slope_type_out == SlopeType::Stepped))
+    if (mode == Interpolation::Stepped || (mode == Interpolation::Curve && a.slopeTypeOut == SlopeType::Stepped))
         return a.value;
-    const bool linear_out = a.slope_type_out == SlopeType::LinearOut || a.slope_type_out == SlopeType::LinearIn;
-    if (mode == Interpolation::Linear || linear_out)
+    const bool linearOut = a.slopeTypeOut == SlopeType::LinearOut || a.slopeTypeOut == SlopeType::LinearIn;
+    if (mode == Interpolation::Linear || linearOut)
         return a.value + (b.value - a.value) * u;
-    const double m0 = effective_slope(left, KeySide::Out) * span;
-    const double m1 = effective_slope(left + 1, KeySide::In) * span;
+    const double m0 = effectiveSlope(left, KeySide::Out) * span;
+    const double m1 = effectiveSlope(left + 1, KeySide::In) * span;
     const double u2 = u * u, u3 = u2 * u;
     return (2 * u3 - 3 * u2 + 1) * a.value + (u3 - 2 * u2 + u) * m0 + (-2 * u3 + 3 * u2) * b.value + (u3 - u2) * m1;
 }
@@ -144,8 +144,8 @@ std::optional<double> Envelope::evaluate(double time) const
         const bool before = time < first.time;
         switch (before ? pre_ : post_) {
         case EndBehavior::KeepSlope:
-            return before ? first.value + (time - first.time) * effective_slope(0, KeySide::In)
-                          : last.value + (time - last.time) * effective_slope(keys_.size() - 1, KeySide::Out);
+            return before ? first.value + (time - first.time) * effectiveSlope(0, KeySide::In)
+                          : last.value + (time - last.time) * effectiveSlope(keys_.size() - 1, KeySide::Out);
         case EndBehavior::Repeat:
             if (span > 0.0) {
                 double offset = std::fmod(time - first.time, span);
@@ -174,7 +174,7 @@ std::optional<double> Envelope::evaluate(double time) const
     auto it = std::upper_bound(keys_.begin(), keys_.end(), time,
                                [](double t, const Keyframe &k) { return t < k.time; });
     const auto left = static_cast<std::size_t>(it - keys_.begin()) - 1;
-    return segment_value(left, time);
+    return segmentValue(left, time);
 }
 
 } // namespace orvo::scene

@@ -11,19 +11,19 @@ namespace {
 const std::vector<Item *> kNoLinks;
 }
 
-void ItemGraph::add_link(Item &from, Item &to) { insert_link(from, to, static_cast<std::size_t>(-1)); }
+void ItemGraph::addLink(Item &from, Item &to) { insertLink(from, to, static_cast<std::size_t>(-1)); }
 
-void ItemGraph::insert_link(Item &from, Item &to, std::size_t side_b_position)
+void ItemGraph::insertLink(Item &from, Item &to, std::size_t sideBPosition)
 {
-    if (has_link(from, to))
+    if (hasLink(from, to))
         return;
     links_.emplace_back(&from, &to);
     a_[&from].push_back(&to);
     auto &b = b_[&to];
-    b.insert(b.begin() + static_cast<std::ptrdiff_t>(std::min(side_b_position, b.size())), &from);
+    b.insert(b.begin() + static_cast<std::ptrdiff_t>(std::min(sideBPosition, b.size())), &from);
 }
 
-void ItemGraph::remove_link(Item &from, Item &to)
+void ItemGraph::removeLink(Item &from, Item &to)
 {
     auto drop = [](std::vector<Item *> &list, Item *item) {
         auto it = std::find(list.begin(), list.end(), item);
@@ -38,35 +38,35 @@ void ItemGraph::remove_link(Item &from, Item &to)
     drop(b_[&to], &from);
 }
 
-bool ItemGraph::has_link(const Item &from, const Item &to) const
+bool ItemGraph::hasLink(const Item &from, const Item &to) const
 {
-    const auto &a = side_a(from);
+    const auto &a = sideA(from);
     return std::find(a.begin(), a.end(), &to) != a.end();
 }
 
-const std::vector<Item *> &ItemGraph::side_a(const Item &item) const
+const std::vector<Item *> &ItemGraph::sideA(const Item &item) const
 {
     auto it = a_.find(&item);
     return it == a_.end() ? kNoLinks : it->second;
 }
 
-const std::vector<Item *> &ItemGraph::side_b(const Item &item) const
+const std::vector<Item *> &ItemGraph::sideB(const Item &item) const
 {
     auto it = b_.find(&item);
     return it == b_.end() ? kNoLinks : it->second;
 }
 
-void ChannelGraph::add_link(Item &from, std::uint32_t from_channel, Item &to, std::uint32_t to_channel)
+void ChannelGraph::addLink(Item &from, std::uint32_t fromChannel, Item &to, std::uint32_t toChannel)
 {
-    if (from_channel >= from.channel_count() || to_channel >= to.channel_count())
+    if (fromChannel >= from.channelCount() || toChannel >= to.channelCount())
         fail(ZR_E_OUTOFRANGE);
-    links_.push_back({&from, from_channel, &to, to_channel});
+    links_.push_back({&from, fromChannel, &to, toChannel});
 }
 
-std::uint32_t ChannelGraph::link_count(const Item &item, std::uint32_t channel) const
+std::uint32_t ChannelGraph::linkCount(const Item &item, std::uint32_t channel) const
 {
     return static_cast<std::uint32_t>(std::count_if(links_.begin(), links_.end(), [&](const Link &l) {
-        return (l.from == &item && l.from_channel == channel) || (l.to == &item && l.to_channel == channel);
+        return (l.from == &item && l.fromChannel == channel) || (l.to == &item && l.toChannel == channel);
     }));
 }
 

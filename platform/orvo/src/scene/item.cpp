@@ -11,17 +11,17 @@ Item::Item(Scene &scene, TextPool &texts, const ItemType &type, std::string iden
 {
     channels_.reserve(type.channels.size());
     for (const ChannelDef *def : type.channels)
-        add_channel(def);
+        addChannel(def);
 }
 
-void Item::add_channel(const ChannelDef *def)
+void Item::addChannel(const ChannelDef *def)
 {
     ChannelSlot slot;
     slot.def = def;
     channels_.push_back(std::move(slot));
 }
 
-void Item::set_parent(Item *parent)
+void Item::setParent(Item *parent)
 {
     for (Item *up = parent; up; up = up->parent_)
         if (up == this)
@@ -35,29 +35,29 @@ void Item::set_parent(Item *parent)
         parent->children_.push_back(this);
 }
 
-void Item::add_package(const Package &package)
+void Item::addPackage(const Package &package)
 {
-    if (has_package(package.name))
+    if (hasPackage(package.name))
         return;
     packages_.push_back(&package);
     for (const ChannelDef *def : package.channels) {
         std::uint32_t existing = 0;
         // A channel the type already has keeps its index; the package shares it.
-        if (!find_channel(def->name, existing))
-            add_channel(def);
+        if (!findChannel(def->name, existing))
+            addChannel(def);
     }
 }
 
-bool Item::has_package(std::string_view name) const
+bool Item::hasPackage(std::string_view name) const
 {
     return std::any_of(packages_.begin(), packages_.end(), [&](const Package *p) { return p->name == name; });
 }
 
-void Item::set_tag(FourCC type, std::string_view text) { scene::set_tag(tags_, type, texts_->intern(text)); }
+void Item::setTag(FourCC type, std::string_view text) { scene::setTag(tags_, type, texts_->intern(text)); }
 
-const char *Item::tag(FourCC type) const { return find_tag(tags_, type); }
+const char *Item::tag(FourCC type) const { return findTag(tags_, type); }
 
-bool Item::find_channel(std::string_view name, std::uint32_t &index) const
+bool Item::findChannel(std::string_view name, std::uint32_t &index) const
 {
     for (std::uint32_t i = 0; i < channels_.size(); ++i)
         if (channels_[i].def->name == name) {
@@ -81,37 +81,37 @@ const ChannelSlot &Item::slot(std::uint32_t index) const
     return channels_[index];
 }
 
-std::uint32_t Item::add_user_channel(ChannelDef def)
+std::uint32_t Item::addUserChannel(ChannelDef def)
 {
     std::uint32_t existing = 0;
-    if (def.name.empty() || find_channel(def.name, existing))
+    if (def.name.empty() || findChannel(def.name, existing))
         fail(ZR_E_INVALID);
     def.origin = ChannelOrigin::User;
     def.package.clear();
-    user_defs_.push_back(std::make_unique<ChannelDef>(std::move(def)));
-    add_channel(user_defs_.back().get());
-    return channel_count() - 1;
+    userDefs_.push_back(std::make_unique<ChannelDef>(std::move(def)));
+    addChannel(userDefs_.back().get());
+    return channelCount() - 1;
 }
 
-void Item::copy_state_from(const Item &source)
+void Item::copyStateFrom(const Item &source)
 {
     if (source.type_ != type_)
         fail(ZR_E_INVALID);
     // Channels come back in the source's order, so package and user channels keep their indices.
-    for (std::uint32_t i = 0; i < source.channel_count(); ++i) {
+    for (std::uint32_t i = 0; i < source.channelCount(); ++i) {
         const ChannelDef &def = *source.channels_[i].def;
         if (def.origin == ChannelOrigin::User)
-            add_user_channel(def);
+            addUserChannel(def);
         else if (def.origin == ChannelOrigin::Package)
             for (const Package *package : source.packages_)
                 if (package->name == def.package)
-                    add_package(*package);
+                    addPackage(*package);
     }
     for (const Package *package : source.packages_)
-        add_package(*package);
+        addPackage(*package);
     for (const auto &[type, text] : source.tags_)
-        set_tag(type, text);
-    for (std::uint32_t i = 0; i < source.channel_count(); ++i) {
+        setTag(type, text);
+    for (std::uint32_t i = 0; i < source.channelCount(); ++i) {
         const ChannelSlot &from = source.channels_[i];
         ChannelSlot &to = channels_.at(i);
         to.setup = from.setup;

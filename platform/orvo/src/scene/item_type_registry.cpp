@@ -10,13 +10,13 @@ const ChannelDef *ItemTypeRegistry::keep(ChannelDef def)
     return &defs_.back();
 }
 
-TypeCode ItemTypeRegistry::add_type(std::string name, std::string_view super, std::vector<ChannelDef> own)
+TypeCode ItemTypeRegistry::addType(std::string name, std::string_view super, std::vector<ChannelDef> own)
 {
-    return place_type(static_cast<TypeCode>(std::max<std::size_t>(by_code_.size(), 1)), std::move(name), super,
+    return placeType(static_cast<TypeCode>(std::max<std::size_t>(byCode_.size(), 1)), std::move(name), super,
                       std::move(own));
 }
 
-TypeCode ItemTypeRegistry::place_type(TypeCode code, std::string name, std::string_view super,
+TypeCode ItemTypeRegistry::placeType(TypeCode code, std::string name, std::string_view super,
                                       std::vector<ChannelDef> own)
 {
     if (name.empty() || lookup(name) != kUnknownType)
@@ -24,7 +24,7 @@ TypeCode ItemTypeRegistry::place_type(TypeCode code, std::string name, std::stri
     const ItemType *base = nullptr;
     if (!super.empty() && !(base = type(lookup(super))))
         fail(ZR_E_INVALID);
-    if (code < by_code_.size() && by_code_[code])
+    if (code < byCode_.size() && byCode_[code])
         fail(ZR_E_INVALID);
 
     auto type = std::make_unique<ItemType>();
@@ -38,15 +38,15 @@ TypeCode ItemTypeRegistry::place_type(TypeCode code, std::string name, std::stri
         type->channels.push_back(keep(std::move(def)));
     }
     type->name = std::move(name);
-    if (by_code_.size() <= code)
-        by_code_.resize(code + 1);
+    if (byCode_.size() <= code)
+        byCode_.resize(code + 1);
     order_.push_back(type.get());
-    by_name_.emplace(type->name, code);
-    by_code_[code] = std::move(type);
+    byName_.emplace(type->name, code);
+    byCode_[code] = std::move(type);
     return code;
 }
 
-Package &ItemTypeRegistry::add_package(std::string name, std::vector<ChannelDef> channels)
+Package &ItemTypeRegistry::addPackage(std::string name, std::vector<ChannelDef> channels)
 {
     Package *found = nullptr;
     for (auto &pkg : packages_)
@@ -58,11 +58,11 @@ Package &ItemTypeRegistry::add_package(std::string name, std::vector<ChannelDef>
         found->name = std::move(name);
     }
     for (auto &def : channels)
-        add_package_channel(found->name, std::move(def));
+        addPackageChannel(found->name, std::move(def));
     return *found;
 }
 
-void ItemTypeRegistry::add_package_channel(std::string_view package, ChannelDef def)
+void ItemTypeRegistry::addPackageChannel(std::string_view package, ChannelDef def)
 {
     for (auto &pkg : packages_)
         if (pkg->name == package) {
@@ -79,13 +79,13 @@ void ItemTypeRegistry::add_package_channel(std::string_view package, ChannelDef 
 
 TypeCode ItemTypeRegistry::lookup(std::string_view name) const
 {
-    auto it = by_name_.find(name);
-    return it == by_name_.end() ? kUnknownType : it->second;
+    auto it = byName_.find(name);
+    return it == byName_.end() ? kUnknownType : it->second;
 }
 
 const ItemType *ItemTypeRegistry::type(TypeCode code) const
 {
-    return code < by_code_.size() ? by_code_[code].get() : nullptr;
+    return code < byCode_.size() ? byCode_[code].get() : nullptr;
 }
 
 const Package *ItemTypeRegistry::package(std::string_view name) const

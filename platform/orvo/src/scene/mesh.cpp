@@ -10,7 +10,7 @@ namespace orvo::scene {
 
 namespace {
 
-std::uint64_t edge_key(std::uint32_t a, std::uint32_t b)
+std::uint64_t edgeKey(std::uint32_t a, std::uint32_t b)
 {
     return (std::uint64_t(std::min(a, b)) << 32) | std::max(a, b);
 }
@@ -30,7 +30,7 @@ Mesh::Mesh(std::shared_ptr<TextPool> texts) : texts_(std::move(texts)) {}
 
 Mesh::Mesh(const Mesh &other)
     : ValueObject(other), texts_(other.texts_), positions_(other.positions_), polygons_(other.polygons_),
-      vertices_(other.vertices_), subdivision_level_(other.subdivision_level_)
+      vertices_(other.vertices_), subdivisionLevel_(other.subdivisionLevel_)
 {
     maps_.reserve(other.maps_.size());
     for (const auto &map : other.maps_)
@@ -40,40 +40,40 @@ Mesh::Mesh(const Mesh &other)
 void Mesh::invalidate()
 {
     // Building runs alone (no reader meanwhile), so the flags may be tested before locking.
-    if (!caches_->edges_ready && !caches_->adjacency_ready)
+    if (!caches_->edgesReady && !caches_->adjacencyReady)
         return;
     std::lock_guard lock(caches_->mutex);
-    caches_->edges_ready = false;
-    caches_->adjacency_ready = false;
+    caches_->edgesReady = false;
+    caches_->adjacencyReady = false;
 }
 
-std::uint32_t Mesh::add_point(const Vec3 &p)
+std::uint32_t Mesh::addPoint(const Vec3 &p)
 {
     positions_.push_back({static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])});
     invalidate();
-    return point_count() - 1;
+    return pointCount() - 1;
 }
 
-std::uint32_t Mesh::add_polygon(FourCC type, std::span<const std::uint32_t> points)
+std::uint32_t Mesh::addPolygon(FourCC type, std::span<const std::uint32_t> points)
 {
     if (points.empty() || type == 0)
         fail(ZR_E_INVALID);
     for (std::uint32_t p : points)
-        if (p >= point_count())
+        if (p >= pointCount())
             fail(ZR_E_OUTOFRANGE);
     polygons_.push_back({type, static_cast<std::uint32_t>(vertices_.size()), static_cast<std::uint32_t>(points.size()), {}});
     vertices_.insert(vertices_.end(), points.begin(), points.end());
     invalidate();
-    return polygon_count() - 1;
+    return polygonCount() - 1;
 }
 
-std::span<const std::uint32_t> Mesh::polygon_points(std::uint32_t polygon) const
+std::span<const std::uint32_t> Mesh::polygonPoints(std::uint32_t polygon) const
 {
     const Polygon &p = polygons_.at(polygon);
     return {vertices_.data() + p.first, p.count};
 }
 
-bool Mesh::find_corner(std::uint32_t polygon, std::uint32_t point, std::uint32_t &corner) const
+bool Mesh::findCorner(std::uint32_t polygon, std::uint32_t point, std::uint32_t &corner) const
 {
     const Polygon &p = polygons_.at(polygon);
     for (std::uint32_t i = 0; i < p.count; ++i)
@@ -84,19 +84,19 @@ bool Mesh::find_corner(std::uint32_t polygon, std::uint32_t point, std::uint32_t
     return false;
 }
 
-void Mesh::set_polygon_tag(std::uint32_t polygon, FourCC type, std::string_view text)
+void Mesh::setPolygonTag(std::uint32_t polygon, FourCC type, std::string_view text)
 {
-    set_tag(polygons_.at(polygon).tags, type, texts_->intern(text));
+    setTag(polygons_.at(polygon).tags, type, texts_->intern(text));
 }
 
-const char *Mesh::polygon_tag(std::uint32_t polygon, FourCC type) const
+const char *Mesh::polygonTag(std::uint32_t polygon, FourCC type) const
 {
-    return find_tag(polygons_.at(polygon).tags, type);
+    return findTag(polygons_.at(polygon).tags, type);
 }
 
-const TagList &Mesh::polygon_tags(std::uint32_t polygon) const { return polygons_.at(polygon).tags; }
+const TagList &Mesh::polygonTags(std::uint32_t polygon) const { return polygons_.at(polygon).tags; }
 
-std::vector<const char *> Mesh::polygon_tag_texts(FourCC type) const
+std::vector<const char *> Mesh::polygonTagTexts(FourCC type) const
 {
     std::vector<const char *> texts;
     for (const auto &polygon : polygons_)
@@ -106,14 +106,14 @@ std::vector<const char *> Mesh::polygon_tag_texts(FourCC type) const
     return texts;
 }
 
-const Mesh::Caches &Mesh::edges_ready() const
+const Mesh::Caches &Mesh::edgesReady() const
 {
     std::lock_guard lock(caches_->mutex);
     Caches &c = *caches_;
-    if (!c.edges_ready) {
+    if (!c.edgesReady) {
         c.edges.clear();
-        c.edge_index.clear();
-        c.edge_index.reserve(vertices_.size());
+        c.edgeIndex.clear();
+        c.edgeIndex.reserve(vertices_.size());
         for (const auto &polygon : polygons_) {
             // A polygon of two points has one side, not two.
             const std::uint32_t sides = polygon.count > 2 ? polygon.count : polygon.count - 1;
@@ -122,40 +122,40 @@ const Mesh::Caches &Mesh::edges_ready() const
                 const std::uint32_t b = vertices_[polygon.first + (i + 1) % polygon.count];
                 if (a == b)
                     continue;
-                if (c.edge_index.try_emplace(edge_key(a, b), static_cast<std::uint32_t>(c.edges.size())).second)
+                if (c.edgeIndex.try_emplace(edgeKey(a, b), static_cast<std::uint32_t>(c.edges.size())).second)
                     c.edges.emplace_back(a, b);
             }
         }
-        c.edges_ready = true;
+        c.edgesReady = true;
     }
     return c;
 }
 
-std::uint32_t Mesh::edge_count() const { return static_cast<std::uint32_t>(edges_ready().edges.size()); }
+std::uint32_t Mesh::edgeCount() const { return static_cast<std::uint32_t>(edgesReady().edges.size()); }
 
-std::pair<std::uint32_t, std::uint32_t> Mesh::edge(std::uint32_t index) const { return edges_ready().edges.at(index); }
+std::pair<std::uint32_t, std::uint32_t> Mesh::edge(std::uint32_t index) const { return edgesReady().edges.at(index); }
 
-bool Mesh::find_edge(std::uint32_t a, std::uint32_t b, std::uint32_t &index) const
+bool Mesh::findEdge(std::uint32_t a, std::uint32_t b, std::uint32_t &index) const
 {
-    const Caches &c = edges_ready();
-    auto it = c.edge_index.find(edge_key(a, b));
-    if (it == c.edge_index.end())
+    const Caches &c = edgesReady();
+    auto it = c.edgeIndex.find(edgeKey(a, b));
+    if (it == c.edgeIndex.end())
         return false;
     index = it->second;
     return true;
 }
 
-VertexMap &Mesh::add_map(FourCC type, std::string_view name)
+VertexMap &Mesh::addMap(FourCC type, std::string_view name)
 {
-    const int dimension = map_dimension(type);
+    const int dimension = mapDimension(type);
     std::uint32_t existing = 0;
-    if (dimension < 0 || find_map(type, name, existing))
+    if (dimension < 0 || findMap(type, name, existing))
         fail(ZR_E_INVALID);
     maps_.push_back(std::make_unique<VertexMap>(type, texts_->intern(name), static_cast<std::uint32_t>(dimension)));
     return *maps_.back();
 }
 
-bool Mesh::find_map(FourCC type, std::string_view name, std::uint32_t &index) const
+bool Mesh::findMap(FourCC type, std::string_view name, std::uint32_t &index) const
 {
     for (std::uint32_t i = 0; i < maps_.size(); ++i)
         if (maps_[i]->type() == type && name == maps_[i]->name()) {
@@ -165,9 +165,9 @@ bool Mesh::find_map(FourCC type, std::string_view name, std::uint32_t &index) co
     return false;
 }
 
-Vec3 Mesh::polygon_normal(std::uint32_t polygon) const
+Vec3 Mesh::polygonNormal(std::uint32_t polygon) const
 {
-    const auto points = polygon_points(polygon);
+    const auto points = polygonPoints(polygon);
     Vec3 n{0, 0, 0};
     for (std::size_t i = 0; i < points.size(); ++i) {
         const auto &a = positions_[points[i]];
@@ -179,56 +179,56 @@ Vec3 Mesh::polygon_normal(std::uint32_t polygon) const
     return normalized(n);
 }
 
-const Mesh::Caches &Mesh::adjacency_ready() const
+const Mesh::Caches &Mesh::adjacencyReady() const
 {
     std::lock_guard lock(caches_->mutex);
     Caches &c = *caches_;
-    if (!c.adjacency_ready) {
-        c.adjacency_start.assign(positions_.size() + 1, 0);
+    if (!c.adjacencyReady) {
+        c.adjacencyStart.assign(positions_.size() + 1, 0);
         for (std::uint32_t v : vertices_)
-            ++c.adjacency_start[v + 1];
-        for (std::size_t i = 1; i < c.adjacency_start.size(); ++i)
-            c.adjacency_start[i] += c.adjacency_start[i - 1];
+            ++c.adjacencyStart[v + 1];
+        for (std::size_t i = 1; i < c.adjacencyStart.size(); ++i)
+            c.adjacencyStart[i] += c.adjacencyStart[i - 1];
         c.adjacency.assign(vertices_.size(), 0);
-        std::vector<std::uint32_t> fill(c.adjacency_start.begin(), c.adjacency_start.end() - 1);
+        std::vector<std::uint32_t> fill(c.adjacencyStart.begin(), c.adjacencyStart.end() - 1);
         for (std::uint32_t p = 0; p < polygons_.size(); ++p)
-            for (std::uint32_t v : polygon_points(p))
+            for (std::uint32_t v : polygonPoints(p))
                 c.adjacency[fill[v]++] = p;
-        c.adjacency_ready = true;
+        c.adjacencyReady = true;
     }
     return c;
 }
 
-Vec3 Mesh::point_normal(std::uint32_t point) const
+Vec3 Mesh::pointNormal(std::uint32_t point) const
 {
-    if (point >= point_count())
+    if (point >= pointCount())
         fail(ZR_E_OUTOFRANGE);
-    const Caches &c = adjacency_ready();
+    const Caches &c = adjacencyReady();
     Vec3 sum{0, 0, 0};
-    for (std::uint32_t i = c.adjacency_start[point]; i < c.adjacency_start[point + 1]; ++i) {
-        const Vec3 n = polygon_normal(c.adjacency[i]);
+    for (std::uint32_t i = c.adjacencyStart[point]; i < c.adjacencyStart[point + 1]; ++i) {
+        const Vec3 n = polygonNormal(c.adjacency[i]);
         for (int k = 0; k < 3; ++k)
             sum[k] += n[k];
     }
     return normalized(sum);
 }
 
-Vec3 Mesh::point_normal(std::uint32_t point, std::uint32_t polygon) const
+Vec3 Mesh::pointNormal(std::uint32_t point, std::uint32_t polygon) const
 {
     for (const auto &map : maps_)
         if (map->type() == kMapNormal) {
             std::uint32_t corner = 0;
-            const float *n = find_corner(polygon, point, corner) ? map->evaluate(corner, point) : map->point(point);
+            const float *n = findCorner(polygon, point, corner) ? map->evaluate(corner, point) : map->point(point);
             if (n)
                 return {n[0], n[1], n[2]};
             break;
         }
-    return point_normal(point);
+    return pointNormal(point);
 }
 
 std::vector<std::array<std::uint32_t, 3>> Mesh::triangles(std::uint32_t polygon) const
 {
-    const auto points = polygon_points(polygon);
+    const auto points = polygonPoints(polygon);
     std::vector<std::array<std::uint32_t, 3>> out;
     for (std::size_t i = 1; i + 1 < points.size(); ++i)
         out.push_back({points[0], points[i], points[i + 1]});
@@ -241,7 +241,7 @@ void Mesh::clear()
     polygons_.clear();
     vertices_.clear();
     maps_.clear();
-    subdivision_level_ = 0;
+    subdivisionLevel_ = 0;
     invalidate();
 }
 

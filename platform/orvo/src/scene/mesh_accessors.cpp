@@ -8,7 +8,7 @@ namespace orvo::scene {
 
 namespace {
 
-std::uint32_t index_of(ElementId id, std::uint32_t count)
+std::uint32_t indexOf(ElementId id, std::uint32_t count)
 {
     if (id == 0 || id > count)
         fail(ZR_E_NOTFOUND);
@@ -16,7 +16,7 @@ std::uint32_t index_of(ElementId id, std::uint32_t count)
 }
 
 template <class Select>
-ZrResult visit_all(std::uint32_t count, Select select, const Visitor &visit)
+ZrResult visitAll(std::uint32_t count, Select select, const Visitor &visit)
 {
     for (std::uint32_t i = 0; i < count; ++i) {
         select(i);
@@ -28,15 +28,15 @@ ZrResult visit_all(std::uint32_t count, Select select, const Visitor &visit)
 
 } // namespace
 
-VertexMap &map_of(Mesh &mesh, ElementId id) { return mesh.map(index_of(id, mesh.map_count())); }
+VertexMap &mapOf(Mesh &mesh, ElementId id) { return mesh.map(indexOf(id, mesh.mapCount())); }
 
-void ElementCursor::select_id(ElementId id, std::uint32_t count)
+void ElementCursor::selectId(ElementId id, std::uint32_t count)
 {
-    index_ = index_of(id, count);
+    index_ = indexOf(id, count);
     has_ = true;
 }
 
-void ElementCursor::select_index(std::uint32_t index, std::uint32_t count)
+void ElementCursor::selectIndex(std::uint32_t index, std::uint32_t count)
 {
     if (index >= count)
         fail(ZR_E_OUTOFRANGE);
@@ -53,20 +53,20 @@ std::uint32_t ElementCursor::current() const
 
 // Points.
 
-void PointAccessor::select(ElementId id) { select_id(id, mesh_->point_count()); }
+void PointAccessor::select(ElementId id) { selectId(id, mesh_->pointCount()); }
 
-void PointAccessor::select_by_index(std::uint32_t index) { select_index(index, mesh_->point_count()); }
+void PointAccessor::selectByIndex(std::uint32_t index) { selectIndex(index, mesh_->pointCount()); }
 
 ElementId PointAccessor::create(const Vec3 &position)
 {
-    const std::uint32_t point = mesh_->add_point(position);
-    select_index(point, mesh_->point_count());
+    const std::uint32_t point = mesh_->addPoint(position);
+    selectIndex(point, mesh_->pointCount());
     return id();
 }
 
-bool PointAccessor::map_value(ElementId map, float *out) const
+bool PointAccessor::mapValue(ElementId map, float *out) const
 {
-    const VertexMap &m = map_of(*mesh_, map);
+    const VertexMap &m = mapOf(*mesh_, map);
     const float *values = m.point(index());
     if (!values)
         return false;
@@ -74,32 +74,32 @@ bool PointAccessor::map_value(ElementId map, float *out) const
     return true;
 }
 
-void PointAccessor::set_map_value(ElementId map, const float *values) { map_of(*mesh_, map).set_point(index(), values); }
+void PointAccessor::setMapValue(ElementId map, const float *values) { mapOf(*mesh_, map).setPoint(index(), values); }
 
 Vec3 PointAccessor::normal(ElementId polygon) const
 {
-    return mesh_->point_normal(index(), index_of(polygon, mesh_->polygon_count()));
+    return mesh_->pointNormal(index(), indexOf(polygon, mesh_->polygonCount()));
 }
 
 ZrResult PointAccessor::enumerate(const Visitor &visit)
 {
-    return visit_all(mesh_->point_count(), [this](std::uint32_t i) { select_by_index(i); }, visit);
+    return visitAll(mesh_->pointCount(), [this](std::uint32_t i) { selectByIndex(i); }, visit);
 }
 
 // Polygons.
 
-void PolygonAccessor::select(ElementId id) { select_id(id, mesh_->polygon_count()); }
+void PolygonAccessor::select(ElementId id) { selectId(id, mesh_->polygonCount()); }
 
-void PolygonAccessor::select_by_index(std::uint32_t index) { select_index(index, mesh_->polygon_count()); }
+void PolygonAccessor::selectByIndex(std::uint32_t index) { selectIndex(index, mesh_->polygonCount()); }
 
-std::uint32_t PolygonAccessor::point_of(ElementId point) const { return index_of(point, mesh_->point_count()); }
+std::uint32_t PolygonAccessor::pointOf(ElementId point) const { return indexOf(point, mesh_->pointCount()); }
 
 ElementId PolygonAccessor::vertex(std::uint32_t vertex) const
 {
-    const auto points = mesh_->polygon_points(index());
+    const auto points = mesh_->polygonPoints(index());
     if (vertex >= points.size())
         fail(ZR_E_OUTOFRANGE);
-    return element_id(points[vertex]);
+    return elementId(points[vertex]);
 }
 
 ElementId PolygonAccessor::create(FourCC type, const ElementId *points, std::uint32_t count)
@@ -108,30 +108,30 @@ ElementId PolygonAccessor::create(FourCC type, const ElementId *points, std::uin
         fail(ZR_E_INVALID);
     std::vector<std::uint32_t> indices(count);
     for (std::uint32_t i = 0; i < count; ++i)
-        indices[i] = point_of(points[i]);
-    const std::uint32_t polygon = mesh_->add_polygon(type, indices);
-    select_index(polygon, mesh_->polygon_count());
+        indices[i] = pointOf(points[i]);
+    const std::uint32_t polygon = mesh_->addPolygon(type, indices);
+    selectIndex(polygon, mesh_->polygonCount());
     return id();
 }
 
 bool PolygonAccessor::evaluate(ElementId map, ElementId point, float *out) const
 {
-    const VertexMap &m = map_of(*mesh_, map);
+    const VertexMap &m = mapOf(*mesh_, map);
     std::uint32_t corner = 0;
-    if (!mesh_->find_corner(index(), point_of(point), corner))
+    if (!mesh_->findCorner(index(), pointOf(point), corner))
         return false;
-    const float *values = m.evaluate(corner, point_of(point));
+    const float *values = m.evaluate(corner, pointOf(point));
     if (!values)
         return false;
     std::copy_n(values, m.dimension(), out);
     return true;
 }
 
-bool PolygonAccessor::map_value(ElementId map, ElementId point, float *out) const
+bool PolygonAccessor::mapValue(ElementId map, ElementId point, float *out) const
 {
-    const VertexMap &m = map_of(*mesh_, map);
+    const VertexMap &m = mapOf(*mesh_, map);
     std::uint32_t corner = 0;
-    if (!mesh_->find_corner(index(), point_of(point), corner))
+    if (!mesh_->findCorner(index(), pointOf(point), corner))
         return false;
     const float *values = m.corner(corner);
     if (!values)
@@ -141,50 +141,50 @@ bool PolygonAccessor::map_value(ElementId map, ElementId point, float *out) cons
     return true;
 }
 
-void PolygonAccessor::set_map_value(ElementId point, ElementId map, const float *values)
+void PolygonAccessor::setMapValue(ElementId point, ElementId map, const float *values)
 {
     std::uint32_t corner = 0;
     // A value for a point the polygon does not use could never be read back.
-    if (!mesh_->find_corner(index(), point_of(point), corner))
+    if (!mesh_->findCorner(index(), pointOf(point), corner))
         fail(ZR_E_NOTFOUND);
-    map_of(*mesh_, map).set_corner(corner, values);
+    mapOf(*mesh_, map).setCorner(corner, values);
 }
 
 std::array<ElementId, 3> PolygonAccessor::triangle(std::uint32_t t) const
 {
-    const auto points = mesh_->polygon_points(index());
+    const auto points = mesh_->polygonPoints(index());
     if (t + 2 >= points.size())
         fail(ZR_E_OUTOFRANGE);
-    return {element_id(points[0]), element_id(points[t + 1]), element_id(points[t + 2])};
+    return {elementId(points[0]), elementId(points[t + 1]), elementId(points[t + 2])};
 }
 
 ZrResult PolygonAccessor::enumerate(const Visitor &visit)
 {
-    return visit_all(mesh_->polygon_count(), [this](std::uint32_t i) { select_by_index(i); }, visit);
+    return visitAll(mesh_->polygonCount(), [this](std::uint32_t i) { selectByIndex(i); }, visit);
 }
 
 // Edges.
 
-void EdgeAccessor::select(ElementId id) { select_id(id, mesh_->edge_count()); }
+void EdgeAccessor::select(ElementId id) { selectId(id, mesh_->edgeCount()); }
 
-void EdgeAccessor::select_endpoints(ElementId a, ElementId b)
+void EdgeAccessor::selectEndpoints(ElementId a, ElementId b)
 {
-    const std::uint32_t pa = index_of(a, mesh_->point_count()), pb = index_of(b, mesh_->point_count());
+    const std::uint32_t pa = indexOf(a, mesh_->pointCount()), pb = indexOf(b, mesh_->pointCount());
     std::uint32_t edge = 0;
-    if (!mesh_->find_edge(pa, pb, edge))
+    if (!mesh_->findEdge(pa, pb, edge))
         fail(ZR_E_NOTFOUND);
-    select_index(edge, mesh_->edge_count());
+    selectIndex(edge, mesh_->edgeCount());
 }
 
 std::pair<ElementId, ElementId> EdgeAccessor::endpoints() const
 {
     const auto [a, b] = mesh_->edge(current());
-    return {element_id(a), element_id(b)};
+    return {elementId(a), elementId(b)};
 }
 
-bool EdgeAccessor::map_value(ElementId map, float *out) const
+bool EdgeAccessor::mapValue(ElementId map, float *out) const
 {
-    const VertexMap &m = map_of(*mesh_, map);
+    const VertexMap &m = mapOf(*mesh_, map);
     const auto [a, b] = endpoints();
     const float *values = m.edge(static_cast<std::uint32_t>(a - 1), static_cast<std::uint32_t>(b - 1));
     if (!values)
@@ -194,17 +194,17 @@ bool EdgeAccessor::map_value(ElementId map, float *out) const
     return true;
 }
 
-void EdgeAccessor::set_map_value(ElementId map, const float *values)
+void EdgeAccessor::setMapValue(ElementId map, const float *values)
 {
     const auto [a, b] = endpoints();
-    map_of(*mesh_, map).set_edge(static_cast<std::uint32_t>(a - 1), static_cast<std::uint32_t>(b - 1), values);
+    mapOf(*mesh_, map).setEdge(static_cast<std::uint32_t>(a - 1), static_cast<std::uint32_t>(b - 1), values);
 }
 
 ZrResult EdgeAccessor::enumerate(const Visitor &visit)
 {
-    return visit_all(
-        mesh_->edge_count(),
-        [this](std::uint32_t i) { select_index(i, mesh_->edge_count()); },
+    return visitAll(
+        mesh_->edgeCount(),
+        [this](std::uint32_t i) { selectIndex(i, mesh_->edgeCount()); },
         visit);
 }
 
@@ -212,24 +212,24 @@ ZrResult EdgeAccessor::enumerate(const Visitor &visit)
 
 ZrResult MeshMapAccessor::enumerate(const Visitor &visit)
 {
-    for (std::uint32_t i = 0; i < mesh_->map_count(); ++i) {
+    for (std::uint32_t i = 0; i < mesh_->mapCount(); ++i) {
         if (filter_ && mesh_->map(i).type() != filter_)
             continue;
-        select_index(i, mesh_->map_count());
+        selectIndex(i, mesh_->mapCount());
         if (const ZrResult rc = visit(); ZR_FAILED(rc))
             return rc;
     }
     return ZR_OK;
 }
 
-void MeshMapAccessor::select(ElementId id) { select_id(id, mesh_->map_count()); }
+void MeshMapAccessor::select(ElementId id) { selectId(id, mesh_->mapCount()); }
 
-bool MeshMapAccessor::select_by_name(FourCC type, std::string_view name)
+bool MeshMapAccessor::selectByName(FourCC type, std::string_view name)
 {
     std::uint32_t index = 0;
-    if (!mesh_->find_map(type, name, index))
+    if (!mesh_->findMap(type, name, index))
         return false;
-    select_index(index, mesh_->map_count());
+    selectIndex(index, mesh_->mapCount());
     return true;
 }
 
@@ -240,16 +240,16 @@ const VertexMap &MeshMapAccessor::selected() const
 
 ElementId MeshMapAccessor::create(FourCC type, std::string_view name)
 {
-    mesh_->add_map(type, name);
-    const std::uint32_t count = mesh_->map_count();
-    select_index(count - 1, count);
+    mesh_->addMap(type, name);
+    const std::uint32_t count = mesh_->mapCount();
+    selectIndex(count - 1, count);
     return id();
 }
 
-ZrResult MeshMapAccessor::enumerate_point_values(PointAccessor &points, const Visitor &visit) const
+ZrResult MeshMapAccessor::enumeratePointValues(PointAccessor &points, const Visitor &visit) const
 {
-    for (std::uint32_t p : selected().points_with_values()) {
-        points.select_by_index(p);
+    for (std::uint32_t p : selected().pointsWithValues()) {
+        points.selectByIndex(p);
         if (const ZrResult rc = visit(); ZR_FAILED(rc))
             return rc;
     }

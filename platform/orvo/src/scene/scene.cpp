@@ -15,7 +15,7 @@ constexpr std::int32_t kCoreTransform = 1; // the "core" hint of a transform ite
 const char *kItemGraphs[] = {"xfrmCore", "xfrmLocal",     "targets",  "meshInst", "source",
                              "deformers", "deformTree",   "shadeLoc", "currentGroups", "particle"};
 
-const char *kind_type(TransformKind kind)
+const char *kindType(TransformKind kind)
 {
     switch (kind) {
     case TransformKind::Scale: return "scale";
@@ -25,7 +25,7 @@ const char *kind_type(TransformKind kind)
     fail(ZR_E_INVALID);
 }
 
-const char *kind_vector(TransformKind kind)
+const char *kindVector(TransformKind kind)
 {
     switch (kind) {
     case TransformKind::Scale: return "scl";
@@ -39,15 +39,15 @@ const char *kind_vector(TransformKind kind)
 
 Scene::Scene(ItemTypeRegistry types)
     : types_(std::move(types)), texts_(std::make_shared<TextPool>()),
-      channel_links_(std::make_unique<ChannelGraph>("chanLinks"))
+      channelLinks_(std::make_unique<ChannelGraph>("chanLinks"))
 {
     for (const char *name : kItemGraphs)
-        item_graphs_.push_back(std::make_unique<ItemGraph>(name));
+        itemGraphs_.push_back(std::make_unique<ItemGraph>(name));
 }
 
 Scene::~Scene() = default;
 
-TypeCode Scene::require_type(std::string_view name) const
+TypeCode Scene::requireType(std::string_view name) const
 {
     const TypeCode code = types_.lookup(name);
     if (code == kUnknownType)
@@ -58,59 +58,59 @@ TypeCode Scene::require_type(std::string_view name) const
 namespace {
 
 // Object channels the host fills itself start with an empty value.
-void fill_objects(Item &item, const std::shared_ptr<TextPool> &texts)
+void fillObjects(Item &item, const std::shared_ptr<TextPool> &texts)
 {
-    for (std::uint32_t i = 0; i < item.channel_count(); ++i) {
+    for (std::uint32_t i = 0; i < item.channelCount(); ++i) {
         ChannelSlot &slot = item.slot(i);
         if (slot.object || slot.def->kind != ValueKind::Object)
             continue;
-        if (slot.def->value_type == "mesh")
+        if (slot.def->valueType == "mesh")
             slot.object = std::make_unique<Mesh>(texts);
-        else if (slot.def->value_type == "tgroup")
+        else if (slot.def->valueType == "tgroup")
             slot.object = std::make_unique<TriangleGroup>(texts);
     }
 }
 
 } // namespace
 
-Item &Scene::add_item(TypeCode code)
+Item &Scene::addItem(TypeCode code)
 {
     const ItemType *type = types_.type(code);
     if (!type)
         fail(ZR_E_NOTFOUND);
     auto item = std::make_unique<Item>(*this, *texts_, *type, "item" + std::to_string(items_.size() + 1));
-    fill_objects(*item, texts_);
+    fillObjects(*item, texts_);
     items_.push_back(std::move(item));
     return *items_.back();
 }
 
-Item &Scene::add_item(std::string_view type_name) { return add_item(require_type(type_name)); }
+Item &Scene::addItem(std::string_view typeName) { return addItem(requireType(typeName)); }
 
-Item &Scene::derive_item(const Item &source)
+Item &Scene::deriveItem(const Item &source)
 {
-    Item &item = add_item(source.type());
-    item.copy_state_from(source);
-    fill_objects(item, texts_);
-    item.set_parent(source.parent());
+    Item &item = addItem(source.type());
+    item.copyStateFrom(source);
+    fillObjects(item, texts_);
+    item.setParent(source.parent());
     return item;
 }
 
-void Scene::add_package(Item &item, std::string_view name)
+void Scene::addPackage(Item &item, std::string_view name)
 {
     const Package *package = types_.package(name);
     if (!package)
         fail(ZR_E_NOTFOUND);
-    item.add_package(*package);
-    fill_objects(item, texts_);
+    item.addPackage(*package);
+    fillObjects(item, texts_);
 }
 
-const std::vector<Item *> &Scene::items_of(TypeCode type) const
+const std::vector<Item *> &Scene::itemsOf(TypeCode type) const
 {
-    if (indexed_count_ != items_.size()) {
-        by_type_.clear();
-        indexed_count_ = items_.size();
+    if (indexedCount_ != items_.size()) {
+        byType_.clear();
+        indexedCount_ = items_.size();
     }
-    auto [it, added] = by_type_.try_emplace(type);
+    auto [it, added] = byType_.try_emplace(type);
     if (added)
         for (const auto &item : items_)
             if (types_.derives(item->type(), type))
@@ -118,82 +118,82 @@ const std::vector<Item *> &Scene::items_of(TypeCode type) const
     return it->second;
 }
 
-std::size_t Scene::item_count(TypeCode type) const
+std::size_t Scene::itemCount(TypeCode type) const
 {
     if (type == kAnyType)
         return items_.size();
-    std::lock_guard lock(index_mutex_);
-    return items_of(type).size();
+    std::lock_guard lock(indexMutex_);
+    return itemsOf(type).size();
 }
 
-Item &Scene::item_at(TypeCode type, std::size_t index) const
+Item &Scene::itemAt(TypeCode type, std::size_t index) const
 {
     if (type == kAnyType) {
         if (index >= items_.size())
             fail(ZR_E_OUTOFRANGE);
         return *items_[index];
     }
-    std::lock_guard lock(index_mutex_);
-    const auto &list = items_of(type);
+    std::lock_guard lock(indexMutex_);
+    const auto &list = itemsOf(type);
     if (index >= list.size())
         fail(ZR_E_OUTOFRANGE);
     return *list[index];
 }
 
-Item *Scene::first_item(TypeCode type) const { return item_count(type) ? &item_at(type, 0) : nullptr; }
+Item *Scene::firstItem(TypeCode type) const { return itemCount(type) ? &itemAt(type, 0) : nullptr; }
 
-ItemGraph *Scene::item_graph(std::string_view name) const
+ItemGraph *Scene::itemGraph(std::string_view name) const
 {
-    for (const auto &graph : item_graphs_)
+    for (const auto &graph : itemGraphs_)
         if (graph->name() == name)
             return graph.get();
     return nullptr;
 }
 
-ChannelGraph *Scene::channel_graph(std::string_view name) const
+ChannelGraph *Scene::channelGraph(std::string_view name) const
 {
-    return name == channel_links_->name() ? channel_links_.get() : nullptr;
+    return name == channelLinks_->name() ? channelLinks_.get() : nullptr;
 }
 
-ItemGraph &Scene::add_item_graph(std::string name)
+ItemGraph &Scene::addItemGraph(std::string name)
 {
-    if (ItemGraph *existing = item_graph(name))
+    if (ItemGraph *existing = itemGraph(name))
         return *existing;
-    if (name == channel_links_->name())
+    if (name == channelLinks_->name())
         fail(ZR_E_INVALID);
-    item_graphs_.push_back(std::make_unique<ItemGraph>(std::move(name)));
-    return *item_graphs_.back();
+    itemGraphs_.push_back(std::make_unique<ItemGraph>(std::move(name)));
+    return *itemGraphs_.back();
 }
 
-std::vector<const ItemGraph *> Scene::item_graphs() const
+std::vector<const ItemGraph *> Scene::itemGraphs() const
 {
     std::vector<const ItemGraph *> graphs;
-    for (const auto &graph : item_graphs_)
+    for (const auto &graph : itemGraphs_)
         graphs.push_back(graph.get());
     std::sort(graphs.begin(), graphs.end(), [](auto *a, auto *b) { return a->name() < b->name(); });
     return graphs;
 }
 
-std::uint32_t Scene::channel_index(const Item &item, std::string_view name) const
+std::uint32_t Scene::channelIndex(const Item &item, std::string_view name) const
 {
     std::uint32_t index = 0;
-    if (!item.find_channel(name, index))
+    if (!item.findChannel(name, index))
         fail(ZR_E_NOTFOUND);
     return index;
 }
 
 // Transforms.
 
-Item *Scene::transform_item(const Item &locator, TransformKind kind) const
+Item *Scene::transformItem(const Item &locator, TransformKind kind) const
 {
-    const TypeCode type = require_type(kind_type(kind));
+    const TypeCode type = requireType(kindType(kind));
     Item *first = nullptr;
     ChannelAccess setup(const_cast<Scene &>(*this), Action::Setup, 0.0);
-    for (Item *candidate : item_graph("xfrmCore")->side_b(locator)) {
-        if (!is_a(*candidate, type))
+    for (Item *candidate : itemGraph("xfrmCore")->sideB(locator)) {
+        if (!isA(*candidate, type))
             continue;
         std::uint32_t channel = 0;
-        if (candidate->find_channel("type", channel) && setup.read_int(*candidate, channel) == kCoreTransform)
+        if (candidate->findChannel("type", channel) && setup.readInt(*candidate, channel) == kCoreTransform)
             return candidate;
         if (!first)
             first = candidate;
@@ -201,208 +201,208 @@ Item *Scene::transform_item(const Item &locator, TransformKind kind) const
     return first;
 }
 
-Item &Scene::add_transform_item(Item &locator, TransformKind kind)
+Item &Scene::addTransformItem(Item &locator, TransformKind kind)
 {
-    if (!is_a(locator, "locator"))
+    if (!isA(locator, "locator"))
         fail(ZR_E_NOINTERFACE);
-    const bool first_of_kind = transform_item(locator, kind) == nullptr;
-    Item &item = add_item(kind_type(kind));
-    if (first_of_kind)
-        channels(Action::Setup).write_int(item, channel_index(item, "type"), kCoreTransform);
-    item_graph("xfrmCore")->add_link(item, locator);
+    const bool firstOfKind = transformItem(locator, kind) == nullptr;
+    Item &item = addItem(kindType(kind));
+    if (firstOfKind)
+        channels(Action::Setup).writeInt(item, channelIndex(item, "type"), kCoreTransform);
+    itemGraph("xfrmCore")->addLink(item, locator);
     return item;
 }
 
-void Scene::set_transform_vector(Item &locator, const ChannelAccess &access, TransformKind kind, const Vec3 &value)
+void Scene::setTransformVector(Item &locator, const ChannelAccess &access, TransformKind kind, const Vec3 &value)
 {
-    if (!is_a(locator, "locator"))
+    if (!isA(locator, "locator"))
         fail(ZR_E_NOINTERFACE);
     if (!access.writable())
         fail(ZR_E_INVALID);
-    Item *own = transform_item(locator, kind);
+    Item *own = transformItem(locator, kind);
     if (!own) {
         // Keep the stack in the order scale, rotation, translation.
-        ItemGraph &core = *item_graph("xfrmCore");
-        std::size_t position = core.side_b(locator).size();
+        ItemGraph &core = *itemGraph("xfrmCore");
+        std::size_t position = core.sideB(locator).size();
         if (kind == TransformKind::Scale) {
             position = 0;
         } else if (kind == TransformKind::Rotation) {
-            if (Item *translation = transform_item(locator, TransformKind::Translation)) {
-                const auto &stack = core.side_b(locator);
+            if (Item *translation = transformItem(locator, TransformKind::Translation)) {
+                const auto &stack = core.sideB(locator);
                 position = static_cast<std::size_t>(std::find(stack.begin(), stack.end(), translation) - stack.begin());
             }
         }
-        own = &add_item(kind_type(kind));
-        channels(Action::Setup).write_int(*own, channel_index(*own, "type"), kCoreTransform);
-        core.insert_link(*own, locator, position);
+        own = &addItem(kindType(kind));
+        channels(Action::Setup).writeInt(*own, channelIndex(*own, "type"), kCoreTransform);
+        core.insertLink(*own, locator, position);
     }
-    const std::string prefix = kind_vector(kind);
-    const std::uint32_t channels[3] = {channel_index(*own, prefix + ".X"), channel_index(*own, prefix + ".Y"),
-                                       channel_index(*own, prefix + ".Z")};
+    const std::string prefix = kindVector(kind);
+    const std::uint32_t channels[3] = {channelIndex(*own, prefix + ".X"), channelIndex(*own, prefix + ".Y"),
+                                       channelIndex(*own, prefix + ".Z")};
     for (int i = 0; i < 3; ++i)
-        access.write_double(*own, channels[i], value[static_cast<std::size_t>(i)]);
+        access.writeDouble(*own, channels[i], value[static_cast<std::size_t>(i)]);
 }
 
-Vec3 Scene::read_vector(const Item &item, std::string_view prefix, const ChannelAccess &access) const
+Vec3 Scene::readVector(const Item &item, std::string_view prefix, const ChannelAccess &access) const
 {
     Vec3 out{};
     const std::string base(prefix);
     for (int i = 0; i < 3; ++i)
-        out[static_cast<std::size_t>(i)] = access.read_double(item, channel_index(item, base + "." + "XYZ"[i]));
+        out[static_cast<std::size_t>(i)] = access.readDouble(item, channelIndex(item, base + "." + "XYZ"[i]));
     return out;
 }
 
-Matrix4 Scene::item_matrix(const Item &item, const ChannelAccess &access, int depth) const
+Matrix4 Scene::itemMatrix(const Item &item, const ChannelAccess &access, int depth) const
 {
-    const std::string_view type = item.item_type().name;
+    const std::string_view type = item.itemType().name;
     if (type == "translation")
-        return translation_matrix(read_vector(item, "pos", access));
+        return translationMatrix(readVector(item, "pos", access));
     if (type == "scale")
-        return scale_matrix(read_vector(item, "scl", access));
+        return scaleMatrix(readVector(item, "scl", access));
     const auto order = [&] {
-        return static_cast<RotationOrder>(access.read_int(item, channel_index(item, "order")));
+        return static_cast<RotationOrder>(access.readInt(item, channelIndex(item, "order")));
     };
     if (type == "rotation")
-        return rotation_matrix(read_vector(item, "rot", access), order());
+        return rotationMatrix(readVector(item, "rot", access), order());
     if (type == "transform") {
         // A pivot's inverse follows the pivot it is linked from.
-        const auto &pivots = item_graph("xfrmLocal")->side_b(item);
+        const auto &pivots = itemGraph("xfrmLocal")->sideB(item);
         if (!pivots.empty() && depth < 4)
-            return inverse(item_matrix(*pivots.front(), access, depth + 1));
-        return scale_matrix(read_vector(item, "scl", access)) * rotation_matrix(read_vector(item, "rot", access), order()) *
-               translation_matrix(read_vector(item, "pos", access));
+            return inverse(itemMatrix(*pivots.front(), access, depth + 1));
+        return scaleMatrix(readVector(item, "scl", access)) * rotationMatrix(readVector(item, "rot", access), order()) *
+               translationMatrix(readVector(item, "pos", access));
     }
     return Matrix4::identity();
 }
 
-Matrix4 Scene::local_matrix(const Item &locator, const ChannelAccess &access) const
+Matrix4 Scene::localMatrix(const Item &locator, const ChannelAccess &access) const
 {
-    if (!is_a(locator, "locator"))
+    if (!isA(locator, "locator"))
         fail(ZR_E_NOINTERFACE);
     Matrix4 local = Matrix4::identity();
-    for (const Item *transform : item_graph("xfrmCore")->side_b(locator))
-        local = local * item_matrix(*transform, access, 0);
+    for (const Item *transform : itemGraph("xfrmCore")->sideB(locator))
+        local = local * itemMatrix(*transform, access, 0);
     return local;
 }
 
-Matrix4 Scene::world_matrix(const Item &locator, const ChannelAccess &access) const
+Matrix4 Scene::worldMatrix(const Item &locator, const ChannelAccess &access) const
 {
-    Matrix4 world = local_matrix(locator, access);
-    const TypeCode locator_type = types_.lookup("locator");
+    Matrix4 world = localMatrix(locator, access);
+    const TypeCode locatorType = types_.lookup("locator");
     for (const Item *up = locator.parent(); up; up = up->parent())
-        if (is_a(*up, locator_type))
-            world = world * local_matrix(*up, access);
+        if (isA(*up, locatorType))
+            world = world * localMatrix(*up, access);
     return world;
 }
 
 bool Scene::visible(const Item &locator, const ChannelAccess &access) const
 {
-    return access.read_int(locator, channel_index(locator, "visible")) != 2;
+    return access.readInt(locator, channelIndex(locator, "visible")) != 2;
 }
 
 // Clips and textures.
 
-Item &Scene::add_clip(std::string_view file_name)
+Item &Scene::addClip(std::string_view fileName)
 {
-    Item &clip = add_item("videoStill");
-    channels(Action::Setup).write_string(clip, channel_index(clip, "filename"), file_name);
-    clip.set_name(std::filesystem::path(std::string(file_name)).stem().string());
+    Item &clip = addItem("videoStill");
+    channels(Action::Setup).writeString(clip, channelIndex(clip, "filename"), fileName);
+    clip.setName(std::filesystem::path(std::string(fileName)).stem().string());
     return clip;
 }
 
-Item *Scene::linked_of_type(const Item &from, std::string_view graph, TypeCode type) const
+Item *Scene::linkedOfType(const Item &from, std::string_view graph, TypeCode type) const
 {
-    for (Item *linked : item_graph(graph)->side_a(from))
-        if (is_a(*linked, type))
+    for (Item *linked : itemGraph(graph)->sideA(from))
+        if (isA(*linked, type))
             return linked;
     return nullptr;
 }
 
-void Scene::link_texture(Item &image_map, Item &target, std::string_view type)
+void Scene::linkTexture(Item &imageMap, Item &target, std::string_view type)
 {
-    const TypeCode code = require_type(type);
-    if (!is_a(image_map, "imageMap") || !is_a(target, code))
+    const TypeCode code = requireType(type);
+    if (!isA(imageMap, "imageMap") || !isA(target, code))
         fail(ZR_E_INVALID);
-    ItemGraph &shade = *item_graph("shadeLoc");
-    while (Item *old = linked_of_type(image_map, "shadeLoc", code))
-        shade.remove_link(image_map, *old);
-    shade.add_link(image_map, target);
+    ItemGraph &shade = *itemGraph("shadeLoc");
+    while (Item *old = linkedOfType(imageMap, "shadeLoc", code))
+        shade.removeLink(imageMap, *old);
+    shade.addLink(imageMap, target);
 }
 
-void Scene::set_texture_image(Item &image_map, Item &clip) { link_texture(image_map, clip, "videoStill"); }
+void Scene::setTextureImage(Item &imageMap, Item &clip) { linkTexture(imageMap, clip, "videoStill"); }
 
-void Scene::set_texture_locator(Item &image_map, Item &locator) { link_texture(image_map, locator, "txtrLocator"); }
+void Scene::setTextureLocator(Item &imageMap, Item &locator) { linkTexture(imageMap, locator, "txtrLocator"); }
 
-Item *Scene::texture_image(const Item &image_map) const
+Item *Scene::textureImage(const Item &imageMap) const
 {
-    return linked_of_type(image_map, "shadeLoc", require_type("videoStill"));
+    return linkedOfType(imageMap, "shadeLoc", requireType("videoStill"));
 }
 
-Item *Scene::texture_locator(const Item &image_map) const
+Item *Scene::textureLocator(const Item &imageMap) const
 {
-    return linked_of_type(image_map, "shadeLoc", require_type("txtrLocator"));
+    return linkedOfType(imageMap, "shadeLoc", requireType("txtrLocator"));
 }
 
-const char *Scene::image_name(const Item &image_map) const
+const char *Scene::imageName(const Item &imageMap) const
 {
-    const Item *clip = texture_image(image_map);
+    const Item *clip = textureImage(imageMap);
     if (!clip)
         return nullptr;
     return ChannelAccess(const_cast<Scene &>(*this), Action::Setup, 0.0)
-        .read_string(*clip, channel_index(*clip, "filename"));
+        .readString(*clip, channelIndex(*clip, "filename"));
 }
 
-double Scene::current_time() const
+double Scene::currentTime() const
 {
-    const Item *item = first_item(types_.lookup("scene"));
+    const Item *item = firstItem(types_.lookup("scene"));
     std::uint32_t channel = 0;
-    if (!item || !item->find_channel("time", channel))
+    if (!item || !item->findChannel("time", channel))
         return 0.0;
-    return ChannelAccess(const_cast<Scene &>(*this), Action::Setup, 0.0).read_double(*item, channel);
+    return ChannelAccess(const_cast<Scene &>(*this), Action::Setup, 0.0).readDouble(*item, channel);
 }
 
 // Groups.
 
-Scene::GroupMembers &Scene::group_of(Item &group)
+Scene::GroupMembers &Scene::groupOf(Item &group)
 {
-    if (!is_a(group, "group"))
+    if (!isA(group, "group"))
         fail(ZR_E_INVALID);
     return groups_[&group];
 }
 
-void Scene::add_group_item(Item &group, Item &member)
+void Scene::addGroupItem(Item &group, Item &member)
 {
-    auto &items = group_of(group).items;
+    auto &items = groupOf(group).items;
     if (std::find(items.begin(), items.end(), &member) == items.end())
         items.push_back(&member);
 }
 
-void Scene::add_group_channel(Item &group, Item &member, std::uint32_t channel)
+void Scene::addGroupChannel(Item &group, Item &member, std::uint32_t channel)
 {
     member.slot(channel);
-    auto &channels = group_of(group).channels;
+    auto &channels = groupOf(group).channels;
     const std::pair<Item *, std::uint32_t> entry(&member, channel);
     if (std::find(channels.begin(), channels.end(), entry) == channels.end())
         channels.push_back(entry);
 }
 
-const std::vector<Item *> &Scene::group_items(const Item &group) const
+const std::vector<Item *> &Scene::groupItems(const Item &group) const
 {
     static const std::vector<Item *> none;
     auto it = groups_.find(&group);
     return it == groups_.end() ? none : it->second.items;
 }
 
-const std::vector<std::pair<Item *, std::uint32_t>> &Scene::group_channels(const Item &group) const
+const std::vector<std::pair<Item *, std::uint32_t>> &Scene::groupChannels(const Item &group) const
 {
     static const std::vector<std::pair<Item *, std::uint32_t>> none;
     auto it = groups_.find(&group);
     return it == groups_.end() ? none : it->second.channels;
 }
 
-Item *Scene::instance_source(const Item &instance) const
+Item *Scene::instanceSource(const Item &instance) const
 {
-    const auto &sources = item_graph("source")->side_a(instance);
+    const auto &sources = itemGraph("source")->sideA(instance);
     return sources.empty() ? nullptr : sources.front();
 }
 

@@ -37,7 +37,7 @@ std::string hex(std::uint64_t value)
     return buffer;
 }
 
-Json to_json(const ChannelValue &value)
+Json toJson(const ChannelValue &value)
 {
     if (const auto *i = std::get_if<std::int32_t>(&value))
         return *i;
@@ -55,13 +55,13 @@ bool same(const ChannelValue &a, const ChannelValue &b)
     return a == b;
 }
 
-Json envelope_json(const Envelope &env)
+Json envelopeJson(const Envelope &env)
 {
     Json keys = Json::array();
-    for (std::size_t k = 0; k < env.key_count(); ++k) {
+    for (std::size_t k = 0; k < env.keyCount(); ++k) {
         const Keyframe &key = env.key(k);
-        keys.push_back({key.time, key.value, static_cast<int>(key.slope_type_in), static_cast<int>(key.slope_type_out),
-                        key.slope_in, key.slope_out});
+        keys.push_back({key.time, key.value, static_cast<int>(key.slopeTypeIn), static_cast<int>(key.slopeTypeOut),
+                        key.slopeIn, key.slopeOut});
     }
     return {{"pre", static_cast<int>(env.behavior(EnvelopeSide::Pre))},
             {"post", static_cast<int>(env.behavior(EnvelopeSide::Post))},
@@ -69,84 +69,84 @@ Json envelope_json(const Envelope &env)
             {"keys", std::move(keys)}};
 }
 
-Json map_json(const VertexMap &map)
+Json mapJson(const VertexMap &map)
 {
-    return {{"type", four_cc_text(map.type())},
+    return {{"type", fourCCText(map.type())},
             {"name", map.name()},
             {"dimension", map.dimension()},
-            {"pointValues", map.point_value_count()},
-            {"polygonValues", map.corner_value_count()},
-            {"edgeValues", map.edge_value_count()}};
+            {"pointValues", map.pointValueCount()},
+            {"polygonValues", map.cornerValueCount()},
+            {"edgeValues", map.edgeValueCount()}};
 }
 
-Json mesh_json(const Mesh &mesh)
+Json meshJson(const Mesh &mesh)
 {
     Json types = Json::object();
     Json tags = Json::object();
-    for (std::uint32_t p = 0; p < mesh.polygon_count(); ++p) {
-        auto &count = types[four_cc_text(mesh.polygon_type(p))];
+    for (std::uint32_t p = 0; p < mesh.polygonCount(); ++p) {
+        auto &count = types[fourCCText(mesh.polygonType(p))];
         count = count.is_null() ? 1 : count.get<int>() + 1;
-        for (const auto &[type, text] : mesh.polygon_tags(p)) {
-            auto &list = tags[four_cc_text(type)];
+        for (const auto &[type, text] : mesh.polygonTags(p)) {
+            auto &list = tags[fourCCText(type)];
             if (list.is_null())
-                for (const char *t : mesh.polygon_tag_texts(type))
+                for (const char *t : mesh.polygonTagTexts(type))
                     list.push_back(t);
         }
     }
     Json maps = Json::array();
-    for (std::uint32_t m = 0; m < mesh.map_count(); ++m)
-        maps.push_back(map_json(mesh.map(m)));
-    return {{"points", mesh.point_count()},       {"polygons", mesh.polygon_count()},
-            {"edges", mesh.edge_count()},         {"polygonTypes", std::move(types)},
+    for (std::uint32_t m = 0; m < mesh.mapCount(); ++m)
+        maps.push_back(mapJson(mesh.map(m)));
+    return {{"points", mesh.pointCount()},       {"polygons", mesh.polygonCount()},
+            {"edges", mesh.edgeCount()},         {"polygonTypes", std::move(types)},
             {"tags", std::move(tags)},            {"maps", std::move(maps)},
-            {"subdivisionLevel", mesh.subdivision_level()}, {"digest", hex(mesh_digest(mesh))}};
+            {"subdivisionLevel", mesh.subdivisionLevel()}, {"digest", hex(meshDigest(mesh))}};
 }
 
-Json triangle_group_json(const TriangleGroup &group)
+Json triangleGroupJson(const TriangleGroup &group)
 {
     Json surfaces = Json::array();
     Digest digest;
-    for (std::uint32_t s = 0; s < group.surface_count(); ++s) {
+    for (std::uint32_t s = 0; s < group.surfaceCount(); ++s) {
         const TriangleSurface &surface = group.surface(s);
         const char *material = surface.tag(kTagMaterial);
         Json maps = Json::array();
         for (const SurfaceMap &map : surface.maps) {
-            maps.push_back({{"type", four_cc_text(map.type)}, {"name", map.name}, {"dimension", map.dimension}});
+            maps.push_back({{"type", fourCCText(map.type)}, {"name", map.name}, {"dimension", map.dimension}});
             digest.bytes(map.data.data(), map.data.size() * sizeof(float));
         }
         digest.bytes(surface.triangles.data(), surface.triangles.size() * sizeof(std::uint32_t));
-        surfaces.push_back({{"points", surface.point_count},
-                            {"triangles", surface.triangle_count()},
+        surfaces.push_back({{"points", surface.pointCount},
+                            {"triangles", surface.triangleCount()},
                             {"material", material ? Json(material) : Json()},
                             {"maps", std::move(maps)}});
     }
     return {{"surfaces", std::move(surfaces)}, {"digest", hex(digest.result())}};
 }
 
-Json channels_json(const Item &item)
+Json channelsJson(const Item &item)
 {
     Json channels = Json::object();
-    for (std::uint32_t i = 0; i < item.channel_count(); ++i) {
+    for (std::uint32_t i = 0; i < item.channelCount(); ++i) {
         const ChannelSlot &slot = item.slot(i);
         Json entry = Json::object();
-        const ChannelValue base = slot.setup.value_or(slot.def->default_value());
-        if (slot.setup && !same(*slot.setup, slot.def->default_value()))
-            entry["setup"] = to_json(*slot.setup);
+        const ChannelValue base = slot.setup.value_or(slot.def->defaultValue());
+        if (slot.setup && !same(*slot.setup, slot.def->defaultValue()))
+            entry["setup"] = toJson(*slot.setup);
         if (slot.edit && !same(*slot.edit, base))
-            entry["edit"] = to_json(*slot.edit);
-        if (slot.envelope && slot.envelope->key_count())
-            entry["envelope"] = envelope_json(*slot.envelope);
+            entry["edit"] = toJson(*slot.edit);
+        if (slot.envelope && slot.envelope->keyCount())
+            entry["envelope"] = envelopeJson(*slot.envelope);
         if (const auto *mesh = dynamic_cast<const Mesh *>(slot.object.get()))
-            entry["mesh"] = mesh_json(*mesh);
+            entry["mesh"] = meshJson(*mesh);
         else if (const auto *group = dynamic_cast<const TriangleGroup *>(slot.object.get()))
-            entry["triangles"] = triangle_group_json(*group);
+            entry["triangles"] = triangleGroupJson(*group);
         if (!entry.empty())
             channels[slot.def->name] = std::move(entry);
     }
     return channels;
 }
 
-Json item_json(const Item &item)
+Json itemJson(const Item &item)
 {
     Json children = Json::array();
     for (const Item *child : item.children())
@@ -156,18 +156,18 @@ Json item_json(const Item &item)
         packages.push_back(package->name);
     Json tags = Json::object();
     for (const auto &[type, text] : item.tags())
-        tags[four_cc_text(type)] = text;
+        tags[fourCCText(type)] = text;
     Json user = Json::array();
-    for (std::uint32_t i = 0; i < item.channel_count(); ++i)
+    for (std::uint32_t i = 0; i < item.channelCount(); ++i)
         if (const ChannelDef &def = item.channel(i); def.origin == ChannelOrigin::User) {
-            Json entry = {{"name", def.name}, {"type", def.value_type}};
+            Json entry = {{"name", def.name}, {"type", def.valueType}};
             if (def.kind != ValueKind::Object)
-                entry["default"] = to_json(def.default_value());
+                entry["default"] = toJson(def.defaultValue());
             user.push_back(std::move(entry));
         }
     Json j = {{"ident", item.ident()},
               {"name", item.name()},
-              {"type", item.item_type().name},
+              {"type", item.itemType().name},
               {"parent", item.parent() ? Json(item.parent()->ident()) : Json()},
               {"children", std::move(children)},
               {"packages", std::move(packages)},
@@ -175,17 +175,17 @@ Json item_json(const Item &item)
     if (!user.empty())
         j["userChannels"] = std::move(user);
     const Scene &scene = item.scene();
-    if (!scene.group_items(item).empty() || !scene.group_channels(item).empty()) {
+    if (!scene.groupItems(item).empty() || !scene.groupChannels(item).empty()) {
         Json members = Json::array();
-        for (const Item *member : scene.group_items(item))
+        for (const Item *member : scene.groupItems(item))
             members.push_back(member->ident());
         Json channels = Json::array();
-        for (const auto &[member, channel] : scene.group_channels(item))
+        for (const auto &[member, channel] : scene.groupChannels(item))
             channels.push_back({member->ident(), member->channel(channel).name});
         j["groupItems"] = std::move(members);
         j["groupChannels"] = std::move(channels);
     }
-    j["channels"] = channels_json(item);
+    j["channels"] = channelsJson(item);
     return j;
 }
 
@@ -207,30 +207,30 @@ std::string summary(const std::string &layer, const Json &value)
 
 } // namespace
 
-std::uint64_t mesh_digest(const Mesh &mesh)
+std::uint64_t meshDigest(const Mesh &mesh)
 {
     Digest d;
-    for (std::uint32_t p = 0; p < mesh.point_count(); ++p)
+    for (std::uint32_t p = 0; p < mesh.pointCount(); ++p)
         d.value(mesh.position(p));
-    for (std::uint32_t p = 0; p < mesh.polygon_count(); ++p) {
-        d.value(mesh.polygon_type(p));
-        const auto points = mesh.polygon_points(p);
+    for (std::uint32_t p = 0; p < mesh.polygonCount(); ++p) {
+        d.value(mesh.polygonType(p));
+        const auto points = mesh.polygonPoints(p);
         d.value(static_cast<std::uint32_t>(points.size()));
         d.bytes(points.data(), points.size_bytes());
-        for (const auto &[type, text] : mesh.polygon_tags(p)) {
+        for (const auto &[type, text] : mesh.polygonTags(p)) {
             d.value(type);
             d.text(text);
         }
     }
-    for (std::uint32_t m = 0; m < mesh.map_count(); ++m) {
+    for (std::uint32_t m = 0; m < mesh.mapCount(); ++m) {
         const VertexMap &map = mesh.map(m);
         d.value(map.type());
         d.text(map.name());
-        for (std::uint32_t p : map.points_with_values()) {
+        for (std::uint32_t p : map.pointsWithValues()) {
             d.value(p);
             d.bytes(map.point(p), map.dimension() * sizeof(float));
         }
-        map.for_each_corner([&](std::uint32_t corner, std::span<const float> values) {
+        map.forEachCorner([&](std::uint32_t corner, std::span<const float> values) {
             d.value(corner);
             d.bytes(values.data(), values.size_bytes());
         });
@@ -238,14 +238,14 @@ std::uint64_t mesh_digest(const Mesh &mesh)
     return d.result();
 }
 
-nlohmann::ordered_json dump_json(const Scene &scene)
+nlohmann::ordered_json dumpJson(const Scene &scene)
 {
     Json items = Json::array();
     for (const auto &item : scene.items())
-        items.push_back(item_json(*item));
+        items.push_back(itemJson(*item));
 
     Json graphs = Json::object();
-    for (const ItemGraph *graph : scene.item_graphs()) {
+    for (const ItemGraph *graph : scene.itemGraphs()) {
         if (graph->links().empty())
             continue;
         Json links = Json::array();
@@ -253,23 +253,23 @@ nlohmann::ordered_json dump_json(const Scene &scene)
             links.push_back({from->ident(), to->ident()});
         graphs[graph->name()] = std::move(links);
     }
-    Json channel_links = Json::array();
-    if (const ChannelGraph *chan = scene.channel_graph("chanLinks"))
+    Json channelLinks = Json::array();
+    if (const ChannelGraph *chan = scene.channelGraph("chanLinks"))
         for (const auto &link : chan->links())
-            channel_links.push_back({{"from", link.from->ident()},
-                                     {"fromChannel", link.from->channel(link.from_channel).name},
+            channelLinks.push_back({{"from", link.from->ident()},
+                                     {"fromChannel", link.from->channel(link.fromChannel).name},
                                      {"to", link.to->ident()},
-                                     {"toChannel", link.to->channel(link.to_channel).name}});
+                                     {"toChannel", link.to->channel(link.toChannel).name}});
 
-    return {{"file", scene.file_path() ? Json(scene.file_path()) : Json()},
+    return {{"file", scene.filePath() ? Json(scene.filePath()) : Json()},
             {"items", std::move(items)},
             {"graphs", std::move(graphs)},
-            {"channelLinks", std::move(channel_links)}};
+            {"channelLinks", std::move(channelLinks)}};
 }
 
-void write_dump_text(const Scene &scene, std::ostream &out)
+void writeDumpText(const Scene &scene, std::ostream &out)
 {
-    const Json dump = dump_json(scene);
+    const Json dump = dumpJson(scene);
     if (!dump["file"].is_null())
         out << "file " << dump["file"].get<std::string>() << '\n';
     for (const Json &item : dump["items"]) {

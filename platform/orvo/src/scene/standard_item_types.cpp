@@ -15,12 +15,12 @@ ChannelDef integer(std::string name, int value = 0, std::vector<TextHint> hints 
 ChannelDef number(std::string name, double value = 0.0) { return ChannelDef::scalar(std::move(name), "float", value); }
 
 void vector3(std::vector<ChannelDef> &out, const std::string &name, std::string_view axes, double value,
-             std::string_view value_type = "float")
+             std::string_view valueType = "float")
 {
     const VectorMode mode = axes == "RGB" ? VectorMode::RGB : VectorMode::XYZ;
     for (int i = 0; i < 3; ++i) {
-        auto def = ChannelDef::scalar(name + "." + axes[static_cast<std::size_t>(i)], std::string(value_type), value);
-        def.vector_mode = mode;
+        auto def = ChannelDef::scalar(name + "." + axes[static_cast<std::size_t>(i)], std::string(valueType), value);
+        def.vectorMode = mode;
         def.component = i;
         out.push_back(std::move(def));
     }
@@ -33,7 +33,7 @@ const std::vector<TextHint> kRotationOrders{{0, "xyz"}, {1, "xzy"}, {2, "yxz"}, 
 
 // Translation, rotation, scale and transform items keep X, Y and Z at the same indices (1 to 3),
 // so indices read from one kind serve the others.
-std::vector<ChannelDef> transform_channels(std::string_view vectors)
+std::vector<ChannelDef> transformChannels(std::string_view vectors)
 {
     std::vector<ChannelDef> defs{integer("type", 0, kTransformKinds)};
     if (vectors.find('p') != std::string_view::npos)
@@ -47,7 +47,7 @@ std::vector<ChannelDef> transform_channels(std::string_view vectors)
     return defs;
 }
 
-std::vector<ChannelDef> locator_channels()
+std::vector<ChannelDef> locatorChannels()
 {
     std::vector<ChannelDef> defs{integer("visible"), ChannelDef::scalar("size", "distance", 1.0)};
     for (const char *name : {"wposMatrix", "wrotMatrix", "wsclMatrix", "worldMatrix", "localMatrix", "parentMatrix"})
@@ -55,7 +55,7 @@ std::vector<ChannelDef> locator_channels()
     return defs;
 }
 
-std::vector<ChannelDef> material_channels()
+std::vector<ChannelDef> materialChannels()
 {
     std::vector<ChannelDef> defs;
     vector3(defs, "diffCol", "RGB", 0.8);
@@ -69,7 +69,7 @@ std::vector<ChannelDef> material_channels()
     return defs;
 }
 
-std::vector<ChannelDef> texture_locator_channels()
+std::vector<ChannelDef> textureLocatorChannels()
 {
     auto defs = list({ChannelDef::text("uvMap"), integer("projType"), integer("projAxis", 1), integer("tileU", 1),
                       integer("tileV", 1), number("wrapU", 1.0), number("wrapV", 1.0), number("uvRotation")});
@@ -78,7 +78,7 @@ std::vector<ChannelDef> texture_locator_channels()
     return defs;
 }
 
-std::vector<ChannelDef> light_material_channels()
+std::vector<ChannelDef> lightMaterialChannels()
 {
     std::vector<ChannelDef> defs;
     vector3(defs, "lightCol", "RGB", 1.0);
@@ -91,12 +91,12 @@ struct StandardTypes {
     static void fill(ItemTypeRegistry &r)
     {
         auto add = [&](TypeCode code, const char *name, const char *super, std::vector<ChannelDef> own = {}) {
-            r.place_type(code, name, super, std::move(own));
+            r.placeType(code, name, super, std::move(own));
         };
         add(1, "scene", "",
             list({number("fps", 24.0), number("time"), number("sceneS"), number("sceneE", 5.0), number("currentS"),
                   number("currentE", 5.0)}));
-        add(2, "locator", "", locator_channels());
+        add(2, "locator", "", locatorChannels());
         add(3, "groupLocator", "locator");
         add(4, "mesh", "locator", list({ChannelDef::object("mesh", "mesh")}));
         add(5, "meshInst", "locator");
@@ -113,10 +113,10 @@ struct StandardTypes {
                                             integer("fallType")}));
         add(13, "areaLight", "light",
             list({integer("fallType"), integer("shape"), number("width", 1.0), number("height", 1.0)}));
-        add(14, "lightMaterial", "", light_material_channels());
+        add(14, "lightMaterial", "", lightMaterialChannels());
         add(15, "polyRender", "", list({integer("resX", 640), integer("resY", 480)}));
         add(16, "mask", "", list({ChannelDef::text("ptag"), ChannelDef::text("ptyp", "Material"), integer("enable", 1)}));
-        add(17, "advancedMaterial", "", material_channels());
+        add(17, "advancedMaterial", "", materialChannels());
         add(18, "unityShader", "", list({integer("enable", 1)}));
         add(19, "unrealShader", "", list({integer("enable", 1)}));
         add(20, "textureLayer", "",
@@ -124,12 +124,12 @@ struct StandardTypes {
                   integer("enable", 1)}));
         add(21, "imageMap", "textureLayer");
         add(22, "videoStill", "", list({ChannelDef::text("filename"), ChannelDef::text("colorspace")}));
-        add(23, "txtrLocator", "locator", texture_locator_channels());
-        add(24, "translation", "", transform_channels("p"));
-        add(25, "rotation", "", transform_channels("r"));
-        add(26, "scale", "", transform_channels("s"));
-        add(27, "transform", "", transform_channels("prs"));
-        add(28, "shear", "", transform_channels(""));
+        add(23, "txtrLocator", "locator", textureLocatorChannels());
+        add(24, "translation", "", transformChannels("p"));
+        add(25, "rotation", "", transformChannels("r"));
+        add(26, "scale", "", transformChannels("s"));
+        add(27, "transform", "", transformChannels("prs"));
+        add(28, "shear", "", transformChannels(""));
         add(29, "genInfluence", "",
             list({integer("type", 0, {{0, "mapWeight"}}), ChannelDef::text("name"), integer("enable", 1)}));
         add(30, "deformGroup", "", list({integer("enable", 1)}));
@@ -140,17 +140,17 @@ struct StandardTypes {
         add(34, "group", "");
         add(35, "replicator", "locator");
 
-        std::vector<ChannelDef> item_shape{integer("drawShape"), integer("isStyle"), integer("isShape"),
+        std::vector<ChannelDef> itemShape{integer("drawShape"), integer("isStyle"), integer("isShape"),
                                            integer("isSolid", 1), integer("isAuto", 1), number("isRadius", 0.5),
                                            integer("isAxis", 1)};
-        vector3(item_shape, "isSize", "XYZ", 1.0, "distance");
-        r.add_package("glItemShape", std::move(item_shape));
-        r.add_package("glLinkShape", list({integer("link"), integer("lsShape")}));
+        vector3(itemShape, "isSize", "XYZ", 1.0, "distance");
+        r.addPackage("glItemShape", std::move(itemShape));
+        r.addPackage("glLinkShape", list({integer("link"), integer("lsShape")}));
         std::vector<ChannelDef> draw{integer("wireOptions"), integer("fillOptions")};
         vector3(draw, "fillColor", "RGB", 1.0);
-        r.add_package("glDraw", std::move(draw));
-        r.add_package("target");
-        r.add_package("ik.joint");
+        r.addPackage("glDraw", std::move(draw));
+        r.addPackage("target");
+        r.addPackage("ik.joint");
     }
 };
 

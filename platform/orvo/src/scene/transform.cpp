@@ -28,7 +28,7 @@ Matrix4 Matrix4::operator*(const Matrix4 &b) const
     return r;
 }
 
-Matrix4 translation_matrix(const Vec3 &t)
+Matrix4 translationMatrix(const Vec3 &t)
 {
     Matrix4 r = Matrix4::identity();
     for (int i = 0; i < 3; ++i)
@@ -36,7 +36,7 @@ Matrix4 translation_matrix(const Vec3 &t)
     return r;
 }
 
-Matrix4 scale_matrix(const Vec3 &s)
+Matrix4 scaleMatrix(const Vec3 &s)
 {
     Matrix4 r = Matrix4::identity();
     for (int i = 0; i < 3; ++i)
@@ -47,7 +47,7 @@ Matrix4 scale_matrix(const Vec3 &s)
 namespace {
 
 // Rotation about one axis in row-vector form: the axis after `axis` turns toward the one after it.
-Matrix4 axis_rotation(int axis, double angle)
+Matrix4 axisRotation(int axis, double angle)
 {
     Matrix4 r = Matrix4::identity();
     const int a = (axis + 1) % 3, b = (axis + 2) % 3;
@@ -61,13 +61,13 @@ Matrix4 axis_rotation(int axis, double angle)
 
 } // namespace
 
-Matrix4 rotation_matrix(const Vec3 &radians, RotationOrder order)
+Matrix4 rotationMatrix(const Vec3 &radians, RotationOrder order)
 {
     static constexpr int kAxes[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
     const int o = static_cast<int>(order);
     const int *axes = kAxes[(o >= 0 && o < 6) ? o : 0];
-    return axis_rotation(axes[0], radians[axes[0]]) * axis_rotation(axes[1], radians[axes[1]]) *
-           axis_rotation(axes[2], radians[axes[2]]);
+    return axisRotation(axes[0], radians[axes[0]]) * axisRotation(axes[1], radians[axes[1]]) *
+           axisRotation(axes[2], radians[axes[2]]);
 }
 
 Matrix4 inverse(const Matrix4 &matrix)
@@ -99,7 +99,7 @@ Matrix4 inverse(const Matrix4 &matrix)
     return r;
 }
 
-Vec3 transform_point(const Vec3 &p, const Matrix4 &matrix)
+Vec3 transformPoint(const Vec3 &p, const Matrix4 &matrix)
 {
     Vec3 out{};
     for (int j = 0; j < 3; ++j)

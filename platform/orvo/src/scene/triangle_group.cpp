@@ -7,29 +7,29 @@
 
 namespace orvo::scene {
 
-void TriangleGroup::add_surface(TriangleSurface surface)
+void TriangleGroup::addSurface(TriangleSurface surface)
 {
     if (surface.maps.empty() || surface.maps[0].type != kMapPosition ||
-        surface.maps[0].data.size() != std::size_t(surface.point_count) * 3)
+        surface.maps[0].data.size() != std::size_t(surface.pointCount) * 3)
         fail(ZR_E_INVALID);
     for (std::uint32_t index : surface.triangles)
-        if (index >= surface.point_count)
+        if (index >= surface.pointCount)
             fail(ZR_E_OUTOFRANGE);
     for (auto &t : surface.tags)
         t.second = texts_->intern(t.second ? t.second : "");
     surfaces_.push_back(std::move(surface));
 }
 
-void TriangleGroup::fill_from(const Mesh &mesh)
+void TriangleGroup::fillFrom(const Mesh &mesh)
 {
     surfaces_.clear();
     // Group polygons by the address of their material text (tags are interned).
     std::vector<const char *> materials;
     std::vector<std::vector<std::uint32_t>> groups;
-    for (std::uint32_t p = 0; p < mesh.polygon_count(); ++p) {
-        if (mesh.polygon_points(p).size() < 3)
+    for (std::uint32_t p = 0; p < mesh.polygonCount(); ++p) {
+        if (mesh.polygonPoints(p).size() < 3)
             continue;
-        const char *material = mesh.polygon_tag(p, kTagMaterial);
+        const char *material = mesh.polygonTag(p, kTagMaterial);
         auto it = std::find(materials.begin(), materials.end(), material);
         if (it == materials.end()) {
             materials.push_back(material);
@@ -51,7 +51,7 @@ void TriangleGroup::fill_from(const Mesh &mesh)
                         source.push_back(v);
                     surface.triangles.push_back(it->second);
                 }
-        surface.point_count = static_cast<std::uint32_t>(source.size());
+        surface.pointCount = static_cast<std::uint32_t>(source.size());
 
         SurfaceMap positions{kMapPosition, texts_->intern("Position"), 3, {}};
         positions.data.reserve(source.size() * 3);
@@ -59,9 +59,9 @@ void TriangleGroup::fill_from(const Mesh &mesh)
             positions.data.insert(positions.data.end(), mesh.position(v).begin(), mesh.position(v).end());
         surface.maps.push_back(std::move(positions));
 
-        for (std::uint32_t m = 0; m < mesh.map_count(); ++m) {
+        for (std::uint32_t m = 0; m < mesh.mapCount(); ++m) {
             const VertexMap &map = mesh.map(m);
-            if (map.dimension() == 0 || map.type() == kMapPosition || map.point_value_count() == 0)
+            if (map.dimension() == 0 || map.type() == kMapPosition || map.pointValueCount() == 0)
                 continue;
             SurfaceMap copy{map.type(), texts_->intern(map.name()), map.dimension(), {}};
             copy.data.assign(source.size() * map.dimension(), 0.0f);

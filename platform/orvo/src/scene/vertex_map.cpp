@@ -6,30 +6,30 @@ namespace orvo::scene {
 
 const float *VertexMap::point(std::uint32_t point) const
 {
-    if (point >= has_point_.size() || !has_point_[point])
+    if (point >= hasPoint_.size() || !hasPoint_[point])
         return nullptr;
-    return dimension_ ? point_data_.data() + std::size_t(point) * dimension_ : &kMember;
+    return dimension_ ? pointData_.data() + std::size_t(point) * dimension_ : &kMember;
 }
 
-void VertexMap::set_point(std::uint32_t point, const float *values)
+void VertexMap::setPoint(std::uint32_t point, const float *values)
 {
-    if (point >= has_point_.size()) {
-        has_point_.resize(std::max<std::size_t>(point + 1, has_point_.size() * 2));
-        point_data_.resize(has_point_.size() * dimension_);
+    if (point >= hasPoint_.size()) {
+        hasPoint_.resize(std::max<std::size_t>(point + 1, hasPoint_.size() * 2));
+        pointData_.resize(hasPoint_.size() * dimension_);
     }
-    if (!has_point_[point]) {
-        has_point_[point] = true;
-        ++point_values_;
+    if (!hasPoint_[point]) {
+        hasPoint_[point] = true;
+        ++pointValues_;
     }
     if (dimension_)
-        std::copy_n(values, dimension_, point_data_.data() + std::size_t(point) * dimension_);
+        std::copy_n(values, dimension_, pointData_.data() + std::size_t(point) * dimension_);
 }
 
-void VertexMap::clear_point(std::uint32_t point)
+void VertexMap::clearPoint(std::uint32_t point)
 {
-    if (point < has_point_.size() && has_point_[point]) {
-        has_point_[point] = false;
-        --point_values_;
+    if (point < hasPoint_.size() && hasPoint_[point]) {
+        hasPoint_[point] = false;
+        --pointValues_;
     }
 }
 
@@ -52,23 +52,23 @@ void VertexMap::store(SlotMap &slots, std::vector<float> &data, std::uint64_t ke
 
 const float *VertexMap::corner(std::uint32_t corner) const
 {
-    if (corner >= corner_slots_.size() || corner_slots_[corner] == kNoSlot)
+    if (corner >= cornerSlots_.size() || cornerSlots_[corner] == kNoSlot)
         return nullptr;
-    return dimension_ ? corner_data_.data() + corner_slots_[corner] : &kMember;
+    return dimension_ ? cornerData_.data() + cornerSlots_[corner] : &kMember;
 }
 
-void VertexMap::set_corner(std::uint32_t corner, const float *values)
+void VertexMap::setCorner(std::uint32_t corner, const float *values)
 {
-    if (corner >= corner_slots_.size())
-        corner_slots_.resize(std::max<std::size_t>(corner + 1, corner_slots_.size() * 2), kNoSlot);
-    std::uint32_t &slot = corner_slots_[corner];
+    if (corner >= cornerSlots_.size())
+        cornerSlots_.resize(std::max<std::size_t>(corner + 1, cornerSlots_.size() * 2), kNoSlot);
+    std::uint32_t &slot = cornerSlots_[corner];
     if (slot == kNoSlot) {
-        slot = static_cast<std::uint32_t>(corner_data_.size());
-        corner_data_.resize(corner_data_.size() + dimension_);
-        ++corner_values_;
+        slot = static_cast<std::uint32_t>(cornerData_.size());
+        cornerData_.resize(cornerData_.size() + dimension_);
+        ++cornerValues_;
     }
     if (dimension_)
-        std::copy_n(values, dimension_, corner_data_.data() + slot);
+        std::copy_n(values, dimension_, cornerData_.data() + slot);
 }
 
 const float *VertexMap::evaluate(std::uint32_t corner, std::uint32_t point) const
@@ -80,20 +80,20 @@ const float *VertexMap::evaluate(std::uint32_t corner, std::uint32_t point) cons
 
 const float *VertexMap::edge(std::uint32_t a, std::uint32_t b) const
 {
-    return slot(edge_slots_, edge_data_, pair_key(std::min(a, b), std::max(a, b)));
+    return slot(edgeSlots_, edgeData_, pairKey(std::min(a, b), std::max(a, b)));
 }
 
-void VertexMap::set_edge(std::uint32_t a, std::uint32_t b, const float *values)
+void VertexMap::setEdge(std::uint32_t a, std::uint32_t b, const float *values)
 {
-    store(edge_slots_, edge_data_, pair_key(std::min(a, b), std::max(a, b)), values);
+    store(edgeSlots_, edgeData_, pairKey(std::min(a, b), std::max(a, b)), values);
 }
 
-std::vector<std::uint32_t> VertexMap::points_with_values() const
+std::vector<std::uint32_t> VertexMap::pointsWithValues() const
 {
     std::vector<std::uint32_t> points;
-    points.reserve(point_values_);
-    for (std::uint32_t i = 0; i < has_point_.size(); ++i)
-        if (has_point_[i])
+    points.reserve(pointValues_);
+    for (std::uint32_t i = 0; i < hasPoint_.size(); ++i)
+        if (hasPoint_[i])
             points.push_back(i);
     return points;
 }

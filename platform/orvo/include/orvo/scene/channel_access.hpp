@@ -1,9 +1,9 @@
 // Reading and writing channel values for one action at one time.
 //
 //   ChannelAccess setup = scene.channels(Action::Setup, 0.0);
-//   setup.write_double(item, size, 0.1);
+//   setup.writeDouble(item, size, 0.1);
 //   ChannelAccess now = scene.channels(Action::Evaluated, 1.5);
-//   double s = now.read_double(item, size);
+//   double s = now.readDouble(item, size);
 //
 // Setup reads the setup value, else the default. Edit and Evaluated read, in this order, the
 // channel's envelope at the access time, the edit value, the setup value, the default: writes
@@ -35,15 +35,15 @@ public:
     bool writable() const { return action_ != Action::Evaluated; }
 
     ChannelValue read(const Item &item, std::uint32_t channel) const;
-    std::int32_t read_int(const Item &item, std::uint32_t channel) const;
-    double read_double(const Item &item, std::uint32_t channel) const;
-    const char *read_string(const Item &item, std::uint32_t channel) const;
+    std::int32_t readInt(const Item &item, std::uint32_t channel) const;
+    double readDouble(const Item &item, std::uint32_t channel) const;
+    const char *readString(const Item &item, std::uint32_t channel) const;
     // Non-zero integer value.
-    bool flag(const Item &item, std::uint32_t channel) const { return read_int(item, channel) != 0; }
+    bool flag(const Item &item, std::uint32_t channel) const { return readInt(item, channel) != 0; }
 
-    void write_int(Item &item, std::uint32_t channel, std::int32_t value) const;
-    void write_double(Item &item, std::uint32_t channel, double value) const;
-    void write_string(Item &item, std::uint32_t channel, std::string_view value) const;
+    void writeInt(Item &item, std::uint32_t channel, std::int32_t value) const;
+    void writeDouble(Item &item, std::uint32_t channel, double value) const;
+    void writeString(Item &item, std::uint32_t channel, std::string_view value) const;
 
     // The value object of an object channel (a mesh, a triangle group, ...); ZR_E_NOTFOUND when
     // the channel holds none.
@@ -53,7 +53,7 @@ public:
     // one and Setup none (ZR_E_NOTFOUND).
     Envelope &envelope(Item &item, std::uint32_t channel) const;
     // An envelope with at least one key that the access reads through.
-    bool is_animated(const Item &item, std::uint32_t channel) const;
+    bool isAnimated(const Item &item, std::uint32_t channel) const;
 
 private:
     void write(Item &item, std::uint32_t channel, ChannelValue value) const;

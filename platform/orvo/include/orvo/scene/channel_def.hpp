@@ -32,30 +32,30 @@ struct TextHint {
 };
 
 // Kind of a value type name ("integer", "float", "distance", "string", "mesh", ...).
-ValueKind value_kind(std::string_view value_type);
+ValueKind valueKind(std::string_view valueType);
 
 struct ChannelDef {
     std::string name;
-    std::string value_type;
+    std::string valueType;
     ValueKind kind = ValueKind::Float;
-    std::int32_t default_int = 0;
-    double default_float = 0.0;
-    std::string default_text;
+    std::int32_t defaultInt = 0;
+    double defaultFloat = 0.0;
+    std::string defaultText;
     std::vector<TextHint> hints;
-    VectorMode vector_mode = VectorMode::Scalar;
+    VectorMode vectorMode = VectorMode::Scalar;
     int component = 0;
     ChannelOrigin origin = ChannelOrigin::Type;
     std::string package; // the package or type that owns the channel; empty for user channels
 
-    ChannelValue default_value() const;
+    ChannelValue defaultValue() const;
 
-    static ChannelDef scalar(std::string name, std::string value_type, double default_value = 0.0);
-    static ChannelDef text(std::string name, std::string default_value = {});
-    static ChannelDef object(std::string name, std::string value_type);
+    static ChannelDef scalar(std::string name, std::string valueType, double defaultValue = 0.0);
+    static ChannelDef text(std::string name, std::string defaultValue = {});
+    static ChannelDef object(std::string name, std::string valueType);
 };
 
 // The integer a hint text stands for, or the text a value stands for; false when none matches.
-bool decode_hint(const std::vector<TextHint> &hints, std::string_view text, std::int32_t &value);
-const char *encode_hint(const std::vector<TextHint> &hints, std::int32_t value);
+bool decodeHint(const std::vector<TextHint> &hints, std::string_view text, std::int32_t &value);
+const char *encodeHint(const std::vector<TextHint> &hints, std::int32_t value);
 
 } // namespace orvo::scene

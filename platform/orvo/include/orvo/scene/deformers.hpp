@@ -3,8 +3,8 @@
 //   bone -> influence and influence -> mesh in "deformers"; influence -> deform group in "deformTree";
 //   each influence's "name" channel names the mesh's 'WGHT' map holding its weights.
 //
-//   for (Item *member : deform_group_members(group)) influence_locator(*member);
-//   auto weights = point_weights(group, 0, point);      // (member position, weight) pairs
+//   for (Item *member : deformGroupMembers(group)) influenceLocator(*member);
+//   auto weights = pointWeights(group, 0, point);      // (member position, weight) pairs
 #pragma once
 
 #include <cstdint>
@@ -15,18 +15,18 @@
 namespace orvo::scene {
 
 // The influences of a deform group, in link order.
-std::vector<Item *> deform_group_members(const Item &group);
+std::vector<Item *> deformGroupMembers(const Item &group);
 // The mesh items the group's influences deform, each once, in order of first link.
-std::vector<Item *> deformed_items(const Item &group);
+std::vector<Item *> deformedItems(const Item &group);
 // The locator that drives an influence, or null.
-Item *influence_locator(const Item &influence);
+Item *influenceLocator(const Item &influence);
 
 struct InfluenceWeight {
-    std::uint32_t member; // position in deform_group_members
+    std::uint32_t member; // position in deformGroupMembers
     float weight;
 };
-// The weights a point of the group's mesh at `mesh_index` (in deformed_items) has from each
+// The weights a point of the group's mesh at `meshIndex` (in deformedItems) has from each
 // member; ZR_E_OUTOFRANGE for a mesh index or point past the end.
-std::vector<InfluenceWeight> point_weights(const Item &group, std::size_t mesh_index, std::uint32_t point);
+std::vector<InfluenceWeight> pointWeights(const Item &group, std::size_t meshIndex, std::uint32_t point);
 
 } // namespace orvo::scene

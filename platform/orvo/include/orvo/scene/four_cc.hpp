@@ -1,7 +1,7 @@
 // Four-letter codes and the code values the scene uses.
 //
-//   static_assert(four_cc("MATR") == 0x4D415452);
-//   four_cc_text(kMapUV) == "TXUV";
+//   static_assert(fourCC("MATR") == 0x4D415452);
+//   fourCCText(kMapUV) == "TXUV";
 //
 // The first character sits in the high byte; shorter texts are padded with blanks.
 #pragma once
@@ -14,7 +14,7 @@ namespace orvo::scene {
 
 using FourCC = std::uint32_t;
 
-constexpr FourCC four_cc(std::string_view text)
+constexpr FourCC fourCC(std::string_view text)
 {
     FourCC code = 0;
     for (std::size_t i = 0; i < 4; ++i)
@@ -22,7 +22,7 @@ constexpr FourCC four_cc(std::string_view text)
     return code;
 }
 
-inline std::string four_cc_text(FourCC code)
+inline std::string fourCCText(FourCC code)
 {
     std::string text(4, ' ');
     for (int i = 0; i < 4; ++i)
@@ -31,30 +31,30 @@ inline std::string four_cc_text(FourCC code)
 }
 
 // Polygon types.
-inline constexpr FourCC kPolyFace = four_cc("FACE");
-inline constexpr FourCC kPolySubdiv = four_cc("PSUB");
+inline constexpr FourCC kPolyFace = fourCC("FACE");
+inline constexpr FourCC kPolySubdiv = fourCC("PSUB");
 
 // Polygon and item tag types.
-inline constexpr FourCC kTagMaterial = four_cc("MATR");
-inline constexpr FourCC kTagPart = four_cc("PART");
-inline constexpr FourCC kTagPick = four_cc("PICK");
+inline constexpr FourCC kTagMaterial = fourCC("MATR");
+inline constexpr FourCC kTagPart = fourCC("PART");
+inline constexpr FourCC kTagPick = fourCC("PICK");
 
 // Vertex-map types.
-inline constexpr FourCC kMapNormal = four_cc("NORM");
-inline constexpr FourCC kMapUV = four_cc("TXUV");
-inline constexpr FourCC kMapRGB = four_cc("RGB ");
-inline constexpr FourCC kMapRGBA = four_cc("RGBA");
-inline constexpr FourCC kMapTangentBasis = four_cc("TBAS");
-inline constexpr FourCC kMapSubdivision = four_cc("SUBV");
-inline constexpr FourCC kMapWeight = four_cc("WGHT");
-inline constexpr FourCC kMapMorph = four_cc("MORF");
-inline constexpr FourCC kMapAbsoluteMorph = four_cc("SPOT");
-inline constexpr FourCC kMapPointPick = four_cc("PICK");
-inline constexpr FourCC kMapEdgePick = four_cc("EPCK");
-inline constexpr FourCC kMapPosition = four_cc("OPOS");
+inline constexpr FourCC kMapNormal = fourCC("NORM");
+inline constexpr FourCC kMapUV = fourCC("TXUV");
+inline constexpr FourCC kMapRGB = fourCC("RGB ");
+inline constexpr FourCC kMapRGBA = fourCC("RGBA");
+inline constexpr FourCC kMapTangentBasis = fourCC("TBAS");
+inline constexpr FourCC kMapSubdivision = fourCC("SUBV");
+inline constexpr FourCC kMapWeight = fourCC("WGHT");
+inline constexpr FourCC kMapMorph = fourCC("MORF");
+inline constexpr FourCC kMapAbsoluteMorph = fourCC("SPOT");
+inline constexpr FourCC kMapPointPick = fourCC("PICK");
+inline constexpr FourCC kMapEdgePick = fourCC("EPCK");
+inline constexpr FourCC kMapPosition = fourCC("OPOS");
 
 // Values per element of a map type; -1 for a type the host does not know.
-constexpr int map_dimension(FourCC type)
+constexpr int mapDimension(FourCC type)
 {
     switch (type) {
     case kMapNormal: case kMapRGB: case kMapMorph: case kMapAbsoluteMorph: case kMapPosition: return 3;

@@ -1,9 +1,9 @@
 // Relation graphs of a scene: item graphs ("xfrmCore", "shadeLoc", ...) and the channel graph.
 //
-//   ItemGraph &core = *scene.item_graph("xfrmCore");
-//   core.add_link(scale_item, locator);        // from -> to
-//   core.side_b(locator);                       // {scale_item}: the items linking to it
-//   core.side_a(scale_item);                    // {locator}: the items it links to
+//   ItemGraph &core = *scene.itemGraph("xfrmCore");
+//   core.addLink(scaleItem, locator);        // from -> to
+//   core.sideB(locator);                       // {scaleItem}: the items linking to it
+//   core.sideA(scaleItem);                    // {locator}: the items it links to
 //
 // Both sides keep link-creation order. Adding a link that exists already succeeds and adds
 // nothing, so a caller that links a pair twice sees one link.
@@ -24,13 +24,13 @@ public:
     explicit ItemGraph(std::string name) : name_(std::move(name)) {}
     const std::string &name() const { return name_; }
 
-    void add_link(Item &from, Item &to);
+    void addLink(Item &from, Item &to);
     // Places the link at a position of the "to" item's side B (past the end: last).
-    void insert_link(Item &from, Item &to, std::size_t side_b_position);
-    void remove_link(Item &from, Item &to);
-    bool has_link(const Item &from, const Item &to) const;
-    const std::vector<Item *> &side_a(const Item &item) const;
-    const std::vector<Item *> &side_b(const Item &item) const;
+    void insertLink(Item &from, Item &to, std::size_t sideBPosition);
+    void removeLink(Item &from, Item &to);
+    bool hasLink(const Item &from, const Item &to) const;
+    const std::vector<Item *> &sideA(const Item &item) const;
+    const std::vector<Item *> &sideB(const Item &item) const;
     // Every link in creation order.
     const std::vector<std::pair<Item *, Item *>> &links() const { return links_; }
 
@@ -45,16 +45,16 @@ class ChannelGraph {
 public:
     struct Link {
         Item *from;
-        std::uint32_t from_channel;
+        std::uint32_t fromChannel;
         Item *to;
-        std::uint32_t to_channel;
+        std::uint32_t toChannel;
     };
     explicit ChannelGraph(std::string name) : name_(std::move(name)) {}
     const std::string &name() const { return name_; }
 
-    void add_link(Item &from, std::uint32_t from_channel, Item &to, std::uint32_t to_channel);
+    void addLink(Item &from, std::uint32_t fromChannel, Item &to, std::uint32_t toChannel);
     // Links that end or start at a channel.
-    std::uint32_t link_count(const Item &item, std::uint32_t channel) const;
+    std::uint32_t linkCount(const Item &item, std::uint32_t channel) const;
     const std::vector<Link> &links() const { return links_; }
 
 private:

@@ -1,11 +1,11 @@
 // One item of a scene: identity, name, type, place in the hierarchy, packages, text tags and
 // channels with their stored values.
 //
-//   Item &light = scene.add_item(scene.types().lookup("spotLight"));
-//   light.set_name("Key");
+//   Item &light = scene.addItem(scene.types().lookup("spotLight"));
+//   light.setName("Key");
 //   std::uint32_t cone = 0;
-//   light.find_channel("cone", cone);
-//   scene.channels(Action::Setup, 0.0).write_double(light, cone, 0.4);
+//   light.findChannel("cone", cone);
+//   scene.channels(Action::Setup, 0.0).writeDouble(light, cone, 0.4);
 //
 // Channels are the type's (inherited first), then those of each package in the order the
 // packages were added, then user channels; indices never change once handed out. Texts the
@@ -50,39 +50,39 @@ public:
     Scene &scene() const { return *scene_; }
     const char *ident() const { return ident_.c_str(); }
     const char *name() const { return name_; }
-    void set_name(std::string_view name) { name_ = texts_->intern(name); }
+    void setName(std::string_view name) { name_ = texts_->intern(name); }
 
     TypeCode type() const { return type_->code; }
-    const ItemType &item_type() const { return *type_; }
+    const ItemType &itemType() const { return *type_; }
 
     Item *parent() const { return parent_; }
     const std::vector<Item *> &children() const { return children_; }
     // Null makes the item top-level; a parent below the item itself is refused (ZR_E_INVALID).
-    void set_parent(Item *parent);
+    void setParent(Item *parent);
 
     // Adds a package's channels once; adding it again changes nothing.
-    void add_package(const Package &package);
-    bool has_package(std::string_view name) const;
+    void addPackage(const Package &package);
+    bool hasPackage(std::string_view name) const;
     const std::vector<const Package *> &packages() const { return packages_; }
 
-    void set_tag(FourCC type, std::string_view text);
+    void setTag(FourCC type, std::string_view text);
     const char *tag(FourCC type) const;
     const TagList &tags() const { return tags_; }
 
-    std::uint32_t channel_count() const { return static_cast<std::uint32_t>(channels_.size()); }
+    std::uint32_t channelCount() const { return static_cast<std::uint32_t>(channels_.size()); }
     const ChannelDef &channel(std::uint32_t index) const { return *slot(index).def; }
-    bool find_channel(std::string_view name, std::uint32_t &index) const;
+    bool findChannel(std::string_view name, std::uint32_t &index) const;
     ChannelSlot &slot(std::uint32_t index);
     const ChannelSlot &slot(std::uint32_t index) const;
     // Adds a channel of the item's own; a name in use is refused (ZR_E_INVALID).
-    std::uint32_t add_user_channel(ChannelDef def);
+    std::uint32_t addUserChannel(ChannelDef def);
 
     // Copies packages, tags, user channels and stored values (objects and envelopes deep) from
     // an item of the same type that has no packages or user channels of its own yet.
-    void copy_state_from(const Item &source);
+    void copyStateFrom(const Item &source);
 
 private:
-    void add_channel(const ChannelDef *def);
+    void addChannel(const ChannelDef *def);
 
     Scene *scene_;
     TextPool *texts_;
@@ -94,7 +94,7 @@ private:
     std::vector<const Package *> packages_;
     TagList tags_;
     std::vector<ChannelSlot> channels_;
-    std::vector<std::unique_ptr<ChannelDef>> user_defs_;
+    std::vector<std::unique_ptr<ChannelDef>> userDefs_;
 };
 
 } // namespace orvo::scene

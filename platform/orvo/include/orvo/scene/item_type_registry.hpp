@@ -49,31 +49,31 @@ public:
 
     // Adds a type after its base (empty: none); the code is the next free one. Throws
     // ZR_E_INVALID for a name in use or an unknown base.
-    TypeCode add_type(std::string name, std::string_view super, std::vector<ChannelDef> own = {});
+    TypeCode addType(std::string name, std::string_view super, std::vector<ChannelDef> own = {});
     // Adds a package, or extends one, with channels (modules set theirs up this way).
-    Package &add_package(std::string name, std::vector<ChannelDef> channels = {});
-    void add_package_channel(std::string_view package, ChannelDef def);
+    Package &addPackage(std::string name, std::vector<ChannelDef> channels = {});
+    void addPackageChannel(std::string_view package, ChannelDef def);
 
     TypeCode lookup(std::string_view name) const; // kUnknownType when unknown
     const ItemType *type(TypeCode code) const;     // null when unknown
     const Package *package(std::string_view name) const;
     bool derives(TypeCode type, TypeCode base) const;
 
-    std::size_t type_count() const { return order_.size(); }
-    const ItemType &type_at(std::size_t index) const { return *order_.at(index); }
+    std::size_t typeCount() const { return order_.size(); }
+    const ItemType &typeAt(std::size_t index) const { return *order_.at(index); }
 
 private:
-    TypeCode place_type(TypeCode code, std::string name, std::string_view super, std::vector<ChannelDef> own);
+    TypeCode placeType(TypeCode code, std::string name, std::string_view super, std::vector<ChannelDef> own);
     const ChannelDef *keep(ChannelDef def);
 
     std::deque<ChannelDef> defs_;
-    std::vector<std::unique_ptr<ItemType>> by_code_; // index = code
+    std::vector<std::unique_ptr<ItemType>> byCode_; // index = code
     std::vector<const ItemType *> order_;
     struct NameHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
     };
-    std::unordered_map<std::string, TypeCode, NameHash, std::equal_to<>> by_name_;
+    std::unordered_map<std::string, TypeCode, NameHash, std::equal_to<>> byName_;
     std::vector<std::unique_ptr<Package>> packages_;
 
     friend struct StandardTypes;

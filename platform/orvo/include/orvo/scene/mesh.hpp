@@ -1,10 +1,10 @@
 // A polygon mesh: points, polygons with their tags, the edges they make, and vertex maps.
 //
 //   Mesh mesh(pool);
-//   auto a = mesh.add_point({0, 0, 0}), b = mesh.add_point({1, 0, 0}), c = mesh.add_point({0, 1, 0});
-//   auto f = mesh.add_polygon(kPolyFace, std::array{a, b, c});
-//   mesh.set_polygon_tag(f, kTagMaterial, "wood");
-//   VertexMap &uv = mesh.add_map(kMapUV, "Unnamed UV Set 0");
+//   auto a = mesh.addPoint({0, 0, 0}), b = mesh.addPoint({1, 0, 0}), c = mesh.addPoint({0, 1, 0});
+//   auto f = mesh.addPolygon(kPolyFace, std::array{a, b, c});
+//   mesh.setPolygonTag(f, kTagMaterial, "wood");
+//   VertexMap &uv = mesh.addMap(kMapUV, "Unnamed UV Set 0");
 //
 // Elements are addressed by index here; the accessors (mesh_accessors.hpp) hand out the
 // pointer-sized identifiers the host interfaces use (index + 1, so 0 means none). Elements are
@@ -41,46 +41,46 @@ public:
 
     TextPool &texts() const { return *texts_; }
 
-    std::uint32_t point_count() const { return static_cast<std::uint32_t>(positions_.size()); }
-    std::uint32_t add_point(const Vec3 &position);
+    std::uint32_t pointCount() const { return static_cast<std::uint32_t>(positions_.size()); }
+    std::uint32_t addPoint(const Vec3 &position);
     const std::array<float, 3> &position(std::uint32_t point) const { return positions_.at(point); }
 
-    std::uint32_t polygon_count() const { return static_cast<std::uint32_t>(polygons_.size()); }
+    std::uint32_t polygonCount() const { return static_cast<std::uint32_t>(polygons_.size()); }
     // Throws ZR_E_INVALID for no vertices or type 0, ZR_E_OUTOFRANGE for an unknown point.
-    std::uint32_t add_polygon(FourCC type, std::span<const std::uint32_t> points);
-    FourCC polygon_type(std::uint32_t polygon) const { return polygons_.at(polygon).type; }
+    std::uint32_t addPolygon(FourCC type, std::span<const std::uint32_t> points);
+    FourCC polygonType(std::uint32_t polygon) const { return polygons_.at(polygon).type; }
     // The corner (position in the vertex list) where a polygon uses a point; false when it does not.
-    bool find_corner(std::uint32_t polygon, std::uint32_t point, std::uint32_t &corner) const;
-    std::span<const std::uint32_t> polygon_points(std::uint32_t polygon) const;
+    bool findCorner(std::uint32_t polygon, std::uint32_t point, std::uint32_t &corner) const;
+    std::span<const std::uint32_t> polygonPoints(std::uint32_t polygon) const;
 
     // Tags hold interned texts: equal texts answer the same address.
-    void set_polygon_tag(std::uint32_t polygon, FourCC type, std::string_view text);
-    const char *polygon_tag(std::uint32_t polygon, FourCC type) const;
-    const TagList &polygon_tags(std::uint32_t polygon) const;
+    void setPolygonTag(std::uint32_t polygon, FourCC type, std::string_view text);
+    const char *polygonTag(std::uint32_t polygon, FourCC type) const;
+    const TagList &polygonTags(std::uint32_t polygon) const;
     // The distinct texts of a tag type, in order of first use.
-    std::vector<const char *> polygon_tag_texts(FourCC type) const;
+    std::vector<const char *> polygonTagTexts(FourCC type) const;
 
     // Edges are the distinct point pairs of polygon sides, in order of first appearance.
-    std::uint32_t edge_count() const;
+    std::uint32_t edgeCount() const;
     std::pair<std::uint32_t, std::uint32_t> edge(std::uint32_t index) const;
-    bool find_edge(std::uint32_t a, std::uint32_t b, std::uint32_t &index) const;
+    bool findEdge(std::uint32_t a, std::uint32_t b, std::uint32_t &index) const;
 
-    std::uint32_t map_count() const { return static_cast<std::uint32_t>(maps_.size()); }
+    std::uint32_t mapCount() const { return static_cast<std::uint32_t>(maps_.size()); }
     VertexMap &map(std::uint32_t index) { return *maps_.at(index); }
     const VertexMap &map(std::uint32_t index) const { return *maps_.at(index); }
     // Throws ZR_E_INVALID for an unknown type or a name already used by a map of that type.
-    VertexMap &add_map(FourCC type, std::string_view name);
-    bool find_map(FourCC type, std::string_view name, std::uint32_t &index) const;
+    VertexMap &addMap(FourCC type, std::string_view name);
+    bool findMap(FourCC type, std::string_view name, std::uint32_t &index) const;
 
-    int subdivision_level() const { return subdivision_level_; }
-    void set_subdivision_level(int level) { subdivision_level_ = level; }
+    int subdivisionLevel() const { return subdivisionLevel_; }
+    void setSubdivisionLevel(int level) { subdivisionLevel_ = level; }
 
     // Newell normal of a polygon, unit length (zero for a degenerate one).
-    Vec3 polygon_normal(std::uint32_t polygon) const;
+    Vec3 polygonNormal(std::uint32_t polygon) const;
     // Normal of a point: the mean of the normals of its polygons.
-    Vec3 point_normal(std::uint32_t point) const;
+    Vec3 pointNormal(std::uint32_t point) const;
     // Normal of a point as a polygon sees it: the first 'NORM' map's value there, else the mean.
-    Vec3 point_normal(std::uint32_t point, std::uint32_t polygon) const;
+    Vec3 pointNormal(std::uint32_t point, std::uint32_t polygon) const;
     // Fan triangulation of a polygon, as point indices.
     std::vector<std::array<std::uint32_t, 3>> triangles(std::uint32_t polygon) const;
 
@@ -95,14 +95,14 @@ private:
     };
     struct Caches {
         std::mutex mutex;
-        bool edges_ready = false;
+        bool edgesReady = false;
         std::vector<std::pair<std::uint32_t, std::uint32_t>> edges;
-        std::unordered_map<std::uint64_t, std::uint32_t> edge_index;
-        bool adjacency_ready = false;
-        std::vector<std::uint32_t> adjacency_start, adjacency;
+        std::unordered_map<std::uint64_t, std::uint32_t> edgeIndex;
+        bool adjacencyReady = false;
+        std::vector<std::uint32_t> adjacencyStart, adjacency;
     };
-    const Caches &edges_ready() const;
-    const Caches &adjacency_ready() const;
+    const Caches &edgesReady() const;
+    const Caches &adjacencyReady() const;
     void invalidate();
 
     std::shared_ptr<TextPool> texts_;
@@ -110,7 +110,7 @@ private:
     std::vector<Polygon> polygons_;
     std::vector<std::uint32_t> vertices_;
     std::vector<std::unique_ptr<VertexMap>> maps_;
-    int subdivision_level_ = 0;
+    int subdivisionLevel_ = 0;
     mutable std::unique_ptr<Caches> caches_ = std::make_unique<Caches>();
 };
 

@@ -3,9 +3,9 @@
 //   PointAccessor points(mesh);
 //   points.enumerate([&] { use(points.id(), points.position()); return ZR_OK; });
 //   PolygonAccessor polys(mesh);
-//   polys.select(id);  polys.vertex_count();  polys.tag(kTagMaterial);
+//   polys.select(id);  polys.vertexCount();  polys.tag(kTagMaterial);
 //   MeshMapAccessor maps(mesh);
-//   maps.filter_by_type(kMapUV);  maps.enumerate([&] { ...maps.id()...; return ZR_OK; });
+//   maps.filterByType(kMapUV);  maps.enumerate([&] { ...maps.id()...; return ZR_OK; });
 //
 // Identifiers are index + 1 (0 = none), pointer-sized as the interfaces pass them. Selecting an
 // unknown identifier throws ZR_E_NOTFOUND, an index past the end ZR_E_OUTOFRANGE; reading with
@@ -25,16 +25,16 @@ namespace orvo::scene {
 using ElementId = std::uintptr_t;
 using Visitor = std::function<ZrResult()>;
 
-inline ElementId element_id(std::uint32_t index) { return ElementId(index) + 1; }
+inline ElementId elementId(std::uint32_t index) { return ElementId(index) + 1; }
 
 // The selection every accessor keeps: one element, or none.
 class ElementCursor {
 public:
-    ElementId id() const { return has_ ? element_id(index_) : 0; }
+    ElementId id() const { return has_ ? elementId(index_) : 0; }
 
 protected:
-    void select_id(ElementId id, std::uint32_t count);
-    void select_index(std::uint32_t index, std::uint32_t count);
+    void selectId(ElementId id, std::uint32_t count);
+    void selectIndex(std::uint32_t index, std::uint32_t count);
     std::uint32_t current() const;
 
     std::uint32_t index_ = 0;
@@ -46,14 +46,14 @@ public:
     explicit PointAccessor(Mesh &mesh) : mesh_(&mesh) {}
 
     void select(ElementId id);
-    void select_by_index(std::uint32_t index);
+    void selectByIndex(std::uint32_t index);
     std::uint32_t index() const { return current(); }
     const std::array<float, 3> &position() const { return mesh_->position(index()); }
     ElementId create(const Vec3 &position);
 
     // Values of the selected point in a map; false when it has none.
-    bool map_value(ElementId map, float *out) const;
-    void set_map_value(ElementId map, const float *values);
+    bool mapValue(ElementId map, float *out) const;
+    void setMapValue(ElementId map, const float *values);
     // The point's normal as the polygon sees it (a normal map value, else the smooth mean).
     Vec3 normal(ElementId polygon) const;
 
@@ -68,30 +68,30 @@ public:
     explicit PolygonAccessor(Mesh &mesh) : mesh_(&mesh) {}
 
     void select(ElementId id);
-    void select_by_index(std::uint32_t index);
+    void selectByIndex(std::uint32_t index);
     std::uint32_t index() const { return current(); }
-    FourCC type() const { return mesh_->polygon_type(index()); }
-    std::uint32_t vertex_count() const { return static_cast<std::uint32_t>(mesh_->polygon_points(index()).size()); }
+    FourCC type() const { return mesh_->polygonType(index()); }
+    std::uint32_t vertexCount() const { return static_cast<std::uint32_t>(mesh_->polygonPoints(index()).size()); }
     ElementId vertex(std::uint32_t vertex) const;
     ElementId create(FourCC type, const ElementId *points, std::uint32_t count);
 
-    const char *tag(FourCC type) const { return mesh_->polygon_tag(index(), type); }
-    void set_tag(FourCC type, std::string_view text) { mesh_->set_polygon_tag(index(), type, text); }
+    const char *tag(FourCC type) const { return mesh_->polygonTag(index(), type); }
+    void setTag(FourCC type, std::string_view text) { mesh_->setPolygonTag(index(), type, text); }
 
     // The value of a point within the selected polygon: its own, else the point's (evaluate),
-    // or only its own (map_value); false when there is none.
+    // or only its own (mapValue); false when there is none.
     bool evaluate(ElementId map, ElementId point, float *out) const;
-    bool map_value(ElementId map, ElementId point, float *out) const;
-    void set_map_value(ElementId point, ElementId map, const float *values);
+    bool mapValue(ElementId map, ElementId point, float *out) const;
+    void setMapValue(ElementId point, ElementId map, const float *values);
 
-    Vec3 normal() const { return mesh_->polygon_normal(index()); }
-    std::uint32_t triangle_count() const { return vertex_count() < 3 ? 0 : vertex_count() - 2; }
+    Vec3 normal() const { return mesh_->polygonNormal(index()); }
+    std::uint32_t triangleCount() const { return vertexCount() < 3 ? 0 : vertexCount() - 2; }
     std::array<ElementId, 3> triangle(std::uint32_t t) const;
 
     ZrResult enumerate(const Visitor &visit);
 
 private:
-    std::uint32_t point_of(ElementId point) const;
+    std::uint32_t pointOf(ElementId point) const;
     Mesh *mesh_;
 };
 
@@ -101,10 +101,10 @@ public:
 
     void select(ElementId id);
     // Selects the edge between two points; ZR_E_NOTFOUND when no polygon side joins them.
-    void select_endpoints(ElementId a, ElementId b);
+    void selectEndpoints(ElementId a, ElementId b);
     std::pair<ElementId, ElementId> endpoints() const;
-    bool map_value(ElementId map, float *out) const;
-    void set_map_value(ElementId map, const float *values);
+    bool mapValue(ElementId map, float *out) const;
+    void setMapValue(ElementId map, const float *values);
 
     ZrResult enumerate(const Visitor &visit);
 
@@ -117,14 +117,14 @@ public:
     explicit MeshMapAccessor(Mesh &mesh) : mesh_(&mesh) {}
 
     // Type 0 lets every map through.
-    void filter_by_type(FourCC type) { filter_ = type; }
+    void filterByType(FourCC type) { filter_ = type; }
     ZrResult enumerate(const Visitor &visit);
     void select(ElementId id);
-    bool select_by_name(FourCC type, std::string_view name);
+    bool selectByName(FourCC type, std::string_view name);
     const VertexMap &selected() const;
     ElementId create(FourCC type, std::string_view name);
     // Visits every point holding a value in the selected map, with the point accessor on it.
-    ZrResult enumerate_point_values(PointAccessor &points, const Visitor &visit) const;
+    ZrResult enumeratePointValues(PointAccessor &points, const Visitor &visit) const;
 
 private:
     Mesh *mesh_;
@@ -132,6 +132,6 @@ private:
 };
 
 // The map an identifier names; ZR_E_NOTFOUND when none.
-VertexMap &map_of(Mesh &mesh, ElementId id);
+VertexMap &mapOf(Mesh &mesh, ElementId id);
 
 } // namespace orvo::scene

@@ -1,7 +1,7 @@
 // A complete, stably ordered picture of a scene, for people and for tests.
 //
-//   nlohmann::ordered_json j = dump_json(scene);       // `orvo dump --json`
-//   write_dump_text(scene, std::cout);                  // `orvo dump`
+//   nlohmann::ordered_json j = dumpJson(scene);       // `orvo dump --json`
+//   writeDumpText(scene, std::cout);                  // `orvo dump`
 //
 // Items come in creation order with their type, hierarchy, packages, tags, the channel values
 // that differ from the defaults (setup, edit over setup, envelopes) and a summary of their
@@ -19,10 +19,10 @@
 
 namespace orvo::scene {
 
-nlohmann::ordered_json dump_json(const Scene &scene);
-void write_dump_text(const Scene &scene, std::ostream &out);
+nlohmann::ordered_json dumpJson(const Scene &scene);
+void writeDumpText(const Scene &scene, std::ostream &out);
 
 // FNV-1a digest of a mesh's points, polygons, tags and map values (element order as stored).
-std::uint64_t mesh_digest(const Mesh &mesh);
+std::uint64_t meshDigest(const Mesh &mesh);
 
 } // namespace orvo::scene

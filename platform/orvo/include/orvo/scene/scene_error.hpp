@@ -1,6 +1,6 @@
 // Failures of the scene model.
 //
-//   try { scene.add_item(code); } catch (const orvo::scene::SceneError &e) { return e.code(); }
+//   try { scene.addItem(code); } catch (const orvo::scene::SceneError &e) { return e.code(); }
 //
 // Every operation that can fail throws a SceneError carrying the host result code that the
 // ABI adapters hand back unchanged; nothing else is thrown on purpose.

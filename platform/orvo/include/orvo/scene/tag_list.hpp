@@ -1,8 +1,8 @@
 // Text tags keyed by a four-letter code, as items, polygons and surfaces carry them.
 //
 //   TagList tags;
-//   set_tag(tags, kTagMaterial, pool.intern("wood"));
-//   find_tag(tags, kTagMaterial);          // "wood", or null when absent
+//   setTag(tags, kTagMaterial, pool.intern("wood"));
+//   findTag(tags, kTagMaterial);          // "wood", or null when absent
 #pragma once
 
 #include <utility>
@@ -14,7 +14,7 @@ namespace orvo::scene {
 
 using TagList = std::vector<std::pair<FourCC, const char *>>;
 
-inline const char *find_tag(const TagList &tags, FourCC type)
+inline const char *findTag(const TagList &tags, FourCC type)
 {
     for (const auto &tag : tags)
         if (tag.first == type)
@@ -23,7 +23,7 @@ inline const char *find_tag(const TagList &tags, FourCC type)
 }
 
 // Replaces the text of a tag type already present, else appends it.
-inline void set_tag(TagList &tags, FourCC type, const char *text)
+inline void setTag(TagList &tags, FourCC type, const char *text)
 {
     for (auto &tag : tags)
         if (tag.first == type) {

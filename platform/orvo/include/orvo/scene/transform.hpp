@@ -1,8 +1,8 @@
 // 4x4 matrices in the host's layout: rows, points as row vectors, translation in row 4.
 //
-//   Matrix4 m = scale_matrix({2, 2, 2}) * rotation_matrix({0, 0, pi / 2}, RotationOrder::XYZ)
-//             * translation_matrix({1, 0, 0});          // scale, then rotate, then move
-//   Vec3 p = transform_point({1, 0, 0}, m);            // (1, 2, 0)
+//   Matrix4 m = scaleMatrix({2, 2, 2}) * rotationMatrix({0, 0, pi / 2}, RotationOrder::XYZ)
+//             * translationMatrix({1, 0, 0});          // scale, then rotate, then move
+//   Vec3 p = transformPoint({1, 0, 0}, m);            // (1, 2, 0)
 //
 // A product applies its left factor first. Angles are radians; an order names the axis
 // applied first (XYZ: X, then Y, then Z).
@@ -23,12 +23,12 @@ struct Matrix4 {
     Matrix4 operator*(const Matrix4 &right) const;
 };
 
-Matrix4 translation_matrix(const Vec3 &offset);
-Matrix4 scale_matrix(const Vec3 &factors);
+Matrix4 translationMatrix(const Vec3 &offset);
+Matrix4 scaleMatrix(const Vec3 &factors);
 // Orders outside 0..5 count as XYZ.
-Matrix4 rotation_matrix(const Vec3 &radians, RotationOrder order);
+Matrix4 rotationMatrix(const Vec3 &radians, RotationOrder order);
 // Throws ZR_E_INVALID for a singular matrix.
 Matrix4 inverse(const Matrix4 &matrix);
-Vec3 transform_point(const Vec3 &point, const Matrix4 &matrix);
+Vec3 transformPoint(const Vec3 &point, const Matrix4 &matrix);
 
 } // namespace orvo::scene

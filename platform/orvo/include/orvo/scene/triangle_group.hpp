@@ -1,7 +1,7 @@
 // Triangle surfaces: the value of a "triSurf" item's "surf" channel.
 //
 //   TriangleGroup group(pool);
-//   group.fill_from(mesh);                 // one surface per material tag text
+//   group.fillFrom(mesh);                 // one surface per material tag text
 //   const TriangleSurface &s = group.surface(0);
 //   s.maps[0].type == kMapPosition;        // positions always come first
 //
@@ -26,13 +26,13 @@ struct SurfaceMap {
 };
 
 struct TriangleSurface {
-    std::uint32_t point_count = 0;
+    std::uint32_t pointCount = 0;
     std::vector<std::uint32_t> triangles; // three surface point indices per triangle
     std::vector<SurfaceMap> maps;         // maps[0] is the 'OPOS' position map
     TagList tags;
 
-    std::uint32_t triangle_count() const { return static_cast<std::uint32_t>(triangles.size() / 3); }
-    const char *tag(FourCC type) const { return find_tag(tags, type); }
+    std::uint32_t triangleCount() const { return static_cast<std::uint32_t>(triangles.size() / 3); }
+    const char *tag(FourCC type) const { return findTag(tags, type); }
 };
 
 class TriangleGroup : public ValueObject {
@@ -40,14 +40,14 @@ public:
     explicit TriangleGroup(std::shared_ptr<TextPool> texts = std::make_shared<TextPool>()) : texts_(std::move(texts)) {}
     std::unique_ptr<ValueObject> clone() const override { return std::make_unique<TriangleGroup>(*this); }
 
-    std::uint32_t surface_count() const { return static_cast<std::uint32_t>(surfaces_.size()); }
+    std::uint32_t surfaceCount() const { return static_cast<std::uint32_t>(surfaces_.size()); }
     const TriangleSurface &surface(std::uint32_t index) const { return surfaces_.at(index); }
 
     // Replaces the surfaces with the mesh's polygons, triangulated and grouped by their 'MATR'
     // text (untagged polygons form their own surface); point maps come along per point.
-    void fill_from(const Mesh &mesh);
+    void fillFrom(const Mesh &mesh);
     // Adds a surface; a missing 'OPOS' map is refused with ZR_E_INVALID.
-    void add_surface(TriangleSurface surface);
+    void addSurface(TriangleSurface surface);
     void clear() { surfaces_.clear(); }
 
 private:
