@@ -188,7 +188,7 @@ Item *Scene::transformItem(const Item &locator, TransformKind kind) const
 {
     const TypeCode type = requireType(kindType(kind));
     Item *first = nullptr;
-    ChannelAccess setup(const_cast<Scene &>(*this), Action::Setup, 0.0);
+    const ChannelAccess setup = channels(Action::Setup);
     for (Item *candidate : itemGraph("xfrmCore")->sideB(locator)) {
         if (!isA(*candidate, type))
             continue;
@@ -348,8 +348,7 @@ const char *Scene::imageName(const Item &imageMap) const
     const Item *clip = textureImage(imageMap);
     if (!clip)
         return nullptr;
-    return ChannelAccess(const_cast<Scene &>(*this), Action::Setup, 0.0)
-        .readString(*clip, channelIndex(*clip, "filename"));
+    return channels(Action::Setup).readString(*clip, channelIndex(*clip, "filename"));
 }
 
 double Scene::currentTime() const
@@ -358,7 +357,7 @@ double Scene::currentTime() const
     std::uint32_t channel = 0;
     if (!item || !item->findChannel("time", channel))
         return 0.0;
-    return ChannelAccess(const_cast<Scene &>(*this), Action::Setup, 0.0).readDouble(*item, channel);
+    return channels(Action::Setup).readDouble(*item, channel);
 }
 
 // Groups.

@@ -27,9 +27,9 @@ enum class Action { Setup, Edit, Evaluated };
 
 class ChannelAccess {
 public:
-    ChannelAccess(Scene &scene, Action action, double time) : scene_(&scene), action_(action), time_(time) {}
+    ChannelAccess(const Scene &scene, Action action, double time) : scene_(&scene), action_(action), time_(time) {}
 
-    Scene &scene() const { return *scene_; }
+    const Scene &scene() const { return *scene_; }
     Action action() const { return action_; }
     double time() const { return time_; }
     bool writable() const { return action_ != Action::Evaluated; }
@@ -58,7 +58,7 @@ public:
 private:
     void write(Item &item, std::uint32_t channel, ChannelValue value) const;
 
-    Scene *scene_;
+    const Scene *scene_;
     Action action_;
     double time_;
 };

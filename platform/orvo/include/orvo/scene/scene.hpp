@@ -74,7 +74,7 @@ public:
     // Item graphs sorted by name.
     std::vector<const ItemGraph *> itemGraphs() const;
 
-    ChannelAccess channels(Action action, double time = 0.0) { return ChannelAccess(*this, action, time); }
+    ChannelAccess channels(Action action, double time = 0.0) const { return ChannelAccess(*this, action, time); }
     // The channel's index; ZR_E_NOTFOUND when the item has none of that name.
     std::uint32_t channelIndex(const Item &item, std::string_view name) const;
 
