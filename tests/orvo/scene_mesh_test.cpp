@@ -229,6 +229,30 @@ TEST_F(Cube, TriangleGroupSplitsByMaterialWithPositionsFirst)
     for (std::uint32_t index : metal.triangles)
         EXPECT_LT(index, metal.pointCount);
 
+    // A UV seam at point 3 (face 3 sees other values there) splits the point in the surface.
+    const ElementId uv = maps.create(kMapUV, "uv");
+    for (std::uint32_t p = 0; p < 8; ++p) {
+        const float value[2] = {float(p), 0.0f};
+        points.selectByIndex(p);
+        points.setMapValue(uv, value);
+    }
+    PolygonAccessor polygons(mesh);
+    polygons.selectByIndex(3);
+    const float seam[2] = {3.0f, 1.0f};
+    polygons.setMapValue(elementId(3), uv, seam);
+    group.fillFrom(mesh);
+    const TriangleSurface &split = group.surface(1);
+    EXPECT_EQ(split.pointCount, 9u);
+    EXPECT_EQ(split.triangleCount(), 6u);
+    EXPECT_EQ(group.surface(0).pointCount, 8u);
+    ASSERT_EQ(split.maps.size(), 3u);
+    const SurfaceMap &uvs = split.maps[2];
+    int seen = 0;
+    for (std::uint32_t s = 0; s < split.pointCount; ++s)
+        if (uvs.data[2 * s] == 3.0f)
+            seen += uvs.data[2 * s + 1] == 1.0f ? 10 : 1;
+    EXPECT_EQ(seen, 11) << "point 3 once with its own value and once with the seam's";
+
     TriangleSurface bad;
     bad.pointCount = 1;
     EXPECT_THROW(group.addSurface(bad), SceneError);

@@ -1,6 +1,7 @@
 #include "orvo/scene/triangle_group.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 #include "orvo/scene/scene_error.hpp"
@@ -19,6 +20,86 @@ void TriangleGroup::addSurface(TriangleSurface surface)
         t.second = texts_->intern(t.second ? t.second : "");
     surfaces_.push_back(std::move(surface));
 }
+
+namespace {
+
+// One surface over a set of polygons; the values of `maps` at each corner decide which corners
+// of one mesh point may share a surface point.
+class SurfaceBuilder {
+public:
+    SurfaceBuilder(const Mesh &mesh, std::vector<const VertexMap *> maps) : mesh_(mesh), maps_(std::move(maps))
+    {
+        for (const VertexMap *map : maps_)
+            width_ += map->dimension();
+        key_.resize(width_);
+    }
+
+    void addPolygon(std::uint32_t polygon)
+    {
+        const auto points = mesh_.polygonPoints(polygon);
+        const std::uint32_t first = mesh_.firstCorner(polygon);
+        corners_.clear();
+        for (std::uint32_t k = 0; k < points.size(); ++k)
+            corners_.push_back(surfacePoint(first + k, points[k]));
+        for (std::size_t i = 1; i + 1 < corners_.size(); ++i)
+            surface_.triangles.insert(surface_.triangles.end(), {corners_[0], corners_[i], corners_[i + 1]});
+    }
+
+    TriangleSurface finish(TextPool &texts)
+    {
+        surface_.pointCount = static_cast<std::uint32_t>(source_.size());
+        SurfaceMap positions{kMapPosition, texts.intern("Position"), 3, {}};
+        positions.data.reserve(source_.size() * 3);
+        for (std::uint32_t v : source_)
+            positions.data.insert(positions.data.end(), mesh_.position(v).begin(), mesh_.position(v).end());
+        surface_.maps.push_back(std::move(positions));
+        std::size_t offset = 0;
+        for (const VertexMap *map : maps_) {
+            SurfaceMap copy{map->type(), texts.intern(map->name()), map->dimension(), {}};
+            copy.data.reserve(source_.size() * map->dimension());
+            for (std::size_t s = 0; s < source_.size(); ++s) {
+                const float *row = values_.data() + s * width_ + offset;
+                copy.data.insert(copy.data.end(), row, row + map->dimension());
+            }
+            offset += map->dimension();
+            surface_.maps.push_back(std::move(copy));
+        }
+        return std::move(surface_);
+    }
+
+private:
+    std::uint32_t surfacePoint(std::uint32_t corner, std::uint32_t point)
+    {
+        std::size_t offset = 0;
+        for (const VertexMap *map : maps_) {
+            const float *v = map->evaluate(corner, point);
+            for (std::uint32_t d = 0; d < map->dimension(); ++d)
+                key_[offset + d] = v ? v[d] : 0.0f;
+            offset += map->dimension();
+        }
+        auto &candidates = byPoint_[point];
+        for (std::uint32_t s : candidates)
+            if (std::memcmp(values_.data() + std::size_t(s) * width_, key_.data(), width_ * sizeof(float)) == 0)
+                return s;
+        const auto s = static_cast<std::uint32_t>(source_.size());
+        source_.push_back(point);
+        values_.insert(values_.end(), key_.begin(), key_.end());
+        candidates.push_back(s);
+        return s;
+    }
+
+    const Mesh &mesh_;
+    std::vector<const VertexMap *> maps_;
+    std::size_t width_ = 0;
+    std::vector<float> key_;
+    std::vector<float> values_;        // width_ floats per surface point
+    std::vector<std::uint32_t> source_; // surface point -> mesh point
+    std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> byPoint_;
+    std::vector<std::uint32_t> corners_;
+    TriangleSurface surface_;
+};
+
+} // namespace
 
 void TriangleGroup::fillFrom(const Mesh &mesh)
 {
@@ -39,37 +120,18 @@ void TriangleGroup::fillFrom(const Mesh &mesh)
         groups[static_cast<std::size_t>(it - materials.begin())].push_back(p);
     }
 
+    std::vector<const VertexMap *> maps;
+    for (std::uint32_t m = 0; m < mesh.mapCount(); ++m) {
+        const VertexMap &map = mesh.map(m);
+        if (map.dimension() && map.type() != kMapPosition && (map.pointValueCount() || map.cornerValueCount()))
+            maps.push_back(&map);
+    }
+
     for (std::size_t g = 0; g < groups.size(); ++g) {
-        TriangleSurface surface;
-        std::unordered_map<std::uint32_t, std::uint32_t> local;
-        std::vector<std::uint32_t> source; // surface point -> mesh point
+        SurfaceBuilder builder(mesh, maps);
         for (std::uint32_t p : groups[g])
-            for (const auto &tri : mesh.triangles(p))
-                for (std::uint32_t v : tri) {
-                    auto [it, added] = local.try_emplace(v, static_cast<std::uint32_t>(source.size()));
-                    if (added)
-                        source.push_back(v);
-                    surface.triangles.push_back(it->second);
-                }
-        surface.pointCount = static_cast<std::uint32_t>(source.size());
-
-        SurfaceMap positions{kMapPosition, texts_->intern("Position"), 3, {}};
-        positions.data.reserve(source.size() * 3);
-        for (std::uint32_t v : source)
-            positions.data.insert(positions.data.end(), mesh.position(v).begin(), mesh.position(v).end());
-        surface.maps.push_back(std::move(positions));
-
-        for (std::uint32_t m = 0; m < mesh.mapCount(); ++m) {
-            const VertexMap &map = mesh.map(m);
-            if (map.dimension() == 0 || map.type() == kMapPosition || map.pointValueCount() == 0)
-                continue;
-            SurfaceMap copy{map.type(), texts_->intern(map.name()), map.dimension(), {}};
-            copy.data.assign(source.size() * map.dimension(), 0.0f);
-            for (std::size_t i = 0; i < source.size(); ++i)
-                if (const float *values = map.point(source[i]))
-                    std::copy_n(values, map.dimension(), copy.data.data() + i * map.dimension());
-            surface.maps.push_back(std::move(copy));
-        }
+            builder.addPolygon(p);
+        TriangleSurface surface = builder.finish(*texts_);
         if (materials[g])
             surface.tags.emplace_back(kTagMaterial, texts_->intern(materials[g]));
         surfaces_.push_back(std::move(surface));

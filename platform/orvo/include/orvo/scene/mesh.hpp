@@ -49,6 +49,8 @@ public:
     // Throws ZR_E_INVALID for no vertices or type 0, ZR_E_OUTOFRANGE for an unknown point.
     std::uint32_t addPolygon(FourCC type, std::span<const std::uint32_t> points);
     FourCC polygonType(std::uint32_t polygon) const { return polygons_.at(polygon).type; }
+    // A polygon's vertex k is corner firstCorner(polygon) + k.
+    std::uint32_t firstCorner(std::uint32_t polygon) const { return polygons_.at(polygon).first; }
     // The corner (position in the vertex list) where a polygon uses a point; false when it does not.
     bool findCorner(std::uint32_t polygon, std::uint32_t point, std::uint32_t &corner) const;
     std::span<const std::uint32_t> polygonPoints(std::uint32_t polygon) const;

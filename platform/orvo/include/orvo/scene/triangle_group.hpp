@@ -44,7 +44,8 @@ public:
     const TriangleSurface &surface(std::uint32_t index) const { return surfaces_.at(index); }
 
     // Replaces the surfaces with the mesh's polygons, triangulated and grouped by their 'MATR'
-    // text (untagged polygons form their own surface); point maps come along per point.
+    // text (untagged polygons form their own surface). Maps with values come along per surface
+    // point; a mesh point whose polygons see different values (a UV seam) splits in two.
     void fillFrom(const Mesh &mesh);
     // Adds a surface; a missing 'OPOS' map is refused with ZR_E_INVALID.
     void addSurface(TriangleSurface surface);
