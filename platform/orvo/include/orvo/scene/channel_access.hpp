@@ -7,11 +7,11 @@
 //
 // Setup reads the setup value, else the default. Edit and Evaluated read, in this order, the
 // channel's envelope at the access time, the edit value, the setup value, the default: writes
-// in "edit" lie over "setup" and animation over both. Setup and Edit write their own layer, an
-// Edit write on an animated channel setting the key at the access time;
-// Evaluated is read only (ZR_E_INVALID). Integers and doubles convert into each other (a double
-// read as an integer rounds to nearest); texts only read and write text channels; a wrong kind
-// or a read-only access throws ZR_E_INVALID, a channel index past the end ZR_E_OUTOFRANGE.
+// in "edit" lie over "setup" and animation over both. Setup and Edit write their own layer (an
+// Edit write on an animated channel sets the key at the access time); Evaluated is read only
+// (ZR_E_INVALID). Integers and doubles convert into each other (a double read as an integer
+// rounds to nearest); texts only read and write text channels; a wrong kind or a read-only
+// access throws ZR_E_INVALID, a channel index past the end ZR_E_OUTOFRANGE.
 #pragma once
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 // Relation graphs of a scene: item graphs ("xfrmCore", "shadeLoc", ...) and the channel graph.
 //
 //   ItemGraph &core = *scene.itemGraph("xfrmCore");
-//   core.addLink(scaleItem, locator);        // from -> to
-//   core.sideB(locator);                       // {scaleItem}: the items linking to it
-//   core.sideA(scaleItem);                    // {locator}: the items it links to
+//   core.addLink(scaleItem, locator);   // from -> to
+//   core.sideB(locator);                 // {scaleItem}: the items linking to it
+//   core.sideA(scaleItem);               // {locator}: the items it links to
 //
 // Both sides keep link-creation order. Adding a link that exists already succeeds and adds
 // nothing, so a caller that links a pair twice sees one link.

@@ -1,7 +1,7 @@
 // A complete, stably ordered picture of a scene, for people and for tests.
 //
-//   nlohmann::ordered_json j = dumpJson(scene);       // `orvo dump --json`
-//   writeDumpText(scene, std::cout);                  // `orvo dump`
+//   nlohmann::ordered_json j = dumpJson(scene);   // `orvo dump --json`
+//   writeDumpText(scene, std::cout);              // `orvo dump`
 //
 // Items come in creation order with their type, hierarchy, packages, tags, the channel values
 // that differ from the defaults (setup, edit over setup, envelopes) and a summary of their
