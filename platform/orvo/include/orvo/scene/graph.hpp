@@ -1,0 +1,65 @@
+// Relation graphs of a scene: item graphs ("xfrmCore", "shadeLoc", ...) and the channel graph.
+//
+//   ItemGraph &core = *scene.itemGraph("xfrmCore");
+//   core.addLink(scaleItem, locator);   // from -> to
+//   core.sideB(locator);                 // {scaleItem}: the items linking to it
+//   core.sideA(scaleItem);               // {locator}: the items it links to
+//
+// Both sides keep link-creation order. Adding a link that exists already succeeds and adds
+// nothing, so a caller that links a pair twice sees one link.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace orvo::scene {
+
+class Item;
+
+class ItemGraph {
+public:
+    explicit ItemGraph(std::string name) : name_(std::move(name)) {}
+    const std::string &name() const { return name_; }
+
+    void addLink(Item &from, Item &to);
+    // Places the link at a position of the "to" item's side B (past the end: last).
+    void insertLink(Item &from, Item &to, std::size_t sideBPosition);
+    void removeLink(Item &from, Item &to);
+    bool hasLink(const Item &from, const Item &to) const;
+    const std::vector<Item *> &sideA(const Item &item) const;
+    const std::vector<Item *> &sideB(const Item &item) const;
+    // Every link in creation order.
+    const std::vector<std::pair<Item *, Item *>> &links() const { return links_; }
+
+private:
+    std::string name_;
+    std::vector<std::pair<Item *, Item *>> links_;
+    std::unordered_map<const Item *, std::vector<Item *>> a_, b_;
+};
+
+// Links from one item's channel to another's ("chanLinks").
+class ChannelGraph {
+public:
+    struct Link {
+        Item *from;
+        std::uint32_t fromChannel;
+        Item *to;
+        std::uint32_t toChannel;
+    };
+    explicit ChannelGraph(std::string name) : name_(std::move(name)) {}
+    const std::string &name() const { return name_; }
+
+    void addLink(Item &from, std::uint32_t fromChannel, Item &to, std::uint32_t toChannel);
+    // Links that end or start at a channel.
+    std::uint32_t linkCount(const Item &item, std::uint32_t channel) const;
+    const std::vector<Link> &links() const { return links_; }
+
+private:
+    std::string name_;
+    std::vector<Link> links_;
+};
+
+} // namespace orvo::scene

@@ -1,0 +1,100 @@
+// One item of a scene: identity, name, type, place in the hierarchy, packages, text tags and
+// channels with their stored values.
+//
+//   Item &light = scene.addItem(scene.types().lookup("spotLight"));
+//   light.setName("Key");
+//   std::uint32_t cone = 0;
+//   light.findChannel("cone", cone);
+//   scene.channels(Action::Setup, 0.0).writeDouble(light, cone, 0.4);
+//
+// Channels are the type's (inherited first), then those of each package in the order the
+// packages were added, then user channels; indices never change once handed out. Texts the
+// item answers (ident, name, tags, string values) stay valid for the scene's life.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "orvo/scene/channel_def.hpp"
+#include "orvo/scene/envelope.hpp"
+#include "orvo/scene/four_cc.hpp"
+#include "orvo/scene/item_type_registry.hpp"
+#include "orvo/scene/tag_list.hpp"
+#include "orvo/scene/text_pool.hpp"
+#include "orvo/scene/value_object.hpp"
+
+namespace orvo::scene {
+
+class Scene;
+
+// Stored state of one channel; what a read answers is decided by ChannelAccess.
+struct ChannelSlot {
+    const ChannelDef *def = nullptr;
+    std::optional<ChannelValue> setup;
+    std::optional<ChannelValue> edit;
+    std::unique_ptr<Envelope> envelope;
+    std::unique_ptr<ValueObject> object;
+};
+
+class Item {
+public:
+    Item(Scene &scene, TextPool &texts, const ItemType &type, std::string ident);
+    Item(const Item &) = delete;
+    Item &operator=(const Item &) = delete;
+
+    Scene &scene() const { return *scene_; }
+    const char *ident() const { return ident_.c_str(); }
+    const char *name() const { return name_; }
+    void setName(std::string_view name) { name_ = texts_->intern(name); }
+
+    TypeCode type() const { return type_->code; }
+    const ItemType &itemType() const { return *type_; }
+
+    Item *parent() const { return parent_; }
+    const std::vector<Item *> &children() const { return children_; }
+    // Null makes the item top-level; a parent below the item itself is refused (ZR_E_INVALID).
+    void setParent(Item *parent);
+
+    // Adds a package's channels once; adding it again changes nothing.
+    void addPackage(const Package &package);
+    bool hasPackage(std::string_view name) const;
+    const std::vector<const Package *> &packages() const { return packages_; }
+
+    void setTag(FourCC type, std::string_view text);
+    const char *tag(FourCC type) const;
+    const TagList &tags() const { return tags_; }
+
+    std::uint32_t channelCount() const { return static_cast<std::uint32_t>(channels_.size()); }
+    const ChannelDef &channel(std::uint32_t index) const { return *slot(index).def; }
+    bool findChannel(std::string_view name, std::uint32_t &index) const;
+    ChannelSlot &slot(std::uint32_t index);
+    const ChannelSlot &slot(std::uint32_t index) const;
+    // Adds a channel of the item's own; a name in use is refused (ZR_E_INVALID).
+    std::uint32_t addUserChannel(ChannelDef def);
+
+    // Copies packages, tags, user channels and stored values (objects and envelopes deep) from
+    // an item of the same type that has no packages or user channels of its own yet.
+    void copyStateFrom(const Item &source);
+
+private:
+    void addChannel(const ChannelDef *def);
+
+    Scene *scene_;
+    TextPool *texts_;
+    const ItemType *type_;
+    std::string ident_;
+    const char *name_;
+    Item *parent_ = nullptr;
+    std::vector<Item *> children_;
+    std::vector<const Package *> packages_;
+    TagList tags_;
+    std::vector<ChannelSlot> channels_;
+    std::vector<std::unique_ptr<ChannelDef>> userDefs_;
+};
+
+} // namespace orvo::scene

@@ -1,0 +1,119 @@
+// A polygon mesh: points, polygons with their tags, the edges they make, and vertex maps.
+//
+//   Mesh mesh(pool);
+//   auto a = mesh.addPoint({0, 0, 0}), b = mesh.addPoint({1, 0, 0}), c = mesh.addPoint({0, 1, 0});
+//   auto f = mesh.addPolygon(kPolyFace, std::array{a, b, c});
+//   mesh.setPolygonTag(f, kTagMaterial, "wood");
+//   VertexMap &uv = mesh.addMap(kMapUV, "Unnamed UV Set 0");
+//
+// Elements are addressed by index here; the accessors (mesh_accessors.hpp) hand out the
+// pointer-sized identifiers the host interfaces use (index + 1, so 0 means none). Elements are
+// only ever added, so identifiers stay valid. Mutation is single-threaded; concurrent readers
+// are safe, the edge and adjacency caches being built under a lock.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "orvo/scene/four_cc.hpp"
+#include "orvo/scene/tag_list.hpp"
+#include "orvo/scene/text_pool.hpp"
+#include "orvo/scene/value_object.hpp"
+#include "orvo/scene/vertex_map.hpp"
+
+namespace orvo::scene {
+
+using Vec3 = std::array<double, 3>;
+
+class Mesh : public ValueObject {
+public:
+    explicit Mesh(std::shared_ptr<TextPool> texts = std::make_shared<TextPool>());
+    Mesh(const Mesh &other);
+    Mesh &operator=(const Mesh &) = delete;
+    std::unique_ptr<ValueObject> clone() const override { return std::make_unique<Mesh>(*this); }
+
+    TextPool &texts() const { return *texts_; }
+
+    std::uint32_t pointCount() const { return static_cast<std::uint32_t>(positions_.size()); }
+    std::uint32_t addPoint(const Vec3 &position);
+    const std::array<float, 3> &position(std::uint32_t point) const { return positions_.at(point); }
+
+    std::uint32_t polygonCount() const { return static_cast<std::uint32_t>(polygons_.size()); }
+    // Throws ZR_E_INVALID for no vertices or type 0, ZR_E_OUTOFRANGE for an unknown point.
+    std::uint32_t addPolygon(FourCC type, std::span<const std::uint32_t> points);
+    FourCC polygonType(std::uint32_t polygon) const { return polygons_.at(polygon).type; }
+    // A polygon's vertex k is corner firstCorner(polygon) + k.
+    std::uint32_t firstCorner(std::uint32_t polygon) const { return polygons_.at(polygon).first; }
+    // The corner (position in the vertex list) where a polygon uses a point; false when it does not.
+    bool findCorner(std::uint32_t polygon, std::uint32_t point, std::uint32_t &corner) const;
+    std::span<const std::uint32_t> polygonPoints(std::uint32_t polygon) const;
+
+    // Tags hold interned texts: equal texts answer the same address.
+    void setPolygonTag(std::uint32_t polygon, FourCC type, std::string_view text);
+    const char *polygonTag(std::uint32_t polygon, FourCC type) const;
+    const TagList &polygonTags(std::uint32_t polygon) const;
+    // The distinct texts of a tag type, in order of first use.
+    std::vector<const char *> polygonTagTexts(FourCC type) const;
+
+    // Edges are the distinct point pairs of polygon sides, in order of first appearance.
+    std::uint32_t edgeCount() const;
+    std::pair<std::uint32_t, std::uint32_t> edge(std::uint32_t index) const;
+    bool findEdge(std::uint32_t a, std::uint32_t b, std::uint32_t &index) const;
+
+    std::uint32_t mapCount() const { return static_cast<std::uint32_t>(maps_.size()); }
+    VertexMap &map(std::uint32_t index) { return *maps_.at(index); }
+    const VertexMap &map(std::uint32_t index) const { return *maps_.at(index); }
+    // Throws ZR_E_INVALID for an unknown type or a name already used by a map of that type.
+    VertexMap &addMap(FourCC type, std::string_view name);
+    bool findMap(FourCC type, std::string_view name, std::uint32_t &index) const;
+
+    int subdivisionLevel() const { return subdivisionLevel_; }
+    void setSubdivisionLevel(int level) { subdivisionLevel_ = level; }
+
+    // Newell normal of a polygon, unit length (zero for a degenerate one).
+    Vec3 polygonNormal(std::uint32_t polygon) const;
+    // Normal of a point: the mean of the normals of its polygons.
+    Vec3 pointNormal(std::uint32_t point) const;
+    // Normal of a point as a polygon sees it: the first 'NORM' map's value there, else the mean.
+    Vec3 pointNormal(std::uint32_t point, std::uint32_t polygon) const;
+    // Fan triangulation of a polygon, as point indices.
+    std::vector<std::array<std::uint32_t, 3>> triangles(std::uint32_t polygon) const;
+
+    void clear();
+
+private:
+    struct Polygon {
+        FourCC type;
+        std::uint32_t first;
+        std::uint32_t count;
+        TagList tags;
+    };
+    struct Caches {
+        std::mutex mutex;
+        bool edgesReady = false;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> edges;
+        std::unordered_map<std::uint64_t, std::uint32_t> edgeIndex;
+        bool adjacencyReady = false;
+        std::vector<std::uint32_t> adjacencyStart, adjacency;
+    };
+    const Caches &edgesReady() const;
+    const Caches &adjacencyReady() const;
+    void invalidate();
+
+    std::shared_ptr<TextPool> texts_;
+    std::vector<std::array<float, 3>> positions_;
+    std::vector<Polygon> polygons_;
+    std::vector<std::uint32_t> vertices_;
+    std::vector<std::unique_ptr<VertexMap>> maps_;
+    int subdivisionLevel_ = 0;
+    mutable std::unique_ptr<Caches> caches_ = std::make_unique<Caches>();
+};
+
+} // namespace orvo::scene

@@ -1,0 +1,137 @@
+// Cursors over a mesh, in the form of the host's point, polygon, edge and map accessors.
+//
+//   PointAccessor points(mesh);
+//   points.enumerate([&] { use(points.id(), points.position()); return ZR_OK; });
+//   PolygonAccessor polys(mesh);
+//   polys.select(id);  polys.vertexCount();  polys.tag(kTagMaterial);
+//   MeshMapAccessor maps(mesh);
+//   maps.filterByType(kMapUV);  maps.enumerate([&] { ...maps.id()...; return ZR_OK; });
+//
+// Identifiers are index + 1 (0 = none), pointer-sized as the interfaces pass them. Selecting an
+// unknown identifier throws ZR_E_NOTFOUND, an index past the end ZR_E_OUTOFRANGE; reading with
+// nothing selected throws ZR_E_INVALID. An enumeration calls the visitor once per element with
+// the accessor on it, and stops at the first failure code the visitor answers, answering it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include <orvo_abi/result.h>
+
+#include "orvo/scene/mesh.hpp"
+
+namespace orvo::scene {
+
+using ElementId = std::uintptr_t;
+using Visitor = std::function<ZrResult()>;
+
+inline ElementId elementId(std::uint32_t index) { return ElementId(index) + 1; }
+
+// The selection every accessor keeps: one element, or none.
+class ElementCursor {
+public:
+    ElementId id() const { return has_ ? elementId(index_) : 0; }
+
+protected:
+    void selectId(ElementId id, std::uint32_t count);
+    void selectIndex(std::uint32_t index, std::uint32_t count);
+    std::uint32_t current() const;
+
+    std::uint32_t index_ = 0;
+    bool has_ = false;
+};
+
+class PointAccessor : public ElementCursor {
+public:
+    explicit PointAccessor(Mesh &mesh) : mesh_(&mesh) {}
+
+    void select(ElementId id);
+    void selectByIndex(std::uint32_t index);
+    std::uint32_t index() const { return current(); }
+    const std::array<float, 3> &position() const { return mesh_->position(index()); }
+    ElementId create(const Vec3 &position);
+
+    // Values of the selected point in a map; false when it has none.
+    bool mapValue(ElementId map, float *out) const;
+    void setMapValue(ElementId map, const float *values);
+    // The point's normal as the polygon sees it (a normal map value, else the smooth mean).
+    Vec3 normal(ElementId polygon) const;
+
+    ZrResult enumerate(const Visitor &visit);
+
+private:
+    Mesh *mesh_;
+};
+
+class PolygonAccessor : public ElementCursor {
+public:
+    explicit PolygonAccessor(Mesh &mesh) : mesh_(&mesh) {}
+
+    void select(ElementId id);
+    void selectByIndex(std::uint32_t index);
+    std::uint32_t index() const { return current(); }
+    FourCC type() const { return mesh_->polygonType(index()); }
+    std::uint32_t vertexCount() const { return static_cast<std::uint32_t>(mesh_->polygonPoints(index()).size()); }
+    ElementId vertex(std::uint32_t vertex) const;
+    ElementId create(FourCC type, const ElementId *points, std::uint32_t count);
+
+    const char *tag(FourCC type) const { return mesh_->polygonTag(index(), type); }
+    void setTag(FourCC type, std::string_view text) { mesh_->setPolygonTag(index(), type, text); }
+
+    // The value of a point within the selected polygon: its own, else the point's (evaluate),
+    // or only its own (mapValue); false when there is none.
+    bool evaluate(ElementId map, ElementId point, float *out) const;
+    bool mapValue(ElementId map, ElementId point, float *out) const;
+    void setMapValue(ElementId point, ElementId map, const float *values);
+
+    Vec3 normal() const { return mesh_->polygonNormal(index()); }
+    std::uint32_t triangleCount() const { return vertexCount() < 3 ? 0 : vertexCount() - 2; }
+    std::array<ElementId, 3> triangle(std::uint32_t t) const;
+
+    ZrResult enumerate(const Visitor &visit);
+
+private:
+    std::uint32_t pointOf(ElementId point) const;
+    Mesh *mesh_;
+};
+
+class EdgeAccessor : public ElementCursor {
+public:
+    explicit EdgeAccessor(Mesh &mesh) : mesh_(&mesh) {}
+
+    void select(ElementId id);
+    // Selects the edge between two points; ZR_E_NOTFOUND when no polygon side joins them.
+    void selectEndpoints(ElementId a, ElementId b);
+    std::pair<ElementId, ElementId> endpoints() const;
+    bool mapValue(ElementId map, float *out) const;
+    void setMapValue(ElementId map, const float *values);
+
+    ZrResult enumerate(const Visitor &visit);
+
+private:
+    Mesh *mesh_;
+};
+
+class MeshMapAccessor : public ElementCursor {
+public:
+    explicit MeshMapAccessor(Mesh &mesh) : mesh_(&mesh) {}
+
+    // Type 0 lets every map through.
+    void filterByType(FourCC type) { filter_ = type; }
+    ZrResult enumerate(const Visitor &visit);
+    void select(ElementId id);
+    bool selectByName(FourCC type, std::string_view name);
+    const VertexMap &selected() const;
+    ElementId create(FourCC type, std::string_view name);
+    // Visits every point holding a value in the selected map, with the point accessor on it.
+    ZrResult enumeratePointValues(PointAccessor &points, const Visitor &visit) const;
+
+private:
+    Mesh *mesh_;
+    FourCC filter_ = 0;
+};
+
+// The map an identifier names; ZR_E_NOTFOUND when none.
+VertexMap &mapOf(Mesh &mesh, ElementId id);
+
+} // namespace orvo::scene

@@ -1,0 +1,145 @@
+// The host's scene: items in creation order, item types, graphs, channel access, transforms
+// and the shader-tree links of textures.
+//
+//   Scene scene;
+//   Item &loc = scene.addItem("locator");
+//   scene.setTransformVector(loc, scene.channels(Action::Setup, 0.0), TransformKind::Translation, {1, 2, 3});
+//   Matrix4 w = scene.worldMatrix(loc, scene.channels(Action::Evaluated, 0.0));
+//   scene.itemGraph("shadeLoc")->addLink(render, camera);
+//
+// A locator's transform is the product of the transform items that link to it in "xfrmCore",
+// in link order: "scale", "rotation" (with its "order") and "translation" items apply their
+// vectors, a "transform" item linked from a pivot in "xfrmLocal" applies that pivot's inverse
+// (else its own scale, rotation and translation). World = local x the nearest locator
+// ancestor's world. Unknown types, packages and channels throw ZR_E_NOTFOUND, index errors
+// ZR_E_OUTOFRANGE; an unknown graph name answers null. Building runs on one thread; reads may
+// run on several at once.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "orvo/scene/channel_access.hpp"
+#include "orvo/scene/graph.hpp"
+#include "orvo/scene/item.hpp"
+#include "orvo/scene/item_type_registry.hpp"
+#include "orvo/scene/mesh.hpp"
+#include "orvo/scene/text_pool.hpp"
+#include "orvo/scene/transform.hpp"
+#include "orvo/scene/triangle_group.hpp"
+
+namespace orvo::scene {
+
+// Numbered as the locator interface passes them.
+enum class TransformKind : int { Scale = 0, Rotation = 1, Translation = 2 };
+
+class Scene {
+public:
+    explicit Scene(ItemTypeRegistry types = ItemTypeRegistry::standard());
+    Scene(const Scene &) = delete;
+    Scene &operator=(const Scene &) = delete;
+    ~Scene();
+
+    ItemTypeRegistry &types() { return types_; }
+    const ItemTypeRegistry &types() const { return types_; }
+    TextPool &texts() const { return *texts_; }
+    const std::shared_ptr<TextPool> &sharedTexts() const { return texts_; }
+
+    // Items. A new item has its type's channels at their defaults; "mesh" and "tgroup"
+    // channels hold an empty mesh or triangle group.
+    Item &addItem(TypeCode type);
+    Item &addItem(std::string_view typeName);
+    // A new item of the source's type with its name, parent, packages, tags and values copied.
+    Item &deriveItem(const Item &source);
+    void addPackage(Item &item, std::string_view package);
+
+    // Items of a type and the types derived from it, in creation order; kAnyType: all.
+    std::size_t itemCount(TypeCode type = kAnyType) const;
+    Item &itemAt(TypeCode type, std::size_t index) const;
+    Item *firstItem(TypeCode type) const;
+    const std::vector<std::unique_ptr<Item>> &items() const { return items_; }
+    bool isA(const Item &item, TypeCode type) const { return types_.derives(item.type(), type); }
+    bool isA(const Item &item, std::string_view type) const { return isA(item, types_.lookup(type)); }
+
+    // Graphs by name ("xfrmCore", "shadeLoc", ... and "chanLinks"); null when unknown.
+    ItemGraph *itemGraph(std::string_view name) const;
+    ChannelGraph *channelGraph(std::string_view name) const;
+    ItemGraph &addItemGraph(std::string name);
+    // Item graphs sorted by name.
+    std::vector<const ItemGraph *> itemGraphs() const;
+
+    ChannelAccess channels(Action action, double time = 0.0) const { return ChannelAccess(*this, action, time); }
+    // The channel's index; ZR_E_NOTFOUND when the item has none of that name.
+    std::uint32_t channelIndex(const Item &item, std::string_view name) const;
+
+    // Transforms of locators.
+    // The locator's own item of a kind: the one of that kind in its stack whose "type" is
+    // "core", else the first of that kind; null when it has none.
+    Item *transformItem(const Item &locator, TransformKind kind) const;
+    // A new item of the kind at the end of the stack, marked "core" when the locator had none.
+    Item &addTransformItem(Item &locator, TransformKind kind);
+    // Writes the vector into the own item, made and placed (scale first, translation last) when missing.
+    void setTransformVector(Item &locator, const ChannelAccess &access, TransformKind kind, const Vec3 &value);
+    Matrix4 localMatrix(const Item &locator, const ChannelAccess &access) const;
+    Matrix4 worldMatrix(const Item &locator, const ChannelAccess &access) const;
+    // Hidden when "visible" reads 2.
+    bool visible(const Item &locator, const ChannelAccess &access) const;
+
+    // Clips and textures: "shadeLoc" links image map -> clip and image map -> texture locator.
+    Item &addClip(std::string_view fileName);
+    void setTextureImage(Item &imageMap, Item &clip);
+    void setTextureLocator(Item &imageMap, Item &locator);
+    Item *textureImage(const Item &imageMap) const;
+    Item *textureLocator(const Item &imageMap) const;
+    // The file name of the image map's clip, or null.
+    const char *imageName(const Item &imageMap) const;
+
+    // Members of "group" items, items and item channels, in the order added (once each).
+    void addGroupItem(Item &group, Item &member);
+    void addGroupChannel(Item &group, Item &member, std::uint32_t channel);
+    const std::vector<Item *> &groupItems(const Item &group) const;
+    const std::vector<std::pair<Item *, std::uint32_t>> &groupChannels(const Item &group) const;
+
+    // The mesh item a "meshInst" item instances ("source" link), or null.
+    Item *instanceSource(const Item &instance) const;
+
+    // The first "scene" item's setup "time"; 0 without a scene item.
+    double currentTime() const;
+
+    const char *filePath() const { return filePath_; }
+    void setFilePath(std::string_view path) { filePath_ = texts_->intern(path); }
+
+private:
+    TypeCode requireType(std::string_view name) const;
+    Matrix4 itemMatrix(const Item &transform, const ChannelAccess &access, int depth) const;
+    Vec3 readVector(const Item &item, std::string_view prefix, const ChannelAccess &access) const;
+    Item *linkedOfType(const Item &from, std::string_view graph, TypeCode type) const;
+    void linkTexture(Item &imageMap, Item &target, std::string_view type);
+
+    ItemTypeRegistry types_;
+    std::shared_ptr<TextPool> texts_;
+    std::vector<std::unique_ptr<Item>> items_;
+    std::vector<std::unique_ptr<ItemGraph>> itemGraphs_;
+    std::unique_ptr<ChannelGraph> channelLinks_;
+    const char *filePath_ = nullptr;
+    struct GroupMembers {
+        std::vector<Item *> items;
+        std::vector<std::pair<Item *, std::uint32_t>> channels;
+    };
+    std::unordered_map<const Item *, GroupMembers> groups_;
+    GroupMembers &groupOf(Item &group);
+
+    // Items of each type filter, built on first use after the item list grew.
+    mutable std::mutex indexMutex_;
+    mutable std::unordered_map<TypeCode, std::vector<Item *>> byType_;
+    mutable std::size_t indexedCount_ = 0;
+    const std::vector<Item *> &itemsOf(TypeCode type) const;
+};
+
+} // namespace orvo::scene

@@ -1,0 +1,143 @@
+#include "orvo/scene/channel_access.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include "orvo/scene/scene.hpp"
+#include "orvo/scene/scene_error.hpp"
+
+namespace orvo::scene {
+
+namespace {
+
+std::int32_t roundToInt(double value)
+{
+    if (!(value >= std::numeric_limits<std::int32_t>::min() && value <= std::numeric_limits<std::int32_t>::max()))
+        fail(ZR_E_INVALID);
+    return static_cast<std::int32_t>(std::lround(value));
+}
+
+} // namespace
+
+ChannelValue ChannelAccess::read(const Item &item, std::uint32_t channel) const
+{
+    const ChannelSlot &slot = item.slot(channel);
+    if (slot.def->kind == ValueKind::Object)
+        fail(ZR_E_INVALID);
+    if (action_ != Action::Setup) {
+        if (slot.envelope && slot.def->kind != ValueKind::String)
+            if (auto value = slot.envelope->evaluate(time_)) {
+                if (slot.def->kind == ValueKind::Integer)
+                    return roundToInt(*value);
+                return *value;
+            }
+        if (slot.edit)
+            return *slot.edit;
+    }
+    if (slot.setup)
+        return *slot.setup;
+    return slot.def->defaultValue();
+}
+
+std::int32_t ChannelAccess::readInt(const Item &item, std::uint32_t channel) const
+{
+    const ChannelValue value = read(item, channel);
+    if (const auto *i = std::get_if<std::int32_t>(&value))
+        return *i;
+    if (const auto *d = std::get_if<double>(&value))
+        return roundToInt(*d);
+    fail(ZR_E_INVALID);
+}
+
+double ChannelAccess::readDouble(const Item &item, std::uint32_t channel) const
+{
+    const ChannelValue value = read(item, channel);
+    if (const auto *d = std::get_if<double>(&value))
+        return *d;
+    if (const auto *i = std::get_if<std::int32_t>(&value))
+        return *i;
+    fail(ZR_E_INVALID);
+}
+
+const char *ChannelAccess::readString(const Item &item, std::uint32_t channel) const
+{
+    const ChannelValue value = read(item, channel);
+    if (const auto *s = std::get_if<const char *>(&value))
+        return *s;
+    fail(ZR_E_INVALID);
+}
+
+void ChannelAccess::write(Item &item, std::uint32_t channel, ChannelValue value) const
+{
+    ChannelSlot &slot = item.slot(channel);
+    if (!writable())
+        fail(ZR_E_INVALID);
+    // On an animated channel the edit value would never be read: the write keys the envelope.
+    if (action_ == Action::Edit && slot.envelope && slot.envelope->keyCount()) {
+        if (const auto *i = std::get_if<std::int32_t>(&value))
+            slot.envelope->addKey(time_, *i);
+        else if (const auto *d = std::get_if<double>(&value))
+            slot.envelope->addKey(time_, *d);
+        return;
+    }
+    (action_ == Action::Setup ? slot.setup : slot.edit) = value;
+}
+
+void ChannelAccess::writeInt(Item &item, std::uint32_t channel, std::int32_t value) const
+{
+    switch (item.slot(channel).def->kind) {
+    case ValueKind::Integer: return write(item, channel, value);
+    case ValueKind::Float: return write(item, channel, double(value));
+    default: fail(ZR_E_INVALID);
+    }
+}
+
+void ChannelAccess::writeDouble(Item &item, std::uint32_t channel, double value) const
+{
+    switch (item.slot(channel).def->kind) {
+    case ValueKind::Integer: return write(item, channel, roundToInt(value));
+    case ValueKind::Float: return write(item, channel, value);
+    default: fail(ZR_E_INVALID);
+    }
+}
+
+void ChannelAccess::writeString(Item &item, std::uint32_t channel, std::string_view value) const
+{
+    if (item.slot(channel).def->kind != ValueKind::String)
+        fail(ZR_E_INVALID);
+    write(item, channel, scene_->texts().intern(value));
+}
+
+ValueObject &ChannelAccess::object(Item &item, std::uint32_t channel) const
+{
+    ChannelSlot &slot = item.slot(channel);
+    if (slot.def->kind != ValueKind::Object)
+        fail(ZR_E_INVALID);
+    if (!slot.object)
+        fail(ZR_E_NOTFOUND);
+    return *slot.object;
+}
+
+Envelope &ChannelAccess::envelope(Item &item, std::uint32_t channel) const
+{
+    ChannelSlot &slot = item.slot(channel);
+    const ValueKind kind = slot.def->kind;
+    if (kind != ValueKind::Integer && kind != ValueKind::Float)
+        fail(ZR_E_INVALID);
+    if (!slot.envelope) {
+        if (action_ != Action::Edit)
+            fail(ZR_E_NOTFOUND);
+        slot.envelope = std::make_unique<Envelope>();
+    }
+    if (action_ == Action::Setup)
+        fail(ZR_E_NOTFOUND);
+    return *slot.envelope;
+}
+
+bool ChannelAccess::isAnimated(const Item &item, std::uint32_t channel) const
+{
+    const ChannelSlot &slot = item.slot(channel);
+    return action_ != Action::Setup && slot.envelope && slot.envelope->keyCount() > 0;
+}
+
+} // namespace orvo::scene

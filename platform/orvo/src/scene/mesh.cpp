@@ -1,0 +1,248 @@
+#include "orvo/scene/mesh.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "orvo/scene/scene_error.hpp"
+
+namespace orvo::scene {
+
+namespace {
+
+std::uint64_t edgeKey(std::uint32_t a, std::uint32_t b)
+{
+    return (std::uint64_t(std::min(a, b)) << 32) | std::max(a, b);
+}
+
+Vec3 normalized(Vec3 v)
+{
+    const double len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (len > 0.0)
+        for (double &c : v)
+            c /= len;
+    return v;
+}
+
+} // namespace
+
+Mesh::Mesh(std::shared_ptr<TextPool> texts) : texts_(std::move(texts)) {}
+
+Mesh::Mesh(const Mesh &other)
+    : ValueObject(other), texts_(other.texts_), positions_(other.positions_), polygons_(other.polygons_),
+      vertices_(other.vertices_), subdivisionLevel_(other.subdivisionLevel_)
+{
+    maps_.reserve(other.maps_.size());
+    for (const auto &map : other.maps_)
+        maps_.push_back(std::make_unique<VertexMap>(*map));
+}
+
+void Mesh::invalidate()
+{
+    // Building runs alone (no reader meanwhile), so the flags may be tested before locking.
+    if (!caches_->edgesReady && !caches_->adjacencyReady)
+        return;
+    std::lock_guard lock(caches_->mutex);
+    caches_->edgesReady = false;
+    caches_->adjacencyReady = false;
+}
+
+std::uint32_t Mesh::addPoint(const Vec3 &p)
+{
+    positions_.push_back({static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])});
+    invalidate();
+    return pointCount() - 1;
+}
+
+std::uint32_t Mesh::addPolygon(FourCC type, std::span<const std::uint32_t> points)
+{
+    if (points.empty() || type == 0)
+        fail(ZR_E_INVALID);
+    for (std::uint32_t p : points)
+        if (p >= pointCount())
+            fail(ZR_E_OUTOFRANGE);
+    polygons_.push_back({type, static_cast<std::uint32_t>(vertices_.size()), static_cast<std::uint32_t>(points.size()), {}});
+    vertices_.insert(vertices_.end(), points.begin(), points.end());
+    invalidate();
+    return polygonCount() - 1;
+}
+
+std::span<const std::uint32_t> Mesh::polygonPoints(std::uint32_t polygon) const
+{
+    const Polygon &p = polygons_.at(polygon);
+    return {vertices_.data() + p.first, p.count};
+}
+
+bool Mesh::findCorner(std::uint32_t polygon, std::uint32_t point, std::uint32_t &corner) const
+{
+    const Polygon &p = polygons_.at(polygon);
+    for (std::uint32_t i = 0; i < p.count; ++i)
+        if (vertices_[p.first + i] == point) {
+            corner = p.first + i;
+            return true;
+        }
+    return false;
+}
+
+void Mesh::setPolygonTag(std::uint32_t polygon, FourCC type, std::string_view text)
+{
+    setTag(polygons_.at(polygon).tags, type, texts_->intern(text));
+}
+
+const char *Mesh::polygonTag(std::uint32_t polygon, FourCC type) const
+{
+    return findTag(polygons_.at(polygon).tags, type);
+}
+
+const TagList &Mesh::polygonTags(std::uint32_t polygon) const { return polygons_.at(polygon).tags; }
+
+std::vector<const char *> Mesh::polygonTagTexts(FourCC type) const
+{
+    std::vector<const char *> texts;
+    for (const auto &polygon : polygons_)
+        for (const auto &tag : polygon.tags)
+            if (tag.first == type && std::find(texts.begin(), texts.end(), tag.second) == texts.end())
+                texts.push_back(tag.second);
+    return texts;
+}
+
+const Mesh::Caches &Mesh::edgesReady() const
+{
+    std::lock_guard lock(caches_->mutex);
+    Caches &c = *caches_;
+    if (!c.edgesReady) {
+        c.edges.clear();
+        c.edgeIndex.clear();
+        c.edgeIndex.reserve(vertices_.size());
+        for (const auto &polygon : polygons_) {
+            // A polygon of two points has one side, not two.
+            const std::uint32_t sides = polygon.count > 2 ? polygon.count : polygon.count - 1;
+            for (std::uint32_t i = 0; i < sides; ++i) {
+                const std::uint32_t a = vertices_[polygon.first + i];
+                const std::uint32_t b = vertices_[polygon.first + (i + 1) % polygon.count];
+                if (a == b)
+                    continue;
+                if (c.edgeIndex.try_emplace(edgeKey(a, b), static_cast<std::uint32_t>(c.edges.size())).second)
+                    c.edges.emplace_back(a, b);
+            }
+        }
+        c.edgesReady = true;
+    }
+    return c;
+}
+
+std::uint32_t Mesh::edgeCount() const { return static_cast<std::uint32_t>(edgesReady().edges.size()); }
+
+std::pair<std::uint32_t, std::uint32_t> Mesh::edge(std::uint32_t index) const { return edgesReady().edges.at(index); }
+
+bool Mesh::findEdge(std::uint32_t a, std::uint32_t b, std::uint32_t &index) const
+{
+    const Caches &c = edgesReady();
+    auto it = c.edgeIndex.find(edgeKey(a, b));
+    if (it == c.edgeIndex.end())
+        return false;
+    index = it->second;
+    return true;
+}
+
+VertexMap &Mesh::addMap(FourCC type, std::string_view name)
+{
+    const int dimension = mapDimension(type);
+    std::uint32_t existing = 0;
+    if (dimension < 0 || findMap(type, name, existing))
+        fail(ZR_E_INVALID);
+    maps_.push_back(std::make_unique<VertexMap>(type, texts_->intern(name), static_cast<std::uint32_t>(dimension)));
+    return *maps_.back();
+}
+
+bool Mesh::findMap(FourCC type, std::string_view name, std::uint32_t &index) const
+{
+    for (std::uint32_t i = 0; i < maps_.size(); ++i)
+        if (maps_[i]->type() == type && name == maps_[i]->name()) {
+            index = i;
+            return true;
+        }
+    return false;
+}
+
+Vec3 Mesh::polygonNormal(std::uint32_t polygon) const
+{
+    const auto points = polygonPoints(polygon);
+    Vec3 n{0, 0, 0};
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const auto &a = positions_[points[i]];
+        const auto &b = positions_[points[(i + 1) % points.size()]];
+        n[0] += (double(a[1]) - b[1]) * (double(a[2]) + b[2]);
+        n[1] += (double(a[2]) - b[2]) * (double(a[0]) + b[0]);
+        n[2] += (double(a[0]) - b[0]) * (double(a[1]) + b[1]);
+    }
+    return normalized(n);
+}
+
+const Mesh::Caches &Mesh::adjacencyReady() const
+{
+    std::lock_guard lock(caches_->mutex);
+    Caches &c = *caches_;
+    if (!c.adjacencyReady) {
+        c.adjacencyStart.assign(positions_.size() + 1, 0);
+        for (std::uint32_t v : vertices_)
+            ++c.adjacencyStart[v + 1];
+        for (std::size_t i = 1; i < c.adjacencyStart.size(); ++i)
+            c.adjacencyStart[i] += c.adjacencyStart[i - 1];
+        c.adjacency.assign(vertices_.size(), 0);
+        std::vector<std::uint32_t> fill(c.adjacencyStart.begin(), c.adjacencyStart.end() - 1);
+        for (std::uint32_t p = 0; p < polygons_.size(); ++p)
+            for (std::uint32_t v : polygonPoints(p))
+                c.adjacency[fill[v]++] = p;
+        c.adjacencyReady = true;
+    }
+    return c;
+}
+
+Vec3 Mesh::pointNormal(std::uint32_t point) const
+{
+    if (point >= pointCount())
+        fail(ZR_E_OUTOFRANGE);
+    const Caches &c = adjacencyReady();
+    Vec3 sum{0, 0, 0};
+    for (std::uint32_t i = c.adjacencyStart[point]; i < c.adjacencyStart[point + 1]; ++i) {
+        const Vec3 n = polygonNormal(c.adjacency[i]);
+        for (int k = 0; k < 3; ++k)
+            sum[k] += n[k];
+    }
+    return normalized(sum);
+}
+
+Vec3 Mesh::pointNormal(std::uint32_t point, std::uint32_t polygon) const
+{
+    for (const auto &map : maps_)
+        if (map->type() == kMapNormal) {
+            std::uint32_t corner = 0;
+            const float *n = findCorner(polygon, point, corner) ? map->evaluate(corner, point) : map->point(point);
+            if (n)
+                return {n[0], n[1], n[2]};
+            break;
+        }
+    return pointNormal(point);
+}
+
+std::vector<std::array<std::uint32_t, 3>> Mesh::triangles(std::uint32_t polygon) const
+{
+    const auto points = polygonPoints(polygon);
+    std::vector<std::array<std::uint32_t, 3>> out;
+    for (std::size_t i = 1; i + 1 < points.size(); ++i)
+        out.push_back({points[0], points[i], points[i + 1]});
+    return out;
+}
+
+void Mesh::clear()
+{
+    positions_.clear();
+    polygons_.clear();
+    vertices_.clear();
+    maps_.clear();
+    subdivisionLevel_ = 0;
+    invalidate();
+}
+
+} // namespace orvo::scene

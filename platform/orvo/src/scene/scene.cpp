@@ -1,0 +1,408 @@
+#include "orvo/scene/scene.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "orvo/scene/scene_error.hpp"
+
+namespace orvo::scene {
+
+namespace {
+
+constexpr std::int32_t kCoreTransform = 1; // the "core" hint of a transform item's "type"
+
+const char *kItemGraphs[] = {"xfrmCore", "xfrmLocal",     "targets",  "meshInst", "source",
+                             "deformers", "deformTree",   "shadeLoc", "currentGroups", "particle"};
+
+const char *kindType(TransformKind kind)
+{
+    switch (kind) {
+    case TransformKind::Scale: return "scale";
+    case TransformKind::Rotation: return "rotation";
+    case TransformKind::Translation: return "translation";
+    }
+    fail(ZR_E_INVALID);
+}
+
+const char *kindVector(TransformKind kind)
+{
+    switch (kind) {
+    case TransformKind::Scale: return "scl";
+    case TransformKind::Rotation: return "rot";
+    case TransformKind::Translation: return "pos";
+    }
+    fail(ZR_E_INVALID);
+}
+
+} // namespace
+
+Scene::Scene(ItemTypeRegistry types)
+    : types_(std::move(types)), texts_(std::make_shared<TextPool>()),
+      channelLinks_(std::make_unique<ChannelGraph>("chanLinks"))
+{
+    for (const char *name : kItemGraphs)
+        itemGraphs_.push_back(std::make_unique<ItemGraph>(name));
+}
+
+Scene::~Scene() = default;
+
+TypeCode Scene::requireType(std::string_view name) const
+{
+    const TypeCode code = types_.lookup(name);
+    if (code == kUnknownType)
+        fail(ZR_E_NOTFOUND);
+    return code;
+}
+
+namespace {
+
+// Object channels the host fills itself start with an empty value.
+void fillObjects(Item &item, const std::shared_ptr<TextPool> &texts)
+{
+    for (std::uint32_t i = 0; i < item.channelCount(); ++i) {
+        ChannelSlot &slot = item.slot(i);
+        if (slot.object || slot.def->kind != ValueKind::Object)
+            continue;
+        if (slot.def->valueType == "mesh")
+            slot.object = std::make_unique<Mesh>(texts);
+        else if (slot.def->valueType == "tgroup")
+            slot.object = std::make_unique<TriangleGroup>(texts);
+    }
+}
+
+} // namespace
+
+Item &Scene::addItem(TypeCode code)
+{
+    const ItemType *type = types_.type(code);
+    if (!type)
+        fail(ZR_E_NOTFOUND);
+    auto item = std::make_unique<Item>(*this, *texts_, *type, "item" + std::to_string(items_.size() + 1));
+    fillObjects(*item, texts_);
+    items_.push_back(std::move(item));
+    return *items_.back();
+}
+
+Item &Scene::addItem(std::string_view typeName) { return addItem(requireType(typeName)); }
+
+Item &Scene::deriveItem(const Item &source)
+{
+    Item &item = addItem(source.type());
+    item.copyStateFrom(source);
+    fillObjects(item, texts_);
+    item.setParent(source.parent());
+    return item;
+}
+
+void Scene::addPackage(Item &item, std::string_view name)
+{
+    const Package *package = types_.package(name);
+    if (!package)
+        fail(ZR_E_NOTFOUND);
+    item.addPackage(*package);
+    fillObjects(item, texts_);
+}
+
+const std::vector<Item *> &Scene::itemsOf(TypeCode type) const
+{
+    if (indexedCount_ != items_.size()) {
+        byType_.clear();
+        indexedCount_ = items_.size();
+    }
+    auto [it, added] = byType_.try_emplace(type);
+    if (added)
+        for (const auto &item : items_)
+            if (types_.derives(item->type(), type))
+                it->second.push_back(item.get());
+    return it->second;
+}
+
+std::size_t Scene::itemCount(TypeCode type) const
+{
+    if (type == kAnyType)
+        return items_.size();
+    std::lock_guard lock(indexMutex_);
+    return itemsOf(type).size();
+}
+
+Item &Scene::itemAt(TypeCode type, std::size_t index) const
+{
+    if (type == kAnyType) {
+        if (index >= items_.size())
+            fail(ZR_E_OUTOFRANGE);
+        return *items_[index];
+    }
+    std::lock_guard lock(indexMutex_);
+    const auto &list = itemsOf(type);
+    if (index >= list.size())
+        fail(ZR_E_OUTOFRANGE);
+    return *list[index];
+}
+
+Item *Scene::firstItem(TypeCode type) const { return itemCount(type) ? &itemAt(type, 0) : nullptr; }
+
+ItemGraph *Scene::itemGraph(std::string_view name) const
+{
+    for (const auto &graph : itemGraphs_)
+        if (graph->name() == name)
+            return graph.get();
+    return nullptr;
+}
+
+ChannelGraph *Scene::channelGraph(std::string_view name) const
+{
+    return name == channelLinks_->name() ? channelLinks_.get() : nullptr;
+}
+
+ItemGraph &Scene::addItemGraph(std::string name)
+{
+    if (ItemGraph *existing = itemGraph(name))
+        return *existing;
+    if (name == channelLinks_->name())
+        fail(ZR_E_INVALID);
+    itemGraphs_.push_back(std::make_unique<ItemGraph>(std::move(name)));
+    return *itemGraphs_.back();
+}
+
+std::vector<const ItemGraph *> Scene::itemGraphs() const
+{
+    std::vector<const ItemGraph *> graphs;
+    for (const auto &graph : itemGraphs_)
+        graphs.push_back(graph.get());
+    std::sort(graphs.begin(), graphs.end(), [](auto *a, auto *b) { return a->name() < b->name(); });
+    return graphs;
+}
+
+std::uint32_t Scene::channelIndex(const Item &item, std::string_view name) const
+{
+    std::uint32_t index = 0;
+    if (!item.findChannel(name, index))
+        fail(ZR_E_NOTFOUND);
+    return index;
+}
+
+// Transforms.
+
+Item *Scene::transformItem(const Item &locator, TransformKind kind) const
+{
+    const TypeCode type = requireType(kindType(kind));
+    Item *first = nullptr;
+    const ChannelAccess setup = channels(Action::Setup);
+    for (Item *candidate : itemGraph("xfrmCore")->sideB(locator)) {
+        if (!isA(*candidate, type))
+            continue;
+        std::uint32_t channel = 0;
+        if (candidate->findChannel("type", channel) && setup.readInt(*candidate, channel) == kCoreTransform)
+            return candidate;
+        if (!first)
+            first = candidate;
+    }
+    return first;
+}
+
+Item &Scene::addTransformItem(Item &locator, TransformKind kind)
+{
+    if (!isA(locator, "locator"))
+        fail(ZR_E_NOINTERFACE);
+    const bool firstOfKind = transformItem(locator, kind) == nullptr;
+    Item &item = addItem(kindType(kind));
+    if (firstOfKind)
+        channels(Action::Setup).writeInt(item, channelIndex(item, "type"), kCoreTransform);
+    itemGraph("xfrmCore")->addLink(item, locator);
+    return item;
+}
+
+void Scene::setTransformVector(Item &locator, const ChannelAccess &access, TransformKind kind, const Vec3 &value)
+{
+    if (!isA(locator, "locator"))
+        fail(ZR_E_NOINTERFACE);
+    if (!access.writable())
+        fail(ZR_E_INVALID);
+    Item *own = transformItem(locator, kind);
+    if (!own) {
+        // Keep the stack in the order scale, rotation, translation.
+        ItemGraph &core = *itemGraph("xfrmCore");
+        std::size_t position = core.sideB(locator).size();
+        if (kind == TransformKind::Scale) {
+            position = 0;
+        } else if (kind == TransformKind::Rotation) {
+            if (Item *translation = transformItem(locator, TransformKind::Translation)) {
+                const auto &stack = core.sideB(locator);
+                position = static_cast<std::size_t>(std::find(stack.begin(), stack.end(), translation) - stack.begin());
+            }
+        }
+        own = &addItem(kindType(kind));
+        channels(Action::Setup).writeInt(*own, channelIndex(*own, "type"), kCoreTransform);
+        core.insertLink(*own, locator, position);
+    }
+    const std::string prefix = kindVector(kind);
+    const std::uint32_t channels[3] = {channelIndex(*own, prefix + ".X"), channelIndex(*own, prefix + ".Y"),
+                                       channelIndex(*own, prefix + ".Z")};
+    for (int i = 0; i < 3; ++i)
+        access.writeDouble(*own, channels[i], value[static_cast<std::size_t>(i)]);
+}
+
+Vec3 Scene::readVector(const Item &item, std::string_view prefix, const ChannelAccess &access) const
+{
+    Vec3 out{};
+    const std::string base(prefix);
+    for (int i = 0; i < 3; ++i)
+        out[static_cast<std::size_t>(i)] = access.readDouble(item, channelIndex(item, base + "." + "XYZ"[i]));
+    return out;
+}
+
+Matrix4 Scene::itemMatrix(const Item &item, const ChannelAccess &access, int depth) const
+{
+    const std::string_view type = item.itemType().name;
+    if (type == "translation")
+        return translationMatrix(readVector(item, "pos", access));
+    if (type == "scale")
+        return scaleMatrix(readVector(item, "scl", access));
+    const auto order = [&] {
+        return static_cast<RotationOrder>(access.readInt(item, channelIndex(item, "order")));
+    };
+    if (type == "rotation")
+        return rotationMatrix(readVector(item, "rot", access), order());
+    if (type == "transform") {
+        // A pivot's inverse follows the pivot it is linked from.
+        const auto &pivots = itemGraph("xfrmLocal")->sideB(item);
+        if (!pivots.empty() && depth < 4)
+            return inverse(itemMatrix(*pivots.front(), access, depth + 1));
+        return scaleMatrix(readVector(item, "scl", access)) * rotationMatrix(readVector(item, "rot", access), order()) *
+               translationMatrix(readVector(item, "pos", access));
+    }
+    return Matrix4::identity();
+}
+
+Matrix4 Scene::localMatrix(const Item &locator, const ChannelAccess &access) const
+{
+    if (!isA(locator, "locator"))
+        fail(ZR_E_NOINTERFACE);
+    Matrix4 local = Matrix4::identity();
+    for (const Item *transform : itemGraph("xfrmCore")->sideB(locator))
+        local = local * itemMatrix(*transform, access, 0);
+    return local;
+}
+
+Matrix4 Scene::worldMatrix(const Item &locator, const ChannelAccess &access) const
+{
+    Matrix4 world = localMatrix(locator, access);
+    const TypeCode locatorType = types_.lookup("locator");
+    for (const Item *up = locator.parent(); up; up = up->parent())
+        if (isA(*up, locatorType))
+            world = world * localMatrix(*up, access);
+    return world;
+}
+
+bool Scene::visible(const Item &locator, const ChannelAccess &access) const
+{
+    return access.readInt(locator, channelIndex(locator, "visible")) != 2;
+}
+
+// Clips and textures.
+
+Item &Scene::addClip(std::string_view fileName)
+{
+    Item &clip = addItem("videoStill");
+    channels(Action::Setup).writeString(clip, channelIndex(clip, "filename"), fileName);
+    clip.setName(std::filesystem::path(std::string(fileName)).stem().string());
+    return clip;
+}
+
+Item *Scene::linkedOfType(const Item &from, std::string_view graph, TypeCode type) const
+{
+    for (Item *linked : itemGraph(graph)->sideA(from))
+        if (isA(*linked, type))
+            return linked;
+    return nullptr;
+}
+
+void Scene::linkTexture(Item &imageMap, Item &target, std::string_view type)
+{
+    const TypeCode code = requireType(type);
+    if (!isA(imageMap, "imageMap") || !isA(target, code))
+        fail(ZR_E_INVALID);
+    ItemGraph &shade = *itemGraph("shadeLoc");
+    while (Item *old = linkedOfType(imageMap, "shadeLoc", code))
+        shade.removeLink(imageMap, *old);
+    shade.addLink(imageMap, target);
+}
+
+void Scene::setTextureImage(Item &imageMap, Item &clip) { linkTexture(imageMap, clip, "videoStill"); }
+
+void Scene::setTextureLocator(Item &imageMap, Item &locator) { linkTexture(imageMap, locator, "txtrLocator"); }
+
+Item *Scene::textureImage(const Item &imageMap) const
+{
+    return linkedOfType(imageMap, "shadeLoc", requireType("videoStill"));
+}
+
+Item *Scene::textureLocator(const Item &imageMap) const
+{
+    return linkedOfType(imageMap, "shadeLoc", requireType("txtrLocator"));
+}
+
+const char *Scene::imageName(const Item &imageMap) const
+{
+    const Item *clip = textureImage(imageMap);
+    if (!clip)
+        return nullptr;
+    return channels(Action::Setup).readString(*clip, channelIndex(*clip, "filename"));
+}
+
+double Scene::currentTime() const
+{
+    const Item *item = firstItem(types_.lookup("scene"));
+    std::uint32_t channel = 0;
+    if (!item || !item->findChannel("time", channel))
+        return 0.0;
+    return channels(Action::Setup).readDouble(*item, channel);
+}
+
+// Groups.
+
+Scene::GroupMembers &Scene::groupOf(Item &group)
+{
+    if (!isA(group, "group"))
+        fail(ZR_E_INVALID);
+    return groups_[&group];
+}
+
+void Scene::addGroupItem(Item &group, Item &member)
+{
+    auto &items = groupOf(group).items;
+    if (std::find(items.begin(), items.end(), &member) == items.end())
+        items.push_back(&member);
+}
+
+void Scene::addGroupChannel(Item &group, Item &member, std::uint32_t channel)
+{
+    member.slot(channel);
+    auto &channels = groupOf(group).channels;
+    const std::pair<Item *, std::uint32_t> entry(&member, channel);
+    if (std::find(channels.begin(), channels.end(), entry) == channels.end())
+        channels.push_back(entry);
+}
+
+const std::vector<Item *> &Scene::groupItems(const Item &group) const
+{
+    static const std::vector<Item *> none;
+    auto it = groups_.find(&group);
+    return it == groups_.end() ? none : it->second.items;
+}
+
+const std::vector<std::pair<Item *, std::uint32_t>> &Scene::groupChannels(const Item &group) const
+{
+    static const std::vector<std::pair<Item *, std::uint32_t>> none;
+    auto it = groups_.find(&group);
+    return it == groups_.end() ? none : it->second.channels;
+}
+
+Item *Scene::instanceSource(const Item &instance) const
+{
+    const auto &sources = itemGraph("source")->sideA(instance);
+    return sources.empty() ? nullptr : sources.front();
+}
+
+} // namespace orvo::scene

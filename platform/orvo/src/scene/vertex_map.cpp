@@ -1,0 +1,101 @@
+#include "orvo/scene/vertex_map.hpp"
+
+#include <algorithm>
+
+namespace orvo::scene {
+
+const float *VertexMap::point(std::uint32_t point) const
+{
+    if (point >= hasPoint_.size() || !hasPoint_[point])
+        return nullptr;
+    return dimension_ ? pointData_.data() + std::size_t(point) * dimension_ : &kMember;
+}
+
+void VertexMap::setPoint(std::uint32_t point, const float *values)
+{
+    if (point >= hasPoint_.size()) {
+        hasPoint_.resize(std::max<std::size_t>(point + 1, hasPoint_.size() * 2));
+        pointData_.resize(hasPoint_.size() * dimension_);
+    }
+    if (!hasPoint_[point]) {
+        hasPoint_[point] = true;
+        ++pointValues_;
+    }
+    if (dimension_)
+        std::copy_n(values, dimension_, pointData_.data() + std::size_t(point) * dimension_);
+}
+
+void VertexMap::clearPoint(std::uint32_t point)
+{
+    if (point < hasPoint_.size() && hasPoint_[point]) {
+        hasPoint_[point] = false;
+        --pointValues_;
+    }
+}
+
+const float *VertexMap::slot(const SlotMap &slots, const std::vector<float> &data, std::uint64_t key) const
+{
+    auto it = slots.find(key);
+    if (it == slots.end())
+        return nullptr;
+    return dimension_ ? data.data() + it->second : &kMember;
+}
+
+void VertexMap::store(SlotMap &slots, std::vector<float> &data, std::uint64_t key, const float *values)
+{
+    auto [it, added] = slots.try_emplace(key, static_cast<std::uint32_t>(data.size()));
+    if (added)
+        data.resize(data.size() + dimension_);
+    if (dimension_)
+        std::copy_n(values, dimension_, data.data() + it->second);
+}
+
+const float *VertexMap::corner(std::uint32_t corner) const
+{
+    if (corner >= cornerSlots_.size() || cornerSlots_[corner] == kNoSlot)
+        return nullptr;
+    return dimension_ ? cornerData_.data() + cornerSlots_[corner] : &kMember;
+}
+
+void VertexMap::setCorner(std::uint32_t corner, const float *values)
+{
+    if (corner >= cornerSlots_.size())
+        cornerSlots_.resize(std::max<std::size_t>(corner + 1, cornerSlots_.size() * 2), kNoSlot);
+    std::uint32_t &slot = cornerSlots_[corner];
+    if (slot == kNoSlot) {
+        slot = static_cast<std::uint32_t>(cornerData_.size());
+        cornerData_.resize(cornerData_.size() + dimension_);
+        ++cornerValues_;
+    }
+    if (dimension_)
+        std::copy_n(values, dimension_, cornerData_.data() + slot);
+}
+
+const float *VertexMap::evaluate(std::uint32_t corner, std::uint32_t point) const
+{
+    if (const float *own = this->corner(corner))
+        return own;
+    return this->point(point);
+}
+
+const float *VertexMap::edge(std::uint32_t a, std::uint32_t b) const
+{
+    return slot(edgeSlots_, edgeData_, pairKey(std::min(a, b), std::max(a, b)));
+}
+
+void VertexMap::setEdge(std::uint32_t a, std::uint32_t b, const float *values)
+{
+    store(edgeSlots_, edgeData_, pairKey(std::min(a, b), std::max(a, b)), values);
+}
+
+std::vector<std::uint32_t> VertexMap::pointsWithValues() const
+{
+    std::vector<std::uint32_t> points;
+    points.reserve(pointValues_);
+    for (std::uint32_t i = 0; i < hasPoint_.size(); ++i)
+        if (hasPoint_[i])
+            points.push_back(i);
+    return points;
+}
+
+} // namespace orvo::scene

@@ -1,0 +1,272 @@
+#include <array>
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "orvo/scene/mesh_accessors.hpp"
+#include "orvo/scene/scene_error.hpp"
+#include "orvo/scene/triangle_group.hpp"
+
+#include "scene_test_support.hpp"
+
+using namespace orvo::scene;
+using orvo_test::codeOf;
+
+namespace {
+
+// A unit cube: 8 points, 6 quads (the top one a subdivision surface), two materials.
+struct Cube : ::testing::Test {
+    Mesh mesh;
+    Cube()
+    {
+        for (int i = 0; i < 8; ++i)
+            mesh.addPoint({double(i & 1), double((i >> 1) & 1), double((i >> 2) & 1)});
+        const std::uint32_t faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                           {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+        for (int f = 0; f < 6; ++f) {
+            const auto p = mesh.addPolygon(f == 1 ? kPolySubdiv : kPolyFace, faces[f]);
+            mesh.setPolygonTag(p, kTagMaterial, f < 3 ? std::string("wood") : std::string("metal"));
+        }
+        mesh.setPolygonTag(2, kTagPart, "Default");
+    }
+};
+
+} // namespace
+
+TEST_F(Cube, CountsTagsAndEdges)
+{
+    EXPECT_EQ(mesh.pointCount(), 8u);
+    EXPECT_EQ(mesh.polygonCount(), 6u);
+    EXPECT_EQ(mesh.edgeCount(), 12u);
+    EXPECT_EQ(mesh.polygonType(1), kPolySubdiv);
+    EXPECT_EQ(mesh.polygonTag(0, kTagMaterial), mesh.polygonTag(2, kTagMaterial)) << "equal texts, one address";
+    EXPECT_STREQ(mesh.polygonTag(3, kTagMaterial), "metal");
+    EXPECT_EQ(mesh.polygonTag(0, kTagPart), nullptr);
+    const auto texts = mesh.polygonTagTexts(kTagMaterial);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_STREQ(texts[0], "wood");
+    EXPECT_STREQ(texts[1], "metal");
+
+    std::uint32_t edge = 0;
+    EXPECT_TRUE(mesh.findEdge(3, 2, edge));
+    EXPECT_FALSE(mesh.findEdge(0, 7, edge)) << "a diagonal is no edge";
+    mesh.addPolygon(kPolyFace, std::array<std::uint32_t, 3>{0, 3, 7});
+    EXPECT_EQ(mesh.edgeCount(), 14u) << "a new polygon adds only its new sides";
+}
+
+TEST_F(Cube, RefusedElements)
+{
+    EXPECT_EQ(codeOf([&] { mesh.addPolygon(kPolyFace, {}); }), ZR_E_INVALID);
+    EXPECT_EQ(codeOf([&] { mesh.addPolygon(0, std::array<std::uint32_t, 1>{0}); }), ZR_E_INVALID);
+    EXPECT_EQ(codeOf([&] { mesh.addPolygon(kPolyFace, std::array<std::uint32_t, 3>{0, 1, 8}); }), ZR_E_OUTOFRANGE);
+    mesh.addMap(kMapUV, "uv");
+    EXPECT_EQ(codeOf([&] { mesh.addMap(kMapUV, "uv"); }), ZR_E_INVALID);
+    EXPECT_EQ(codeOf([&] { mesh.addMap(fourCC("ABCD"), "x"); }), ZR_E_INVALID);
+    EXPECT_NO_THROW(mesh.addMap(kMapWeight, "uv")) << "names are per type";
+
+    PointAccessor points(mesh);
+    PolygonAccessor polygons(mesh);
+    EdgeAccessor edges(mesh);
+    EXPECT_EQ(codeOf([&] { points.select(0); }), ZR_E_NOTFOUND);
+    EXPECT_EQ(codeOf([&] { points.select(9); }), ZR_E_NOTFOUND);
+    EXPECT_EQ(codeOf([&] { points.selectByIndex(8); }), ZR_E_OUTOFRANGE);
+    EXPECT_EQ(codeOf([&] { points.position(); }), ZR_E_INVALID) << "nothing selected";
+    EXPECT_EQ(codeOf([&] { edges.selectEndpoints(elementId(0), elementId(7)); }), ZR_E_NOTFOUND);
+    polygons.selectByIndex(0);
+    EXPECT_EQ(codeOf([&] { polygons.vertex(4); }), ZR_E_OUTOFRANGE);
+    const float uv[2] = {0.5f, 0.5f};
+    EXPECT_EQ(codeOf([&] { polygons.setMapValue(elementId(7), elementId(0), uv); }), ZR_E_NOTFOUND)
+        << "a point the polygon does not use";
+    EXPECT_EQ(codeOf([&] { polygons.setMapValue(elementId(0), elementId(9), uv); }), ZR_E_NOTFOUND);
+}
+
+TEST_F(Cube, MapValuesPerPointPerPolygonVertexAndPerEdge)
+{
+    PointAccessor points(mesh);
+    PolygonAccessor polygons(mesh);
+    EdgeAccessor edges(mesh);
+    MeshMapAccessor maps(mesh);
+    const ElementId uv = maps.create(kMapUV, "Unnamed UV Set 0");
+    const ElementId pick = maps.create(kMapEdgePick, "seam");
+    EXPECT_EQ(maps.selected().dimension(), 0u);
+
+    const float shared[2] = {0.25f, 0.75f}, seam[2] = {0.9f, 0.1f};
+    float out[2] = {};
+    points.selectByIndex(3);
+    points.setMapValue(uv, shared);
+    polygons.selectByIndex(3); // uses point 3 with its own value
+    polygons.setMapValue(elementId(3), uv, seam);
+
+    ASSERT_TRUE(points.mapValue(uv, out));
+    EXPECT_EQ(out[0], 0.25f);
+    polygons.selectByIndex(0);
+    ASSERT_TRUE(polygons.evaluate(uv, elementId(3), out)) << "falls back to the point";
+    EXPECT_EQ(out[1], 0.75f);
+    EXPECT_FALSE(polygons.mapValue(uv, elementId(3), out)) << "no value of its own";
+    points.selectByIndex(7);
+    points.setMapValue(uv, shared);
+    EXPECT_FALSE(polygons.evaluate(uv, elementId(7), out)) << "the polygon does not use point 7";
+    polygons.selectByIndex(3);
+    ASSERT_TRUE(polygons.evaluate(uv, elementId(3), out));
+    EXPECT_EQ(out[0], 0.9f);
+    EXPECT_TRUE(polygons.mapValue(uv, elementId(3), out));
+    points.selectByIndex(0);
+    EXPECT_FALSE(points.mapValue(uv, out));
+
+    edges.selectEndpoints(elementId(3), elementId(2));
+    edges.setMapValue(pick, nullptr);
+    edges.selectEndpoints(elementId(2), elementId(3));
+    EXPECT_TRUE(edges.mapValue(pick, nullptr)) << "edges are unordered pairs";
+    edges.selectEndpoints(elementId(0), elementId(1));
+    EXPECT_FALSE(edges.mapValue(pick, nullptr));
+
+    std::vector<ElementId> visited;
+    maps.select(uv);
+    maps.enumeratePointValues(points, [&] {
+        visited.push_back(points.id());
+        return ZR_OK;
+    });
+    EXPECT_EQ(visited, (std::vector<ElementId>{elementId(3), elementId(7)}));
+}
+
+TEST_F(Cube, EnumerationsVisitInOrderAndStopAtAFailure)
+{
+    PointAccessor points(mesh);
+    std::vector<ElementId> ids;
+    EXPECT_EQ(points.enumerate([&] {
+        ids.push_back(points.id());
+        return ZR_OK;
+    }),
+              ZR_OK);
+    ASSERT_EQ(ids.size(), 8u);
+    EXPECT_EQ(ids.front(), elementId(0));
+    EXPECT_EQ(ids.back(), elementId(7));
+
+    EdgeAccessor edges(mesh);
+    int edgeVisits = 0;
+    edges.enumerate([&] {
+        const auto [a, b] = edges.endpoints();
+        EXPECT_NE(a, b);
+        ++edgeVisits;
+        return ZR_OK;
+    });
+    EXPECT_EQ(edgeVisits, 12);
+
+    // The first-map visitor: a failing visit leaves the accessor on the first map of the type.
+    MeshMapAccessor maps(mesh);
+    maps.create(kMapWeight, "w0");
+    const ElementId firstUv = maps.create(kMapUV, "a");
+    maps.create(kMapUV, "b");
+    maps.filterByType(kMapUV);
+    int visits = 0;
+    EXPECT_EQ(maps.enumerate([&] {
+        ++visits;
+        return ZR_E_FAILED;
+    }),
+              ZR_E_FAILED);
+    EXPECT_EQ(visits, 1);
+    EXPECT_EQ(maps.id(), firstUv);
+    maps.filterByType(kMapNormal);
+    EXPECT_EQ(maps.enumerate([] { return ZR_E_FAILED; }), ZR_OK) << "no map of the type, no visit";
+    EXPECT_TRUE(maps.selectByName(kMapUV, "b"));
+    EXPECT_FALSE(maps.selectByName(kMapUV, "w0"));
+}
+
+TEST_F(Cube, PolygonAccessorBuildsAndReadsPolygons)
+{
+    PointAccessor points(mesh);
+    PolygonAccessor polygons(mesh);
+    const ElementId a = points.create({0, 0, 2}), b = points.create({1, 0, 2}), c = points.create({1, 1, 2}),
+                    d = points.create({0, 1, 2});
+    const ElementId quad[4] = {a, b, c, d};
+    const ElementId id = polygons.create(kPolyFace, quad, 4);
+    EXPECT_EQ(polygons.id(), id);
+    EXPECT_EQ(polygons.vertexCount(), 4u);
+    EXPECT_EQ(polygons.vertex(2), c);
+    polygons.setTag(kTagPick, "top");
+    EXPECT_STREQ(polygons.tag(kTagPick), "top");
+
+    const Vec3 n = polygons.normal();
+    EXPECT_NEAR(n[2], 1.0, 1e-12);
+    ASSERT_EQ(polygons.triangleCount(), 2u);
+    EXPECT_EQ(polygons.triangle(1), (std::array<ElementId, 3>{a, c, d}));
+
+    // A cube corner's normal leans evenly along the three faces that meet there, unless a
+    // normal map says otherwise for the polygon asking.
+    points.selectByIndex(0);
+    for (double v : points.normal(elementId(0)))
+        EXPECT_NEAR(v, -1.0 / std::sqrt(3.0), 1e-9);
+    MeshMapAccessor maps(mesh);
+    const ElementId normals = maps.create(kMapNormal, "FBX_Normals");
+    polygons.selectByIndex(2);
+    const float down[3] = {0, -1, 0};
+    polygons.setMapValue(elementId(0), normals, down);
+    EXPECT_EQ(points.normal(elementId(2)), (Vec3{0, -1, 0}));
+    EXPECT_NEAR(points.normal(elementId(0))[0], -1.0 / std::sqrt(3.0), 1e-9);
+}
+
+TEST_F(Cube, TriangleGroupSplitsByMaterialWithPositionsFirst)
+{
+    MeshMapAccessor maps(mesh);
+    PointAccessor points(mesh);
+    const ElementId weight = maps.create(kMapWeight, "w");
+    const float one = 1.0f;
+    points.selectByIndex(7);
+    points.setMapValue(weight, &one);
+
+    TriangleGroup group;
+    group.fillFrom(mesh);
+    ASSERT_EQ(group.surfaceCount(), 2u);
+    const TriangleSurface &wood = group.surface(0), &metal = group.surface(1);
+    EXPECT_STREQ(wood.tag(kTagMaterial), "wood");
+    EXPECT_STREQ(metal.tag(kTagMaterial), "metal");
+    EXPECT_EQ(wood.triangleCount(), 6u);
+    EXPECT_EQ(wood.pointCount, 8u);
+    ASSERT_GE(wood.maps.size(), 2u);
+    EXPECT_EQ(wood.maps[0].type, kMapPosition);
+    EXPECT_EQ(wood.maps[0].data.size(), 24u);
+    EXPECT_EQ(wood.maps[1].type, kMapWeight);
+    for (std::uint32_t index : metal.triangles)
+        EXPECT_LT(index, metal.pointCount);
+
+    // A UV seam at point 3 (face 3 sees other values there) splits the point in the surface.
+    const ElementId uv = maps.create(kMapUV, "uv");
+    for (std::uint32_t p = 0; p < 8; ++p) {
+        const float value[2] = {float(p), 0.0f};
+        points.selectByIndex(p);
+        points.setMapValue(uv, value);
+    }
+    PolygonAccessor polygons(mesh);
+    polygons.selectByIndex(3);
+    const float seam[2] = {3.0f, 1.0f};
+    polygons.setMapValue(elementId(3), uv, seam);
+    group.fillFrom(mesh);
+    const TriangleSurface &split = group.surface(1);
+    EXPECT_EQ(split.pointCount, 9u);
+    EXPECT_EQ(split.triangleCount(), 6u);
+    EXPECT_EQ(group.surface(0).pointCount, 8u);
+    ASSERT_EQ(split.maps.size(), 3u);
+    const SurfaceMap &uvs = split.maps[2];
+    int seen = 0;
+    for (std::uint32_t s = 0; s < split.pointCount; ++s)
+        if (uvs.data[2 * s] == 3.0f)
+            seen += uvs.data[2 * s + 1] == 1.0f ? 10 : 1;
+    EXPECT_EQ(seen, 11) << "point 3 once with its own value and once with the seam's";
+
+    TriangleSurface bad;
+    bad.pointCount = 1;
+    EXPECT_THROW(group.addSurface(bad), SceneError);
+}
+
+TEST_F(Cube, CopiesAreDeep)
+{
+    MeshMapAccessor maps(mesh);
+    maps.create(kMapUV, "uv");
+    auto copy = mesh.clone();
+    auto &other = dynamic_cast<Mesh &>(*copy);
+    other.addPoint({5, 5, 5});
+    other.map(0).setPoint(0, std::array<float, 2>{1, 1}.data());
+    EXPECT_EQ(mesh.pointCount(), 8u);
+    EXPECT_EQ(mesh.map(0).point(0), nullptr);
+    EXPECT_EQ(other.edgeCount(), 12u);
+}

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include "orvo/scene/scene.hpp"
+#include "orvo/scene/scene_error.hpp"
+
+#include "scene_test_support.hpp"
+
+using namespace orvo::scene;
+using orvo_test::codeOf;
+
+TEST(Scene, ItemsByTypeIncludeDerivedTypesInCreationOrder)
+{
+    Scene scene;
+    Item &spot = scene.addItem("spotLight");
+    Item &cam = scene.addItem("camera");
+    Item &point = scene.addItem("pointLight");
+    scene.addItem("mask");
+    const TypeCode light = scene.types().lookup("light");
+    EXPECT_EQ(scene.itemCount(light), 2u);
+    EXPECT_EQ(&scene.itemAt(light, 0), &spot);
+    EXPECT_EQ(&scene.itemAt(light, 1), &point);
+    EXPECT_EQ(scene.itemCount(scene.types().lookup("locator")), 3u);
+    EXPECT_EQ(scene.itemCount(kAnyType), 4u);
+    EXPECT_EQ(&scene.itemAt(kAnyType, 1), &cam);
+    EXPECT_EQ(scene.itemCount(kUnknownType), 0u);
+    EXPECT_EQ(scene.firstItem(scene.types().lookup("scene")), nullptr);
+    EXPECT_EQ(codeOf([&] { scene.itemAt(light, 2); }), ZR_E_OUTOFRANGE);
+
+    Item &late = scene.addItem("areaLight");
+    EXPECT_EQ(scene.itemCount(light), 3u) << "the index follows new items";
+    EXPECT_EQ(&scene.itemAt(light, 2), &late);
+    EXPECT_EQ(codeOf([&] { scene.addItem("no such type"); }), ZR_E_NOTFOUND);
+    EXPECT_EQ(codeOf([&] { scene.addItem(kUnknownType); }), ZR_E_NOTFOUND);
+}
+
+TEST(Scene, IdentitiesAreUniqueAndStable)
+{
+    Scene scene;
+    Item &a = scene.addItem("locator");
+    const char *ident = a.ident();
+    for (int i = 0; i < 100; ++i)
+        scene.addItem("locator");
+    EXPECT_EQ(a.ident(), ident) << "the text does not move while items are added";
+    EXPECT_STRNE(scene.itemAt(kAnyType, 1).ident(), ident);
+}
+
+TEST(Scene, HierarchyKeepsChildOrderAndRefusesCycles)
+{
+    Scene scene;
+    Item &root = scene.addItem("locator"), &a = scene.addItem("locator"), &b = scene.addItem("mesh");
+    a.setParent(&root);
+    b.setParent(&root);
+    EXPECT_EQ(root.children(), (std::vector<Item *>{&a, &b}));
+    b.setParent(&a);
+    EXPECT_EQ(root.children(), (std::vector<Item *>{&a}));
+    EXPECT_EQ(b.parent(), &a);
+    EXPECT_EQ(codeOf([&] { root.setParent(&b); }), ZR_E_INVALID);
+    EXPECT_EQ(codeOf([&] { a.setParent(&a); }), ZR_E_INVALID);
+    EXPECT_EQ(root.parent(), nullptr);
+    b.setParent(nullptr);
+    EXPECT_TRUE(a.children().empty());
+}
+
+TEST(Scene, DerivedItemsCopyStateDeeply)
+{
+    Scene scene;
+    ChannelAccess setup = scene.channels(Action::Setup);
+    Item &parent = scene.addItem("locator");
+    Item &source = scene.addItem("mesh");
+    source.setName("Body");
+    source.setParent(&parent);
+    source.setTag(fourCC("GTYP"), "actor");
+    scene.addPackage(source, "glDraw");
+    const std::uint32_t size = scene.channelIndex(source, "size");
+    setup.writeDouble(source, size, 0.25);
+    scene.channels(Action::Edit).envelope(source, size).addKey(1.0, 2.0);
+    auto &mesh = dynamic_cast<Mesh &>(setup.object(source, scene.channelIndex(source, "mesh")));
+    mesh.addPoint({1, 2, 3});
+
+    Item &copy = scene.deriveItem(source);
+    EXPECT_STREQ(copy.name(), "Body");
+    EXPECT_EQ(copy.parent(), &parent);
+    EXPECT_STREQ(copy.tag(fourCC("GTYP")), "actor");
+    EXPECT_TRUE(copy.hasPackage("glDraw"));
+    EXPECT_DOUBLE_EQ(setup.readDouble(copy, size), 0.25);
+    auto &copied = dynamic_cast<Mesh &>(setup.object(copy, scene.channelIndex(copy, "mesh")));
+    EXPECT_NE(&copied, &mesh);
+    EXPECT_EQ(copied.pointCount(), 1u);
+    mesh.addPoint({0, 0, 0});
+    EXPECT_EQ(copied.pointCount(), 1u);
+    scene.channels(Action::Edit).envelope(copy, size).addKey(2.0, 3.0);
+    EXPECT_EQ(scene.channels(Action::Edit).envelope(source, size).keyCount(), 1u);
+    EXPECT_NE(copy.ident(), source.ident());
+}
+
+TEST(Scene, DerivedItemsKeepChannelIndicesWhateverTheOrderChannelsCameIn)
+{
+    Scene scene;
+    ChannelAccess setup = scene.channels(Action::Setup);
+    Item &source = scene.addItem("locator");
+    const std::uint32_t user = source.addUserChannel(ChannelDef::scalar("FBX_first", "float"));
+    scene.addPackage(source, "glLinkShape");
+    const std::uint32_t link = scene.channelIndex(source, "link");
+    setup.writeDouble(source, user, 1.5);
+    setup.writeInt(source, link, 2);
+
+    Item &copy = scene.deriveItem(source);
+    ASSERT_EQ(copy.channelCount(), source.channelCount());
+    EXPECT_EQ(scene.channelIndex(copy, "FBX_first"), user);
+    EXPECT_EQ(scene.channelIndex(copy, "link"), link);
+    EXPECT_DOUBLE_EQ(setup.readDouble(copy, user), 1.5);
+    EXPECT_EQ(setup.readInt(copy, link), 2);
+}
+
+TEST(Scene, TexturesLinkTheirClipAndLocatorInTheShaderGraph)
+{
+    Scene scene;
+    Item &image = scene.addItem("imageMap");
+    Item &clip = scene.addClip("/textures/wood_diffuse.png");
+    Item &second = scene.addClip("/textures/wood_bump.png");
+    Item &locator = scene.addItem("txtrLocator");
+    EXPECT_STREQ(clip.name(), "wood_diffuse");
+    EXPECT_EQ(scene.imageName(image), nullptr);
+
+    scene.setTextureImage(image, clip);
+    scene.setTextureLocator(image, locator);
+    EXPECT_STREQ(scene.imageName(image), "/textures/wood_diffuse.png");
+    EXPECT_EQ(scene.textureLocator(image), &locator);
+    scene.setTextureImage(image, second);
+    EXPECT_EQ(scene.textureImage(image), &second) << "a new image replaces the old";
+    EXPECT_EQ(scene.itemGraph("shadeLoc")->sideA(image), (std::vector<Item *>{&locator, &second}));
+
+    Item &mask = scene.addItem("mask");
+    EXPECT_EQ(codeOf([&] { scene.setTextureImage(mask, clip); }), ZR_E_INVALID);
+    EXPECT_EQ(codeOf([&] { scene.setTextureLocator(image, clip); }), ZR_E_INVALID);
+}
+
+TEST(Scene, InstancesFindTheirSource)
+{
+    Scene scene;
+    Item &mesh = scene.addItem("mesh");
+    Item &instance = scene.addItem("meshInst");
+    EXPECT_EQ(scene.instanceSource(instance), nullptr);
+    scene.itemGraph("meshInst")->addLink(mesh, instance);
+    scene.itemGraph("source")->addLink(instance, mesh);
+    EXPECT_EQ(scene.instanceSource(instance), &mesh);
+}
+
+TEST(Scene, GroupsHoldItemsAndChannelsOnce)
+{
+    Scene scene;
+    Item &actor = scene.addItem("group");
+    Item &arm = scene.addItem("locator");
+    Item &rot = scene.addItem("rotation");
+    scene.addGroupItem(actor, arm);
+    scene.addGroupItem(actor, arm);
+    scene.addGroupChannel(actor, rot, scene.channelIndex(rot, "rot.X"));
+    EXPECT_EQ(scene.groupItems(actor), std::vector<Item *>{&arm});
+    ASSERT_EQ(scene.groupChannels(actor).size(), 1u);
+    EXPECT_EQ(scene.groupChannels(actor)[0].first, &rot);
+    EXPECT_TRUE(scene.groupItems(arm).empty());
+    EXPECT_EQ(codeOf([&] { scene.addGroupItem(arm, rot); }), ZR_E_INVALID);
+    EXPECT_EQ(codeOf([&] { scene.addGroupChannel(actor, rot, rot.channelCount()); }), ZR_E_OUTOFRANGE);
+}
