@@ -259,7 +259,7 @@ void ResolveShapes(SceneReader &reader)
             reader.Warn(*record, msg);
         }
         if (bad)
-            std::erase_if(indices, [&](int v) { return v < 0 || v >= shape->GetControlPointsCount(); });
+            std::erase_if(indices, [points = shape->GetControlPointsCount()](int v) { return v < 0 || v >= points; });
     }
     reader.PendingShapes().clear();
 }
