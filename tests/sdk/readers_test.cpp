@@ -46,6 +46,9 @@ TEST_F(ReaderTest, FailedLookupKeepsTheEarlierValue)
     EXPECT_EQ(reader.GetFloat(), 2.5);
     EXPECT_STREQ(reader.GetText(), "2.5");
     EXPECT_EQ(format.refs, 0);   // the replaced value was given back
+
+    EXPECT_EQ(reader.GetInt("sceneio.fbx.save.format"), 3);
+    EXPECT_EQ(reader.GetFloat("sceneio.fbx.save.none"), -1.0);
 }
 
 TEST_F(ReaderTest, LongTextArrivesWhole)
