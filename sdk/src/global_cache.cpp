@@ -1,4 +1,5 @@
 #include <zrsdk/global_cache.hpp>
+#include <zrsdk/threading.hpp>
 
 #include "intrusive_list.hpp"
 
@@ -62,17 +63,9 @@ vt_IZrThreadMutex **pv_GlobalCache::Lock()
     if (ZR_FAILED(ZrQueryInterface(context, threadId, &raw)) || !raw)
         return nullptr;
     auto **threads = static_cast<vt_IZrThreadService **>(raw);
-    void *made = nullptr;
-    const ZrResult code = (*threads)->CreateLock(threads, &made);
+    vt_IZrThreadMutex **made = ZrMakeLockOnce(threads, lock);
     ReleaseObject(threads);
-    if (ZR_FAILED(code) || !made)
-        return nullptr;
-    // Two first lookups may race; both must use the same lock.
-    vt_IZrThreadMutex **expected = nullptr;
-    if (lock.compare_exchange_strong(expected, static_cast<vt_IZrThreadMutex **>(made)))
-        return static_cast<vt_IZrThreadMutex **>(made);
-    ReleaseObject(made);
-    return expected;
+    return made;
 }
 
 void *pv_GlobalCache::Search(const ZrGuid *iid) const

@@ -1,87 +1,8 @@
-#include <zrsdk/global_cache.hpp>
 #include <zrsdk/polymorph.hpp>
 
 #include "intrusive_list.hpp"
 
-#include <orvo_abi/thread.h>
-
-#include <atomic>
 #include <mutex>
-
-namespace {
-
-std::atomic<vt_IZrThreadService **> g_threadService{nullptr};
-std::atomic<vt_IZrThreadMutex **> g_globalLock{nullptr};
-
-// A lookup that answers nothing is repeated on the next use.
-vt_IZrThreadService **ThreadService()
-{
-    vt_IZrThreadService **service = g_threadService.load(std::memory_order_acquire);
-    if (!service) {
-        service = GetGlobalService<vt_IZrThreadService>();
-        if (service)
-            g_threadService.store(service, std::memory_order_release);
-    }
-    return service;
-}
-
-vt_IZrThreadMutex **GlobalLock()
-{
-    vt_IZrThreadMutex **lock = g_globalLock.load(std::memory_order_acquire);
-    if (lock)
-        return lock;
-    vt_IZrThreadService **service = ThreadService();
-    if (!service)
-        return nullptr;
-    void *made = nullptr;
-    if (ZR_FAILED((*service)->CreateLock(service, &made)) || !made)
-        return nullptr;
-    // Two threads may race to make the lock; both must end up entering the same one.
-    vt_IZrThreadMutex **expected = nullptr;
-    if (g_globalLock.compare_exchange_strong(expected, static_cast<vt_IZrThreadMutex **>(made)))
-        return static_cast<vt_IZrThreadMutex **>(made);
-    ReleaseObject(made);
-    return expected;
-}
-
-} // namespace
-
-int32_t ZrRaiseCount(int32_t &count)
-{
-    if (vt_IZrThreadService **service = ThreadService())
-        return (*service)->AtomicIncrement(service, &count);
-    return ++count;
-}
-
-int32_t ZrLowerCount(int32_t &count)
-{
-    if (vt_IZrThreadService **service = ThreadService())
-        return (*service)->AtomicDecrement(service, &count);
-    return --count;
-}
-
-ZrGlobalLockGuard::ZrGlobalLockGuard() : m_held(GlobalLock())
-{
-    if (m_held) {
-        auto **lock = static_cast<vt_IZrThreadMutex **>(m_held);
-        (*lock)->Enter(lock);
-    }
-}
-
-ZrGlobalLockGuard::~ZrGlobalLockGuard()
-{
-    if (m_held) {
-        auto **lock = static_cast<vt_IZrThreadMutex **>(m_held);
-        (*lock)->Leave(lock);
-    }
-}
-
-void ZrResetThreading()
-{
-    g_threadService.store(nullptr);
-    if (vt_IZrThreadMutex **lock = g_globalLock.exchange(nullptr))
-        ReleaseObject(lock);
-}
 
 // ---- instances
 
@@ -291,17 +212,4 @@ CZrGenericPolymorph *PolymorphList::Find(const ZrGuid *iid) const
         if (polymorph->TestInterface(iid))
             return polymorph;
     return nullptr;
-}
-
-int32_t CZrRefCounted::AddRef()
-{
-    return ZrRaiseCount(m_count);
-}
-
-int32_t CZrRefCounted::Release()
-{
-    const int32_t count = ZrLowerCount(m_count);
-    if (count == 0)
-        delete this;
-    return count;
 }

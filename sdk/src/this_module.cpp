@@ -1,8 +1,5 @@
 #include <zrsdk/this_module.hpp>
 
-#include <cstring>
-#include <new>
-
 namespace {
 
 // Constructed when the library is loaded, destroyed when it is unloaded.
@@ -21,10 +18,7 @@ CZrThisModule::~CZrThisModule()
 {
     DeleteRecord();
     // Kept server polymorphs go last, after the table that lists them.
-    m_servers.clear();
-    m_names.clear();
-    m_ids.clear();
-    m_count = m_capacity = 0;
+    m_servers.Clear();
     while (!m_kept.empty())
         m_kept.pop_back();
 }
@@ -50,39 +44,6 @@ void *CZrThisModule::Create()
     }
 }
 
-void CZrThisModule::AddServer(const char *name, CZrGenericPolymorph *polymorph)
-{
-    if (m_count == m_capacity) {
-        try {
-            const uint32_t grown = m_capacity + kGrowth;
-            m_servers.reserve(grown);
-            m_names.reserve(grown);
-            m_ids.reserve(grown);
-            m_capacity = grown;
-        } catch (const std::bad_alloc &) {
-            m_servers.clear();
-            m_names.clear();
-            m_ids.clear();
-            m_count = m_capacity = 0;
-            throw ZrResult(ZR_E_OUTOFMEMORY);
-        }
-    }
-    m_servers.push_back(polymorph);
-    m_names.push_back(name);
-    m_ids.push_back(polymorph ? polymorph->FirstGuid() : nullptr);
-    ++m_count;
-}
-
-CZrGenericPolymorph *CZrThisModule::FindServer(const char *name) const
-{
-    if (!name)
-        return nullptr;
-    for (uint32_t i = 0; i < m_count; ++i)
-        if (std::strcmp(m_names[i], name) == 0)
-            return m_servers[i];
-    return nullptr;
-}
-
 CZrGenericPolymorph *CZrThisModule::Keep(std::unique_ptr<CZrGenericPolymorph> polymorph)
 {
     m_kept.push_back(std::move(polymorph));
@@ -91,29 +52,17 @@ CZrGenericPolymorph *CZrThisModule::Keep(std::unique_ptr<CZrGenericPolymorph> po
 
 ZrResult CZrThisModule::Generate(const char *server, const ZrGuid *iid, void **out)
 {
-    if (!server || !iid)
-        return ZR_E_NOTFOUND;
-    for (uint32_t i = 0; i < m_count; ++i) {
-        if (std::strcmp(m_names[i], server) != 0 || !m_ids[i] || CompareGuid(m_ids[i], iid) != 0)
-            continue;
-        InterfaceObject *spawned = m_servers[i]->Spawn(iid);
-        *out = spawned;
-        return spawned ? ZR_OK : ZR_E_FAILED;
-    }
-    return ZR_E_NOTFOUND;
+    return m_servers.Generate(server, iid, out);
 }
 
 uint32_t CZrThisModule::TagCount()
 {
-    return m_count;
+    return m_servers.Count();
 }
 
 ZrResult CZrThisModule::DescribeTag(uint32_t index, ZrTagDescRecord *out)
 {
-    if (index >= m_count)
-        return ZR_E_OUTOFRANGE;
-    *out = ZrTagDescRecord{"server", m_names[index], m_ids[index]};
-    return ZR_OK;
+    return m_servers.Describe(index, out);
 }
 
 ZrResult CZrThisModule::SetContext(void *context)

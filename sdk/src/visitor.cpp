@@ -4,6 +4,9 @@
 CZrInst_OneVisitor<CZrGenericVisitor>::CZrInst_OneVisitor(CZrImpl_AbstractVisitor &visitor)
     : m_generic(&visitor)
 {
+    static const CZrInterfaceRecord<CZrInst_OneVisitor, CZrImpl_Visitor> shared;
+    m_record.table = shared.table;
+    m_record.iid = shared.iid;
     AddInterface(&m_record);
     m_object = Spawn(nullptr);
 }

@@ -50,7 +50,7 @@ TEST(OrvoCommand, BadCommandLinesFailWithoutLoadingAnything)
     };
     for (const auto &c : cases) {
         const CommandRun run = runOrvo(c.args);
-        EXPECT_NE(run.status, 0);
+        EXPECT_EQ(run.status, 2);
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_EQ(run.out.find("no modules found"), std::string::npos);
     }

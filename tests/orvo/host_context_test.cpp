@@ -58,7 +58,10 @@ TEST_F(HostContextTest, LooksIdentifiersUpByNameAndTextInEitherCase)
     const ZrGuid *texture = (*lookup)->LookupGuid(lookup, "6376D941-9437-4cf8-B6EC-AB50791FE60F");
     ASSERT_TRUE(texture);
     EXPECT_EQ(orvo::formatGuid(*texture), "6376D941-9437-4CF8-B6EC-AB50791FE60F");
-    for (const char *unknown : {"izrthreadservice", "{0A9D5B42-1DA6-42A4-8FC4-01FCCE939AC4}", "", "scene"})
+    const ZrGuid *scene = (*lookup)->LookupGuid(lookup, "scene2");
+    ASSERT_TRUE(scene);
+    EXPECT_TRUE(ZrGuidEqual(scene, &IID_IZrScene));
+    for (const char *unknown : {"izrthreadservice", "Scene2", "{0A9D5B42-1DA6-42A4-8FC4-01FCCE939AC4}", "", "scene"})
         EXPECT_EQ((*lookup)->LookupGuid(lookup, unknown), nullptr) << unknown;
     EXPECT_EQ((*lookup)->LookupGuid(lookup, nullptr), nullptr);
 

@@ -3,6 +3,7 @@
 #include <zrsdk/global_cache.hpp>
 #include <zrsdk/impl_bases.hpp>
 #include <zrsdk/polymorph.hpp>
+#include <zrsdk/ref_counted.hpp>
 
 #include <gtest/gtest.h>
 
@@ -243,6 +244,20 @@ TEST(ImplementationBases, DefaultsAnswerWhatTheHostExpects)
     EXPECT_EQ((*instance)->Notice8(instance, nullptr, 0), ZR_E_NOTIMPL);
     EXPECT_EQ((*instance)->Notice13(instance, nullptr, nullptr, nullptr), ZR_E_NOTIMPL);
     ZrRelease(object);
+}
+
+TEST(RefCounted, DeletedAtTheLastRelease)
+{
+    struct Counted : CZrRefCounted {
+        ~Counted() override { ++g_deleted; }
+    };
+    g_deleted = 0;
+    auto *object = new Counted;   // count 1
+    EXPECT_EQ(object->AddRef(), 2);
+    EXPECT_EQ(object->Release(), 1);
+    EXPECT_EQ(g_deleted, 0);
+    EXPECT_EQ(object->Release(), 0);
+    EXPECT_EQ(g_deleted, 1);
 }
 
 } // namespace

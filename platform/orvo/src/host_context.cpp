@@ -1,5 +1,7 @@
 #include "host_context.hpp"
 
+#include <orvo_abi/scene.h>
+
 namespace orvo {
 namespace {
 
@@ -25,6 +27,8 @@ HostContext::HostContext(std::shared_ptr<HostServices> services)
     addFace(IID_IZrSpawnGateService, spawnGateFace_, &SpawnGateImpl::table, &spawnGate_);
 
     IdentifierRegistry &ids = services->identifiers;
+    // The class of scenes that loaders make and savers write.
+    ids.registerName("scene2", IID_IZrScene);
     registerService<vt_IZrThreadService>(ids);
     registerService<vt_IZrLogService>(ids);
     registerService<vt_IZrMessageService>(ids);

@@ -14,6 +14,7 @@
 
 #include <zrsdk/object.hpp>
 #include <zrsdk/result.hpp>
+#include <zrsdk/threading.hpp>
 
 #include <orvo_abi/interface.h>
 
@@ -218,32 +219,3 @@ public:
 private:
     M *m_meta;
 };
-
-// A small reference-counted object (count starts at 1), counted through the host's atomics.
-class CZrRefCounted : public CZrObject {
-public:
-    int32_t AddRef();
-    int32_t Release();
-
-private:
-    int32_t m_count = 1;
-};
-
-// Library-wide count changes and the global lock around instance lists.
-int32_t ZrRaiseCount(int32_t &count);
-int32_t ZrLowerCount(int32_t &count);
-
-// Holds the global lock for a scope; without the threading service it holds nothing.
-class ZrGlobalLockGuard {
-public:
-    ZrGlobalLockGuard();
-    ~ZrGlobalLockGuard();
-    ZrGlobalLockGuard(const ZrGlobalLockGuard &) = delete;
-    ZrGlobalLockGuard &operator=(const ZrGlobalLockGuard &) = delete;
-
-private:
-    void *m_held;
-};
-
-// Forgets the threading service and releases the global lock (service cache teardown).
-void ZrResetThreading();

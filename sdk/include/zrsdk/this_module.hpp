@@ -18,6 +18,7 @@
 #include <zrsdk/global_cache.hpp>
 #include <zrsdk/impl_bases.hpp>
 #include <zrsdk/polymorph.hpp>
+#include <zrsdk/server_table.hpp>
 
 #include <memory>
 #include <vector>
@@ -33,7 +34,6 @@ class CZrThisModule final : public CZrImpl_Module,
                             public CZrGlobalCache {
 public:
     enum State : int32_t { Loaded = 0, Initialised = 1, ShutDown = 2 };
-    static constexpr uint32_t kGrowth = 20;
 
     CZrThisModule();
     ~CZrThisModule() override;
@@ -43,11 +43,11 @@ public:
     // What _IZrModule_Create answers.
     static void *Create();
 
-    void AddServer(const char *name, CZrGenericPolymorph *polymorph);
-    CZrGenericPolymorph *FindServer(const char *name) const;
+    void AddServer(const char *name, CZrGenericPolymorph *polymorph) { m_servers.Add(name, polymorph); }
+    CZrGenericPolymorph *FindServer(const char *name) const { return m_servers.Find(name); }
     int32_t State() const { return m_state; }
-    uint32_t ServerCount() const { return m_count; }
-    uint32_t ServerCapacity() const { return m_capacity; }
+    uint32_t ServerCount() const { return m_servers.Count(); }
+    uint32_t ServerCapacity() const { return m_servers.Capacity(); }
 
     // Keeps a polymorph until the library is unloaded (server polymorphs are never deleted
     // while the module runs).
@@ -68,11 +68,7 @@ private:
     CZrInterfaceRecord<CZrThisModule, CZrImpl_TagDescription> m_tagRecord;
     CZrInterfaceRecord<CZrThisModule, CZrImpl_NeedContext> m_contextRecord;
 
-    std::vector<CZrGenericPolymorph *> m_servers;
-    std::vector<const char *> m_names;
-    std::vector<const ZrGuid *> m_ids;
-    uint32_t m_count = 0;
-    uint32_t m_capacity = 0;
+    ServerTable m_servers;
     int32_t m_state = Loaded;
     bool m_firstCall = true;
     std::vector<std::unique_ptr<CZrGenericPolymorph>> m_kept;

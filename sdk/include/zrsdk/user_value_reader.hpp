@@ -26,6 +26,9 @@ public:
     bool Lookup(const char *name);
     int32_t GetInt();
     double GetFloat();
+    // Lookup, then the getter: the value's number, or -1 (-1.0) when there is none.
+    int32_t GetInt(const char *name) { return Lookup(name) ? GetInt() : -1; }
+    double GetFloat(const char *name) { return Lookup(name) ? GetFloat() : -1.0; }
     // The host's text, or null.
     const char *GetText();
     // 0 and `out` unchanged without a value; otherwise the host's answer, a failure thrown.

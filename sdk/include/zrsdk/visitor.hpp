@@ -52,7 +52,9 @@ public:
 private:
     void *m_object = nullptr;
     CZrGenericVisitor m_generic;
-    CZrInterfaceRecord<CZrInst_OneVisitor, CZrImpl_Visitor> m_record;
+    // The record lies here; its entries are shared by all one-shot visitors, so a host that
+    // wrongly keeps one after the visit gets a failure instead of a jump into a dead frame.
+    PolymorphInterface m_record;
 };
 
 // Visits through a one-shot visitor; answers what the host call answers.

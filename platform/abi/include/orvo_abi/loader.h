@@ -54,4 +54,15 @@ ZR_DECLARE_INTERFACE(IZrSceneLoaderTarget, {0xA914B4F9, 0x947C, 0x4334, {0x9D, 0
       void * /*options*/) /* free slot; the host keeps its own reference */
 ZR_DECLARE_INTERFACE(IZrLoaderOptionsService, {0x9970CCAD, 0x7322, 0x4CD6, {0xA6, 0xBA, 0x96, 0x3A, 0x63, 0xDE, 0x57, 0xD7}})
 
+/* The loader interface of the scene-loader base; the loader-info object it is given offers
+ * IZrLoaderInfo and IZrSceneLoaderTarget. The identifier is the project's own. */
+#define ZR_ENTRIES_IZrLoader(X, C)                                                          \
+    X(C, 3, ZrResult, Recognize, RC, const char * /*fileName*/, void * /*loaderInfo*/)      \
+    X(C, 4, ZrResult, LoadInstance, RC)                                                     \
+    X(C, 5, ZrResult, LoadObject, RC, void * /*ignored*/, void * /*monitor*/,               \
+      void * /*destination*/)                                                               \
+    X(C, 6, void, Cleanup, NONE)                                                            \
+    X(C, 7, ZrResult, HookEntry, RC, void * /*a*/, void * /*b*/, void * /*c*/)
+ZR_DECLARE_INTERFACE(IZrLoader, {0x3F6B9D14, 0x7C2E, 0x4A58, {0xB0, 0xD1, 0x9E, 0x47, 0xA3, 0xC2, 0x5F, 0x68}})
+
 #endif

@@ -14,10 +14,12 @@
 #define ZR_ENTRIES_IZrLog(X, C)                                                             \
     X(C, 3, ZrResult, AddEntry, RC, void * /*entry*/)
 ZR_DECLARE_INTERFACE(IZrLog, {0x1890538F, 0xD64C, 0x478C, {0x84, 0x72, 0x22, 0x8B, 0x7C, 0x9A, 0xB1, 0xDF}})
+
 /* Nests a child entry. */
 #define ZR_ENTRIES_IZrLogEntry(X, C)                                                        \
     X(C, 3, ZrResult, AddEntry, RC, void * /*child*/)
 ZR_DECLARE_INTERFACE(IZrLogEntry, {0xE83679B2, 0xDB4D, 0x4D90, {0xB8, 0x1B, 0x5F, 0x78, 0x6D, 0x21, 0x2F, 0xB3}})
+
 /* NewEntry kinds: 1 information, 2 warning, a failure code for an error. */
 #define ZR_ENTRIES_IZrLogService(X, C)                                                      \
     X(C, 3, ZrResult, Entry3, RC)                                                           \

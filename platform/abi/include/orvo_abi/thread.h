@@ -10,6 +10,7 @@
     X(C, 3, void, Enter, NONE)                                                              \
     X(C, 4, void, Leave, NONE)
 ZR_DECLARE_INTERFACE(IZrThreadMutex, {0x7624F6B7, 0x83FD, 0x424F, {0xA6, 0x8E, 0x0E, 0xDD, 0x08, 0x91, 0x67, 0xCB}})
+
 /* TableLookupAllowed: non-zero when message-table texts may be fetched now.
  * The atomic operations answer the new value. */
 #define ZR_ENTRIES_IZrThreadService(X, C)                                                   \

@@ -15,6 +15,7 @@
     X(C, 9, ZrResult, GetFloat, RC, double * /*out*/)                                       \
     X(C, 10, ZrResult, GetString, RC, char * /*buffer*/, uint32_t /*length*/)
 ZR_DECLARE_INTERFACE(IZrUserValue, {0xD7FB1EB0, 0x47FE, 0x4DC2, {0xA6, 0x4F, 0xC8, 0xA3, 0x5A, 0x86, 0xC5, 0x1E}})
+
 /* Lookup fails when there is no user value of that name. */
 #define ZR_ENTRIES_IZrUserValueService(X, C)                                                \
     X(C, 3, ZrResult, Entry3, RC)                                                           \

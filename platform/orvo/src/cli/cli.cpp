@@ -41,7 +41,8 @@ int runCli(int argc, const char *const *argv, const CliEnvironment &env, std::os
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError &e) {
-        return app.exit(e, out, err);
+        // Help answers 0; every other parse error is a bad command line.
+        return app.exit(e, out, err) == 0 ? 0 : 2;
     } catch (const UserValueError &e) {
         err << "orvo: " << e.what() << '\n';
         return 2;

@@ -1,0 +1,138 @@
+// User wrappers with conveniences: receiving a handed-out object into another wrapper,
+// counts and lookups as plain values, and channel writes by name.
+//
+//   CZrUser_Item child;
+//   if (item.GetSubItem(0, child)) ...          // false: the wrapper stays empty
+//   int index = item.ChannelIndex("visible");   // -1 when the item has no such channel
+//   CZrUser_Point points(mesh);                 // the mesh's point accessor, or empty
+//   write.SetDouble(item, "size", 2.0);
+//
+// Nothing here throws. A receiving wrapper of any interface the handed-out object offers may
+// be passed; it is emptied first, except by GetChannels, GetGraph and FromScene, which leave
+// it unchanged when they fail.
+#pragma once
+
+// Included at the end of wrappers.hpp.
+#include <zrsdk/wrapper.hpp>
+
+namespace zr_detail {
+
+// Calls `hostCall(&raw)`; on success the receiver adopts the handed-out object, on failure it
+// is emptied (or kept, without clearFirst). The host is called before the receiver lets go,
+// so a wrapper may receive into itself (item.GetParent(item) walks up).
+template <class HostCall>
+bool Receive(CZrLocalizedObject &receiver, HostCall &&hostCall, bool clearFirst = true)
+{
+    void *raw = nullptr;
+    if (ZR_FAILED(hostCall(&raw))) {
+        if (clearFirst)
+            receiver.Clear();
+        return false;
+    }
+    return receiver.TakeFrom(raw);
+}
+
+} // namespace zr_detail
+
+class CZrUser_Item : public CZrLoc_Item {
+public:
+    using CZrLoc_Item::CZrLoc_Item;
+    CZrUser_Item() = default;
+    CZrUser_Item(const CZrUser_Item &) = default;
+    CZrUser_Item &operator=(const CZrUser_Item &) = default;
+
+    bool GetParent(CZrLocalizedObject &parent) const;
+    bool GetSubItem(int32_t index, CZrLocalizedObject &child) const;
+    // The item is of that type or derives from it.
+    bool IsA(uint32_t type) const;
+    int32_t ChannelIndex(const char *name) const;
+    // Whether both wrap the same item (false when either cannot tell its identity).
+    bool IsSame(const CZrUser_Item &other) const;
+};
+
+class CZrUser_Scene : public CZrLoc_Scene {
+public:
+    using CZrLoc_Scene::CZrLoc_Scene;
+    CZrUser_Scene() = default;
+    CZrUser_Scene(const CZrUser_Scene &) = default;
+    CZrUser_Scene &operator=(const CZrUser_Scene &) = default;
+
+    bool GetItem(uint32_t type, int32_t index, CZrLocalizedObject &item) const;
+    bool GetChannels(CZrLocalizedObject &access, const char *action, double time) const;
+    bool GetGraph(const char *name, CZrLocalizedObject &graph) const;
+};
+
+class CZrUser_ItemGraph : public CZrLoc_ItemGraph {
+public:
+    using CZrLoc_ItemGraph::CZrLoc_ItemGraph;
+    CZrUser_ItemGraph() = default;
+    CZrUser_ItemGraph(const CZrUser_ItemGraph &) = default;
+    CZrUser_ItemGraph &operator=(const CZrUser_ItemGraph &) = default;
+
+    // The scene's graph of that name; false (and unchanged) when it has none or it is no item graph.
+    bool FromScene(const CZrUser_Scene &scene, const char *name);
+};
+
+class CZrUser_Mesh : public CZrLoc_Mesh {
+public:
+    using CZrLoc_Mesh::CZrLoc_Mesh;
+    CZrUser_Mesh() = default;
+    CZrUser_Mesh(const CZrUser_Mesh &) = default;
+    CZrUser_Mesh &operator=(const CZrUser_Mesh &) = default;
+
+    bool GetPoints(CZrLocalizedObject &points) const;
+    bool GetPolygons(CZrLocalizedObject &polygons) const;
+    bool GetMaps(CZrLocalizedObject &maps) const;
+    // -1 when the host fails.
+    int32_t NPoints() const;
+    int32_t NPolygons() const;
+};
+
+// Accessors taken from a mesh wrapper: empty when the mesh is empty or hands out nothing.
+#define ZR_MESH_ACCESSOR_WRAPPER(X)                                                               \
+    class CZrUser_##X : public CZrLoc_##X {                                                       \
+    public:                                                                                       \
+        using CZrLoc_##X::CZrLoc_##X;                                                             \
+        CZrUser_##X() = default;                                                                  \
+        CZrUser_##X(const CZrUser_##X &) = default;                                               \
+        CZrUser_##X &operator=(const CZrUser_##X &) = default;                                    \
+        explicit CZrUser_##X(const CZrUser_Mesh &mesh) { FromMesh(mesh); }                        \
+        bool FromMesh(const CZrUser_Mesh &mesh);                                                  \
+    };
+
+ZR_MESH_ACCESSOR_WRAPPER(Point)
+ZR_MESH_ACCESSOR_WRAPPER(Polygon)
+ZR_MESH_ACCESSOR_WRAPPER(Edge)
+ZR_MESH_ACCESSOR_WRAPPER(MeshMap)
+
+class CZrUser_ChannelWrite : public CZrLoc_ChannelWrite {
+public:
+    using CZrLoc_ChannelWrite::CZrLoc_ChannelWrite;
+    CZrUser_ChannelWrite() = default;
+    CZrUser_ChannelWrite(const CZrUser_ChannelWrite &) = default;
+    CZrUser_ChannelWrite &operator=(const CZrUser_ChannelWrite &) = default;
+
+    // False, writing nothing, when the item has no such channel; else whether the write worked.
+    bool SetDouble(const CZrUser_Item &item, const char *name, double value) const;
+    bool SetInteger(const CZrUser_Item &item, const char *name, int32_t value) const;
+};
+
+class CZrUser_TriangleGroup : public CZrLoc_TriangleGroup {
+public:
+    using CZrLoc_TriangleGroup::CZrLoc_TriangleGroup;
+    CZrUser_TriangleGroup() = default;
+    CZrUser_TriangleGroup(const CZrUser_TriangleGroup &) = default;
+    CZrUser_TriangleGroup &operator=(const CZrUser_TriangleGroup &) = default;
+
+    bool GetSurface(int32_t index, CZrLocalizedObject &surface) const;
+};
+
+class CZrUser_GroupDeformer : public CZrLoc_GroupDeformer {
+public:
+    using CZrLoc_GroupDeformer::CZrLoc_GroupDeformer;
+    CZrUser_GroupDeformer() = default;
+    CZrUser_GroupDeformer(const CZrUser_GroupDeformer &) = default;
+    CZrUser_GroupDeformer &operator=(const CZrUser_GroupDeformer &) = default;
+
+    bool GetItem(int32_t index, CZrLocalizedObject &item) const;
+};
