@@ -120,6 +120,8 @@ TEST(Scene, TexturesLinkTheirClipAndLocatorInTheShaderGraph)
     Item &second = scene.addClip("/textures/wood_bump.png");
     Item &locator = scene.addItem("txtrLocator");
     EXPECT_STREQ(clip.name(), "wood_diffuse");
+    EXPECT_STREQ(scene.addClip("C:\\maps\\stone.tga").name(), "stone");
+    EXPECT_STREQ(scene.addClip("noext").name(), "noext");
     EXPECT_EQ(scene.imageName(image), nullptr);
 
     scene.setTextureImage(image, clip);

@@ -61,13 +61,19 @@ void ChannelGraph::addLink(Item &from, std::uint32_t fromChannel, Item &to, std:
     if (fromChannel >= from.channelCount() || toChannel >= to.channelCount())
         fail(ZR_E_OUTOFRANGE);
     links_.push_back({&from, fromChannel, &to, toChannel});
+    ++counts_[&from][fromChannel];
+    // A link from a channel to itself ends there once.
+    if (&from != &to || fromChannel != toChannel)
+        ++counts_[&to][toChannel];
 }
 
 std::uint32_t ChannelGraph::linkCount(const Item &item, std::uint32_t channel) const
 {
-    return static_cast<std::uint32_t>(std::count_if(links_.begin(), links_.end(), [&](const Link &l) {
-        return (l.from == &item && l.fromChannel == channel) || (l.to == &item && l.toChannel == channel);
-    }));
+    auto it = counts_.find(&item);
+    if (it == counts_.end())
+        return 0;
+    auto c = it->second.find(channel);
+    return c == it->second.end() ? 0 : c->second;
 }
 
 } // namespace orvo::scene

@@ -1,7 +1,6 @@
 #include "orvo/scene/scene.hpp"
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 
 #include "orvo/scene/scene_error.hpp"
@@ -306,7 +305,11 @@ Item &Scene::addClip(std::string_view fileName)
 {
     Item &clip = addItem("videoStill");
     channels(Action::Setup).writeString(clip, channelIndex(clip, "filename"), fileName);
-    clip.setName(std::filesystem::path(std::string(fileName)).stem().string());
+    // Files written on Windows name their folders with backslashes.
+    std::string_view base = fileName.substr(fileName.find_last_of("/\\") + 1);
+    if (const auto dot = base.rfind('.'); dot != std::string_view::npos && dot > 0)
+        base = base.substr(0, dot);
+    clip.setName(base);
     return clip;
 }
 

@@ -60,6 +60,8 @@ public:
 private:
     std::string name_;
     std::vector<Link> links_;
+    // Links ending or starting at each channel of each item.
+    std::unordered_map<const Item *, std::unordered_map<std::uint32_t, std::uint32_t>> counts_;
 };
 
 } // namespace orvo::scene
