@@ -150,8 +150,14 @@ CZrGlobalCache::~CZrGlobalCache()
 
 void CZrGlobalCache::SetContext(void *context)
 {
-    if (m_record)
-        m_record->context = context;
+    if (!m_record)
+        return;
+    // Each hand-over brings one reference: keep the new one and give the old one back, so a
+    // repeated hand-over does not leak the host's context.
+    void *previous = m_record->context;
+    m_record->context = context;
+    if (previous)
+        ReleaseObject(previous);
 }
 
 const ZrGuid *CZrGlobalCache::LookupGuid(const char *text)

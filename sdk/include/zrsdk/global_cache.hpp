@@ -51,8 +51,8 @@ public:
     CZrGlobalCache(const CZrGlobalCache &) = delete;
     CZrGlobalCache &operator=(const CZrGlobalCache &) = delete;
 
-    // Keeps the host's context (its one reference is handed over); a second call replaces
-    // the first without releasing it.
+    // Keeps the host's context (its one reference is handed over); a later call replaces it
+    // and gives the earlier reference back.
     void SetContext(void *context);
     const ZrGuid *LookupGuid(const char *text);
     const ZrGuid *MapGuid(const ZrGuid *iid);
