@@ -15,8 +15,6 @@
 
 #include <orvo_abi/interface.h>
 
-#include <string>
-
 struct pv_GlobalCache;
 
 // A static object whose Initialize runs when the module is first created. Those made before
