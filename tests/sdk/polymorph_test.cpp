@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <new>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -20,6 +22,8 @@ class Triple : public CZrImpl_Loader1, public CZrImpl_Saver, public CZrImpl_Stre
 public:
     ~Triple() override { ++g_deleted; }
     ZrResult Recognize(ZrLoaderInfoRecord *) override { throw ZrResult(ZR_E_OUTOFRANGE); }
+    ZrResult LoadObject(ZrLoaderInfoRecord *, void *) override { throw std::bad_alloc(); }
+    ZrResult SpawnOptions(void **) override { throw std::runtime_error("no options"); }
     ZrResult Verify(void *, void *) override { return 7; }
 };
 
@@ -96,6 +100,9 @@ TEST_F(PolymorphTest, ThrownCodeIsTheEntrysAnswer)
     InterfaceObject *a = poly.Spawn(&IID_IZrLoader1);
     auto **loader = As<vt_IZrLoader1>(a);
     EXPECT_EQ((*loader)->Recognize(loader, nullptr), ZR_E_OUTOFRANGE);
+    // Other exceptions never reach the host either.
+    EXPECT_EQ((*loader)->LoadObject(loader, nullptr, nullptr), ZR_E_OUTOFMEMORY);
+    EXPECT_EQ((*loader)->SpawnOptions(loader, nullptr), ZR_E_FAILED);
     EXPECT_EQ(a->count, 1);
     ZrRelease(a);
 }
