@@ -75,6 +75,10 @@ public:
         std::size_t start = 0;
         if (text_.starts_with("\xEF\xBB\xBF"))
             start = 3;
+        // Text files have no NUL bytes; one here means a damaged or binary file, and letting it
+        // into strings would forge the binary name separator.
+        if (const std::size_t nul = text_.find('\0'); nul != std::string_view::npos)
+            fail(ErrorCode::Malformed, "NUL byte in an ASCII file", nul);
         const std::uint32_t commentVersion = headerCommentVersion(text_.substr(start));
         lex_ = AsciiLexer(text_, start);
 
