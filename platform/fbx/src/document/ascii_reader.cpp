@@ -38,6 +38,8 @@ bool parseNumber(std::string_view text, Number &out)
 {
     const char *begin = text.data() + (!text.empty() && text[0] == '+' ? 1 : 0);
     const char *end = text.data() + text.size();
+    if (begin != text.data() && begin != end && (*begin == '-' || *begin == '+'))
+        return false;
     if (text.find('#') != std::string_view::npos) {
         const bool inf = text.find("INF") != std::string_view::npos || text.find("inf") != std::string_view::npos;
         out.isFloat = true;
@@ -55,6 +57,14 @@ bool parseNumber(std::string_view text, Number &out)
     }
     auto [p, ec] = std::from_chars(begin, end, out.real);
     out.isFloat = true;
+    if (ec == std::errc::result_out_of_range && p == end) {
+        // Beyond double range, as other readers do: overflow to infinity, underflow to zero.
+        const std::size_t e = text.find_first_of("eE");
+        const bool underflow = e != std::string_view::npos && e + 1 < text.size() && text[e + 1] == '-';
+        const double magnitude = underflow ? 0.0 : HUGE_VAL;
+        out.real = text[0] == '-' ? -magnitude : magnitude;
+        return true;
+    }
     return ec == std::errc() && p == end;
 }
 
