@@ -40,13 +40,16 @@ bool parseNumber(std::string_view text, Number &out)
     const char *end = text.data() + text.size();
     if (begin != text.data() && begin != end && (*begin == '-' || *begin == '+'))
         return false;
-    if (text.find('#') != std::string_view::npos) {
+    bool digitsOnly = begin != end;
+    for (const char *c = begin + (begin != end && *begin == '-'); c < end && digitsOnly; ++c)
+        digitsOnly = *c >= '0' && *c <= '9';
+    if (!digitsOnly && text.find('#') != std::string_view::npos) {
         const bool inf = text.find("INF") != std::string_view::npos || text.find("inf") != std::string_view::npos;
         out.isFloat = true;
         out.real = inf ? (text[0] == '-' ? -HUGE_VAL : HUGE_VAL) : std::numeric_limits<double>::quiet_NaN();
         return true;
     }
-    if (text.find_first_of(".eEnNiI") == std::string_view::npos) {
+    if (digitsOnly) {
         auto [p, ec] = std::from_chars(begin, end, out.integer);
         if (ec == std::errc() && p == end) {
             out.isFloat = false;
