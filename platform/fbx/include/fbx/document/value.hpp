@@ -9,7 +9,7 @@
 //
 // Values read from a file view the source for strings, raw blobs and array payloads; arrays are
 // only decoded (inflated, or copied out of the little-endian payload) when asked. Values built in
-// memory own their bytes. Copying a value never invalidates its views.
+// memory own their bytes. A copy of a read value still views the source (see detached()).
 #pragma once
 
 #include <bit>
@@ -118,6 +118,12 @@ public:
     // inflate to exactly count elements is an error with the value's offset.
     template <class T>
     Status decodeInto(std::vector<T> &out) const;
+    // The same into storage the caller sized to decodedSize<T>() (no zero fill first); std::byte
+    // asks for the plain little-endian payload, count() x element size bytes.
+    template <class T>
+    Status decodeInto(std::span<T> out) const;
+    template <class T>
+    std::size_t decodedSize() const;
     template <class T>
     Result<std::vector<T>> decode() const
     {
@@ -126,6 +132,9 @@ public:
             return s.error();
         return out;
     }
+
+    // A copy that owns its bytes, for keeping past the life of the source it was read from.
+    Value detached() const;
 
     // Same type and same content; arrays compare their decoded elements, so a deflated and a
     // plain array with equal elements are equal.
