@@ -140,7 +140,7 @@ TEST(EvalAnimCurve, ExtrapolationOnBothSides)
     }
 }
 
-TEST(EvalAnimCurve, AutoTangentsAreComputedOnEdit)
+TEST(EvalAnimCurve, AutoTangentsComputedOnRequestOnly)
 {
     FbxAnimCurveData c;
     c.KeyModifyBegin();
@@ -148,17 +148,22 @@ TEST(EvalAnimCurve, AutoTangentsAreComputedOnEdit)
     for (int i = 0; i < 4; ++i)
         c.KeySet(c.KeyAdd(sec(i)), sec(i), values[i], Def::eInterpolationCubic, Def::eTangentAuto);
     c.KeySetTangentMode(2, static_cast<Def::ETangentMode>(Def::eTangentAuto | Def::eTangentGenericClamp));
+    // An exporter's explicit slope on an auto key survives the end of the edit.
+    c.KeySetRightDerivative(1, 4.0f);
     c.KeyModifyEnd();
+    EXPECT_FLOAT_EQ(c.KeyGetLeftDerivative(1), 4.0f);
+
+    FbxUpdateAutoTangents(c.Keys());
     EXPECT_FLOAT_EQ(c.KeyGetRightDerivative(0), 0.0f);   // flat at the ends
     EXPECT_FLOAT_EQ(c.KeyGetLeftDerivative(1), 1.5f);    // (3 - 0) / 2 s
     EXPECT_FLOAT_EQ(c.KeyGetRightDerivative(1), 1.5f);
     EXPECT_FLOAT_EQ(c.KeyGetLeftDerivative(2), 0.0f);    // clamped at a peak
     EXPECT_FLOAT_EQ(c.KeyGetLeftDerivative(3), 0.0f);
 
-    // A user key keeps its slope through an edit.
+    // User keys are not auto keys.
     c.KeySetTangentMode(1, Def::eTangentUser);
     c.KeySetRightDerivative(1, 4.0f);
-    c.KeyModifyEnd();
+    FbxUpdateAutoTangents(c.Keys());
     EXPECT_FLOAT_EQ(c.KeyGetLeftDerivative(1), 4.0f);
 }
 

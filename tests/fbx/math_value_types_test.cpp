@@ -149,6 +149,7 @@ TEST(MathTime, SecondsRoundAwayFromZeroThenTruncate)
         {-1.0, -46186158000LL},
         {1.0 / 24.0, 1924423250LL},
         {1.0 / 30.0, 1539538600LL},
+        {1.0 / 60.0, 769769300LL},         // a sampling step at 60 fps
         {1.4, 64660621200LL},              // product 64660621199.99999: the nudge saves a tick
         {-1.4, -64660621200LL},
         {1.0 / 180.0, 256589766LL},        // 256589766.67: truncated, not rounded

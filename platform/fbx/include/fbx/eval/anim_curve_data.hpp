@@ -4,7 +4,7 @@
 //   c.KeyModifyBegin();
 //   int i = c.KeyAdd(t);
 //   c.KeySet(i, t, 2.0f, fbx::FbxAnimCurveDef::eInterpolationCubic, fbx::FbxAnimCurveDef::eTangentUser, 0.5f, 0.5f);
-//   c.KeyModifyEnd();                      // auto tangents are computed here
+//   c.KeyModifyEnd();
 //   float v = c.Evaluate(someTime);
 //
 // Left-side values of key i live on key i-1 (its next-left slot); the accessors hide that.
@@ -14,8 +14,9 @@
 // Bezier whose control points sit at the tangent weights when either side is weighted (solved
 // for time). TCB keys take their slopes from tension, continuity and bias. Tangent velocities
 // are kept but do not change the shape. Outside the keys the pre- and post-extrapolation apply.
-// Auto tangents are a property of editing: KeyModifyEnd (or UpdateAutoTangents) writes their
-// slopes, flat at the ends, 0 at clamped extremes; slopes read from a file are used as stored.
+// Slopes are always used as stored, auto keys included: files carry the slopes their writer
+// computed, and an exporter may give auto keys explicit derivatives. FbxUpdateAutoTangents
+// computes auto slopes (flat at the ends, 0 at clamped extremes) for keys built without them.
 #pragma once
 
 #include <span>
@@ -44,7 +45,7 @@ public:
     const std::vector<FbxAnimCurveKey> &Keys() const { return mKeys; }
 
     void KeyModifyBegin() {}
-    void KeyModifyEnd() { FbxUpdateAutoTangents(mKeys); }
+    void KeyModifyEnd() {}
     void ResizeKeyBuffer(int count);   // reserves room; the key count is unchanged
     void KeyClear() { mKeys.clear(); }
     int KeyGetCount() const { return static_cast<int>(mKeys.size()); }
