@@ -167,6 +167,18 @@ TEST(EvalAnimCurve, AutoTangentsComputedOnRequestOnly)
     EXPECT_FLOAT_EQ(c.KeyGetLeftDerivative(1), 4.0f);
 }
 
+TEST(EvalAnimCurve, ScalingACurveScalesItsWholeShape)
+{
+    FbxAnimCurveData c = twoKeys(Def::eInterpolationCubic, 2, -1, 2.0);
+    c.KeySetRightTangentWeight(0, 0.7f);
+    c.Keys().emplace_back().SetTCB(sec(3), 0.5f, 0.2f, 0.1f, -0.3f);
+    c.SetPostExtrapolation(eExtrapolationKeepSlope);
+    const FbxAnimCurveData original = c;
+    FbxScaleCurveValues(c.Keys(), -2.5);
+    for (double t : {0.0, 0.3, 1.1, 2.0, 2.6, 3.0, 4.5})
+        EXPECT_NEAR(c.Evaluate(sec(t)), -2.5 * original.Evaluate(sec(t)), 1e-5) << t;
+}
+
 TEST(EvalAnimCurve, TCBSlopesFromTensionContinuityBias)
 {
     FbxAnimCurveData c;

@@ -33,6 +33,10 @@ double FbxEvaluateCurve(std::span<const FbxAnimCurveKey> keys, FbxTime time, con
 // Writes the slopes of every cubic auto key (auto and auto-break) from its neighbours.
 void FbxUpdateAutoTangents(std::span<FbxAnimCurveKey> keys);
 
+// Multiplies the curve's shape by `factor`: values and slopes (TCB parameters and weights need
+// no change). A factor of -1 flips a channel, as an axis conversion of translations does.
+void FbxScaleCurveValues(std::span<FbxAnimCurveKey> keys, double factor);
+
 // Slopes of key i as evaluation uses them, TCB keys included.
 float FbxCurveLeftDerivative(std::span<const FbxAnimCurveKey> keys, int index);
 float FbxCurveRightDerivative(std::span<const FbxAnimCurveKey> keys, int index);
