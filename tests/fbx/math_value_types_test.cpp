@@ -177,9 +177,17 @@ TEST(MathTime, FramesAndModes)
     EXPECT_EQ(t.GetFrameCount(FbxTime::eFrames30), 60);
     t.SetFrame(7, FbxTime::eCustom, 14.0);
     EXPECT_DOUBLE_EQ(t.GetSecondDouble(), 0.5);
-    EXPECT_EQ(FbxTime::ConvertFrameRateToTimeMode(24.0), FbxTime::eFrames24);
-    EXPECT_EQ(FbxTime::ConvertFrameRateToTimeMode(29.97), FbxTime::eFrames30Drop);   // first match
-    EXPECT_EQ(FbxTime::ConvertFrameRateToTimeMode(12.5), FbxTime::eCustom);
+    // Every nominal rate finds its stored mode code; 29.97 has three modes and takes the first.
+    const struct { double fps; int mode; } rates[] = {
+        {23.976, 13}, {24, 11}, {25, 10}, {29.97, 7}, {30, 6}, {48, 5}, {50, 4}, {59.94, 17},
+        {60, 3}, {72, 16}, {96, 15}, {100, 2}, {120, 1}, {12.5, 14},
+    };
+    for (const auto &r : rates) {
+        EXPECT_EQ(FbxTime::ConvertFrameRateToTimeMode(r.fps, 1e-6), r.mode) << r.fps;
+        if (r.mode != FbxTime::eCustom) {
+            EXPECT_DOUBLE_EQ(FbxTime::GetFrameRate(static_cast<FbxTime::EMode>(r.mode)), r.fps);
+        }
+    }
     EXPECT_EQ(FbxTime::GetFrameRate(FbxTime::eCustom), 0.0);
     EXPECT_EQ(FbxTime::GetFrameRate(static_cast<FbxTime::EMode>(99)), 0.0);
 }
