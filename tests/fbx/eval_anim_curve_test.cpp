@@ -264,6 +264,15 @@ TEST(EvalKeyAttributes, ConstantModeAndAutoTangentShareABit)
     EXPECT_EQ(k.GetFlags(), 0x108);
     k.SetFlags(24840);
     EXPECT_EQ(k.GetTangentMode(), Def::eTangentAuto);
+    // No interpolation bit at all, as Assimp writes its keys: linear, and the word is kept.
+    k.SetFlags(0);
+    EXPECT_EQ(k.GetInterpolation(), Def::eInterpolationLinear);
+    EXPECT_EQ(k.GetFlags(), 0);
+    std::vector<FbxAnimCurveKey> bare = {FbxAnimCurveKey(sec(0), 0.0f), FbxAnimCurveKey(sec(1), 1.0f)};
+    for (FbxAnimCurveKey &b : bare)
+        b.SetFlags(0);
+    EXPECT_NEAR(FbxEvaluateCurve(bare, sec(0.25), {}, {}), 0.25, 1e-6);
+    k.SetFlags(24840);
     EXPECT_EQ(k.GetTangentMode(true), Def::eTangentAuto | Def::eTangentGenericClampProgressive);
 }
 
