@@ -192,6 +192,23 @@ TEST(MathTime, FramesAndModes)
     EXPECT_EQ(FbxTime::GetFrameRate(static_cast<FbxTime::EMode>(99)), 0.0);
 }
 
+TEST(MathTime, ArithmeticSaturatesInsteadOfOverflowing)
+{
+    const FbxTime big = FBXSDK_TIME_INFINITE;
+    const FbxTime small = FBXSDK_TIME_MINUS_INFINITE;
+    EXPECT_EQ(big + FbxTime(1), big);
+    EXPECT_EQ((big - small).Get(), 0x7FFFFFFFFFFFFFFFLL);
+    EXPECT_EQ((small - big).Get(), -0x7FFFFFFFFFFFFFFFLL - 1);
+    EXPECT_EQ((big * 3).Get(), 0x7FFFFFFFFFFFFFFFLL);
+    EXPECT_EQ((small * 2).Get(), -0x7FFFFFFFFFFFFFFFLL - 1);
+    EXPECT_EQ((-FbxTime(-0x7FFFFFFFFFFFFFFFLL - 1)).Get(), 0x7FFFFFFFFFFFFFFFLL);
+    EXPECT_EQ((FbxTime(-0x7FFFFFFFFFFFFFFFLL - 1) / FbxTime(-1)).Get(), 0x7FFFFFFFFFFFFFFFLL);
+    EXPECT_EQ((FbxTime(10) / FbxTime(0)).Get(), 0);
+    EXPECT_EQ((FbxTime(7) - FbxTime(10)).Get(), -3);
+    FbxTimeSpan wide(small, big);
+    EXPECT_EQ(wide.GetDuration(), big);
+}
+
 TEST(MathTime, SpanDurationAndSetOperations)
 {
     const FbxTimeSpan reversed(FbxTime(100), FbxTime(40));
