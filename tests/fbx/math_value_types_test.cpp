@@ -1,5 +1,6 @@
 // Value types: matrix layout and composition, decomposition, quaternions, time rounding.
 #include <cmath>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -205,6 +206,9 @@ TEST(MathTime, ArithmeticSaturatesInsteadOfOverflowing)
     EXPECT_EQ((FbxTime(-0x7FFFFFFFFFFFFFFFLL - 1) / FbxTime(-1)).Get(), 0x7FFFFFFFFFFFFFFFLL);
     EXPECT_EQ((FbxTime(10) / FbxTime(0)).Get(), 0);
     EXPECT_EQ((FbxTime(7) - FbxTime(10)).Get(), -3);
+    EXPECT_EQ(big.GetFrameCount(FbxTime::eCustom, 1e300), 0x7FFFFFFFFFFFFFFFLL);
+    EXPECT_EQ(FbxTime(5).GetFrameCount(FbxTime::eCustom, std::numeric_limits<double>::infinity()), 0x7FFFFFFFFFFFFFFFLL);
+    EXPECT_EQ(FbxTime(0).GetFrameCount(FbxTime::eCustom, std::numeric_limits<double>::infinity()), 0);
     FbxTimeSpan wide(small, big);
     EXPECT_EQ(wide.GetDuration(), big);
 }
