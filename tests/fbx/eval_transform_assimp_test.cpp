@@ -1,6 +1,8 @@
 // World transforms of every node in files written by other tools, against Assimp's reading.
 // Assimp splits pivots into helper nodes; the chain's last node carries the node's own name,
-// so the product of the chain is the node's world matrix.
+// so the product of the chain is the node's world matrix. Assimp puts the geometric transform
+// at the end of that chain, so its matrix there is world * geometric, and (unlike FBX) the
+// node's children inherit it: those are left out.
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -20,6 +22,7 @@ namespace {
 struct NamedWorld {
     std::string name;
     fbx::FbxAMatrix world;   // stored like FbxAMatrix: row 3 is the translation
+    bool comparable = true;
 };
 
 void collectAssimp(const aiNode *node, const aiMatrix4x4 &parent, bool isRoot, std::vector<NamedWorld> &out)
@@ -37,12 +40,13 @@ void collectAssimp(const aiNode *node, const aiMatrix4x4 &parent, bool isRoot, s
         collectAssimp(node->mChildren[i], world, false, out);
 }
 
-void collectOurs(fbx::FbxNode *node, bool isRoot, std::vector<NamedWorld> &out)
+void collectOurs(fbx::FbxNode *node, bool isRoot, bool underGeometric, std::vector<NamedWorld> &out)
 {
+    const fbx::FbxAMatrix geometric = node->GetGeometricTransform();
     if (!isRoot)
-        out.push_back({node->GetName(), node->EvaluateGlobalTransform()});
+        out.push_back({node->GetName(), node->EvaluateGlobalTransform() * geometric, !underGeometric});
     for (int i = 0; i < node->GetChildCount(); ++i)
-        collectOurs(node->GetChild(i), false, out);
+        collectOurs(node->GetChild(i), false, underGeometric || !geometric.IsIdentity(), out);
 }
 
 // Compares node worlds, pairing nodes by name and by their rank among nodes of that name.
@@ -58,7 +62,7 @@ void compareWorlds(const std::filesystem::path &path)
 
     std::vector<NamedWorld> theirs, mine;
     collectAssimp(reference->mRootNode, aiMatrix4x4(), true, theirs);
-    collectOurs(ours->scene->GetRootNode(), true, mine);
+    collectOurs(ours->scene->GetRootNode(), true, false, mine);
 
     std::map<std::string, std::vector<const NamedWorld *>> byName;
     for (const NamedWorld &w : mine)
@@ -70,6 +74,8 @@ void compareWorlds(const std::filesystem::path &path)
         if (it == byName.end() || used[t.name] >= it->second.size())
             continue;   // a node Assimp invented (e.g. for a name it made up)
         const NamedWorld &m = *it->second[used[t.name]++];
+        if (!m.comparable)
+            continue;
         ++compared;
         for (int r = 0; r < 4; ++r) {
             // Assimp works in floats: allow their rounding at the size of the row's largest value.
@@ -92,7 +98,8 @@ TEST(EvalTransformAgainstAssimp, AssimpTestModels)
         GTEST_SKIP() << "assimp test models not installed";
     for (const char *file : {"cubes_with_mirroring_and_pivot.fbx", "close_to_identity_transforms.fbx",
                              "cubes_with_names.fbx", "animation_with_skeleton.fbx", "huesitos.fbx", "spider.fbx",
-                             "phong_cube.fbx", "global_settings.fbx"})
+                             "phong_cube.fbx", "global_settings.fbx", "maxPbrMaterial_metalRough.fbx",
+                             "maxPbrMaterial_specGloss.fbx", "box.fbx"})
         compareWorlds(dir / file);
 }
 
