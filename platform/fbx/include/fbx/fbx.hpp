@@ -15,12 +15,14 @@
 #include <fbx/scene/fbx_anim_evaluator.hpp>
 #include <fbx/scene/fbx_camera.hpp>
 #include <fbx/scene/fbx_document_info.hpp>
+#include <fbx/scene/fbx_geometry_converter.hpp>
 #include <fbx/scene/fbx_global_settings.hpp>
 #include <fbx/scene/fbx_light.hpp>
 #include <fbx/scene/fbx_mesh.hpp>
 #include <fbx/scene/fbx_node.hpp>
 #include <fbx/scene/fbx_pose.hpp>
 #include <fbx/scene/fbx_scene.hpp>
+#include <fbx/scene/fbx_scene_conversion.hpp>
 #include <fbx/scene/fbx_selection.hpp>
 #include <fbx/scene/fbx_shape.hpp>
 #include <fbx/scene/fbx_surface_material.hpp>

@@ -230,7 +230,10 @@ void ReadShape(SceneReader &reader, FbxShape &shape, const doc::Record &record)
 // Shapes store offsets from their base geometry; callers see absolute positions.
 void ResolveShapes(SceneReader &reader)
 {
-    for (auto &[shape, offsets, record] : reader.PendingShapes()) {
+    for (auto &pending : reader.PendingShapes()) {
+        FbxShape *shape = pending.shape;
+        const std::vector<double> &offsets = pending.offsets;
+        const doc::Record *record = pending.record;
         const FbxGeometry *base = shape->GetBaseGeometry();
         const int count = base ? base->GetControlPointsCount() : 0;
         auto &indices = shape->ControlPointIndices();
