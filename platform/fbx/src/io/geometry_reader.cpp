@@ -24,7 +24,7 @@ std::int64_t childInt(const doc::Record &r, const char *name, std::int64_t fallb
 
 void readPoints(SceneReader &reader, FbxGeometryBase &geometry, const doc::Record &record)
 {
-    std::vector<double> xyz;
+    FbxBuffer<double> xyz;
     if (!reader.ReadArray(record, "Vertices", xyz))
         return;
     if (xyz.size() % 3 != 0)
@@ -168,7 +168,7 @@ void placeElements(SceneReader &reader, FbxGeometryBase &geometry, const doc::Re
 void ReadMesh(SceneReader &reader, FbxMesh &mesh, const doc::Record &record)
 {
     readPoints(reader, mesh, record);
-    std::vector<int> pvi;
+    FbxBuffer<int> pvi;
     if (reader.ReadArray(record, "PolygonVertexIndex", pvi)) {
         const int points = mesh.GetControlPointsCount();
         std::size_t bad = 0;
@@ -184,7 +184,7 @@ void ReadMesh(SceneReader &reader, FbxMesh &mesh, const doc::Record &record)
                         std::to_string(bad) + " polygon corners name no control point; set to point 0");
         mesh.SetPolygonVertexIndexArray(std::move(pvi));
     }
-    std::vector<int> edges;
+    FbxBuffer<int> edges;
     if (reader.ReadArray(record, "Edges", edges)) {
         const int corners = mesh.GetPolygonVertexCount();
         const auto before = edges.size();

@@ -32,9 +32,10 @@ void addProperties(const SceneWriter &w, Record &r, const FbxObject &o)
         r.add(std::move(props));
 }
 
-template <class T> void addArray(Record &r, const char *name, const std::vector<T> &v)
+template <class C> void addArray(Record &r, const char *name, const C &v)
 {
-    r.add(name, {Value::array<T>(v)});
+    using T = typename C::value_type;
+    r.add(name, {Value::array<T>(std::span<const T>(v.data(), v.size()))});
 }
 
 void addMatrix(Record &r, const char *name, const FbxAMatrix &m)
