@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <unistd.h>
 
 namespace {
@@ -166,6 +168,14 @@ TEST_P(ExportBuiltScene, ReadsBackWhatTheCallerSet)
     ASSERT_TRUE(exporter->Initialize(path.c_str(), GetParam().second));
     ASSERT_TRUE(exporter->SetFileExportVersion(GetParam().first));
     ASSERT_TRUE(exporter->Export(built->scene)) << exporter->GetStatus().GetErrorString();
+    if (GetParam().second == fbx::FbxIOPluginRegistry::kAsciiWriter) {
+        std::ifstream in(path);
+        const std::string text{std::istreambuf_iterator<char>(in), {}};
+        // Before 7.3 the cone angles carry their older names.
+        const bool old = std::string_view(GetParam().first) < "FBX201300";
+        EXPECT_EQ(text.find("\"HotSpot\"") != std::string::npos, old);
+        EXPECT_EQ(text.find("\"InnerAngle\"") != std::string::npos, !old);
+    }
     auto r = fbx_test::importFile(path);
     std::remove(path.c_str());
     ASSERT_TRUE(r->ok) << r->error;

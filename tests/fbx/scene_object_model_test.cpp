@@ -426,3 +426,31 @@ TEST(SceneCamera, FocalLengthFromFieldOfViewUsesTheApertureModeFilmSide)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ScenePaths, CleanRelativeAndTextConversion)
+{
+    struct Case
+    {
+        const char *in, *clean;
+    };
+    for (const Case &c : {Case{"C:\\maps\\..\\wood.png", "C:/wood.png"}, Case{"/a/./b//c.png", "/a/b/c.png"},
+                          Case{"textures/../x.png", "x.png"}})
+        EXPECT_EQ(fbx::FbxPathUtils::Clean(c.in), c.clean) << c.in;
+    EXPECT_EQ(fbx::FbxPathUtils::GetRelativePath("/scenes", "/scenes/maps/wood.png"), "maps/wood.png");
+    EXPECT_EQ(fbx::FbxPathUtils::GetFileName("/home/artist/assets/wood.png"), "wood.png");
+    EXPECT_EQ(fbx::FbxPathUtils::GetFileName("C:\\a\\wood.png", false), "wood");
+    EXPECT_TRUE(fbx::FbxPathUtils::IsRelative("maps/wood.png"));
+    EXPECT_FALSE(fbx::FbxPathUtils::IsRelative("D:\\maps\\wood.png"));
+    char *out = nullptr;
+    fbx::FbxAnsiToUTF8("Kub\xC3\xBC", out);
+    ASSERT_TRUE(out);
+    EXPECT_STREQ(out, "Kub\xC3\xBC");
+    fbx::FbxFree(out);
+    fbx::FbxUTF8ToAnsi(nullptr, out);
+    EXPECT_STREQ(out, "");
+    fbx::FbxFree(out);
+}
+
+} // namespace

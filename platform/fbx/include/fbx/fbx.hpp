@@ -12,6 +12,7 @@
 #include <fbx/io/fbx_io_settings.hpp>
 #include <fbx/io/fbx_manager.hpp>
 #include <fbx/io/fbx_status.hpp>
+#include <fbx/io/fbx_text.hpp>
 #include <fbx/scene/fbx_anim.hpp>
 #include <fbx/scene/fbx_anim_evaluator.hpp>
 #include <fbx/scene/fbx_camera.hpp>

@@ -1,6 +1,8 @@
 // Properties70 records from an object's properties.
 #include "io/scene_writer.hpp"
 
+#include <fbx/scene/fbx_light.hpp>
+
 namespace fbx::io {
 
 namespace {
@@ -86,6 +88,18 @@ void appendValues(std::vector<Value> &values, const FbxPropertyData &d)
     }
 }
 
+// Files before 7.3 name the light cone angles as older versions did.
+const char *fileNameOf(const FbxObject &object, const std::string &name, std::uint32_t version)
+{
+    if (version < 7300 && object.Is<FbxLight>()) {
+        if (name == "InnerAngle")
+            return "HotSpot";
+        if (name == "OuterAngle")
+            return "Cone angle";
+    }
+    return name.c_str();
+}
+
 } // namespace
 
 void SceneWriter::AddProperties(doc::Record &into, const FbxObject &object, const FbxObject *defaults) const
@@ -98,7 +112,7 @@ void SceneWriter::AddProperties(doc::Record &into, const FbxObject &object, cons
                 continue;
         }
         const char *typeName = d.type.Valid() ? FbxDataTypeFileName(d.type) : d.fileTypeName.c_str();
-        std::vector<Value> values{Value::string(d.name), Value::string(typeName), Value::string(d.label),
+        std::vector<Value> values{Value::string(fileNameOf(object, d.name, mSettings.version)), Value::string(typeName), Value::string(d.label),
                                   Value::string(flagText(d.flags))};
         appendValues(values, d);
         into.add(doc::Record("P", std::move(values)));
