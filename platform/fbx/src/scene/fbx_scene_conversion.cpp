@@ -33,11 +33,7 @@ void writeInputs(FbxNode &node, const FbxNodeTransformInputs &in)
 
 void negate(FbxAnimCurve &curve)
 {
-    for (FbxAnimCurveKey &k : curve.Keys()) {
-        k.SetValue(-k.GetValue());
-        k.SetDataFloat(FbxAnimCurveDef::eRightSlope, -k.GetDataFloat(FbxAnimCurveDef::eRightSlope));
-        k.SetDataFloat(FbxAnimCurveDef::eNextLeftSlope, -k.GetDataFloat(FbxAnimCurveDef::eNextLeftSlope));
-    }
+    FbxScaleCurveValues(curve.Keys(), -1.0);   // TCB keys keep their parameters
     curve.SetDefaultValue(-curve.GetDefaultValue());
 }
 
