@@ -119,6 +119,7 @@ TEST(ScenePropertyModel, UserPropertiesKeepFileOrderFlagsAndEnumItems)
     P: "alpha", "enum", "", "U",1,"Low~High"
     P: "note", "KString", "", "U", "hello"
     P: "odd", "Mystery", "", "U",3
+    P: "Visibility", "Visibility", "", "A", "not a number"
   }
 }
 )",
@@ -139,6 +140,8 @@ TEST(ScenePropertyModel, UserPropertiesKeepFileOrderFlagsAndEnumItems)
     EXPECT_EQ(n->FindProperty("note").Get<fbx::FbxString>(), "hello");
     EXPECT_EQ(n->FindProperty("odd").GetPropertyDataType().GetType(), fbx::eFbxUndefined);
     EXPECT_FALSE(n->FindProperty("Visibility").GetFlag(fbx::FbxPropertyFlags::eUserDefined));
+    EXPECT_DOUBLE_EQ(n->FindProperty("Visibility").Get<double>(), 1.0); // a text is no visibility
+    EXPECT_TRUE(anyWarningContains(*l->importer, "\"Visibility\" of type Visibility holds no number"));
 
     fbx::FbxProperty made = fbx::FbxProperty::Create(n, fbx::FbxDouble3DT, "FBX_size");
     made.ModifyFlag(fbx::FbxPropertyFlags::eUserDefined, true);
