@@ -432,6 +432,24 @@ TEST(SceneCamera, FocalLengthFromFieldOfViewUsesTheApertureModeFilmSide)
 
 namespace {
 
+TEST(SceneHierarchy, VeryDeepChainsNeedNoDeepCallStack)
+{
+    fbx_test::ManagerPtr m{fbx::FbxManager::Create()};
+    auto *scene = fbx::FbxScene::Create(m.get(), "");
+    fbx::FbxNode *parent = scene->GetRootNode();
+    constexpr int kDepth = 20000;
+    for (int i = 0; i < kDepth; ++i) {
+        auto *n = fbx::FbxNode::Create(scene, "n");
+        n->FindProperty("Lcl Translation").Set(fbx::FbxDouble3(1, 0, 0));
+        ASSERT_TRUE(parent->AddChild(n));
+        parent = n;
+    }
+    EXPECT_EQ(scene->GetRootNode()->GetChildCount(true), kDepth);
+    EXPECT_EQ(scene->GetRootNode()->FindChild("missing"), nullptr);
+    EXPECT_DOUBLE_EQ(parent->EvaluateGlobalTransform().GetT()[0], kDepth);
+    EXPECT_FALSE(parent->AddChild(scene->GetRootNode()->GetChild(0))); // no cycles
+}
+
 TEST(ScenePaths, CleanRelativeAndTextConversion)
 {
     struct Case

@@ -240,10 +240,12 @@ void ResolveShapes(SceneReader &reader)
         if (base) {
             shape->ControlPoints().assign(base->GetControlPoints(), base->GetControlPoints() + count);
         } else {
+            // Without a base the indexes size the shape; a hostile index must not size memory.
             int highest = -1;
             for (int i : indices)
                 highest = std::max(highest, i);
-            shape->InitControlPoints(highest + 1);
+            const std::size_t cap = indices.size() * 4 + 65536;
+            shape->InitControlPoints(static_cast<std::size_t>(highest + 1) <= cap ? highest + 1 : 0);
         }
         std::size_t bad = 0;
         for (std::size_t k = 0; k < indices.size(); ++k) {
