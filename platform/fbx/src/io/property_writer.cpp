@@ -30,7 +30,7 @@ std::string flagText(unsigned flags)
 bool sameValue(const FbxPropertyData &a, const FbxPropertyData &b)
 {
     return a.type == b.type && a.number == b.number && a.integer == b.integer && a.text == b.text &&
-           a.enumItems == b.enumItems && a.flags == b.flags;
+           a.EnumItems() == b.EnumItems() && a.flags == b.flags;
 }
 
 void appendValues(std::vector<Value> &values, const FbxPropertyData &d)
@@ -45,10 +45,10 @@ void appendValues(std::vector<Value> &values, const FbxPropertyData &d)
     case eFbxUShort:
     case eFbxUInt:
         values.push_back(Value::int32(static_cast<std::int32_t>(d.integer)));
-        if (!d.enumItems.empty()) {
+        if (!d.EnumItems().empty()) {
             std::string items;
-            for (std::size_t i = 0; i < d.enumItems.size(); ++i)
-                items += (i ? "~" : "") + d.enumItems[i];
+            for (std::size_t i = 0; i < d.EnumItems().size(); ++i)
+                items += (i ? "~" : "") + d.EnumItems()[i];
             values.push_back(Value::string(items));
         }
         break;
@@ -111,8 +111,8 @@ void SceneWriter::AddProperties(doc::Record &into, const FbxObject &object, cons
             if (t.IsValid() && sameValue(d, *t.Data()))
                 continue;
         }
-        const char *typeName = d.type.Valid() ? FbxDataTypeFileName(d.type) : d.fileTypeName.c_str();
-        std::vector<Value> values{Value::string(fileNameOf(object, d.name, mSettings.version)), Value::string(typeName), Value::string(d.label),
+        const char *typeName = d.type.Valid() ? FbxDataTypeFileName(d.type) : d.FileTypeName().c_str();
+        std::vector<Value> values{Value::string(fileNameOf(object, d.name, mSettings.version)), Value::string(typeName), Value::string(d.Label()),
                                   Value::string(flagText(d.flags))};
         appendValues(values, d);
         into.add(doc::Record("P", std::move(values)));
