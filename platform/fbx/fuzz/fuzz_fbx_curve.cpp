@@ -1,9 +1,10 @@
 // Evaluation layer on arbitrary bytes: key arrays as a file would give them (times, values,
-// run-length attributes, extrapolation), evaluated everywhere that matters; and matrices of
-// arbitrary doubles decomposed in every rotation order.
+// run-length attributes, extrapolation), evaluated everywhere that matters; matrices of
+// arbitrary doubles decomposed in every rotation order; smoothing of arbitrary meshes.
 #include <fbx/eval/anim_curve_attributes.hpp>
 #include <fbx/eval/anim_curve_data.hpp>
 #include <fbx/eval/layer_baking.hpp>
+#include <fbx/eval/smoothing.hpp>
 #include <fbx/math/fbx_rotation_order.hpp>
 
 #include <cstddef>
@@ -112,14 +113,38 @@ void matrix(Bytes &in)
     fbx::FbxMatrix(m).Inverse();
 }
 
+void smoothing(Bytes &in)
+{
+    std::vector<int> sizes, vertices, edges;
+    std::vector<fbx::FbxVector4> normals;
+    const int polygons = in.take<std::uint8_t>() % 16;
+    for (int p = 0; p < polygons; ++p)
+        sizes.push_back(in.take<std::int8_t>());
+    const int corners = in.take<std::uint8_t>();
+    for (int c = 0; c < corners; ++c) {
+        vertices.push_back(in.take<std::int8_t>());
+        normals.emplace_back(in.take<std::int8_t>(), in.take<std::int8_t>(), in.take<std::int8_t>());
+    }
+    const int edgeEnds = in.take<std::uint8_t>();
+    for (int e = 0; e < edgeEnds; ++e)
+        edges.push_back(in.take<std::int8_t>());
+    if (in.take<std::uint8_t>() & 1 && !normals.empty())
+        normals.pop_back();
+    const fbx::FbxSmoothingMesh mesh{vertices, sizes, normals, edges};
+    std::vector<int> edgeSmooth, groups;
+    if (fbx::FbxComputeEdgeSmoothingFromNormals(mesh, edgeSmooth))
+        fbx::FbxComputePolygonSmoothingFromEdgeSmoothing(mesh, edgeSmooth, groups);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     Bytes in(data, size);
-    if (in.take<std::uint8_t>() & 1)
-        matrix(in);
-    else
-        curve(in);
+    switch (in.take<std::uint8_t>() % 3) {
+    case 1: matrix(in); break;
+    case 2: smoothing(in); break;
+    default: curve(in); break;
+    }
     return 0;
 }
