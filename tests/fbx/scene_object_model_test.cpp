@@ -119,6 +119,7 @@ TEST(ScenePropertyModel, UserPropertiesKeepFileOrderFlagsAndEnumItems)
     P: "alpha", "enum", "", "U",1,"Low~High"
     P: "note", "KString", "", "U", "hello"
     P: "odd", "Mystery", "", "U",3
+    P: "Visibility", "Visibility", "", "A", "not a number"
   }
 }
 )",
@@ -139,6 +140,8 @@ TEST(ScenePropertyModel, UserPropertiesKeepFileOrderFlagsAndEnumItems)
     EXPECT_EQ(n->FindProperty("note").Get<fbx::FbxString>(), "hello");
     EXPECT_EQ(n->FindProperty("odd").GetPropertyDataType().GetType(), fbx::eFbxUndefined);
     EXPECT_FALSE(n->FindProperty("Visibility").GetFlag(fbx::FbxPropertyFlags::eUserDefined));
+    EXPECT_DOUBLE_EQ(n->FindProperty("Visibility").Get<double>(), 1.0); // a text is no visibility
+    EXPECT_TRUE(anyWarningContains(*l->importer, "\"Visibility\" of type Visibility holds no number"));
 
     fbx::FbxProperty made = fbx::FbxProperty::Create(n, fbx::FbxDouble3DT, "FBX_size");
     made.ModifyFlag(fbx::FbxPropertyFlags::eUserDefined, true);
@@ -207,9 +210,12 @@ Model: 1, "Model::Twin", "Null" {
 }
 Material: 5, "Material::M", "" {
 }
+Material: 6, "Material::N", "" {
+}
 )",
                   "C: \"OO\",1,0\nC: \"OO\",2,1\nC: \"OO\",1,2\nC: \"OO\",99,1\nC: \"OO\",2,77\n"
-                  "C: \"OP\",5,1, \"NoSuchProperty\"\nC: \"XX\",1,2\nC: \"OO\",\"bad\"\n");
+                  "C: \"OP\",5,1, \"NoSuchProperty\"\nC: \"XX\",1,2\nC: \"OO\",\"bad\"\n"
+                  "C: \"OO\",6,5\nC: \"OO\",2,5\n");
     ASSERT_TRUE(l->ok) << l->importer->GetStatus().GetErrorString();
     const auto &imp = *l->importer;
     EXPECT_TRUE(anyWarningContains(imp, "used twice"));
@@ -219,6 +225,9 @@ Material: 5, "Material::M", "" {
     EXPECT_TRUE(anyWarningContains(imp, "\"XX\""));
     EXPECT_TRUE(anyWarningContains(imp, "own ancestor") || anyWarningContains(imp, "already has a parent"));
     EXPECT_TRUE(anyWarningContains(imp, "offset ")) << "warnings say where";
+    EXPECT_TRUE(anyWarningContains(imp, "FbxSurfaceMaterial \"N\" cannot belong to FbxSurfaceMaterial \"M\""));
+    EXPECT_TRUE(anyWarningContains(imp, "FbxNode \"B\" cannot belong to FbxSurfaceMaterial"));
+    EXPECT_EQ(l->scene->GetMaterial(0)->GetSrcObjectCount(), 0);
     // The cycle A -> B -> A was refused: B stays under A, A under the root.
     fbx::FbxNode *a = l->scene->FindNodeByName("A");
     EXPECT_EQ(a->GetParent(), l->scene->GetRootNode());
@@ -423,6 +432,52 @@ TEST(SceneCamera, FocalLengthFromFieldOfViewUsesTheApertureModeFilmSide)
     cam->SetApertureMode(fbx::FbxCamera::eHorizontal);
     EXPECT_NEAR(cam->ComputeFocalLength(90.0), 0.5 * 1.0 * 25.4 * 2.0, 1e-9);
     EXPECT_EQ(cam->ComputeFocalLength(0.0), 0.0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SceneHierarchy, VeryDeepChainsNeedNoDeepCallStack)
+{
+    fbx_test::ManagerPtr m{fbx::FbxManager::Create()};
+    auto *scene = fbx::FbxScene::Create(m.get(), "");
+    fbx::FbxNode *parent = scene->GetRootNode();
+    constexpr int kDepth = 20000;
+    for (int i = 0; i < kDepth; ++i) {
+        auto *n = fbx::FbxNode::Create(scene, "n");
+        n->FindProperty("Lcl Translation").Set(fbx::FbxDouble3(1, 0, 0));
+        ASSERT_TRUE(parent->AddChild(n));
+        parent = n;
+    }
+    EXPECT_EQ(scene->GetRootNode()->GetChildCount(true), kDepth);
+    EXPECT_EQ(scene->GetRootNode()->FindChild("missing"), nullptr);
+    EXPECT_DOUBLE_EQ(parent->EvaluateGlobalTransform().GetT()[0], kDepth);
+    EXPECT_FALSE(parent->AddChild(scene->GetRootNode()->GetChild(0))); // no cycles
+}
+
+TEST(ScenePaths, CleanRelativeAndTextConversion)
+{
+    struct Case
+    {
+        const char *in, *clean;
+    };
+    for (const Case &c : {Case{"C:\\maps\\..\\wood.png", "C:/wood.png"}, Case{"/a/./b//c.png", "/a/b/c.png"},
+                          Case{"textures/../x.png", "x.png"}})
+        EXPECT_EQ(fbx::FbxPathUtils::Clean(c.in), c.clean) << c.in;
+    EXPECT_EQ(fbx::FbxPathUtils::GetRelativePath("/scenes", "/scenes/maps/wood.png"), "maps/wood.png");
+    EXPECT_EQ(fbx::FbxPathUtils::GetFileName("/home/artist/assets/wood.png"), "wood.png");
+    EXPECT_EQ(fbx::FbxPathUtils::GetFileName("C:\\a\\wood.png", false), "wood");
+    EXPECT_TRUE(fbx::FbxPathUtils::IsRelative("maps/wood.png"));
+    EXPECT_FALSE(fbx::FbxPathUtils::IsRelative("D:\\maps\\wood.png"));
+    char *out = nullptr;
+    fbx::FbxAnsiToUTF8("Kub\xC3\xBC", out);
+    ASSERT_TRUE(out);
+    EXPECT_STREQ(out, "Kub\xC3\xBC");
+    fbx::FbxFree(out);
+    fbx::FbxUTF8ToAnsi(nullptr, out);
+    EXPECT_STREQ(out, "");
+    fbx::FbxFree(out);
 }
 
 } // namespace

@@ -11,12 +11,19 @@
 
 namespace fuzz_doc {
 
+// Small enough that no input makes the fuzzer run out of memory, large enough for the seeds.
+inline constexpr fbx::doc::ReadLimits kLimits{64, std::uint64_t{1} << 24};
+
 inline void decodeArrays(const fbx::doc::Record &r)
 {
+    std::vector<std::byte> plain;
     std::vector<double> reals;
     std::vector<std::int64_t> ints;
     for (const fbx::doc::Value &v : r.values()) {
-        if (v.isArray()) {
+        if (!v.isArray())
+            continue;
+        (void)v.decodeInto(plain);
+        if (v.decodedSize<double>() * 8 <= kLimits.maxArrayBytes) { // conversions widen up to 8 times
             (void)v.decodeInto(reals);
             (void)v.decodeInto(ints);
         }
@@ -57,10 +64,12 @@ void readWriteRead(const std::uint8_t *data, std::size_t size, ReadFn read, bool
         failCheck("what the writer wrote cannot be read back");
     if (!sameTree)
         return;
-    // The writer stamps the version it writes into the header's FBXVersion.
-    if (Record *h = doc.section("FBXHeaderExtension"))
-        if (Record *v = h->child("FBXVersion"); v && v->values().size() == 1 && v->values()[0].isInteger())
-            v->values() = {Value::int32(static_cast<std::int32_t>(doc.version()))};
+    // The writer stamps the version it writes into every header FBXVersion holding one integer.
+    for (Record &h : doc.root().children())
+        if (h.name() == "FBXHeaderExtension")
+            for (Record &v : h.children())
+                if (v.name() == "FBXVersion" && v.values().size() == 1 && v.values()[0].isInteger())
+                    v.values() = {Value::int32(static_cast<std::int32_t>(doc.version()))};
     if (!(doc.root() == second.document->root()))
         failCheck("the tree read back differs");
 }

@@ -6,11 +6,13 @@
 //   if (importer->Initialize(path, -1, nullptr)) importer->Import(scene);
 #pragma once
 
+#include <fbx/io/fbx_exporter.hpp>
 #include <fbx/io/fbx_importer.hpp>
 #include <fbx/io/fbx_io_plugin_registry.hpp>
 #include <fbx/io/fbx_io_settings.hpp>
 #include <fbx/io/fbx_manager.hpp>
 #include <fbx/io/fbx_status.hpp>
+#include <fbx/io/fbx_text.hpp>
 #include <fbx/scene/fbx_anim.hpp>
 #include <fbx/scene/fbx_anim_evaluator.hpp>
 #include <fbx/scene/fbx_camera.hpp>
