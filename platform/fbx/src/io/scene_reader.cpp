@@ -323,7 +323,10 @@ void SceneReader::Connect(const doc::Record &c)
         return;
     }
     if (kind == "OP") {
-        const std::string_view propName = stringValue(c, 3);
+        std::string_view propName = stringValue(c, 3);
+        // Assimp 6 links scale curves to "Lcl Scale"; the node property is "Lcl Scaling".
+        if (propName == "Lcl Scale" && dst && dst->Is<FbxNode>())
+            propName = "Lcl Scaling";
         FbxProperty p = dst ? dst->FindProperty(std::string(propName).c_str()) : FbxProperty();
         if (!p.IsValid()) {
             Warn(c, "connection to missing property \"" + std::string(propName) + "\"; ignored");

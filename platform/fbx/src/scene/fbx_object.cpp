@@ -72,6 +72,9 @@ FbxProperty FbxObject::GetNextProperty(const FbxProperty &after) const
 
 FbxProperty FbxObject::AddProperty(const char *name, const FbxDataType &type, unsigned flags)
 {
+    // Grown in small steps: doubling would leave most objects with a third of their storage idle.
+    if (mProperties.size() == mProperties.capacity())
+        mProperties.reserve(mProperties.size() + 12);
     FbxPropertyData &d = mProperties.emplace_back();
     d.name = name;
     d.type = type;
