@@ -171,7 +171,7 @@ Texture: 7, "Texture::wood", "TextureVideoClip" {
   RelativeFilename: "wood.png"
 }
 )",
-                  "C: \"OO\",1,0\nC: \"OO\",2,1\nC: \"OO\",4,2\nC: \"OO\",6,2\nC: \"OO\",5,2\n"
+                  "C: \"OO\",1,0\nC: \"OO\",2,1\nC: \"OO\",2,0\nC: \"OO\",4,2\nC: \"OO\",6,2\nC: \"OO\",5,2\n"
                   "C: \"OP\",7,6, \"DiffuseColor\"\n");
     ASSERT_TRUE(l->ok);
     fbx::FbxScene &s = *l->scene;

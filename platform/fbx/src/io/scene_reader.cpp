@@ -341,7 +341,8 @@ void SceneReader::Connect(const doc::Record &c)
     }
     if (!dst) {
         // Id 0 is the scene: top-level nodes hang under the root node.
-        if (auto *node = src->As<FbxNode>(); node && node != mScene.GetRootNode())
+        // A node already under another node keeps that parent.
+        if (auto *node = src->As<FbxNode>(); node && node != mScene.GetRootNode() && !node->GetParent())
             mScene.GetRootNode()->AddChild(node);
         return;
     }
