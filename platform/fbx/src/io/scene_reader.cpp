@@ -250,6 +250,7 @@ void SceneReader::ReadObjects()
     const doc::Record *objects = mDoc.section("Objects");
     if (!objects)
         return;
+    mObjects.reserve(objects->children().size());
     for (const doc::Record &record : objects->children()) {
         const doc::Value *idValue = record.valueAt(0);
         const auto id = idValue ? idValue->asInt() : std::nullopt;
