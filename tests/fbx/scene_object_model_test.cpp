@@ -200,6 +200,49 @@ Texture: 7, "Texture::wood", "TextureVideoClip" {
     EXPECT_EQ(child->GetMaterial(0)->GetDstObject<fbx::FbxNode>(0), child);
 }
 
+TEST(SceneConnections, LayeredTexturesKeepLayerOrderAndBlendModes)
+{
+    auto l = load(R"(Material: 5, "Material::M", "" {
+  ShadingModel: "phong"
+}
+LayeredTexture: 8, "LayeredTexture::stack", "" {
+  LayeredTexture: 100
+  BlendModes: *2 { a: 1,12 }
+  Alphas: *2 { a: 1,0.5 }
+}
+Texture: 9, "Texture::base", "TextureVideoClip" {
+  FileName: "base.png"
+}
+Texture: 10, "Texture::top", "TextureVideoClip" {
+  FileName: "top.png"
+}
+Video: 11, "Video::top", "Clip" {
+  Type: "Clip"
+  Filename: "top.png"
+  Content: "aGVsbG8="
+}
+)",
+                  "C: \"OP\",8,5, \"DiffuseColor\"\nC: \"OO\",9,8\nC: \"OO\",10,8\nC: \"OO\",11,10\n");
+    ASSERT_TRUE(l->ok);
+    EXPECT_TRUE(l->importer->GetWarnings().empty()) << l->importer->GetWarnings().front();
+    auto *material = l->scene->GetMaterial(0);
+    auto *layered = material->FindProperty(fbx::FbxSurfaceMaterial::sDiffuse).GetSrcObject<fbx::FbxLayeredTexture>(0);
+    ASSERT_TRUE(layered);
+    ASSERT_EQ(layered->GetSrcObjectCount<fbx::FbxTexture>(), 2);
+    EXPECT_STREQ(layered->GetSrcObject<fbx::FbxTexture>(1)->GetName(), "top");
+    fbx::FbxLayeredTexture::EBlendMode mode;
+    ASSERT_TRUE(layered->GetTextureBlendMode(1, mode));
+    EXPECT_EQ(mode, fbx::FbxLayeredTexture::eScreen);
+    EXPECT_FALSE(layered->GetTextureBlendMode(2, mode));
+    double alpha = 0;
+    ASSERT_TRUE(layered->GetTextureAlpha(1, alpha));
+    EXPECT_DOUBLE_EQ(alpha, 0.5);
+    // Text files carry embedded images as base64.
+    const auto *top = layered->GetSrcObject<fbx::FbxFileTexture>(1);
+    ASSERT_TRUE(top && top->GetVideo());
+    EXPECT_EQ(top->GetVideo()->GetContent(), "hello");
+}
+
 TEST(SceneConnections, BrokenLinksBecomeWarningsNotFailures)
 {
     auto l = load(R"(Model: 1, "Model::A", "Null" {
