@@ -114,13 +114,42 @@ void SceneReader::ReadTemplates()
                 mTemplates.push_back({stringValue(type, 0), stringValue(tpl, 0), props});
 }
 
+} // namespace fbx::io
+
+namespace fbx {
+class FbxObjectAccess
+{
+public:
+    static std::vector<FbxPropertyData> &Properties(FbxObject &o) { return o.mProperties; }
+};
+} // namespace fbx
+
+namespace fbx::io {
+
 void SceneReader::ApplyTemplate(FbxObject &object, std::string_view objectType)
 {
+    auto &properties = FbxObjectAccess::Properties(object);
+    for (const Prototype &p : mPrototypes)
+        if (p.classId == &object.GetClassId() && p.objectType == objectType) {
+            if (properties.size() != p.classPropertyCount)
+                break;
+            properties.clear();
+            properties.reserve(p.properties.size());
+            for (const FbxPropertyData &d : p.properties)
+                properties.push_back(d.CloneValue());
+            return;
+        }
     // The template of the object's own class, else of the nearest base class.
+    const std::size_t classCount = properties.size();
     for (const FbxClassId *c = &object.GetClassId(); c; c = c->GetParent())
         for (const Template &t : mTemplates)
             if (t.objectType == objectType && t.className == c->GetName()) {
                 ReadProperties(object, *t.properties);
+                Prototype proto{&object.GetClassId(), objectType, classCount, {}};
+                proto.properties.reserve(properties.size());
+                for (const FbxPropertyData &d : properties)
+                    proto.properties.push_back(d.CloneValue());
+                mPrototypes.push_back(std::move(proto));
                 return;
             }
 }
