@@ -60,7 +60,7 @@ void expectSameProperties(const fbx::FbxObject &a, const fbx::FbxObject &b, doub
         }
         for (int i = 0; i < 4; ++i)
             EXPECT_NEAR(x.number[i], y.number[i], tol * std::max(1.0, std::fabs(x.number[i]))) << a.GetName() << "." << p.GetName();
-        EXPECT_EQ(x.text, y.text) << a.GetName() << "." << p.GetName();
+        EXPECT_EQ(x.Text(), y.Text()) << a.GetName() << "." << p.GetName();
         EXPECT_EQ(x.EnumItems(), y.EnumItems()) << a.GetName() << "." << p.GetName();
         EXPECT_EQ(x.flags & fbx::FbxPropertyFlags::eUserDefined, y.flags & fbx::FbxPropertyFlags::eUserDefined);
     }

@@ -101,11 +101,11 @@ void SceneReader::ReadProperties(FbxObject &object, const doc::Record &record)
                 ++numbers;
             } else if (auto s = v.asBytes()) {
                 if (!sawText && d.type.GetType() != eFbxEnum)
-                    d.text = std::string(*s);
+                    d.SetText(std::string(*s));
                 else if (d.type.GetType() == eFbxEnum)
                     splitEnumItems(*s, d.Extra().enumItems);
                 else
-                    d.text = std::string(*s);
+                    d.SetText(std::string(*s));
                 sawText = true;
             }
         }

@@ -29,7 +29,7 @@ std::string flagText(unsigned flags)
 
 bool sameValue(const FbxPropertyData &a, const FbxPropertyData &b)
 {
-    return a.type == b.type && a.number == b.number && a.integer == b.integer && a.text == b.text &&
+    return a.type == b.type && a.number == b.number && a.integer == b.integer && a.Text() == b.Text() &&
            a.EnumItems() == b.EnumItems() && a.flags == b.flags;
 }
 
@@ -63,7 +63,7 @@ void appendValues(std::vector<Value> &values, const FbxPropertyData &d)
         break;
     case eFbxDistance:
         values.push_back(Value::float32(static_cast<float>(d.number[0])));
-        values.push_back(Value::string(d.text.empty() ? std::string("cm") : d.text));
+        values.push_back(Value::string(d.Text().empty() ? std::string("cm") : d.Text()));
         break;
     case eFbxDouble:
     case eFbxDouble2:
@@ -74,12 +74,12 @@ void appendValues(std::vector<Value> &values, const FbxPropertyData &d)
         break;
     case eFbxString:
     case eFbxDateTime:
-        values.push_back(Value::string(d.text));
+        values.push_back(Value::string(d.Text()));
         break;
     case eFbxUndefined:
         // Kept from a file whose type this reader does not know: numbers and text as read.
-        if (!d.text.empty())
-            values.push_back(Value::string(d.text));
+        if (!d.Text().empty())
+            values.push_back(Value::string(d.Text()));
         else
             values.push_back(Value::float64(d.number[0]));
         break;
@@ -89,7 +89,7 @@ void appendValues(std::vector<Value> &values, const FbxPropertyData &d)
 }
 
 // Files before 7.3 name the light cone angles as older versions did.
-const char *fileNameOf(const FbxObject &object, const std::string &name, std::uint32_t version)
+std::string fileNameOf(const FbxObject &object, std::string_view name, std::uint32_t version)
 {
     if (version < 7300 && object.Is<FbxLight>()) {
         if (name == "InnerAngle")
@@ -97,7 +97,7 @@ const char *fileNameOf(const FbxObject &object, const std::string &name, std::ui
         if (name == "OuterAngle")
             return "Cone angle";
     }
-    return name.c_str();
+    return std::string(name);
 }
 
 } // namespace
@@ -107,12 +107,12 @@ void SceneWriter::AddProperties(doc::Record &into, const FbxObject &object, cons
     for (FbxProperty p = object.GetFirstProperty(); p.IsValid(); p = object.GetNextProperty(p)) {
         const FbxPropertyData &d = *p.Data();
         if (defaults && !(d.flags & FbxPropertyFlags::eUserDefined)) {
-            const FbxProperty t = defaults->FindProperty(d.name.c_str());
+            const FbxProperty t = defaults->FindProperty(d.NameCStr());
             if (t.IsValid() && sameValue(d, *t.Data()))
                 continue;
         }
         const char *typeName = d.type.Valid() ? FbxDataTypeFileName(d.type) : d.FileTypeName().c_str();
-        std::vector<Value> values{Value::string(fileNameOf(object, d.name, mSettings.version)), Value::string(typeName), Value::string(d.Label()),
+        std::vector<Value> values{Value::string(fileNameOf(object, d.Name(), mSettings.version)), Value::string(typeName), Value::string(d.Label()),
                                   Value::string(flagText(d.flags))};
         appendValues(values, d);
         into.add(doc::Record("P", std::move(values)));

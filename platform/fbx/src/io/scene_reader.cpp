@@ -114,13 +114,42 @@ void SceneReader::ReadTemplates()
                 mTemplates.push_back({stringValue(type, 0), stringValue(tpl, 0), props});
 }
 
+} // namespace fbx::io
+
+namespace fbx {
+class FbxObjectAccess
+{
+public:
+    static std::vector<FbxPropertyData> &Properties(FbxObject &o) { return o.mProperties; }
+};
+} // namespace fbx
+
+namespace fbx::io {
+
 void SceneReader::ApplyTemplate(FbxObject &object, std::string_view objectType)
 {
+    auto &properties = FbxObjectAccess::Properties(object);
+    for (const Prototype &p : mPrototypes)
+        if (p.classId == &object.GetClassId() && p.objectType == objectType) {
+            if (properties.size() != p.classPropertyCount)
+                break;
+            properties.clear();
+            properties.reserve(p.properties.size());
+            for (const FbxPropertyData &d : p.properties)
+                properties.push_back(d.CloneValue());
+            return;
+        }
     // The template of the object's own class, else of the nearest base class.
+    const std::size_t classCount = properties.size();
     for (const FbxClassId *c = &object.GetClassId(); c; c = c->GetParent())
         for (const Template &t : mTemplates)
             if (t.objectType == objectType && t.className == c->GetName()) {
                 ReadProperties(object, *t.properties);
+                Prototype proto{&object.GetClassId(), objectType, classCount, {}};
+                proto.properties.reserve(properties.size());
+                for (const FbxPropertyData &d : properties)
+                    proto.properties.push_back(d.CloneValue());
+                mPrototypes.push_back(std::move(proto));
                 return;
             }
 }
@@ -250,6 +279,7 @@ void SceneReader::ReadObjects()
     const doc::Record *objects = mDoc.section("Objects");
     if (!objects)
         return;
+    mObjects.reserve(objects->children().size());
     for (const doc::Record &record : objects->children()) {
         const doc::Value *idValue = record.valueAt(0);
         const auto id = idValue ? idValue->asInt() : std::nullopt;
@@ -341,7 +371,8 @@ void SceneReader::Connect(const doc::Record &c)
     }
     if (!dst) {
         // Id 0 is the scene: top-level nodes hang under the root node.
-        if (auto *node = src->As<FbxNode>(); node && node != mScene.GetRootNode())
+        // A node already under another node keeps that parent.
+        if (auto *node = src->As<FbxNode>(); node && node != mScene.GetRootNode() && !node->GetParent())
             mScene.GetRootNode()->AddChild(node);
         return;
     }
