@@ -155,6 +155,13 @@ TEST(DocumentRoundTrip, WritingRefusesWhatTheFormatCannotHold)
 {
     Document doc = doc_test::smallDocument();
     EXPECT_FALSE(writeDocument(doc, {Encoding::Binary, 6100, ArrayCompression::None}));
+    Document spaced = doc;
+    spaced.root().add("two words");
+    EXPECT_TRUE(writeDocument(spaced, {Encoding::Binary, 7400, ArrayCompression::None}));
+    auto text = writeDocument(spaced, {Encoding::Ascii, 7400, ArrayCompression::None});
+    ASSERT_FALSE(text);
+    EXPECT_EQ(text.error().path, "two words");
+
     doc.root().add(std::string(256, 'n'));
     auto bytes = writeDocument(doc, {Encoding::Binary, 7400, ArrayCompression::None});
     ASSERT_FALSE(bytes);

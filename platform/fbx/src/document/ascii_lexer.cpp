@@ -68,11 +68,11 @@ AsciiToken AsciiLexer::next()
         pos_ = end;
         kind = startsNumber(c) ? AsciiToken::Number : AsciiToken::Word;
     }
-    // A word or string directly followed by a colon names a record.
+    // A word directly followed by a colon names a record.
     std::size_t look = pos_;
     while (look < text_.size() && (text_[look] == ' ' || text_[look] == '\t'))
         ++look;
-    if (look < text_.size() && text_[look] == ':' && kind != AsciiToken::Number) {
+    if (look < text_.size() && text_[look] == ':' && kind == AsciiToken::Word) {
         pos_ = look + 1;
         return AsciiToken::Key;
     }
@@ -83,6 +83,16 @@ std::size_t AsciiLexer::lineOf(std::uint64_t offset) const
 {
     const auto end = text_.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(offset, text_.size()));
     return 1 + static_cast<std::size_t>(std::count(text_.begin(), end, '\n'));
+}
+
+bool isAsciiRecordName(std::string_view name)
+{
+    if (name.empty() || startsNumber(name[0]))
+        return false;
+    for (char c : name)
+        if (endsWord(c))
+            return false;
+    return true;
 }
 
 bool hasAsciiEscapes(std::string_view raw) { return raw.find('&') != std::string_view::npos; }

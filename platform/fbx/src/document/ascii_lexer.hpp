@@ -41,6 +41,9 @@ private:
     std::string_view token_;
 };
 
+// Whether the lexer reads `name` back as the key of a record.
+bool isAsciiRecordName(std::string_view name);
+
 // Decodes the format's string escapes (&quot; &lf; &cr;) in place of a copy when there are none.
 bool hasAsciiEscapes(std::string_view raw);
 std::string unescapeAscii(std::string_view raw);

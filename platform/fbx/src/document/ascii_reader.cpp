@@ -1,5 +1,6 @@
 // ASCII records: "Name: value, value { children }". Numbers keep the integer/float distinction
 // of their text; "*N { a: ... }" is an array of N numbers; single bare letters are flag characters.
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -221,7 +222,8 @@ private:
             const bool small = std::in_range<std::int32_t>(n.integer);
             return Value::scalarAt(small ? ValueType::Int32 : ValueType::Int64, n.integer, 0, at);
         }
-        if (text.size() == 1) // flag letters such as "Shading: T" are the binary 'C' code
+        if (text.size() == 1 && std::isalpha(static_cast<unsigned char>(text[0])))
+            // flag letters such as "Shading: T" are the binary 'C' code
             return Value::scalarAt(ValueType::Char, static_cast<unsigned char>(text[0]), 0, at);
         return Value::stringView(ValueType::String, text, at);
     }

@@ -32,6 +32,9 @@ public:
 private:
     void writeRecord(const Record &parent, const Record &r, std::size_t depth)
     {
+        if (!isAsciiRecordName(r.name())) // binary names may hold anything; text keys cannot
+            throw ParseError{Error(ErrorCode::Malformed, "record name cannot be written as ASCII text",
+                                   kNoOffset, std::string(r.name()))};
         out_.append(depth, '\t');
         out_.append(r.name());
         out_ += ':';

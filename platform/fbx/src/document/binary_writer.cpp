@@ -23,6 +23,7 @@ public:
 
     std::string write(const Document &document)
     {
+        out_.reserve(kBinaryHeaderSize + sizeEstimate(document.root()) + 256);
         out_.append(kBinaryMagic);
         putU32(version_);
         for (const Record &r : document.root().children())
@@ -36,6 +37,21 @@ private:
     [[noreturn]] void fail(const Record &r, std::string message) const
     {
         throw ParseError{Error(ErrorCode::Malformed, std::move(message), kNoOffset, std::string(r.name()))};
+    }
+
+    // Bytes of the records below `r` with plain arrays; reserving them up front saves the copies
+    // of a growing buffer, which dominate writing large meshes.
+    std::size_t sizeEstimate(const Record &r) const
+    {
+        std::size_t bytes = headerSize_;
+        for (const Record &c : r.children()) {
+            bytes += headerSize_ + c.name().size();
+            for (const Value &v : c.values())
+                bytes += 13 + (v.isArray() ? std::size_t{v.count()} * arrayElementSize(v.type())
+                                           : v.asBytes() ? v.asBytes()->size() : 8);
+            bytes += sizeEstimate(c);
+        }
+        return bytes;
     }
 
     void putU32(std::uint32_t v) { out_.append(reinterpret_cast<const char *>(&v), 4); }

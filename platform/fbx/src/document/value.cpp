@@ -162,6 +162,17 @@ template Value Value::array<std::int64_t>(std::span<const std::int64_t>);
 template Value Value::array<float>(std::span<const float>);
 template Value Value::array<double>(std::span<const double>);
 
+Value Value::detached() const
+{
+    Value v = *this;
+    if (!v.owned_) {
+        v.store_ = std::string(view_);
+        v.view_ = {};
+        v.owned_ = true;
+    }
+    return v;
+}
+
 // ---- scalar access ------------------------------------------------------------------------
 
 std::optional<std::int64_t> Value::asInt() const

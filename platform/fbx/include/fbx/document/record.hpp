@@ -17,7 +17,6 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
-#include <ranges>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,10 +51,9 @@ public:
     // First child with this name, or null.
     const Record *child(std::string_view name) const;
     Record *child(std::string_view name);
-    auto childrenNamed(std::string_view name) const
-    {
-        return children_ | std::views::filter([name](const Record &r) { return r.name() == name; });
-    }
+    // The children with this name, in order, for range-for.
+    class NamedChildren;
+    NamedChildren childrenNamed(std::string_view name) const;
 
     // Appends a child and returns it.
     Record &add(Record child);
@@ -90,5 +88,58 @@ private:
     std::vector<Value> values_;
     std::vector<Record> children_;
 };
+
+class Record::NamedChildren {
+public:
+    class iterator {
+    public:
+        using value_type = Record;
+        using difference_type = std::ptrdiff_t;
+
+        iterator() = default;
+        iterator(const Record *at, const Record *end, std::string_view name) : at_(at), end_(end), name_(name)
+        {
+            skip();
+        }
+        const Record &operator*() const { return *at_; }
+        const Record *operator->() const { return at_; }
+        iterator &operator++()
+        {
+            ++at_;
+            skip();
+            return *this;
+        }
+        iterator operator++(int)
+        {
+            iterator old = *this;
+            ++*this;
+            return old;
+        }
+        bool operator==(const iterator &other) const { return at_ == other.at_; }
+
+    private:
+        void skip()
+        {
+            while (at_ != end_ && at_->name() != name_)
+                ++at_;
+        }
+        const Record *at_ = nullptr;
+        const Record *end_ = nullptr;
+        std::string_view name_;
+    };
+
+    NamedChildren(const std::vector<Record> &children, std::string_view name)
+        : begin_(children.data(), children.data() + children.size(), name),
+          end_(children.data() + children.size(), children.data() + children.size(), name)
+    {
+    }
+    iterator begin() const { return begin_; }
+    iterator end() const { return end_; }
+
+private:
+    iterator begin_, end_;
+};
+
+inline Record::NamedChildren Record::childrenNamed(std::string_view name) const { return {children_, name}; }
 
 } // namespace fbx::doc

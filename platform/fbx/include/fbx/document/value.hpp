@@ -9,7 +9,7 @@
 //
 // Values read from a file view the source for strings, raw blobs and array payloads; arrays are
 // only decoded (inflated, or copied out of the little-endian payload) when asked. Values built in
-// memory own their bytes. Copying a value never invalidates its views.
+// memory own their bytes. A copy of a read value still views the source (see detached()).
 #pragma once
 
 #include <bit>
@@ -126,6 +126,9 @@ public:
             return s.error();
         return out;
     }
+
+    // A copy that owns its bytes, for keeping past the life of the source it was read from.
+    Value detached() const;
 
     // Same type and same content; arrays compare their decoded elements, so a deflated and a
     // plain array with equal elements are equal.
