@@ -1,0 +1,130 @@
+// Materials, file textures (with a Video record when the image is embedded) and layered
+// textures.
+#include "export_context.hpp"
+
+#include <fbx/document/object_name.hpp>
+#include <fbx/scene/fbx_surface_material.hpp>
+#include <fbx/scene/fbx_texture.hpp>
+
+#include <algorithm>
+#include <cctype>
+
+namespace fbx::exporting {
+
+namespace {
+
+using doc::Record;
+using doc::Value;
+
+// Written as records of their own, not as properties.
+constexpr std::string_view kMaterialRecords[] = {FbxSurfaceMaterial::sShadingModel, FbxSurfaceMaterial::sMultiLayer};
+
+std::string lowercase(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+void writeMaterial(ExportContext &ctx, const FbxSurfaceMaterial &material)
+{
+    const FbxObject *base = ctx.templateFor(material);
+    Record &rec = ctx.addObject(material, "Material", "Material", "", "Material", base);
+    rec.add("Version", {Value::int32(102)});
+    rec.add("ShadingModel", {Value::string(lowercase(material.GetShadingModel()))});
+    rec.add("MultiLayer", {Value::int32(material.GetMultiLayer() ? 1 : 0)});
+    ctx.addProperties(rec, material, base, kMaterialRecords);
+}
+
+const char *alphaSourceName(FbxTexture::EAlphaSource source)
+{
+    switch (source) {
+    case FbxTexture::eRGBIntensity: return "RGB_Intensity";
+    case FbxTexture::eBlack: return "Alpha_Black";
+    default: return "None";
+    }
+}
+
+void writeVideo(ExportContext &ctx, const FbxFileTexture &texture, std::int64_t id)
+{
+    ctx.countDefinition("Video", nullptr);
+    Record &rec = ctx.objectsSection().add(
+        "Video", {Value::int64(id), Value::string(objectName(texture, "Video")), Value::string("Clip")});
+    rec.add("Type", {Value::string("Clip")});
+    {
+        Record &props = rec.add("Properties70");
+        props.add("P", {Value::string("Path"), Value::string("KString"), Value::string("XRefUrl"), Value::string(""),
+                        Value::string(texture.GetFileName())});
+    }
+    rec.add("UseMipMap", {Value::int32(0)});
+    rec.add("Filename", {Value::string(texture.GetFileName())});
+    rec.add("RelativeFilename", {Value::string(texture.GetRelativeFileName())});
+    rec.add("Content", {Value::raw(texture.GetMediaContent())});
+}
+
+void writeFileTexture(ExportContext &ctx, const FbxFileTexture &texture)
+{
+    const FbxObject *base = ctx.templateFor(texture);
+    const bool embedded = !texture.GetMediaContent().empty();
+    {
+        Record &rec = ctx.addObject(texture, "Texture", "Texture", "", "Texture", base);
+        rec.add("Type", {Value::string("TextureVideoClip")});
+        rec.add("Version", {Value::int32(202)});
+        rec.add("TextureName", {Value::string(objectName(texture, "Texture"))});
+        ctx.addProperties(rec, texture, base);
+        if (embedded)
+            rec.add("Media", {Value::string(objectName(texture, "Video"))});
+        rec.add("FileName", {Value::string(texture.GetFileName())});
+        rec.add("RelativeFilename", {Value::string(texture.GetRelativeFileName())});
+        rec.add("ModelUVTranslation", {Value::float64(0), Value::float64(0)});
+        rec.add("ModelUVScaling", {Value::float64(1), Value::float64(1)});
+        rec.add("Texture_Alpha_Source", {Value::string(alphaSourceName(texture.GetAlphaSource()))});
+        rec.add("Cropping", {Value::int32(0), Value::int32(0), Value::int32(0), Value::int32(0)});
+    }
+    if (embedded) {
+        const std::int64_t videoId = ctx.newId();
+        writeVideo(ctx, texture, videoId);
+        ctx.connectionsSection().add("C", {Value::string("OO"), Value::int64(videoId),
+                                           Value::int64(ctx.idOf(&texture))});
+    }
+}
+
+void writeLayeredTexture(ExportContext &ctx, const FbxLayeredTexture &texture)
+{
+    const FbxObject *base = ctx.templateFor(texture);
+    Record &rec = ctx.addObject(texture, "LayeredTexture", "LayeredTexture", "", "LayeredTexture", base);
+    rec.add("LayeredTexture", {Value::int32(101)});
+    ctx.addProperties(rec, texture, base);
+    // Plain value lists, as other writers store them; some readers take the first value only.
+    Record modes("BlendModes");
+    Record alphas("Alphas");
+    const int layers = texture.GetSrcObjectCount<FbxTexture>();
+    for (int i = 0; i < layers; ++i) {
+        FbxLayeredTexture::EBlendMode mode = FbxLayeredTexture::eNormal;
+        double alpha = 1.0;
+        texture.GetTextureBlendMode(i, mode);
+        texture.GetTextureAlpha(i, alpha);
+        modes.values().push_back(Value::int32(mode));
+        alphas.values().push_back(Value::float64(alpha));
+    }
+    rec.add(std::move(modes));
+    rec.add(std::move(alphas));
+}
+
+} // namespace
+
+void writeMaterials(ExportContext &ctx)
+{
+    for (const FbxObject *o : ctx.objects())
+        if (const auto *m = o->As<FbxSurfaceMaterial>(); m && ctx.isExported(o))
+            writeMaterial(ctx, *m);
+    for (const FbxObject *o : ctx.objects()) {
+        if (!ctx.isExported(o))
+            continue;
+        if (const auto *file = o->As<FbxFileTexture>())
+            writeFileTexture(ctx, *file);
+        else if (const auto *layered = o->As<FbxLayeredTexture>())
+            writeLayeredTexture(ctx, *layered);
+    }
+}
+
+} // namespace fbx::exporting
