@@ -60,41 +60,42 @@ struct FixtureCase {
     const char *file;
     Encoding encoding;
     std::uint32_t version;
-    std::size_t models, meshes, vertices, polygons;
+    std::size_t sections, models, meshes, vertices, polygons;
 };
 
-// Counts from the fixtures README; models are its node counts without the root.
+// Counts from the fixtures README; models are its node counts without the root. Top-level
+// sections: Blender writes Takes, Assimp does not; ASCII has no FileId, CreationTime, Creator.
 const FixtureCase kCases[] = {
-    {"blender/armature_skin_anim.fbx", Encoding::Binary, 7400, 7, 1, 324, 310},
-    {"blender/armature_skin_anim_leafbones_nullnodes.fbx", Encoding::Binary, 7400, 10, 1, 324, 310},
-    {"blender/armature_skin_static.fbx", Encoding::Binary, 7400, 7, 1, 324, 310},
-    {"blender/camera_lights_anim.fbx", Encoding::Binary, 7400, 9, 1, 8, 6},
-    {"blender/hierarchy.fbx", Encoding::Binary, 7400, 19, 6, 188, 180},
-    {"blender/hierarchy_scene_cm_scale_units.fbx", Encoding::Binary, 7400, 19, 6, 188, 180},
-    {"blender/hierarchy_scene_feet_scale_units.fbx", Encoding::Binary, 7400, 19, 6, 188, 180},
-    {"blender/hierarchy_units_scale_all_x2_5.fbx", Encoding::Binary, 7400, 19, 6, 188, 180},
-    {"blender/hierarchy_units_scale_custom_0_5.fbx", Encoding::Binary, 7400, 19, 6, 188, 180},
-    {"blender/hierarchy_units_scale_units.fbx", Encoding::Binary, 7400, 19, 6, 188, 180},
-    {"blender/hierarchy_xup_bake_space.fbx", Encoding::Binary, 7400, 19, 6, 188, 180},
-    {"blender/hierarchy_zup.fbx", Encoding::Binary, 7400, 19, 6, 188, 180},
-    {"blender/mesh_attributes.fbx", Encoding::Binary, 7400, 2, 2, 73, 65},
-    {"blender/mesh_attributes_edge_smoothing.fbx", Encoding::Binary, 7400, 2, 2, 73, 65},
-    {"blender/mesh_attributes_embedded_textures.fbx", Encoding::Binary, 7400, 2, 2, 73, 65},
-    {"blender/mesh_attributes_triangulated_tangents_linear_colors.fbx", Encoding::Binary, 7400, 2, 2, 73, 129},
-    {"blender/shape_keys_anim.fbx", Encoding::Binary, 7400, 2, 2, 315, 324},
-    {"other-writers/a6_armature_skin_anim_from_glb.fbx", Encoding::Binary, 7500, 6, 1, 324, 636},
-    {"other-writers/a6_armature_skin_anim_from_glb_ascii.fbx", Encoding::Ascii, 7500, 6, 1, 324, 636},
-    {"other-writers/a6_camera_lights_anim_from_glb.fbx", Encoding::Binary, 7500, 9, 1, 24, 12},
-    {"other-writers/a6_camera_lights_anim_from_glb_ascii.fbx", Encoding::Ascii, 7500, 9, 1, 24, 12},
-    {"other-writers/a6_hierarchy_from_glb.fbx", Encoding::Binary, 7500, 19, 7, 735, 368},
-    {"other-writers/a6_hierarchy_from_glb_ascii.fbx", Encoding::Ascii, 7500, 19, 7, 735, 368},
-    {"other-writers/a6_mesh_attributes_from_glb_ascii.fbx", Encoding::Ascii, 7500, 2, 2, 183, 129},
-    {"other-writers/a6_mesh_attributes_from_obj.fbx", Encoding::Binary, 7500, 2, 2, 259, 65},
-    {"other-writers/a6_shape_keys_anim_from_glb.fbx", Encoding::Binary, 7500, 2, 2, 410, 600},
-    {"other-writers/a6_shape_keys_anim_from_glb_ascii.fbx", Encoding::Ascii, 7500, 2, 2, 410, 600},
-    {"other-writers/a5_armature_skin_anim_from_blenderfbx_ascii.fbx", Encoding::Ascii, 7500, 7, 1, 1256, 310},
-    {"other-writers/a5_hierarchy_from_obj_ascii.fbx", Encoding::Ascii, 7500, 7, 7, 740, 186},
-    {"other-writers/a5_mesh_attributes_from_blenderfbx_ascii.fbx", Encoding::Ascii, 7500, 5, 4, 259, 65},
+    {"blender/armature_skin_anim.fbx", Encoding::Binary, 7400, 11, 7, 1, 324, 310},
+    {"blender/armature_skin_anim_leafbones_nullnodes.fbx", Encoding::Binary, 7400, 11, 10, 1, 324, 310},
+    {"blender/armature_skin_static.fbx", Encoding::Binary, 7400, 11, 7, 1, 324, 310},
+    {"blender/camera_lights_anim.fbx", Encoding::Binary, 7400, 11, 9, 1, 8, 6},
+    {"blender/hierarchy.fbx", Encoding::Binary, 7400, 11, 19, 6, 188, 180},
+    {"blender/hierarchy_scene_cm_scale_units.fbx", Encoding::Binary, 7400, 11, 19, 6, 188, 180},
+    {"blender/hierarchy_scene_feet_scale_units.fbx", Encoding::Binary, 7400, 11, 19, 6, 188, 180},
+    {"blender/hierarchy_units_scale_all_x2_5.fbx", Encoding::Binary, 7400, 11, 19, 6, 188, 180},
+    {"blender/hierarchy_units_scale_custom_0_5.fbx", Encoding::Binary, 7400, 11, 19, 6, 188, 180},
+    {"blender/hierarchy_units_scale_units.fbx", Encoding::Binary, 7400, 11, 19, 6, 188, 180},
+    {"blender/hierarchy_xup_bake_space.fbx", Encoding::Binary, 7400, 11, 19, 6, 188, 180},
+    {"blender/hierarchy_zup.fbx", Encoding::Binary, 7400, 11, 19, 6, 188, 180},
+    {"blender/mesh_attributes.fbx", Encoding::Binary, 7400, 11, 2, 2, 73, 65},
+    {"blender/mesh_attributes_edge_smoothing.fbx", Encoding::Binary, 7400, 11, 2, 2, 73, 65},
+    {"blender/mesh_attributes_embedded_textures.fbx", Encoding::Binary, 7400, 11, 2, 2, 73, 65},
+    {"blender/mesh_attributes_triangulated_tangents_linear_colors.fbx", Encoding::Binary, 7400, 11, 2, 2, 73, 129},
+    {"blender/shape_keys_anim.fbx", Encoding::Binary, 7400, 11, 2, 2, 315, 324},
+    {"other-writers/a6_armature_skin_anim_from_glb.fbx", Encoding::Binary, 7500, 10, 6, 1, 324, 636},
+    {"other-writers/a6_armature_skin_anim_from_glb_ascii.fbx", Encoding::Ascii, 7500, 7, 6, 1, 324, 636},
+    {"other-writers/a6_camera_lights_anim_from_glb.fbx", Encoding::Binary, 7500, 10, 9, 1, 24, 12},
+    {"other-writers/a6_camera_lights_anim_from_glb_ascii.fbx", Encoding::Ascii, 7500, 7, 9, 1, 24, 12},
+    {"other-writers/a6_hierarchy_from_glb.fbx", Encoding::Binary, 7500, 10, 19, 7, 735, 368},
+    {"other-writers/a6_hierarchy_from_glb_ascii.fbx", Encoding::Ascii, 7500, 7, 19, 7, 735, 368},
+    {"other-writers/a6_mesh_attributes_from_glb_ascii.fbx", Encoding::Ascii, 7500, 7, 2, 2, 183, 129},
+    {"other-writers/a6_mesh_attributes_from_obj.fbx", Encoding::Binary, 7500, 10, 2, 2, 259, 65},
+    {"other-writers/a6_shape_keys_anim_from_glb.fbx", Encoding::Binary, 7500, 10, 2, 2, 410, 600},
+    {"other-writers/a6_shape_keys_anim_from_glb_ascii.fbx", Encoding::Ascii, 7500, 7, 2, 2, 410, 600},
+    {"other-writers/a5_armature_skin_anim_from_blenderfbx_ascii.fbx", Encoding::Ascii, 7500, 7, 7, 1, 1256, 310},
+    {"other-writers/a5_hierarchy_from_obj_ascii.fbx", Encoding::Ascii, 7500, 7, 7, 7, 740, 186},
+    {"other-writers/a5_mesh_attributes_from_blenderfbx_ascii.fbx", Encoding::Ascii, 7500, 7, 5, 4, 259, 65},
 };
 
 } // namespace
@@ -110,6 +111,7 @@ TEST(DocumentFixtures, ReadersAgreeWithTheIndependentCounts)
         const Document &doc = *read.document;
         EXPECT_EQ(doc.encoding(), c.encoding);
         EXPECT_EQ(doc.version(), c.version);
+        EXPECT_EQ(doc.root().children().size(), c.sections);
         for (const char *section : {"FBXHeaderExtension", "GlobalSettings", "Definitions", "Objects", "Connections"})
             EXPECT_NE(doc.section(section), nullptr) << section;
         EXPECT_EQ(doc.encoding() == Encoding::Binary, doc.section("FileId") != nullptr);

@@ -162,3 +162,18 @@ TEST(DocumentArrayBatch, DecodesEveryArrayAndReportsTheFirstFailureInOrder)
         EXPECT_EQ(a.size(), 100u);
     }
 }
+
+TEST(DocumentValue, DecodeIntoCallerStorageChecksItsSize)
+{
+    const Value a = Value::array(std::vector<std::int32_t>{1, 2, 3});
+    std::vector<double> right(a.decodedSize<double>());
+    ASSERT_TRUE(a.decodeInto(std::span(right)));
+    EXPECT_EQ(right, (std::vector<double>{1, 2, 3}));
+    std::vector<std::byte> raw(a.decodedSize<std::byte>());
+    EXPECT_EQ(raw.size(), 12u);
+    ASSERT_TRUE(a.decodeInto(std::span(raw)));
+    std::vector<double> wrong(2);
+    auto s = a.decodeInto(std::span(wrong));
+    ASSERT_FALSE(s);
+    EXPECT_EQ(s.error().code, ErrorCode::WrongType);
+}

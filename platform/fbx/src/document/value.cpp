@@ -233,16 +233,15 @@ Error arrayError(ErrorCode code, std::string message, std::uint64_t offset)
 }
 
 template <class S, class T>
-Status convertElements(const std::byte *plain, std::size_t count, std::vector<T> &out, std::uint64_t offset)
+Status convertElements(const std::byte *plain, std::span<T> out, std::uint64_t offset)
 {
-    out.resize(count);
     if constexpr (std::is_same_v<S, T>) {
-        if (count)
-            std::memcpy(out.data(), plain, count * sizeof(T));
+        if (!out.empty())
+            std::memcpy(out.data(), plain, out.size_bytes());
     } else if constexpr (std::is_integral_v<T> && std::is_floating_point_v<S>) {
         return arrayError(ErrorCode::WrongType, "floating-point array where integers are expected", offset);
     } else {
-        for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t i = 0; i < out.size(); ++i) {
             S s;
             std::memcpy(&s, plain + i * sizeof(S), sizeof(S));
             if constexpr (std::is_integral_v<T>) {
@@ -258,75 +257,96 @@ Status convertElements(const std::byte *plain, std::size_t count, std::vector<T>
 }
 
 template <class T>
-Status convertFrom(ValueType type, const std::byte *plain, std::size_t count, std::vector<T> &out,
-                   std::uint64_t offset)
+Status convertFrom(ValueType type, const std::byte *plain, std::span<T> out, std::uint64_t offset)
 {
-    switch (type) {
-    case ValueType::BoolArray: case ValueType::ByteArray:
-        return convertElements<std::uint8_t>(plain, count, out, offset);
-    case ValueType::Int32Array: return convertElements<std::int32_t>(plain, count, out, offset);
-    case ValueType::Int64Array: return convertElements<std::int64_t>(plain, count, out, offset);
-    case ValueType::Float32Array: return convertElements<float>(plain, count, out, offset);
-    default: return convertElements<double>(plain, count, out, offset);
+    if constexpr (std::is_same_v<T, std::byte>) {
+        if (!out.empty())
+            std::memcpy(out.data(), plain, out.size());
+        return {};
+    } else {
+        switch (type) {
+        case ValueType::BoolArray: case ValueType::ByteArray:
+            return convertElements<std::uint8_t>(plain, out, offset);
+        case ValueType::Int32Array: return convertElements<std::int32_t>(plain, out, offset);
+        case ValueType::Int64Array: return convertElements<std::int64_t>(plain, out, offset);
+        case ValueType::Float32Array: return convertElements<float>(plain, out, offset);
+        default: return convertElements<double>(plain, out, offset);
+        }
     }
 }
 
+// std::byte asks for the plain payload itself, whatever the element type.
+template <class T>
+constexpr bool kAsStored = std::is_same_v<T, std::byte>;
+
 } // namespace
+
+template <class T>
+std::size_t Value::decodedSize() const
+{
+    if constexpr (kAsStored<T>)
+        return std::size_t{count_} * arrayElementSize(type_);
+    else
+        return count_;
+}
+
+template <class T>
+Status Value::decodeInto(std::span<T> out) const
+{
+    if (!isArray())
+        return arrayError(ErrorCode::WrongType, std::string(valueTypeName(type_)) + " where an array is expected",
+                          offset_);
+    if (out.size() != decodedSize<T>())
+        return arrayError(ErrorCode::WrongType, "output holds " + std::to_string(out.size()) + " elements, the array " +
+                                                    std::to_string(decodedSize<T>()), offset_);
+    const std::size_t plainBytes = std::size_t{count_} * arrayElementSize(type_);
+    const std::string_view stored = bytes();
+    if (storage_ == ArrayStorage::Plain) {
+        if (stored.size() != plainBytes)
+            return arrayError(ErrorCode::Corrupt, "array payload size does not match its element count", offset_);
+        return convertFrom(type_, reinterpret_cast<const std::byte *>(stored.data()), out, offset_);
+    }
+    auto inflateInto = [&](std::span<std::byte> plain) -> Status {
+        if (inflateExact(stored, plain))
+            return {};
+        return arrayError(ErrorCode::Corrupt,
+                          "compressed array does not inflate to " + std::to_string(count_) + " " +
+                              valueTypeName(type_) + " elements",
+                          offset_);
+    };
+    if (kAsStored<T> || (arrayTypeOf<T>() == type_ && sizeof(T) == arrayElementSize(type_)))
+        return inflateInto(std::as_writable_bytes(out)); // the common case: straight into the caller's storage
+    std::vector<std::byte> scratch(plainBytes);
+    if (auto s = inflateInto(scratch); !s)
+        return s;
+    return convertFrom(type_, scratch.data(), out, offset_);
+}
 
 template <class T>
 Status Value::decodeInto(std::vector<T> &out) const
 {
     out.clear();
     if (!isArray())
-        return arrayError(ErrorCode::WrongType, std::string(valueTypeName(type_)) + " where an array is expected",
-                          offset_);
-    const std::size_t plainBytes = std::size_t{count_} * arrayElementSize(type_);
-    const std::string_view stored = bytes();
-    if (storage_ == ArrayStorage::Plain) {
-        if (stored.size() != plainBytes)
-            return arrayError(ErrorCode::Corrupt, "array payload size does not match its element count", offset_);
-        if constexpr (std::is_same_v<T, std::byte>) {
-            out.resize(plainBytes);
-            if (plainBytes)
-                std::memcpy(out.data(), stored.data(), plainBytes);
-            return {};
-        } else {
-            return convertFrom(type_, reinterpret_cast<const std::byte *>(stored.data()), count_, out, offset_);
-        }
-    }
-    const Error corrupt = arrayError(ErrorCode::Corrupt,
-                                     "compressed array does not inflate to " + std::to_string(count_) + " " +
-                                         valueTypeName(type_) + " elements",
-                                     offset_);
-    if constexpr (std::is_same_v<T, std::byte>) {
-        out.resize(plainBytes);
-        if (!inflateExact(stored, out)) {
-            out.clear();
-            return corrupt;
-        }
-        return {};
-    } else if (arrayTypeOf<T>() == type_ && sizeof(T) == arrayElementSize(type_)) {
-        out.resize(count_); // the common case: inflate straight into the caller's storage
-        if (!inflateExact(stored, std::as_writable_bytes(std::span(out)))) {
-            out.clear();
-            return corrupt;
-        }
-        return {};
-    } else {
-        std::vector<std::byte> scratch(plainBytes);
-        if (!inflateExact(stored, scratch))
-            return corrupt;
-        return convertFrom(type_, scratch.data(), count_, out, offset_);
-    }
+        return decodeInto(std::span<T>());
+    out.resize(decodedSize<T>());
+    Status s = decodeInto(std::span<T>(out));
+    if (!s)
+        out.clear();
+    return s;
 }
 
-template Status Value::decodeInto<std::uint8_t>(std::vector<std::uint8_t> &) const;
-template Status Value::decodeInto<std::int8_t>(std::vector<std::int8_t> &) const;
-template Status Value::decodeInto<std::int32_t>(std::vector<std::int32_t> &) const;
-template Status Value::decodeInto<std::int64_t>(std::vector<std::int64_t> &) const;
-template Status Value::decodeInto<float>(std::vector<float> &) const;
-template Status Value::decodeInto<double>(std::vector<double> &) const;
-template Status Value::decodeInto<std::byte>(std::vector<std::byte> &) const;
+#define FBX_DOC_DECODE(T)                                                                                          \
+    template Status Value::decodeInto<T>(std::vector<T> &) const;                                                  \
+    template Status Value::decodeInto<T>(std::span<T>) const;                                                      \
+    template std::size_t Value::decodedSize<T>() const;
+FBX_DOC_DECODE(std::uint8_t)
+FBX_DOC_DECODE(std::int8_t)
+FBX_DOC_DECODE(std::int32_t)
+FBX_DOC_DECODE(std::int64_t)
+FBX_DOC_DECODE(float)
+FBX_DOC_DECODE(double)
+FBX_DOC_DECODE(std::byte)
+#undef FBX_DOC_DECODE
 
 bool operator==(const Value &a, const Value &b)
 {

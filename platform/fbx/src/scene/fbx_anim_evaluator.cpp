@@ -20,24 +20,4 @@ double FbxAnimEvaluator::GetPropertyValue(const FbxProperty &property, int compo
     return curve ? curve->Evaluate(time) : node->GetChannelValue(static_cast<unsigned>(component), value);
 }
 
-FbxAMatrix FbxAnimEvaluator::GetNodeLocalTransform(FbxNode *node, FbxTime time, FbxNode::EPivotSet, bool, bool)
-{
-    if (!node)
-        return FbxAMatrix();
-    auto vec = [&](const char *name) {
-        FbxProperty p = node->FindProperty(name);
-        return FbxVector4(GetPropertyValue(p, 0, time), GetPropertyValue(p, 1, time), GetPropertyValue(p, 2, time), 0);
-    };
-    return FbxAMatrix(vec("Lcl Translation"), vec("Lcl Rotation"), vec("Lcl Scaling"));
-}
-
-FbxAMatrix FbxAnimEvaluator::GetNodeGlobalTransform(FbxNode *node, FbxTime time, FbxNode::EPivotSet pivotSet,
-                                                    bool applyTarget, bool forceEval)
-{
-    FbxAMatrix global;
-    for (FbxNode *n = node; n && n != mScene->GetRootNode(); n = n->GetParent())
-        global = GetNodeLocalTransform(n, time, pivotSet, applyTarget, forceEval) * global;
-    return global;
-}
-
 } // namespace fbx

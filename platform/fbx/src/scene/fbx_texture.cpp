@@ -5,6 +5,9 @@ namespace fbx {
 FBX_OBJECT_CLASS_IMPL(FbxTexture, FbxObject)
 FBX_OBJECT_CLASS_IMPL(FbxFileTexture, FbxTexture)
 FBX_OBJECT_CLASS_IMPL(FbxLayeredTexture, FbxTexture)
+FBX_OBJECT_CLASS_IMPL(FbxVideo, FbxObject)
+
+FbxVideo *FbxFileTexture::GetVideo() const { return GetSrcObject<FbxVideo>(0); }
 
 FbxTexture::FbxTexture()
 {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "fbx/document/value.hpp"
@@ -22,6 +23,12 @@ public:
     void add(const Value &value, std::vector<T> &out)
     {
         jobs_.push_back({value.payload().size(), [&value, &out] { return value.decodeInto(out); }});
+    }
+    // Into storage sized to value.decodedSize<T>().
+    template <class T>
+    void add(const Value &value, std::span<T> out)
+    {
+        jobs_.push_back({value.payload().size(), [&value, out] { return value.decodeInto(out); }});
     }
 
     // Decodes every added array, largest first, on up to `threads` threads (0: one per core).

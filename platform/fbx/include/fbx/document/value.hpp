@@ -118,6 +118,12 @@ public:
     // inflate to exactly count elements is an error with the value's offset.
     template <class T>
     Status decodeInto(std::vector<T> &out) const;
+    // The same into storage the caller sized to decodedSize<T>() (no zero fill first); std::byte
+    // asks for the plain little-endian payload, count() x element size bytes.
+    template <class T>
+    Status decodeInto(std::span<T> out) const;
+    template <class T>
+    std::size_t decodedSize() const;
     template <class T>
     Result<std::vector<T>> decode() const
     {

@@ -7,6 +7,8 @@
 //   node->GetTarget();                   // the node on "LookAtProperty"
 #pragma once
 
+#include <fbx/eval/pivot_set.hpp>
+#include <fbx/math/fbx_time.hpp>
 #include <fbx/scene/fbx_object.hpp>
 
 namespace fbx {
@@ -25,8 +27,10 @@ class FbxNode : public FbxObject
 {
     FBX_OBJECT_CLASS(FbxNode, FbxObject)
 public:
-    enum EPivotSet { eSourcePivot, eDestinationPivot };
-    enum EPivotState { ePivotActive, ePivotReference };
+    using EPivotSet = EFbxPivotSet;
+    using enum EFbxPivotSet;
+    using EPivotState = EFbxPivotState;
+    using enum EFbxPivotState;
 
     FbxNode *GetParent() const { return mParent; }
     int GetChildCount(bool recursive = false) const;
@@ -65,6 +69,40 @@ public:
     bool GetVisibility() const;
     void SetVisibility(bool visible);
 
+    // Pivot data: the pivot parts with presence flags, per pivot set.
+    FbxPivotSet &GetPivotSet(EPivotSet set) { return mPivots.Get(set); }
+    const FbxPivotSet &GetPivotSet(EPivotSet set) const { return mPivots.Get(set); }
+    const FbxPivotSet &GetTransform() const { return mPivots.Get(eSourcePivot); }
+    void SetPivotState(EPivotSet set, EPivotState state) { mPivots.Get(set).pivotState = state; }
+    void SetRotationOrder(EPivotSet set, EFbxRotationOrder order) { mPivots.Get(set).rotationOrder = order; }
+    void SetUseRotationSpaceForLimitOnly(EPivotSet set, bool value) { mPivots.Get(set).useRotationSpaceForLimitOnly = value; }
+    void SetQuaternionInterpolation(EPivotSet set, int mode) { mPivots.Get(set).quaternionInterpolation = mode; }
+    void SetRotationOffset(EPivotSet set, const FbxVector4 &v) { mPivots.Get(set).SetRotationOffset(v); }
+    void SetRotationPivot(EPivotSet set, const FbxVector4 &v) { mPivots.Get(set).SetRotationPivot(v); }
+    void SetPreRotation(EPivotSet set, const FbxVector4 &v) { mPivots.Get(set).SetPreRotation(v); }
+    void SetPostRotation(EPivotSet set, const FbxVector4 &v) { mPivots.Get(set).SetPostRotation(v); }
+    void SetScalingOffset(EPivotSet set, const FbxVector4 &v) { mPivots.Get(set).SetScalingOffset(v); }
+    void SetScalingPivot(EPivotSet set, const FbxVector4 &v) { mPivots.Get(set).SetScalingPivot(v); }
+    const FbxVector4 &GetRotationOffset(EPivotSet set) const { return mPivots.Get(set).GetRotationOffset(); }
+    const FbxVector4 &GetRotationPivot(EPivotSet set) const { return mPivots.Get(set).GetRotationPivot(); }
+    const FbxVector4 &GetPreRotation(EPivotSet set) const { return mPivots.Get(set).GetPreRotation(); }
+    const FbxVector4 &GetPostRotation(EPivotSet set) const { return mPivots.Get(set).GetPostRotation(); }
+    const FbxVector4 &GetScalingOffset(EPivotSet set) const { return mPivots.Get(set).GetScalingOffset(); }
+    const FbxVector4 &GetScalingPivot(EPivotSet set) const { return mPivots.Get(set).GetScalingPivot(); }
+    // Writes the source pivot set into the transform properties.
+    void UpdatePropertiesFromPivotsAndLimits();
+    // Reads the transform properties into the source pivot set (readers call this).
+    void UpdatePivotsAndLimitsFromProperties();
+
+    // The transform property values (static ones at infinite time).
+    FbxNodeTransformInputs GetTransformInputs(FbxTime time = FBXSDK_TIME_INFINITE) const;
+    FbxAMatrix EvaluateLocalTransform(FbxTime time = FBXSDK_TIME_INFINITE, EPivotSet set = eSourcePivot,
+                                      bool applyTarget = false, bool forceEval = false);
+    FbxAMatrix EvaluateGlobalTransform(FbxTime time = FBXSDK_TIME_INFINITE, EPivotSet set = eSourcePivot,
+                                       bool applyTarget = false, bool forceEval = false);
+    // T_geo * R_geo * S_geo of the attached geometry; never inherited by children.
+    FbxAMatrix GetGeometricTransform() const;
+
 protected:
     FbxNode();
     void OnSrcConnected(FbxObject *object) override;
@@ -75,6 +113,7 @@ private:
     std::vector<FbxNode *> mChildren;
     std::vector<FbxNodeAttribute *> mAttributes;
     std::vector<FbxSurfaceMaterial *> mMaterials;
+    FbxNodePivots mPivots;
 };
 
 } // namespace fbx

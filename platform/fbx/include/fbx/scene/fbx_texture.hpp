@@ -11,6 +11,8 @@
 
 namespace fbx {
 
+class FbxVideo;
+
 class FbxTexture : public FbxObject
 {
     FBX_OBJECT_CLASS(FbxTexture, FbxObject)
@@ -75,9 +77,8 @@ public:
     {
         return FindProperty("UseMaterial").Get<bool>() ? eDefaultMaterial : eModelMaterial;
     }
-    // Embedded image bytes, when the file carried them.
-    const std::string &GetMediaContent() const { return mContent; }
-    void SetMediaContent(std::string bytes) { mContent = std::move(bytes); }
+    // The image connected to the texture (embedded bytes live there), or null.
+    FbxVideo *GetVideo() const;
 
 protected:
     FbxFileTexture();
@@ -85,7 +86,6 @@ protected:
 private:
     std::string mFileName;
     std::string mRelativeFileName;
-    std::string mContent;
 };
 
 class FbxLayeredTexture : public FbxTexture
@@ -115,6 +115,25 @@ protected:
 private:
     std::vector<int> mBlendModes;
     std::vector<double> mAlphas;
+};
+
+// The image a file texture shows: its file names and, when embedded, its bytes.
+class FbxVideo : public FbxObject
+{
+    FBX_OBJECT_CLASS(FbxVideo, FbxObject)
+public:
+    void SetFileName(const char *name) { mFileName = name ? name : ""; }
+    const char *GetFileName() const { return mFileName.c_str(); }
+    void SetRelativeFileName(const char *name) { mRelativeFileName = name ? name : ""; }
+    const char *GetRelativeFileName() const { return mRelativeFileName.c_str(); }
+    const std::string &GetContent() const { return mContent; }
+    void SetContent(std::string bytes) { mContent = std::move(bytes); }
+
+private:
+    FbxVideo() = default;
+    std::string mFileName;
+    std::string mRelativeFileName;
+    std::string mContent;
 };
 
 } // namespace fbx

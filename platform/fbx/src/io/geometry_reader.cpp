@@ -1,0 +1,270 @@
+// Mesh and shape records: control points, polygons, edges and layer elements.
+#include "io/scene_reader.hpp"
+
+#include <algorithm>
+
+namespace fbx::io {
+
+namespace {
+
+std::string_view childText(const doc::Record &r, const char *name)
+{
+    const doc::Record *c = r.child(name);
+    const doc::Value *v = c ? c->valueAt(0) : nullptr;
+    return v ? v->asString().value_or(std::string_view()) : std::string_view();
+}
+
+std::int64_t childInt(const doc::Record &r, const char *name, std::int64_t fallback)
+{
+    const doc::Record *c = r.child(name);
+    const doc::Value *v = c ? c->valueAt(0) : nullptr;
+    const auto i = v ? v->asInt() : std::nullopt;
+    return i.value_or(fallback);
+}
+
+void readPoints(SceneReader &reader, FbxGeometryBase &geometry, const doc::Record &record)
+{
+    std::vector<double> xyz;
+    if (!reader.ReadArray(record, "Vertices", xyz))
+        return;
+    if (xyz.size() % 3 != 0)
+        reader.Warn(*record.child("Vertices"), "vertex array length is not a multiple of 3; the rest is dropped");
+    auto &points = geometry.ControlPoints();
+    points.resize(xyz.size() / 3);
+    for (std::size_t i = 0; i < points.size(); ++i)
+        points[i] = FbxVector4(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2], 0.0);
+}
+
+struct ElementKind
+{
+    const char *record;
+    const char *data;
+    const char *index;
+};
+
+// Fills an element's direct and index arrays from its record; the data width must divide.
+template <class E>
+void fillElement(SceneReader &reader, E &element, const doc::Record &record, const char *dataName, const char *indexName)
+{
+    auto mappingText = childText(record, "MappingInformationType");
+    FbxLayerElement::EMappingMode mapping = FbxLayerElement::eNone;
+    if (!FbxLayerElement::MappingModeFromName(mappingText, mapping))
+        reader.Warn(record, "unknown mapping \"" + std::string(mappingText) + "\"");
+    element.SetMappingMode(mapping);
+    auto referenceText = childText(record, "ReferenceInformationType");
+    FbxLayerElement::EReferenceMode reference = FbxLayerElement::eDirect;
+    if (!referenceText.empty() && !FbxLayerElement::ReferenceModeFromName(referenceText, reference))
+        reader.Warn(record, "unknown reference \"" + std::string(referenceText) + "\"");
+    element.SetReferenceMode(reference);
+    element.SetName(std::string(childText(record, "Name")).c_str());
+
+    auto &direct = element.GetDirectArray();
+    if (dataName && reader.ReadArray(record, dataName, direct.Scalars())) {
+        constexpr int width = std::remove_reference_t<decltype(direct)>::kWidth;
+        if (direct.Scalars().size() % width != 0) {
+            reader.Warn(*record.child(dataName), "array length is not a multiple of " + std::to_string(width));
+            direct.Scalars().resize(direct.Scalars().size() / width * width);
+        }
+    }
+    if (indexName)
+        reader.ReadArray(record, indexName, element.GetIndexArray().Scalars());
+}
+
+// Element types by record name, with their data and index arrays.
+template <class E> std::unique_ptr<E> readElement(SceneReader &reader, const doc::Record &r, const char *data, const char *index)
+{
+    auto e = std::make_unique<E>();
+    fillElement(reader, *e, r, data, index);
+    return e;
+}
+
+struct ReadElement
+{
+    std::unique_ptr<FbxLayerElement> element;
+    std::string_view recordName;
+    std::int64_t typedIndex;
+};
+
+std::unique_ptr<FbxLayerElement> makeElement(SceneReader &reader, const doc::Record &r)
+{
+    const std::string_view n = r.name();
+    if (n == "LayerElementNormal")
+        return readElement<FbxLayerElementNormal>(reader, r, "Normals", "NormalsIndex");
+    if (n == "LayerElementBinormal")
+        return readElement<FbxLayerElementBinormal>(reader, r, "Binormals", "BinormalsIndex");
+    if (n == "LayerElementTangent")
+        return readElement<FbxLayerElementTangent>(reader, r, "Tangents", "TangentsIndex");
+    if (n == "LayerElementUV")
+        return readElement<FbxLayerElementUV>(reader, r, "UV", "UVIndex");
+    if (n == "LayerElementColor")
+        return readElement<FbxLayerElementVertexColor>(reader, r, "Colors", "ColorIndex");
+    if (n == "LayerElementMaterial")
+        return readElement<FbxLayerElementMaterial>(reader, r, nullptr, "Materials");
+    if (n == "LayerElementSmoothing")
+        return readElement<FbxLayerElementSmoothing>(reader, r, "Smoothing", nullptr);
+    if (n == "LayerElementPolygonGroup")
+        return readElement<FbxLayerElementPolygonGroup>(reader, r, "PolygonGroup", nullptr);
+    if (n == "LayerElementHole")
+        return readElement<FbxLayerElementHole>(reader, r, "Hole", nullptr);
+    if (n == "LayerElementVisibility")
+        return readElement<FbxLayerElementVisibility>(reader, r, "Visibility", nullptr);
+    if (n == "LayerElementEdgeCrease") {
+        auto e = std::make_unique<FbxLayerElementCrease>(FbxLayerElement::eEdgeCrease);
+        fillElement(reader, *e, r, "EdgeCrease", nullptr);
+        return e;
+    }
+    if (n == "LayerElementVertexCrease") {
+        auto e = std::make_unique<FbxLayerElementCrease>(FbxLayerElement::eVertexCrease);
+        fillElement(reader, *e, r, "VertexCrease", "VertexCreaseIndex");
+        return e;
+    }
+    return nullptr;
+}
+
+// Places elements as the file's "Layer" records say, others by their own index.
+void placeElements(SceneReader &reader, FbxGeometryBase &geometry, const doc::Record &record, std::vector<ReadElement> &elements)
+{
+    std::vector<std::pair<ReadElement *, int>> placement;
+    for (const doc::Record &layer : record.childrenNamed("Layer")) {
+        const doc::Value *v = layer.valueAt(0);
+        const auto layerIndex = v ? v->asInt() : std::nullopt;
+        if (!layerIndex || *layerIndex < 0 || *layerIndex > 1024) {
+            reader.Warn(layer, "layer without a valid index; ignored");
+            continue;
+        }
+        for (const doc::Record &entry : layer.childrenNamed("LayerElement")) {
+            const std::string_view type = childText(entry, "Type");
+            const std::int64_t typed = childInt(entry, "TypedIndex", -1);
+            auto it = std::find_if(elements.begin(), elements.end(), [&](const ReadElement &e) {
+                return e.element && e.recordName == type && e.typedIndex == typed;
+            });
+            if (it == elements.end())
+                continue; // elements of kinds not read (user data, ...) or missing
+            placement.emplace_back(&*it, static_cast<int>(*layerIndex));
+        }
+    }
+    auto place = [&](ReadElement &e, int layerIndex) {
+        FbxLayer *layer = geometry.GetLayer(layerIndex);
+        const auto type = e.element->GetType() == FbxLayerElement::eUV ? FbxLayerElement::eTextureDiffuse : e.element->GetType();
+        if (layer && layer->GetLayerElementOfType(type))
+            layerIndex = -1; // slot taken: first free layer
+        if (layerIndex < 0) {
+            layerIndex = 0;
+            while (geometry.GetLayer(layerIndex) && geometry.GetLayer(layerIndex)->GetLayerElementOfType(type))
+                ++layerIndex;
+        }
+        geometry.AddElementToLayer(std::move(e.element), layerIndex);
+    };
+    for (auto &[e, layerIndex] : placement)
+        if (e->element)
+            place(*e, layerIndex);
+    for (ReadElement &e : elements)
+        if (e.element)
+            place(e, static_cast<int>(std::clamp<std::int64_t>(e.typedIndex, 0, 1024)));
+}
+
+} // namespace
+
+void ReadMesh(SceneReader &reader, FbxMesh &mesh, const doc::Record &record)
+{
+    readPoints(reader, mesh, record);
+    std::vector<int> pvi;
+    if (reader.ReadArray(record, "PolygonVertexIndex", pvi)) {
+        const int points = mesh.GetControlPointsCount();
+        std::size_t bad = 0;
+        for (int &i : pvi) {
+            const int v = i < 0 ? ~i : i;
+            if (v >= points) {
+                ++bad;
+                i = i < 0 ? ~0 : 0;
+            }
+        }
+        if (bad)
+            reader.Warn(*record.child("PolygonVertexIndex"),
+                        std::to_string(bad) + " polygon corners name no control point; set to point 0");
+        mesh.SetPolygonVertexIndexArray(std::move(pvi));
+    }
+    std::vector<int> edges;
+    if (reader.ReadArray(record, "Edges", edges)) {
+        const int corners = mesh.GetPolygonVertexCount();
+        const auto before = edges.size();
+        std::erase_if(edges, [&](int e) { return e < 0 || e >= corners; });
+        if (edges.size() != before)
+            reader.Warn(*record.child("Edges"), "edges naming no polygon corner dropped");
+        mesh.MeshEdges() = std::move(edges);
+    }
+    mesh.SetMeshSmoothness(static_cast<FbxMesh::ESmoothness>(std::clamp<std::int64_t>(childInt(record, "Smoothness", 0), 0, 3)));
+    mesh.SetMeshPreviewDivisionLevels(static_cast<int>(std::clamp<std::int64_t>(childInt(record, "PreviewDivisionLevels", 0), 0, 64)));
+    mesh.SetMeshRenderDivisionLevels(static_cast<int>(std::clamp<std::int64_t>(childInt(record, "RenderDivisionLevels", 0), 0, 64)));
+    mesh.SetDisplaySubdivisions(childInt(record, "DisplaySubdivisions", 0) != 0);
+
+    std::vector<ReadElement> elements;
+    for (const doc::Record &child : record.children()) {
+        if (!child.name().starts_with("LayerElement"))
+            continue;
+        if (auto e = makeElement(reader, child)) {
+            const doc::Value *v = child.valueAt(0);
+            elements.push_back({std::move(e), child.name(), v && v->asInt() ? *v->asInt() : 0});
+        }
+    }
+    placeElements(reader, mesh, record, elements);
+}
+
+void ReadShape(SceneReader &reader, FbxShape &shape, const doc::Record &record)
+{
+    std::vector<int> indices;
+    reader.ReadArray(record, "Indexes", indices);
+    std::vector<double> offsets;
+    reader.ReadArray(record, "Vertices", offsets);
+    if (offsets.size() != indices.size() * 3) {
+        reader.Warn(record, "shape has " + std::to_string(indices.size()) + " indexes but " +
+                                std::to_string(offsets.size() / 3) + " offsets; the extra entries are dropped");
+        const std::size_t n = std::min(indices.size(), offsets.size() / 3);
+        indices.resize(n);
+        offsets.resize(n * 3);
+    }
+    shape.ControlPointIndices() = std::move(indices);
+    reader.PendingShapes().push_back({&shape, std::move(offsets), &record});
+}
+
+// Shapes store offsets from their base geometry; callers see absolute positions.
+void ResolveShapes(SceneReader &reader)
+{
+    for (auto &pending : reader.PendingShapes()) {
+        FbxShape *shape = pending.shape;
+        const std::vector<double> &offsets = pending.offsets;
+        const doc::Record *record = pending.record;
+        const FbxGeometry *base = shape->GetBaseGeometry();
+        const int count = base ? base->GetControlPointsCount() : 0;
+        auto &indices = shape->ControlPointIndices();
+        if (base) {
+            shape->ControlPoints().assign(base->GetControlPoints(), base->GetControlPoints() + count);
+        } else {
+            int highest = -1;
+            for (int i : indices)
+                highest = std::max(highest, i);
+            shape->InitControlPoints(highest + 1);
+        }
+        std::size_t bad = 0;
+        for (std::size_t k = 0; k < indices.size(); ++k) {
+            const int v = indices[k];
+            if (v < 0 || v >= shape->GetControlPointsCount()) {
+                ++bad;
+                continue;
+            }
+            FbxVector4 &p = shape->GetControlPoints()[v];
+            p[0] += offsets[3 * k], p[1] += offsets[3 * k + 1], p[2] += offsets[3 * k + 2];
+        }
+        if (bad || !base) {
+            std::string msg = "shape \"" + shape->Name() + "\"";
+            msg += base ? ": " + std::to_string(bad) + " indexes outside the base geometry ignored"
+                        : " has no base geometry; offsets kept as positions";
+            reader.Warn(*record, msg);
+        }
+        if (bad)
+            std::erase_if(indices, [&](int v) { return v < 0 || v >= shape->GetControlPointsCount(); });
+    }
+    reader.PendingShapes().clear();
+}
+
+} // namespace fbx::io

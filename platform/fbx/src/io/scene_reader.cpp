@@ -1,0 +1,349 @@
+#include "io/scene_reader.hpp"
+
+#include <fbx/document/object_name.hpp>
+#include <fbx/scene/fbx_document_info.hpp>
+#include <fbx/scene/fbx_global_settings.hpp>
+
+#include <strings.h>
+
+namespace fbx::io {
+
+namespace {
+
+std::string where(const doc::Record &r)
+{
+    std::string s = "record \"" + std::string(r.name()) + "\"";
+    if (r.offset() != doc::kNoOffset)
+        s = "offset " + std::to_string(r.offset()) + " (" + s + ")";
+    return s;
+}
+
+std::string_view stringValue(const doc::Record &r, std::size_t index)
+{
+    const doc::Value *v = r.valueAt(index);
+    if (!v)
+        return {};
+    return v->asString().value_or(std::string_view());
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+} // namespace
+
+SceneReader::SceneReader(const doc::Document &document, FbxScene &scene, SceneReadInfo &info)
+    : mDoc(document), mScene(scene), mInfo(info)
+{
+}
+
+void SceneReader::Warn(const doc::Record &at, const std::string &message)
+{
+    mInfo.warnings.push_back(where(at) + ": " + message);
+}
+
+FbxObject *SceneReader::Find(std::int64_t id) const
+{
+    auto it = mObjects.find(id);
+    return it == mObjects.end() ? nullptr : it->second;
+}
+
+void SceneReader::Read()
+{
+    ReadTemplates();
+    ReadGlobalSettings();
+    ReadSceneInfo();
+    ReadObjects();
+    ReadConnections();
+    Finish();
+    ReadActiveStack();
+}
+
+void SceneReader::ReadTemplates()
+{
+    const doc::Record *defs = mDoc.section("Definitions");
+    if (!defs)
+        return;
+    for (const doc::Record &type : defs->childrenNamed("ObjectType"))
+        for (const doc::Record &tpl : type.childrenNamed("PropertyTemplate"))
+            if (const doc::Record *props = tpl.child("Properties70"))
+                mTemplates.push_back({stringValue(type, 0), stringValue(tpl, 0), props});
+}
+
+void SceneReader::ApplyTemplate(FbxObject &object, std::string_view objectType)
+{
+    // The template of the object's own class, else of the nearest base class.
+    for (const FbxClassId *c = &object.GetClassId(); c; c = c->GetParent())
+        for (const Template &t : mTemplates)
+            if (t.objectType == objectType && t.className == c->GetName()) {
+                ReadProperties(object, *t.properties);
+                return;
+            }
+}
+
+void SceneReader::ReadGlobalSettings()
+{
+    const doc::Record *gs = mDoc.section("GlobalSettings");
+    if (!gs)
+        return;
+    if (const doc::Record *props = gs->child("Properties70"))
+        ReadProperties(mScene.GetGlobalSettings(), *props);
+}
+
+void SceneReader::ReadSceneInfo()
+{
+    const doc::Record *header = mDoc.section("FBXHeaderExtension");
+    const doc::Record *info = header ? header->child("SceneInfo") : nullptr;
+    if (!info)
+        return;
+    auto *docInfo = FbxDocumentInfo::Create(&mScene, std::string(doc::splitObjectName(stringValue(*info, 0)).name).c_str());
+    if (const doc::Record *props = info->child("Properties70"))
+        ReadProperties(*docInfo, *props);
+    if (const doc::Record *meta = info->child("MetaData")) {
+        auto text = [&](const char *name) {
+            const doc::Record *r = meta->child(name);
+            return r ? FbxString(std::string(stringValue(*r, 0))) : FbxString();
+        };
+        docInfo->mTitle = text("Title");
+        docInfo->mSubject = text("Subject");
+        docInfo->mAuthor = text("Author");
+        docInfo->mKeywords = text("Keywords");
+        docInfo->mRevision = text("Revision");
+        docInfo->mComment = text("Comment");
+    }
+    mScene.SetSceneInfo(docInfo);
+}
+
+FbxObject *SceneReader::CreateObject(const doc::Record &record, std::string_view name, std::string_view subclass)
+{
+    const std::string bare(name);
+    const char *n = bare.c_str();
+    const std::string_view kind = record.name();
+    if (kind == "Model")
+        return FbxNode::Create(&mScene, n);
+    if (kind == "NodeAttribute") {
+        const doc::Record *flags = record.child("TypeFlags");
+        const std::string_view typeFlags = flags ? stringValue(*flags, 0) : std::string_view();
+        if (subclass == "LimbNode" || subclass == "Limb" || subclass == "Root" || typeFlags == "Skeleton") {
+            auto *s = FbxSkeleton::Create(&mScene, n);
+            s->SetSkeletonType(subclass == "Root" ? FbxSkeleton::eRoot
+                               : subclass == "Limb" ? FbxSkeleton::eLimb
+                                                    : FbxSkeleton::eLimbNode);
+            return s;
+        }
+        if (subclass == "Null" || typeFlags == "Null")
+            return FbxNull::Create(&mScene, n);
+        if (subclass == "Camera" || typeFlags == "Camera")
+            return FbxCamera::Create(&mScene, n);
+        if (subclass == "Light" || typeFlags == "Light")
+            return FbxLight::Create(&mScene, n);
+        if (subclass == "IKEffector" || subclass == "FKEffector" || subclass == "Marker" || typeFlags == "Marker") {
+            auto *m = FbxMarker::Create(&mScene, n);
+            m->SetType(subclass == "IKEffector" ? FbxMarker::eEffectorIK
+                       : subclass == "FKEffector" ? FbxMarker::eEffectorFK
+                                                  : FbxMarker::eStandard);
+            return m;
+        }
+        if (subclass == "OpticalReference")
+            return FbxOpticalReference::Create(&mScene, n);
+        return FbxNodeAttribute::Create(&mScene, n);
+    }
+    if (kind == "Geometry") {
+        if (subclass == "Mesh")
+            return FbxMesh::Create(&mScene, n);
+        if (subclass == "Shape")
+            return FbxShape::Create(&mScene, n);
+        return FbxGeometry::Create(&mScene, n);
+    }
+    if (kind == "Material") {
+        const doc::Record *model = record.child("ShadingModel");
+        const std::string_view shading = model ? stringValue(*model, 0) : std::string_view();
+        if (equalsNoCase(shading, "phong"))
+            return FbxSurfacePhong::Create(&mScene, n);
+        if (equalsNoCase(shading, "lambert"))
+            return FbxSurfaceLambert::Create(&mScene, n);
+        return FbxSurfaceMaterial::Create(&mScene, n);
+    }
+    if (kind == "Texture")
+        return FbxFileTexture::Create(&mScene, n);
+    if (kind == "LayeredTexture")
+        return FbxLayeredTexture::Create(&mScene, n);
+    if (kind == "Video")
+        return FbxVideo::Create(&mScene, n);
+    if (kind == "Deformer") {
+        if (subclass == "Skin")
+            return FbxSkin::Create(&mScene, n);
+        if (subclass == "Cluster")
+            return FbxCluster::Create(&mScene, n);
+        if (subclass == "BlendShape")
+            return FbxBlendShape::Create(&mScene, n);
+        if (subclass == "BlendShapeChannel")
+            return FbxBlendShapeChannel::Create(&mScene, n);
+        return FbxDeformer::Create(&mScene, n);
+    }
+    if (kind == "Pose")
+        return FbxPose::Create(&mScene, n);
+    if (kind == "AnimationStack")
+        return FbxAnimStack::Create(&mScene, n);
+    if (kind == "AnimationLayer")
+        return FbxAnimLayer::Create(&mScene, n);
+    if (kind == "AnimationCurveNode")
+        return FbxAnimCurveNode::Create(&mScene, n);
+    if (kind == "AnimationCurve")
+        return FbxAnimCurve::Create(&mScene, n);
+    if (kind == "Collection" && subclass == "SelectionSet")
+        return FbxSelectionSet::Create(&mScene, n);
+    if (kind == "SelectionNode")
+        return FbxSelectionNode::Create(&mScene, n);
+    if (kind == "Collection" || kind == "CollectionExclusive")
+        return FbxCollection::Create(&mScene, n);
+    // Kept as plain objects so their connections still resolve.
+    return FbxObject::Create(&mScene, n);
+}
+
+void SceneReader::ReadObjects()
+{
+    const doc::Record *objects = mDoc.section("Objects");
+    if (!objects)
+        return;
+    for (const doc::Record &record : objects->children()) {
+        const doc::Value *idValue = record.valueAt(0);
+        const auto id = idValue ? idValue->asInt() : std::nullopt;
+        if (!id) {
+            Warn(record, "object without a numeric id; skipped");
+            continue;
+        }
+        if (*id == 0 || mObjects.contains(*id)) {
+            Warn(record, "object id " + std::to_string(*id) + (*id == 0 ? " is the scene root's" : " used twice") +
+                             "; skipped");
+            continue;
+        }
+        const auto [name, className] = doc::splitObjectName(stringValue(record, 1));
+        FbxObject *object = CreateObject(record, name, stringValue(record, 2));
+        object->SetUniqueID(static_cast<FbxUInt64>(*id));
+        mObjects.emplace(*id, object);
+        ApplyTemplate(*object, className.empty() ? record.name() : className);
+        if (const doc::Record *props = record.child("Properties70"))
+            ReadProperties(*object, *props);
+
+        if (auto *mesh = object->As<FbxMesh>())
+            ReadMesh(*this, *mesh, record);
+        else if (auto *shape = object->As<FbxShape>())
+            ReadShape(*this, *shape, record);
+        else if (auto *skin = object->As<FbxSkin>())
+            ReadSkin(*this, *skin, record);
+        else if (auto *cluster = object->As<FbxCluster>())
+            ReadCluster(*this, *cluster, record);
+        else if (auto *channel = object->As<FbxBlendShapeChannel>())
+            ReadBlendShapeChannel(*this, *channel, record);
+        else if (auto *curve = object->As<FbxAnimCurve>())
+            ReadAnimCurve(*this, *curve, record);
+        else if (auto *material = object->As<FbxSurfaceMaterial>())
+            ReadMaterial(*this, *material, record);
+        else if (auto *file = object->As<FbxFileTexture>())
+            ReadFileTexture(*this, *file, record);
+        else if (auto *layered = object->As<FbxLayeredTexture>())
+            ReadLayeredTexture(*this, *layered, record);
+        else if (auto *video = object->As<FbxVideo>())
+            ReadVideo(*this, *video, record);
+        else if (object->Is<FbxPose>() || object->Is<FbxSelectionNode>())
+            mDeferred.emplace_back(object, &record); // they name other objects by id
+    }
+}
+
+void SceneReader::ReadConnections()
+{
+    const doc::Record *connections = mDoc.section("Connections");
+    if (!connections)
+        return;
+    for (const doc::Record &c : connections->childrenNamed("C"))
+        Connect(c);
+}
+
+void SceneReader::Connect(const doc::Record &c)
+{
+    const std::string_view kind = stringValue(c, 0);
+    const doc::Value *srcValue = c.valueAt(1);
+    const doc::Value *dstValue = c.valueAt(kind == "PO" || kind == "PP" ? 3 : 2);
+    const auto srcId = srcValue ? srcValue->asInt() : std::nullopt;
+    const auto dstId = dstValue ? dstValue->asInt() : std::nullopt;
+    if (!srcId || !dstId) {
+        Warn(c, "connection without two object ids; ignored");
+        return;
+    }
+    const std::int64_t srcKey = *srcId, dstKey = *dstId;
+    FbxObject *src = Find(srcKey);
+    FbxObject *dst = dstKey == 0 ? nullptr : Find(dstKey);
+    if (!src || (dstKey != 0 && !dst)) {
+        Warn(c, "connection to unknown object " + std::to_string(src ? dstKey : srcKey) + "; ignored");
+        return;
+    }
+    if (kind == "OP") {
+        const std::string_view propName = stringValue(c, 3);
+        FbxProperty p = dst ? dst->FindProperty(std::string(propName).c_str()) : FbxProperty();
+        if (!p.IsValid()) {
+            Warn(c, "connection to missing property \"" + std::string(propName) + "\"; ignored");
+            return;
+        }
+        p.ConnectSrcObject(src);
+        return;
+    }
+    if (kind != "OO") {
+        Warn(c, "connection kind \"" + std::string(kind) + "\" is not read; ignored");
+        return;
+    }
+    if (!dst) {
+        // Id 0 is the scene: top-level nodes hang under the root node.
+        if (auto *node = src->As<FbxNode>(); node && node != mScene.GetRootNode())
+            mScene.GetRootNode()->AddChild(node);
+        return;
+    }
+    if (auto *node = src->As<FbxNode>(); node && dst->Is<FbxNode>()) {
+        if (node->GetParent() && node->GetParent() != mScene.GetRootNode()) {
+            Warn(c, "node \"" + node->Name() + "\" already has a parent; second parent ignored");
+            return;
+        }
+        if (!static_cast<FbxNode *>(dst)->AddChild(node))
+            Warn(c, "node \"" + node->Name() + "\" cannot be its own ancestor; link ignored");
+        return;
+    }
+    if (auto *shape = src->As<FbxShape>()) {
+        if (auto *channel = dst->As<FbxBlendShapeChannel>()) {
+            channel->AddTargetShape(shape);
+            return;
+        }
+    }
+    if (src->Is<FbxNodeAttribute>() && dst->Is<FbxNodeAttribute>()) {
+        Warn(c, "attribute connected to an attribute; ignored");
+        return;
+    }
+    dst->ConnectSrcObject(src);
+}
+
+void SceneReader::Finish()
+{
+    for (auto &[object, record] : mDeferred) {
+        if (auto *pose = object->As<FbxPose>())
+            ReadPose(*this, *pose, *record);
+        else if (auto *sel = object->As<FbxSelectionNode>())
+            ReadSelectionNode(*this, *sel, *record);
+    }
+    ResolveShapes(*this);
+    for (int i = 0; i < mScene.GetNodeCount(); ++i) {
+        FbxNode *node = mScene.GetNode(i);
+        node->UpdatePivotsAndLimitsFromProperties();
+    }
+}
+
+void SceneReader::ReadActiveStack()
+{
+    mInfo.activeStackName = ActiveStackName(mDoc, ReadTakeInfos(mDoc));
+    for (int i = 0; i < mScene.GetSrcObjectCount<FbxAnimStack>(); ++i)
+        if (mScene.GetSrcObject<FbxAnimStack>(i)->Name() == mInfo.activeStackName) {
+            mScene.SetCurrentAnimationStack(mScene.GetSrcObject<FbxAnimStack>(i));
+            break;
+        }
+}
+
+} // namespace fbx::io

@@ -1,0 +1,127 @@
+// Builds a scene from a document's Definitions, Objects and Connections (7.x layout).
+// Internal to the importer; the object readers of each family live in their own files.
+#pragma once
+
+#include <fbx/document/document.hpp>
+#include <fbx/io/fbx_importer.hpp>
+#include <fbx/scene/fbx_anim.hpp>
+#include <fbx/scene/fbx_camera.hpp>
+#include <fbx/scene/fbx_light.hpp>
+#include <fbx/scene/fbx_mesh.hpp>
+#include <fbx/scene/fbx_node.hpp>
+#include <fbx/scene/fbx_pose.hpp>
+#include <fbx/scene/fbx_scene.hpp>
+#include <fbx/scene/fbx_selection.hpp>
+#include <fbx/scene/fbx_shape.hpp>
+#include <fbx/scene/fbx_surface_material.hpp>
+#include <fbx/scene/fbx_texture.hpp>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace fbx {
+
+class FbxShape;
+struct FbxTakeInfo;
+
+namespace io {
+
+// What the reader learnt besides the scene: takes and the active stack.
+struct SceneReadInfo
+{
+    std::string activeStackName;
+    std::vector<std::string> warnings;
+};
+
+class SceneReader
+{
+public:
+    SceneReader(const doc::Document &document, FbxScene &scene, SceneReadInfo &info);
+    void Read();
+
+    // Helpers shared by the object readers.
+    void Warn(const doc::Record &at, const std::string &message);
+    void ReadProperties(FbxObject &object, const doc::Record &record);
+    // The record's array value 0 decoded into `out`; false (with a warning) when it is not one.
+    template <class T> bool ReadArray(const doc::Record &owner, const char *childName, std::vector<T> &out);
+    FbxObject *Find(std::int64_t id) const;
+
+    // Sparse shape offsets waiting for their base geometry.
+    struct PendingShape
+    {
+        FbxShape *shape;
+        std::vector<double> offsets;
+        const doc::Record *record;
+    };
+    std::vector<PendingShape> &PendingShapes() { return mPendingShapes; }
+
+private:
+    void ReadTemplates();
+    void ReadGlobalSettings();
+    void ReadSceneInfo();
+    void ReadObjects();
+    FbxObject *CreateObject(const doc::Record &record, std::string_view name, std::string_view subclass);
+    void ApplyTemplate(FbxObject &object, std::string_view objectType);
+    void ReadConnections();
+    void Connect(const doc::Record &c);
+    void Finish();
+    void ReadActiveStack();
+
+    const doc::Document &mDoc;
+    FbxScene &mScene;
+    SceneReadInfo &mInfo;
+    std::unordered_map<std::int64_t, FbxObject *> mObjects;
+    // Template properties by object type ("Model") and template class ("FbxNode").
+    struct Template
+    {
+        std::string_view objectType;
+        std::string_view className;
+        const doc::Record *properties;
+    };
+    std::vector<Template> mTemplates;
+    std::vector<std::pair<FbxObject *, const doc::Record *>> mDeferred; // read after connections
+    std::vector<PendingShape> mPendingShapes;
+};
+
+// Takes (one per animation stack, in object order) and the stack the file makes active: the
+// document's active-stack property, else the "Takes" section's current take, else the first.
+std::vector<FbxTakeInfo> ReadTakeInfos(const doc::Document &document);
+std::string ActiveStackName(const doc::Document &document, const std::vector<FbxTakeInfo> &takes);
+
+// Per-family object readers (record -> typed object contents).
+void ReadMesh(SceneReader &reader, FbxMesh &mesh, const doc::Record &record);
+void ReadShape(SceneReader &reader, FbxShape &shape, const doc::Record &record);
+void ResolveShapes(SceneReader &reader);
+void ReadSkin(SceneReader &reader, FbxSkin &skin, const doc::Record &record);
+void ReadCluster(SceneReader &reader, FbxCluster &cluster, const doc::Record &record);
+void ReadBlendShapeChannel(SceneReader &reader, FbxBlendShapeChannel &channel, const doc::Record &record);
+void ReadPose(SceneReader &reader, FbxPose &pose, const doc::Record &record);
+void ReadAnimCurve(SceneReader &reader, FbxAnimCurve &curve, const doc::Record &record);
+void ReadMaterial(SceneReader &reader, FbxSurfaceMaterial &material, const doc::Record &record);
+void ReadFileTexture(SceneReader &reader, FbxFileTexture &texture, const doc::Record &record);
+void ReadLayeredTexture(SceneReader &reader, FbxLayeredTexture &texture, const doc::Record &record);
+void ReadVideo(SceneReader &reader, FbxVideo &video, const doc::Record &record);
+void ReadSelectionNode(SceneReader &reader, FbxSelectionNode &node, const doc::Record &record);
+
+template <class T> bool SceneReader::ReadArray(const doc::Record &owner, const char *childName, std::vector<T> &out)
+{
+    out.clear();
+    const doc::Record *r = owner.child(childName);
+    if (!r)
+        return false;
+    const doc::Value *v = r->valueAt(0);
+    if (!v || !v->isArray()) {
+        Warn(*r, std::string("\"") + childName + "\" is not an array; ignored");
+        return false;
+    }
+    if (auto s = v->decodeInto(out); !s) {
+        Warn(*r, s.error().text());
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
+} // namespace io
+} // namespace fbx

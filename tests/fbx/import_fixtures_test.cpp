@@ -1,0 +1,98 @@
+// Every fixture written by other programs imports, with the counts an independent reader finds.
+#include "scene_import_support.hpp"
+
+#include "fixtures.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using fbx_test::countScene;
+using fbx_test::importFile;
+
+// -1 marks a count the fixtures' description does not give.
+struct Expected
+{
+    const char *file;
+    int nodes, meshes, vertices, polygons, materials, textures, clusters, stacks, curves, cameras, lights, bones,
+        blendChannels, uvSets, colorSets, embedded;
+};
+
+// nodes meshes v f mat tex clusters stacks curves cam light bones blend uv col embedded
+constexpr Expected kFixtures[] = {
+    {"blender/armature_skin_anim.fbx", 8, 1, 324, 310, 1, -1, 5, 2, 108, -1, -1, 5, -1, -1, -1, -1},
+    {"blender/armature_skin_anim_leafbones_nullnodes.fbx", 11, 1, 324, 310, 1, -1, 5, 2, 108, -1, -1, 8, -1, -1, -1, -1},
+    {"blender/armature_skin_static.fbx", 8, 1, 324, 310, 1, -1, 5, 0, 0, -1, -1, 5, -1, -1, -1, -1},
+    {"blender/camera_lights_anim.fbx", 10, 1, 8, 6, -1, -1, -1, 1, 20, 3, 4, -1, -1, -1, -1, -1},
+    {"blender/hierarchy.fbx", 20, 6, 188, 180, 3, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+    {"blender/hierarchy_scene_cm_scale_units.fbx", 20, 6, 188, 180, 3, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+    {"blender/hierarchy_scene_feet_scale_units.fbx", 20, 6, 188, 180, 3, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+    {"blender/hierarchy_units_scale_all_x2_5.fbx", 20, 6, 188, 180, 3, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+    {"blender/hierarchy_units_scale_custom_0_5.fbx", 20, 6, 188, 180, 3, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+    {"blender/hierarchy_units_scale_units.fbx", 20, 6, 188, 180, 3, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+    {"blender/hierarchy_xup_bake_space.fbx", 20, 6, 188, 180, 3, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+    {"blender/hierarchy_zup.fbx", 20, 6, 188, 180, 3, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+    {"blender/mesh_attributes.fbx", 3, 2, 73, 65, 3, 6, -1, -1, -1, -1, -1, -1, -1, 2, 2, -1},
+    {"blender/mesh_attributes_edge_smoothing.fbx", 3, 2, 73, 65, 3, 6, -1, -1, -1, -1, -1, -1, -1, 2, 2, -1},
+    {"blender/mesh_attributes_embedded_textures.fbx", 3, 2, 73, 65, 3, 6, -1, -1, -1, -1, -1, -1, -1, 2, 2, 5},
+    {"blender/mesh_attributes_triangulated_tangents_linear_colors.fbx", 3, 2, 73, 129, 3, 6, -1, -1, -1, -1, -1, -1, -1, 2, 2, -1},
+    {"blender/shape_keys_anim.fbx", 3, 2, 315, 324, 1, -1, -1, 1, 6, -1, -1, -1, 3, -1, -1, -1},
+    {"other-writers/a6_armature_skin_anim_from_glb.fbx", 7, 1, 324, 636, 2, -1, 5, 2, 90, -1, -1, 5, -1, -1, -1, -1},
+    {"other-writers/a6_armature_skin_anim_from_glb_ascii.fbx", 7, 1, 324, 636, 2, -1, 5, 2, 90, -1, -1, 5, -1, -1, -1, -1},
+    {"other-writers/a6_camera_lights_anim_from_glb.fbx", 10, 1, 24, 12, 1, -1, -1, 1, 45, -1, 3, -1, -1, -1, -1, -1},
+    {"other-writers/a6_camera_lights_anim_from_glb_ascii.fbx", 10, 1, 24, 12, 1, -1, -1, 1, 45, -1, 3, -1, -1, -1, -1, -1},
+    {"other-writers/a6_hierarchy_from_glb.fbx", 20, 7, 735, 368, 4, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+    {"other-writers/a6_hierarchy_from_glb_ascii.fbx", 20, 7, 735, 368, 4, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+    {"other-writers/a6_mesh_attributes_from_glb_ascii.fbx", 3, 2, 183, 129, 4, 4, -1, -1, -1, -1, -1, -1, -1, 2, 1, 5},
+    {"other-writers/a6_mesh_attributes_from_obj.fbx", 3, 2, 259, 65, 4, 6, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+    {"other-writers/a6_shape_keys_anim_from_glb.fbx", 3, 2, 410, 600, 2, -1, -1, 1, 9, -1, -1, -1, 3, -1, -1, -1},
+    {"other-writers/a6_shape_keys_anim_from_glb_ascii.fbx", 3, 2, 410, 600, 2, -1, -1, 1, 9, -1, -1, -1, 3, -1, -1, -1},
+    {"other-writers/a5_armature_skin_anim_from_blenderfbx_ascii.fbx", 8, 1, 1256, 310, 1, -1, 5, 2, 108, -1, -1, 5, -1, -1, -1, -1},
+    {"other-writers/a5_hierarchy_from_obj_ascii.fbx", 8, 7, 740, 186, 4, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+    {"other-writers/a5_mesh_attributes_from_blenderfbx_ascii.fbx", 6, 4, 259, 65, 3, 6, -1, -1, -1, -1, -1, -1, -1, 2, 1, -1},
+};
+
+class ImportFixture : public testing::TestWithParam<Expected>
+{
+};
+
+TEST_P(ImportFixture, CountsMatchTheIndependentReader)
+{
+    const Expected &e = GetParam();
+    const auto path = ORVO_FIXTURE(e.file);
+    ORVO_REQUIRE_FIXTURE(path);
+    auto imported = importFile(path.string());
+    ASSERT_TRUE(imported->ok) << imported->error;
+    const auto c = countScene(*imported->scene);
+    auto check = [&](const char *what, int expected, int got) {
+        if (expected >= 0) {
+            EXPECT_EQ(got, expected) << what;
+        }
+    };
+    check("nodes", e.nodes, c.nodes);
+    check("meshes", e.meshes, c.meshes);
+    check("vertices", e.vertices, c.vertices);
+    check("polygons", e.polygons, c.polygons);
+    check("materials", e.materials, c.materials);
+    check("textures", e.textures, c.textures);
+    check("clusters", e.clusters, c.clusters);
+    check("anim stacks", e.stacks, c.stacks);
+    check("anim curves", e.curves, c.curves);
+    check("cameras", e.cameras, c.cameras);
+    check("lights", e.lights, c.lights);
+    check("bones", e.bones, c.bones);
+    check("blend channels", e.blendChannels, c.blendChannels);
+    check("UV sets", e.uvSets, c.uvSets);
+    check("colour sets", e.colorSets, c.colorSets);
+    check("embedded images", e.embedded, c.embedded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, ImportFixture, testing::ValuesIn(kFixtures), [](const auto &info) {
+    std::string name = info.param.file;
+    for (char &ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name;
+});
+
+} // namespace

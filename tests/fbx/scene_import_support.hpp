@@ -1,0 +1,72 @@
+// Shared helpers of the object-layer tests: importing a file and counting what a scene holds.
+#pragma once
+
+#include <fbx/fbx.hpp>
+
+#include <memory>
+#include <string>
+
+namespace fbx_test {
+
+struct ManagerDeleter
+{
+    void operator()(fbx::FbxManager *m) const { m->Destroy(); }
+};
+using ManagerPtr = std::unique_ptr<fbx::FbxManager, ManagerDeleter>;
+
+struct Imported
+{
+    ManagerPtr manager{fbx::FbxManager::Create()};
+    fbx::FbxScene *scene = nullptr;
+    fbx::FbxImporter *importer = nullptr;
+    std::string error;
+    bool ok = false;
+};
+
+inline std::unique_ptr<Imported> importFile(const std::string &path)
+{
+    auto out = std::make_unique<Imported>();
+    out->importer = fbx::FbxImporter::Create(out->manager.get(), "");
+    out->scene = fbx::FbxScene::Create(out->manager.get(), "");
+    if (!out->importer->Initialize(path.c_str(), -1, nullptr) || !out->importer->Import(out->scene)) {
+        out->error = out->importer->GetStatus().GetErrorString();
+        return out;
+    }
+    out->ok = true;
+    return out;
+}
+
+struct SceneCounts
+{
+    int nodes = 0, meshes = 0, vertices = 0, polygons = 0, materials = 0, textures = 0, clusters = 0;
+    int stacks = 0, curves = 0, cameras = 0, lights = 0, bones = 0, blendChannels = 0;
+    int uvSets = 0, colorSets = 0, embedded = 0;
+};
+
+inline SceneCounts countScene(const fbx::FbxScene &s)
+{
+    SceneCounts c;
+    c.nodes = s.GetNodeCount();
+    c.meshes = s.GetSrcObjectCount<fbx::FbxMesh>();
+    for (int i = 0; i < c.meshes; ++i) {
+        const auto *m = s.GetSrcObject<fbx::FbxMesh>(i);
+        c.vertices += m->GetControlPointsCount();
+        c.polygons += m->GetPolygonCount();
+        c.uvSets = std::max(c.uvSets, m->GetElementUVCount());
+        c.colorSets = std::max(c.colorSets, m->GetElementVertexColorCount());
+    }
+    c.materials = s.GetMaterialCount();
+    c.textures = s.GetSrcObjectCount<fbx::FbxFileTexture>();
+    c.clusters = s.GetSrcObjectCount<fbx::FbxCluster>();
+    c.stacks = s.GetSrcObjectCount<fbx::FbxAnimStack>();
+    c.curves = s.GetSrcObjectCount<fbx::FbxAnimCurve>();
+    c.cameras = s.GetSrcObjectCount<fbx::FbxCamera>();
+    c.lights = s.GetSrcObjectCount<fbx::FbxLight>();
+    c.bones = s.GetSrcObjectCount<fbx::FbxSkeleton>();
+    c.blendChannels = s.GetSrcObjectCount<fbx::FbxBlendShapeChannel>();
+    for (int i = 0; i < s.GetSrcObjectCount<fbx::FbxVideo>(); ++i)
+        c.embedded += !s.GetSrcObject<fbx::FbxVideo>(i)->GetContent().empty();
+    return c;
+}
+
+} // namespace fbx_test
