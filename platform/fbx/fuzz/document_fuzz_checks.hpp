@@ -11,12 +11,19 @@
 
 namespace fuzz_doc {
 
+// Small enough that no input makes the fuzzer run out of memory, large enough for the seeds.
+inline constexpr fbx::doc::ReadLimits kLimits{64, std::uint64_t{1} << 24};
+
 inline void decodeArrays(const fbx::doc::Record &r)
 {
+    std::vector<std::byte> plain;
     std::vector<double> reals;
     std::vector<std::int64_t> ints;
     for (const fbx::doc::Value &v : r.values()) {
-        if (v.isArray()) {
+        if (!v.isArray())
+            continue;
+        (void)v.decodeInto(plain);
+        if (v.decodedSize<double>() * 8 <= kLimits.maxArrayBytes) { // conversions widen up to 8 times
             (void)v.decodeInto(reals);
             (void)v.decodeInto(ints);
         }

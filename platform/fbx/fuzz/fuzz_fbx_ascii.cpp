@@ -3,6 +3,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    fuzz_doc::readWriteRead(data, size, [](auto source) { return fbx::doc::readAsciiDocument(source); }, false);
+    auto read = [](auto source) { return fbx::doc::readAsciiDocument(source, fuzz_doc::kLimits); };
+    fuzz_doc::readWriteRead(data, size, read, false);
     return 0;
 }
