@@ -208,6 +208,25 @@ void ReadMesh(SceneReader &reader, FbxMesh &mesh, const doc::Record &record)
         }
     }
     placeElements(reader, mesh, record, elements);
+    ReadInlineShapes(reader, mesh, record);
+}
+
+void ReadInlineShapes(SceneReader &reader, FbxMesh &mesh, const doc::Record &record)
+{
+    FbxBlendShape *blend = nullptr;
+    for (const doc::Record &child : record.childrenNamed("Shape")) {
+        const doc::Value *nameValue = child.valueAt(0);
+        const std::string name(nameValue ? nameValue->asString().value_or(std::string_view()) : std::string_view());
+        if (!blend) {
+            blend = FbxBlendShape::Create(&mesh, (mesh.Name() + "_blendShape").c_str());
+            mesh.AddDeformer(blend);
+        }
+        auto *channel = FbxBlendShapeChannel::Create(&mesh, name.c_str());
+        blend->AddBlendShapeChannel(channel);
+        auto *shape = FbxShape::Create(&mesh, name.c_str());
+        channel->AddTargetShape(shape);
+        ReadShape(reader, *shape, child);
+    }
 }
 
 void ReadShape(SceneReader &reader, FbxShape &shape, const doc::Record &record)

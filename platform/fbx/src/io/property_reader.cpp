@@ -46,6 +46,17 @@ void splitEnumItems(std::string_view text, std::vector<std::string> &items)
 
 } // namespace
 
+std::string_view PropertyNameInScene(const FbxObject &owner, std::string_view fileName)
+{
+    if (owner.Is<FbxLight>()) {
+        if (fileName == "HotSpot")
+            return "InnerAngle";
+        if (fileName == "Cone angle")
+            return "OuterAngle";
+    }
+    return fileName;
+}
+
 void SceneReader::ReadProperties(FbxObject &object, const doc::Record &record)
 {
     for (const doc::Record &p : record.childrenNamed("P")) {
@@ -53,7 +64,7 @@ void SceneReader::ReadProperties(FbxObject &object, const doc::Record &record)
         auto text = [&](std::size_t i) {
             return i < values.size() ? values[i].asString().value_or(std::string_view()) : std::string_view();
         };
-        const std::string name(text(0));
+        const std::string name(PropertyNameInScene(object, text(0)));
         if (values.size() < 4 || !values[0].isString()) {
             Warn(p, "property record without name, type, label and flags; ignored");
             continue;

@@ -280,7 +280,7 @@ void SceneReader::Connect(const doc::Record &c)
         return;
     }
     if (kind == "OP") {
-        const std::string_view propName = stringValue(c, 3);
+        const std::string_view propName = dst ? PropertyNameInScene(*dst, stringValue(c, 3)) : stringValue(c, 3);
         FbxProperty p = dst ? dst->FindProperty(std::string(propName).c_str()) : FbxProperty();
         if (!p.IsValid()) {
             Warn(c, "connection to missing property \"" + std::string(propName) + "\"; ignored");

@@ -103,6 +103,12 @@ void ReadFileTexture(SceneReader &reader, FbxFileTexture &texture, const doc::Re
 void ReadLayeredTexture(SceneReader &reader, FbxLayeredTexture &texture, const doc::Record &record);
 void ReadVideo(SceneReader &reader, FbxVideo &video, const doc::Record &record);
 void ReadSelectionNode(SceneReader &reader, FbxSelectionNode &node, const doc::Record &record);
+// Inline "Shape" records of files older than 7.2, as a blend shape with one channel per shape.
+void ReadInlineShapes(SceneReader &reader, FbxMesh &mesh, const doc::Record &record);
+
+// The name a property has in the scene for a name the file uses (files before 7.3 call a
+// light's cone angles "HotSpot" and "Cone angle").
+std::string_view PropertyNameInScene(const FbxObject &owner, std::string_view fileName);
 
 template <class T> bool SceneReader::ReadArray(const doc::Record &owner, const char *childName, std::vector<T> &out)
 {
