@@ -6,6 +6,7 @@
 //   if (importer->Initialize(path, -1, nullptr)) importer->Import(scene);
 #pragma once
 
+#include <fbx/io/fbx_exporter.hpp>
 #include <fbx/io/fbx_importer.hpp>
 #include <fbx/io/fbx_io_plugin_registry.hpp>
 #include <fbx/io/fbx_io_settings.hpp>

@@ -60,7 +60,7 @@ bool isWritable(const FbxObject &o)
         return o.Is<FbxMesh>() || o.Is<FbxShape>() || o.Is<FbxNull>() || o.Is<FbxSkeleton>() ||
                o.Is<FbxMarker>() || o.Is<FbxCamera>() || o.Is<FbxLight>();
     return o.Is<FbxNode>() || o.Is<FbxSurfaceMaterial>() || o.Is<FbxFileTexture>() ||
-           o.Is<FbxLayeredTexture>() || o.Is<FbxDeformer>() || o.Is<FbxSubDeformer>() || o.Is<FbxPose>() ||
+           o.Is<FbxLayeredTexture>() || o.Is<FbxVideo>() || o.Is<FbxDeformer>() || o.Is<FbxSubDeformer>() || o.Is<FbxPose>() ||
            o.Is<FbxAnimStack>() || o.Is<FbxAnimLayer>() || o.Is<FbxAnimCurveNode>() || o.Is<FbxAnimCurve>() ||
            o.Is<FbxSelectionSet>() || o.Is<FbxSelectionNode>();
 }
@@ -206,7 +206,6 @@ void ExportContext::gather()
     std::int64_t next = kFirstId;
     for (const FbxObject *o : mObjects)
         mIds[o] = next++;
-    mNextId = next;
 }
 
 void ExportContext::reach(const FbxObject *object)

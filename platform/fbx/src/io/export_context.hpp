@@ -51,8 +51,6 @@ public:
     bool isExported(const FbxObject *object) const;
     // File id; the root node is 0. Call only for exported objects.
     std::int64_t idOf(const FbxObject *object) const;
-    // A fresh id for a record that stands for no scene object (a texture's Video).
-    std::int64_t newId() { return mNextId++; }
     // Leaves an object out of the file (blend-shape parts stored inside the geometry...).
     void exclude(const FbxObject *object);
 
@@ -110,7 +108,6 @@ private:
     std::vector<const FbxObject *> mObjects;
     std::unordered_map<const FbxObject *, std::int64_t> mIds;
     std::vector<Definition> mDefinitions;
-    std::int64_t mNextId = 0;
     // Template objects live in a private manager so the caller's scene never sees them.
     FbxManager *mTemplateManager = nullptr;
     std::unordered_map<const FbxClassId *, const FbxObject *> mTemplates;

@@ -1,8 +1,6 @@
-// Materials, file textures (with a Video record when the image is embedded) and layered
-// textures.
+// Materials, file textures with their images (Video) and layered textures.
 #include "export_context.hpp"
 
-#include <fbx/document/object_name.hpp>
 #include <fbx/scene/fbx_surface_material.hpp>
 #include <fbx/scene/fbx_texture.hpp>
 
@@ -44,48 +42,34 @@ const char *alphaSourceName(FbxTexture::EAlphaSource source)
     }
 }
 
-void writeVideo(ExportContext &ctx, const FbxFileTexture &texture, std::int64_t id)
+void writeVideo(ExportContext &ctx, const FbxVideo &video)
 {
-    ctx.countDefinition("Video", nullptr);
-    Record &rec = ctx.objectsSection().add(
-        "Video", {Value::int64(id), Value::string(objectName(texture, "Video")), Value::string("Clip")});
+    Record &rec = ctx.addObject(video, "Video", "Video", "Clip");
     rec.add("Type", {Value::string("Clip")});
-    {
-        Record &props = rec.add("Properties70");
-        props.add("P", {Value::string("Path"), Value::string("KString"), Value::string("XRefUrl"), Value::string(""),
-                        Value::string(texture.GetFileName())});
-    }
+    ctx.addProperties(rec, video, nullptr);
     rec.add("UseMipMap", {Value::int32(0)});
-    rec.add("Filename", {Value::string(texture.GetFileName())});
-    rec.add("RelativeFilename", {Value::string(texture.GetRelativeFileName())});
-    rec.add("Content", {Value::raw(texture.GetMediaContent())});
+    rec.add("Filename", {Value::string(video.GetFileName())});
+    rec.add("RelativeFilename", {Value::string(video.GetRelativeFileName())});
+    if (!video.GetContent().empty())
+        rec.add("Content", {Value::raw(video.GetContent())});
 }
 
 void writeFileTexture(ExportContext &ctx, const FbxFileTexture &texture)
 {
     const FbxObject *base = ctx.templateFor(texture);
-    const bool embedded = !texture.GetMediaContent().empty();
-    {
-        Record &rec = ctx.addObject(texture, "Texture", "Texture", "", "Texture", base);
-        rec.add("Type", {Value::string("TextureVideoClip")});
-        rec.add("Version", {Value::int32(202)});
-        rec.add("TextureName", {Value::string(objectName(texture, "Texture"))});
-        ctx.addProperties(rec, texture, base);
-        if (embedded)
-            rec.add("Media", {Value::string(objectName(texture, "Video"))});
-        rec.add("FileName", {Value::string(texture.GetFileName())});
-        rec.add("RelativeFilename", {Value::string(texture.GetRelativeFileName())});
-        rec.add("ModelUVTranslation", {Value::float64(0), Value::float64(0)});
-        rec.add("ModelUVScaling", {Value::float64(1), Value::float64(1)});
-        rec.add("Texture_Alpha_Source", {Value::string(alphaSourceName(texture.GetAlphaSource()))});
-        rec.add("Cropping", {Value::int32(0), Value::int32(0), Value::int32(0), Value::int32(0)});
-    }
-    if (embedded) {
-        const std::int64_t videoId = ctx.newId();
-        writeVideo(ctx, texture, videoId);
-        ctx.connectionsSection().add("C", {Value::string("OO"), Value::int64(videoId),
-                                           Value::int64(ctx.idOf(&texture))});
-    }
+    Record &rec = ctx.addObject(texture, "Texture", "Texture", "", "Texture", base);
+    rec.add("Type", {Value::string("TextureVideoClip")});
+    rec.add("Version", {Value::int32(202)});
+    rec.add("TextureName", {Value::string(objectName(texture, "Texture"))});
+    ctx.addProperties(rec, texture, base);
+    if (const FbxVideo *video = texture.GetVideo(); video && ctx.isExported(video))
+        rec.add("Media", {Value::string(objectName(*video, "Video"))});
+    rec.add("FileName", {Value::string(texture.GetFileName())});
+    rec.add("RelativeFilename", {Value::string(texture.GetRelativeFileName())});
+    rec.add("ModelUVTranslation", {Value::float64(0), Value::float64(0)});
+    rec.add("ModelUVScaling", {Value::float64(1), Value::float64(1)});
+    rec.add("Texture_Alpha_Source", {Value::string(alphaSourceName(texture.GetAlphaSource()))});
+    rec.add("Cropping", {Value::int32(0), Value::int32(0), Value::int32(0), Value::int32(0)});
 }
 
 void writeLayeredTexture(ExportContext &ctx, const FbxLayeredTexture &texture)
@@ -124,6 +108,8 @@ void writeMaterials(ExportContext &ctx)
             writeFileTexture(ctx, *file);
         else if (const auto *layered = o->As<FbxLayeredTexture>())
             writeLayeredTexture(ctx, *layered);
+        else if (const auto *video = o->As<FbxVideo>())
+            writeVideo(ctx, *video);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <fbx/io/fbx_io_plugin_registry.hpp>
 #include <fbx/io/fbx_io_settings.hpp>
 #include <fbx/io/fbx_manager.hpp>
+#include <fbx/scene/fbx_node.hpp>
 #include <fbx/scene/fbx_scene.hpp>
 
 #include <cstring>
@@ -100,6 +101,9 @@ bool FbxExporter::Export(FbxScene *scene, bool)
     const FbxIOPluginRegistry *registry = GetFbxManager()->GetIOPluginRegistry();
     mOptions.encoding = registry->WriterIsAscii(mWriter) ? doc::Encoding::Ascii : doc::Encoding::Binary;
     mOptions.globalSettings = !mSettings || mSettings->GetBoolProp("Export|AdvOptGrp|Fbx|Global_Settings", true);
+    // Pivot data set through the node's pivot sets is what the file gets.
+    for (int i = 0; i < scene->GetNodeCount(); ++i)
+        scene->GetNode(i)->UpdatePropertiesFromPivotsAndLimits();
     try {
         const doc::Document document = BuildExportDocument(*scene, mOptions);
         doc::WriteOptions write;

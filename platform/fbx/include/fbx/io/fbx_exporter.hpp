@@ -55,7 +55,9 @@ public:
     const char *GetFileExportVersion() const { return mVersionName.c_str(); }
     void SetTimeStampMode(ExportTimeStamp mode) { mOptions.timeStamp = mode; }
 
-    // Builds and writes the whole file; false with a status text on failure.
+    // Builds and writes the whole file; false with a status text on failure. Each node's
+    // transform properties are first refreshed from its source pivot set, so pivot parts set
+    // through the node's pivot setters are written.
     bool Export(FbxScene *scene, bool nonBlocking = false);
 
     FbxStatus &GetStatus() { return mStatus; }

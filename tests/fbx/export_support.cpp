@@ -1,0 +1,627 @@
+#include "export_support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <strings.h>
+#include <unistd.h>
+
+namespace fbx_test {
+
+using namespace fbx;
+
+std::string caseName(const ExportCase &c)
+{
+    return std::to_string(c.version) + (c.ascii ? "_ascii" : "_binary");
+}
+
+TempFile::TempFile(const std::string &stem)
+{
+    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string test = info ? std::string(info->test_suite_name()) + "_" + info->name() : "export";
+    std::replace(test.begin(), test.end(), '/', '_');
+    mPath = (std::filesystem::temp_directory_path() /
+             ("orvo_" + std::to_string(::getpid()) + "_" + test + "_" + stem + ".fbx"))
+                .string();
+}
+
+TempFile::~TempFile()
+{
+    std::error_code ec;
+    std::filesystem::remove(mPath, ec);
+}
+
+std::string exportScene(FbxManager &manager, FbxScene &scene, const ExportCase &c, const std::string &path)
+{
+    FbxIOPluginRegistry *registry = manager.GetIOPluginRegistry();
+    int writer = -1;
+    for (int i = 0; i < registry->GetWriterFormatCount(); ++i) {
+        const bool binary = std::string_view(registry->GetWriterFormatDescription(i)).find("binary") != std::string_view::npos;
+        if (registry->WriterIsFBX(i) && binary != c.ascii) {
+            writer = i;
+            break;
+        }
+    }
+    FbxExporter *exporter = FbxExporter::Create(&manager, "");
+    std::string error;
+    if (!exporter->Initialize(path.c_str(), writer, manager.GetIOSettings()))
+        error = std::string("initialize: ") + exporter->GetStatus().GetErrorString();
+    else if (!exporter->SetFileExportVersion(c.versionName))
+        error = std::string("version: ") + exporter->GetStatus().GetErrorString();
+    else if (!exporter->Export(&scene))
+        error = std::string("export: ") + exporter->GetLastErrorString();
+    exporter->Destroy();
+    return error;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The sample scene
+
+namespace {
+
+FbxNode *addNode(FbxScene *scene, FbxNode *parent, const char *name, FbxNodeAttribute *attribute = nullptr)
+{
+    FbxNode *node = FbxNode::Create(scene, name);
+    if (parent)
+        parent->AddChild(node);
+    if (attribute)
+        node->SetNodeAttribute(attribute);
+    return node;
+}
+
+void setVector(FbxObject *o, const char *name, double x, double y, double z)
+{
+    o->FindProperty(name).Set(FbxDouble3(x, y, z));
+}
+
+template <class T> void addUser(FbxObject *o, const FbxDataType &type, const char *name, const T &value)
+{
+    FbxProperty p = FbxProperty::Create(o, type, name);
+    p.ModifyFlag(FbxPropertyFlags::eUserDefined, true);
+    p.Set(value);
+}
+
+FbxMesh *buildCube(FbxScene *scene)
+{
+    FbxMesh *mesh = FbxMesh::Create(scene, "BodyMesh");
+    const double p[8][3] = {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1},
+                            {-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}};
+    mesh->InitControlPoints(8);
+    for (int i = 0; i < 8; ++i)
+        mesh->SetControlPointAt(FbxVector4(p[i][0], p[i][1], p[i][2], 0), i);
+    const int faces[6][4] = {{0, 1, 2, 3}, {5, 4, 7, 6}, {4, 0, 3, 7}, {1, 5, 6, 2}, {3, 2, 6, 7}, {4, 5, 1, 0}};
+    const double normals[6][3] = {{0, 0, 1}, {0, 0, -1}, {-1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}};
+    for (const auto &f : faces) {
+        mesh->BeginPolygon();
+        for (int v : f)
+            mesh->AddPolygon(v);
+        mesh->EndPolygon();
+    }
+    auto *n = mesh->CreateElementNormal();
+    n->SetMappingMode(FbxLayerElement::eByPolygonVertex);
+    n->SetReferenceMode(FbxLayerElement::eDirect);
+    for (const auto &nn : normals)
+        for (int k = 0; k < 4; ++k)
+            n->GetDirectArray().Add(FbxVector4(nn[0], nn[1], nn[2], 0));
+
+    auto *uv = mesh->CreateElementUV("map1");
+    uv->SetMappingMode(FbxLayerElement::eByPolygonVertex);
+    uv->SetReferenceMode(FbxLayerElement::eIndexToDirect);
+    for (auto [u, v] : {std::pair{0.0, 0.0}, {1.0, 0.0}, {1.0, 1.0}, {0.0, 1.0}})
+        uv->GetDirectArray().Add(FbxVector2(u, v));
+    for (int i = 0; i < 24; ++i)
+        uv->GetIndexArray().Add(i % 4);
+    auto *uv2 = mesh->CreateElementUV("lightmap");
+    uv2->SetMappingMode(FbxLayerElement::eByControlPoint);
+    uv2->SetReferenceMode(FbxLayerElement::eDirect);
+    for (int i = 0; i < 8; ++i)
+        uv2->GetDirectArray().Add(FbxVector2(i * 0.125, 1.0 - i * 0.125));
+
+    auto *colors = mesh->CreateElementVertexColor();
+    colors->SetName("tint");
+    colors->SetMappingMode(FbxLayerElement::eByControlPoint);
+    colors->SetReferenceMode(FbxLayerElement::eDirect);
+    for (int i = 0; i < 8; ++i)
+        colors->GetDirectArray().Add(FbxColor(i / 8.0, 0.5, 1.0 - i / 8.0, 0.0));
+
+    auto *materials = mesh->CreateElementMaterial();
+    materials->SetMappingMode(FbxLayerElement::eByPolygon);
+    materials->SetReferenceMode(FbxLayerElement::eIndexToDirect);
+    for (int i = 0; i < 6; ++i)
+        materials->GetIndexArray().Add(i % 2);
+
+    auto *smoothing = mesh->CreateElementSmoothing();
+    smoothing->SetMappingMode(FbxLayerElement::eByPolygon);
+    smoothing->SetReferenceMode(FbxLayerElement::eDirect);
+    for (int i = 0; i < 6; ++i)
+        smoothing->GetDirectArray().Add(i < 3 ? 1 : 0);
+
+    mesh->BuildMeshEdgeArray();
+    auto *crease = mesh->CreateElementEdgeCrease();
+    crease->SetMappingMode(FbxLayerElement::eByEdge);
+    for (int e = 0; e < mesh->GetMeshEdgeCount(); ++e)
+        crease->GetDirectArray().Add(e == 2 ? 0.75 : 0.0);
+    mesh->SetMeshSmoothness(FbxMesh::eFine);
+    mesh->SetMeshPreviewDivisionLevels(2);
+    mesh->SetMeshRenderDivisionLevels(3);
+    addUser(mesh, FbxStringDT, "FBX_tag", std::string("body"));
+    return mesh;
+}
+
+void addSkin(FbxScene *scene, FbxMesh *mesh, FbxNode *body, FbxNode *hips, FbxNode *spine)
+{
+    FbxSkin *skin = FbxSkin::Create(scene, "BodyMesh_Skin");
+    skin->SetSkinningType(FbxSkin::eLinear);
+    mesh->AddDeformer(skin);
+    int bone = 0;
+    for (FbxNode *link : {hips, spine}) {
+        FbxCluster *c = FbxCluster::Create(scene, (std::string("Cluster_") + link->GetName()).c_str());
+        c->SetLink(link);
+        c->SetLinkMode(bone == 0 ? FbxCluster::eTotalOne : FbxCluster::eNormalize);
+        for (int v = 0; v < 8; ++v)
+            if ((v < 4) == (bone == 0) || v == 3)
+                c->AddControlPointIndex(v, v == 3 ? 0.5 : 1.0);
+        c->SetTransformMatrix(body->EvaluateGlobalTransform());
+        c->SetTransformLinkMatrix(link->EvaluateGlobalTransform());
+        skin->AddCluster(c);
+        ++bone;
+    }
+}
+
+FbxBlendShapeChannel *addBlendShape(FbxScene *scene, FbxMesh *mesh)
+{
+    FbxBlendShape *blend = FbxBlendShape::Create(scene, "BodyMesh_blendShape");
+    mesh->AddDeformer(blend);
+    FbxBlendShapeChannel *channel = FbxBlendShapeChannel::Create(scene, "Smile");
+    blend->AddBlendShapeChannel(channel);
+    channel->FindProperty("DeformPercent").Set(25.0);
+    FbxShape *shape = FbxShape::Create(scene, "SmileShape");
+    shape->InitControlPoints(mesh->GetControlPointsCount());
+    for (int i = 0; i < mesh->GetControlPointsCount(); ++i) {
+        FbxVector4 p = mesh->GetControlPointAt(i);
+        if (i == 2 || i == 6)
+            p[1] += 0.5;
+        shape->SetControlPointAt(p, i);
+    }
+    channel->AddTargetShape(shape, 100.0);
+    return channel;
+}
+
+void addCurve(FbxAnimLayer *layer, FbxProperty property, const char *channel)
+{
+    FbxAnimCurve *curve = channel ? property.GetCurve(layer, channel, true) : property.GetCurve(layer, true);
+    curve->KeyModifyBegin();
+    const FbxLongLong second = FbxTime::kTicksPerSecond;
+    int i = curve->KeyAdd(FbxTime(0));
+    curve->KeySet(i, FbxTime(0), 0.0f, FbxAnimCurveDef::eInterpolationCubic, FbxAnimCurveDef::eTangentUser, 2.0f, -1.5f);
+    i = curve->KeyAdd(FbxTime(second / 2));
+    curve->KeySet(i, FbxTime(second / 2), 3.5f, FbxAnimCurveDef::eInterpolationLinear);
+    i = curve->KeyAdd(FbxTime(second));
+    curve->KeySet(i, FbxTime(second), -1.25f, FbxAnimCurveDef::eInterpolationConstant);
+    curve->KeyModifyEnd();
+    curve->SetPostExtrapolation(eExtrapolationRepetition);
+    curve->SetPostExtrapolationCount(1);
+}
+
+} // namespace
+
+FbxScene *buildSampleScene(FbxManager &manager)
+{
+    FbxScene *scene = FbxScene::Create(&manager, "");
+    FbxNode *root = scene->GetRootNode();
+
+    FbxMesh *mesh = buildCube(scene);
+    FbxNode *body = addNode(scene, root, "Body", mesh);
+    setVector(body, "Lcl Translation", 1.5, -2.0, 0.25);
+    setVector(body, "Lcl Rotation", 10, 20, 30);
+    setVector(body, "Lcl Scaling", 1, 2, 0.5);
+    body->SetRotationPivot(FbxNode::eSourcePivot, FbxVector4(0.5, 0, 0));
+    body->SetPreRotation(FbxNode::eSourcePivot, FbxVector4(-90, 0, 0));
+    body->SetPostRotation(FbxNode::eSourcePivot, FbxVector4(0, 15, 0));
+    body->SetScalingPivot(FbxNode::eSourcePivot, FbxVector4(0, 0.25, 0));
+    body->SetRotationOrder(FbxNode::eSourcePivot, eEulerZXY);
+    body->FindProperty("RotationActive").Set(true);
+    body->FindProperty("InheritType").Set(1);
+
+    FbxSkeleton *hipsBone = FbxSkeleton::Create(scene, "HipsBone");
+    hipsBone->SetSkeletonType(FbxSkeleton::eRoot);
+    FbxNode *hips = addNode(scene, root, "Hips", hipsBone);
+    setVector(hips, "Lcl Translation", 0, 1, 0);
+    FbxSkeleton *spineBone = FbxSkeleton::Create(scene, "SpineBone");
+    spineBone->SetSkeletonType(FbxSkeleton::eLimbNode);
+    spineBone->FindProperty("Size").Set(6000.0);
+    FbxNode *spine = addNode(scene, hips, "Spine", spineBone);
+    setVector(spine, "Lcl Translation", 0, 0.75, 0);
+    setVector(spine, "Lcl Rotation", 0, 0, 12);
+
+    addSkin(scene, mesh, body, hips, spine);
+    FbxBlendShapeChannel *smile = addBlendShape(scene, mesh);
+
+    FbxCamera *camera = FbxCamera::Create(scene, "CamAttr");
+    camera->SetApertureWidth(1.417);
+    camera->SetApertureHeight(0.945);
+    camera->SetApertureMode(FbxCamera::eFocalLength);
+    camera->FindProperty("FocalLength").Set(50.0);
+    camera->FindProperty("FocusDistance").Set(320.0);
+    FbxNode *cam = addNode(scene, root, "Cam", camera);
+    setVector(cam, "Lcl Translation", 0, 5, 20);
+    FbxNode *target = addNode(scene, root, "CamTarget");
+    cam->SetTarget(target);
+
+    FbxLight *light = FbxLight::Create(scene, "LampAttr");
+    light->FindProperty("LightType").Set(static_cast<int>(FbxLight::eSpot));
+    light->FindProperty("InnerAngle").Set(20.0);
+    light->FindProperty("OuterAngle").Set(40.0);
+    light->FindProperty("Intensity").Set(250.0);
+    light->FindProperty("DecayType").Set(static_cast<int>(FbxLight::eQuadratic));
+    setVector(light, "Color", 1.0, 0.9, 0.8);
+    addUser(light, FbxDoubleDT, "FBX_exposure", 1.25);
+    addNode(scene, root, "Lamp", light);
+
+    FbxNull *locatorAttr = FbxNull::Create(scene, "LocatorAttr");
+    locatorAttr->FindProperty("Size").Set(333.3);
+    FbxNode *locator = addNode(scene, spine, "Locator", locatorAttr);
+    addUser(locator, FbxDoubleDT, "FBX_size", 1.5);
+    addUser(locator, FbxIntDT, "FBX_count", 7);
+    addUser(locator, FbxDouble3DT, "FBX_dir", FbxDouble3(0.25, -0.5, 1));
+    addUser(locator, FbxStringDT, "FBX_note", std::string("left \"hand\" \xC3\xA9"));
+    locator->SetVisibility(false);
+
+    FbxSurfacePhong *red = FbxSurfacePhong::Create(&manager, "Red");
+    setVector(red, FbxSurfaceMaterial::sDiffuse, 1, 0, 0);
+    red->FindProperty(FbxSurfaceMaterial::sShininess).Set(30.0);
+    red->FindProperty(FbxSurfaceMaterial::sTransparencyFactor).Set(0.25);
+    FbxSurfaceLambert *blue = FbxSurfaceLambert::Create(&manager, "Blue");
+    setVector(blue, FbxSurfaceMaterial::sDiffuse, 0, 0, 1);
+    body->AddMaterial(red);
+    body->AddMaterial(blue);
+    FbxFileTexture *wood = FbxFileTexture::Create(&manager, "wood");
+    wood->SetFileName("/maps/wood.png");
+    wood->SetRelativeFileName("maps/wood.png");
+    wood->SetTextureUse(FbxTexture::eStandard);
+    wood->SetMaterialUse(FbxFileTexture::eModelMaterial);
+    wood->SetSwapUV(false);
+    wood->SetBlendMode(FbxTexture::eModulate);
+    wood->SetWrapMode(FbxTexture::eClamp, FbxTexture::eRepeat);
+    wood->SetTranslation(0.5, 0.25);
+    wood->SetScale(2, 2);
+    wood->FindProperty("UVSet").Set("map1");
+    red->FindProperty(FbxSurfaceMaterial::sDiffuse).ConnectSrcObject(wood);
+
+    FbxAnimStack *stack = FbxAnimStack::Create(scene, "Take 001");
+    stack->SetLocalTimeSpan(FbxTimeSpan(FbxTime(0), FbxTime(FbxTime::kTicksPerSecond)));
+    FbxAnimLayer *layer = FbxAnimLayer::Create(scene, "Layer 001");
+    stack->AddMember(layer);
+    FbxProperty translation = body->FindProperty("Lcl Translation");
+    addCurve(layer, translation, "X");
+    addCurve(layer, translation, "Y");
+    addCurve(layer, smile->FindProperty("DeformPercent"), nullptr);
+    scene->SetCurrentAnimationStack(stack);
+
+    FbxSelectionSet *set = FbxSelectionSet::Create(scene, "rim");
+    FbxSelectionNode *sel = FbxSelectionNode::Create(scene, "");
+    sel->SetSelectionObject(body);
+    sel->mSubTypeSelectArray[FbxSelectionNode::eVertexLevel].Add(0);
+    sel->mSubTypeSelectArray[FbxSelectionNode::eVertexLevel].Add(5);
+    sel->mSubTypeSelectArray[FbxSelectionNode::eEdgeLevel].Add(2);
+    sel->mSubTypeSelectArray[FbxSelectionNode::eFaceLevel].Add(3);
+    set->AddMember(sel);
+
+    FbxPose *pose = FbxPose::Create(scene, "BindPose");
+    pose->SetIsBindPose(true);
+    for (FbxNode *n : {body, hips, spine})
+        pose->Add(n, FbxMatrix(n->EvaluateGlobalTransform()), false, true);
+
+    FbxGlobalSettings &gs = scene->GetGlobalSettings();
+    gs.FindProperty("UnitScaleFactor").Set(100.0);
+    gs.SetTimeMode(FbxTime::eFrames30);
+    gs.SetTimelineDefaultTimeSpan(FbxTimeSpan(FbxTime(0), FbxTime(FbxTime::kTicksPerSecond)));
+
+    FbxDocumentInfo *info = FbxDocumentInfo::Create(scene, "");
+    info->mTitle = "sample";
+    info->FindProperty("SrcDocumentUrl").Set("/scenes/sample.orvo");
+    info->FindProperty("Original|ApplicationName").Set("Orvo");
+    scene->SetSceneInfo(info);
+
+    // Not under the root: readers must keep it as a loose node.
+    FbxNode *render = FbxNode::Create(scene, "ORVO_RenderSettings");
+    render->SetVisibility(false);
+    addUser(render, FbxStringDT, "Camera", std::string("Cam"));
+    addUser(render, FbxIntDT, "ResolutionX", 720);
+    addUser(render, FbxIntDT, "ResolutionY", 480);
+    return scene;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Comparing scenes
+
+namespace {
+
+bool before7200(const ExportCase &c) { return c.version < 7200; }
+
+bool isBlendShapePart(const FbxObject &o)
+{
+    return o.Is<FbxBlendShape>() || o.Is<FbxBlendShapeChannel>() || o.Is<FbxShape>();
+}
+
+template <class T> std::vector<const T *> objectsOf(const FbxScene &s)
+{
+    std::vector<const T *> out;
+    for (int i = 0; i < s.GetSrcObjectCount<T>(); ++i)
+        out.push_back(s.GetSrcObject<T>(i));
+    return out;
+}
+
+void expectNear(double a, double b, const std::string &what)
+{
+    EXPECT_NEAR(a, b, 1e-6 * std::max(1.0, std::fabs(a))) << what;
+}
+
+void expectSameProperties(const FbxObject &a, const FbxObject &b, const ExportCase &c)
+{
+    const std::string who = std::string(a.GetClassId().GetName()) + " \"" + a.Name() + "\" ";
+    for (FbxProperty p = a.GetFirstProperty(); p.IsValid(); p = a.GetNextProperty(p)) {
+        const FbxPropertyData &d = *p.Data();
+        if ((d.flags & FbxPropertyFlags::eNotSavable) || d.type.GetType() == eFbxUndefined)
+            continue;
+        const FbxProperty q = b.FindProperty(d.name.c_str());
+        ASSERT_TRUE(q.IsValid()) << who << "lost property " << d.name << " at " << caseName(c);
+        const FbxPropertyData &e = *q.Data();
+        const std::string what = who + d.name + " at " + caseName(c);
+        EXPECT_EQ((d.flags & FbxPropertyFlags::eUserDefined) != 0, (e.flags & FbxPropertyFlags::eUserDefined) != 0)
+            << what;
+        switch (d.type.GetType()) {
+        case eFbxString: case eFbxDateTime:
+            if (d.name == FbxSurfaceMaterial::sShadingModel)
+                EXPECT_EQ(strcasecmp(d.text.c_str(), e.text.c_str()), 0) << what;
+            else
+                EXPECT_EQ(d.text, e.text) << what;
+            break;
+        case eFbxReference: case eFbxBlob: case eFbxDouble4x4:
+            break;
+        case eFbxBool: case eFbxChar: case eFbxUChar: case eFbxShort: case eFbxUShort: case eFbxUInt: case eFbxInt:
+        case eFbxEnum: case eFbxLongLong: case eFbxULongLong: case eFbxTime:
+            EXPECT_EQ(p.Get<FbxLongLong>(), q.Get<FbxLongLong>()) << what;
+            EXPECT_EQ(d.enumItems, e.enumItems) << what;
+            break;
+        default:
+            for (int i = 0; i < std::max(1, d.type.GetComponentCount()) && i < 4; ++i)
+                expectNear(d.number[static_cast<std::size_t>(i)], e.number[static_cast<std::size_t>(i)], what);
+        }
+    }
+}
+
+std::string nameOf(const FbxObject *o) { return o ? o->Name() : std::string("<none>"); }
+
+void expectSameNode(const FbxNode &a, const FbxNode &b, const FbxScene &sa, const FbxScene &sb)
+{
+    const auto parentName = [](const FbxNode &n, const FbxScene &s) {
+        return n.GetParent() == s.GetRootNode() ? std::string("<root>") : nameOf(n.GetParent());
+    };
+    EXPECT_EQ(parentName(a, sa), parentName(b, sb)) << a.Name();
+    EXPECT_EQ(a.GetChildCount(), b.GetChildCount()) << a.Name();
+    EXPECT_EQ(nameOf(a.GetTarget()), nameOf(b.GetTarget())) << a.Name();
+    ASSERT_EQ(a.GetMaterialCount(), b.GetMaterialCount()) << a.Name();
+    for (int i = 0; i < a.GetMaterialCount(); ++i)
+        EXPECT_EQ(nameOf(a.GetMaterial(i)), nameOf(b.GetMaterial(i))) << a.Name();
+    const FbxNodeAttribute *aa = a.GetNodeAttribute();
+    const FbxNodeAttribute *ba = b.GetNodeAttribute();
+    if (aa && (aa->Is<FbxMesh>() || aa->Is<FbxNull>() || aa->Is<FbxSkeleton>() || aa->Is<FbxMarker>() ||
+               aa->Is<FbxCamera>() || aa->Is<FbxLight>())) {
+        ASSERT_NE(ba, nullptr) << a.Name();
+        EXPECT_EQ(aa->GetAttributeType(), ba->GetAttributeType()) << a.Name();
+        if (const auto *s = aa->As<FbxSkeleton>())
+            EXPECT_EQ(s->GetSkeletonType(), ba->As<FbxSkeleton>()->GetSkeletonType()) << a.Name();
+    }
+}
+
+template <class T>
+void expectSameElementArrays(const FbxLayerElementTemplate<T> &a, const FbxLayerElementTemplate<T> &b,
+                             const std::string &what)
+{
+    EXPECT_EQ(a.GetMappingMode(), b.GetMappingMode()) << what;
+    EXPECT_STREQ(a.GetName(), b.GetName()) << what;
+    const int count = a.GetType() == FbxLayerElement::eMaterial ? 0 : a.GetDirectArray().GetCount();
+    EXPECT_EQ(a.GetType() == FbxLayerElement::eMaterial ? 0 : b.GetDirectArray().GetCount(), count) << what;
+    // Compared through the index, so an indexed and a direct form of the same data agree.
+    const int n = a.GetIndexArray().GetCount() ? a.GetIndexArray().GetCount() : count;
+    for (int i = 0; i < n; ++i) {
+        if (a.GetType() == FbxLayerElement::eMaterial) {
+            EXPECT_EQ(a.GetIndexArray().GetAt(i), b.GetIndexArray().GetAt(i)) << what;
+            continue;
+        }
+        if (!(a.GetValueFor(i) == b.GetValueFor(i))) {
+            ADD_FAILURE() << what << ": value " << i << " differs";
+            return;
+        }
+    }
+}
+
+void expectSameMesh(const FbxMesh &a, const FbxMesh &b, const std::string &what)
+{
+    ASSERT_EQ(a.GetControlPointsCount(), b.GetControlPointsCount()) << what;
+    for (int i = 0; i < a.GetControlPointsCount(); ++i)
+        for (int k = 0; k < 3; ++k)
+            ASSERT_EQ(a.GetControlPointAt(i)[k], b.GetControlPointAt(i)[k]) << what << " point " << i;
+    ASSERT_EQ(a.GetPolygonCount(), b.GetPolygonCount()) << what;
+    EXPECT_TRUE(std::equal(a.GetPolygonVertices(), a.GetPolygonVertices() + a.GetPolygonVertexCount(),
+                           b.GetPolygonVertices(), b.GetPolygonVertices() + b.GetPolygonVertexCount()))
+        << what;
+    EXPECT_EQ(a.MeshEdges(), b.MeshEdges()) << what;
+    EXPECT_EQ(a.GetMeshSmoothness(), b.GetMeshSmoothness()) << what;
+    EXPECT_EQ(a.GetMeshPreviewDivisionLevels(), b.GetMeshPreviewDivisionLevels()) << what;
+    for (int t = FbxLayerElement::eNormal; t <= FbxLayerElement::eVisibility; ++t) {
+        const auto type = static_cast<FbxLayerElement::EType>(t);
+        if (type == FbxLayerElement::eUserData)
+            continue;
+        ASSERT_EQ(a.GetElementCount(type), b.GetElementCount(type)) << what << " element kind " << t;
+        for (int i = 0; i < a.GetElementCount(type); ++i) {
+            const std::string w = what + " element " + std::to_string(t) + "/" + std::to_string(i);
+            const FbxLayerElement *ea = a.GetElement(type, i);
+            const FbxLayerElement *eb = b.GetElement(type, i);
+            switch (type) {
+            case FbxLayerElement::eNormal: expectSameElementArrays(*static_cast<const FbxLayerElementNormal *>(ea), *static_cast<const FbxLayerElementNormal *>(eb), w); break;
+            case FbxLayerElement::eBiNormal: expectSameElementArrays(*static_cast<const FbxLayerElementBinormal *>(ea), *static_cast<const FbxLayerElementBinormal *>(eb), w); break;
+            case FbxLayerElement::eTangent: expectSameElementArrays(*static_cast<const FbxLayerElementTangent *>(ea), *static_cast<const FbxLayerElementTangent *>(eb), w); break;
+            case FbxLayerElement::eUV: expectSameElementArrays(*static_cast<const FbxLayerElementUV *>(ea), *static_cast<const FbxLayerElementUV *>(eb), w); break;
+            case FbxLayerElement::eVertexColor: expectSameElementArrays(*static_cast<const FbxLayerElementVertexColor *>(ea), *static_cast<const FbxLayerElementVertexColor *>(eb), w); break;
+            case FbxLayerElement::eMaterial: expectSameElementArrays(*static_cast<const FbxLayerElementMaterial *>(ea), *static_cast<const FbxLayerElementMaterial *>(eb), w); break;
+            case FbxLayerElement::eSmoothing: expectSameElementArrays(*static_cast<const FbxLayerElementSmoothing *>(ea), *static_cast<const FbxLayerElementSmoothing *>(eb), w); break;
+            case FbxLayerElement::eVertexCrease:
+            case FbxLayerElement::eEdgeCrease: expectSameElementArrays(*static_cast<const FbxLayerElementCrease *>(ea), *static_cast<const FbxLayerElementCrease *>(eb), w); break;
+            default: break;
+            }
+        }
+    }
+}
+
+void expectSameMatrix(const FbxAMatrix &a, const FbxAMatrix &b, const std::string &what)
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            expectNear(a.Get(r, c), b.Get(r, c), what);
+}
+
+void expectSameCluster(const FbxCluster &a, const FbxCluster &b)
+{
+    EXPECT_EQ(nameOf(a.GetLink()), nameOf(b.GetLink())) << a.Name();
+    EXPECT_EQ(a.GetLinkMode(), b.GetLinkMode()) << a.Name();
+    const int n = a.GetControlPointIndicesCount();
+    ASSERT_EQ(n, b.GetControlPointIndicesCount()) << a.Name();
+    EXPECT_TRUE(std::equal(a.GetControlPointIndices(), a.GetControlPointIndices() + n, b.GetControlPointIndices()));
+    EXPECT_TRUE(std::equal(a.GetControlPointWeights(), a.GetControlPointWeights() + n, b.GetControlPointWeights()));
+    FbxAMatrix ma, mb;
+    expectSameMatrix(a.GetTransformMatrix(ma), b.GetTransformMatrix(mb), a.Name() + " transform");
+    expectSameMatrix(a.GetTransformLinkMatrix(ma), b.GetTransformLinkMatrix(mb), a.Name() + " link");
+}
+
+void expectSameShape(const FbxShape &a, const FbxShape &b)
+{
+    ASSERT_EQ(a.GetControlPointsCount(), b.GetControlPointsCount()) << a.Name();
+    for (int i = 0; i < a.GetControlPointsCount(); ++i)
+        for (int k = 0; k < 3; ++k)
+            expectNear(a.GetControlPointAt(i)[k], b.GetControlPointAt(i)[k], a.Name() + " point " + std::to_string(i));
+}
+
+void expectSameCurve(const FbxAnimCurve &a, const FbxAnimCurve &b, const ExportCase &c)
+{
+    ASSERT_EQ(a.KeyGetCount(), b.KeyGetCount()) << a.Name();
+    for (int i = 0; i < a.KeyGetCount(); ++i) {
+        const std::string what = "key " + std::to_string(i) + " at " + caseName(c);
+        EXPECT_EQ(a.KeyGetTime(i).Get(), b.KeyGetTime(i).Get()) << what;
+        EXPECT_EQ(a.KeyGetValue(i), b.KeyGetValue(i)) << what;
+        EXPECT_EQ(a.KeyGetInterpolation(i), b.KeyGetInterpolation(i)) << what;
+        // Constant keys carry no tangent in the file.
+        if (a.KeyGetInterpolation(i) == FbxAnimCurveDef::eInterpolationConstant)
+            EXPECT_EQ(a.KeyGetConstantMode(i), b.KeyGetConstantMode(i)) << what;
+        else
+            EXPECT_EQ(a.KeyGetTangentMode(i, true), b.KeyGetTangentMode(i, true)) << what;
+        EXPECT_EQ(a.KeyGetRightDerivative(i), b.KeyGetRightDerivative(i)) << what;
+        EXPECT_EQ(a.KeyGetLeftDerivative(i), b.KeyGetLeftDerivative(i)) << what;
+        EXPECT_EQ(a.KeyGetRightTangentWeight(i), b.KeyGetRightTangentWeight(i)) << what;
+    }
+    EXPECT_EQ(a.GetPreExtrapolation(), b.GetPreExtrapolation());
+    EXPECT_EQ(a.GetPostExtrapolation(), b.GetPostExtrapolation());
+    EXPECT_EQ(a.GetPostExtrapolationCount(), b.GetPostExtrapolationCount());
+}
+
+void expectSamePose(const FbxPose &a, const FbxPose &b)
+{
+    EXPECT_EQ(a.IsBindPose(), b.IsBindPose());
+    ASSERT_EQ(a.GetCount(), b.GetCount()) << a.Name();
+    for (int i = 0; i < a.GetCount(); ++i) {
+        EXPECT_EQ(nameOf(a.GetNode(i)), nameOf(b.GetNode(i)));
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 4; ++k)
+                expectNear(a.GetMatrix(i).Get(r, k), b.GetMatrix(i).Get(r, k), a.Name() + " entry " + nameOf(a.GetNode(i)));
+    }
+}
+
+void expectSameSelection(const FbxSelectionNode &a, const FbxSelectionNode &b)
+{
+    EXPECT_EQ(nameOf(a.GetSelectionObject()), nameOf(b.GetSelectionObject()));
+    EXPECT_EQ(a.mIsTheNodeInSet, b.mIsTheNodeInSet);
+    for (int level = 0; level < 3; ++level)
+        EXPECT_EQ(a.mSubTypeSelectArray[level].Items(), b.mSubTypeSelectArray[level].Items()) << "level " << level;
+}
+
+template <class T, class F>
+void forPairs(const FbxScene &a, const FbxScene &b, const ExportCase &c, bool compareNames, F &&each)
+{
+    const auto as = objectsOf<T>(a);
+    const auto bs = objectsOf<T>(b);
+    ASSERT_EQ(as.size(), bs.size()) << T::ClassId.GetName() << " count at " << caseName(c);
+    for (std::size_t i = 0; i < as.size(); ++i) {
+        if (compareNames)
+            EXPECT_EQ(as[i]->Name(), bs[i]->Name()) << T::ClassId.GetName() << " " << i << " at " << caseName(c);
+        each(*as[i], *bs[i]);
+    }
+}
+
+} // namespace
+
+void expectSameScene(const FbxScene &a, const FbxScene &b, const ExportCase &c)
+{
+    const bool shapesInline = before7200(c);
+    auto props = [&](const FbxObject &x, const FbxObject &y) {
+        if (!(shapesInline && isBlendShapePart(x)))
+            expectSameProperties(x, y, c);
+    };
+    expectSameProperties(a.GetGlobalSettings(), b.GetGlobalSettings(), c);
+
+    // The root is the scene itself in the file; every other node must come back.
+    const auto nodes = [](const FbxScene &s) {
+        std::vector<const FbxNode *> out;
+        for (int i = 0; i < s.GetNodeCount(); ++i)
+            if (s.GetNode(i) != s.GetRootNode())
+                out.push_back(s.GetNode(i));
+        return out;
+    };
+    const auto na = nodes(a), nb = nodes(b);
+    ASSERT_EQ(na.size(), nb.size()) << caseName(c);
+    for (std::size_t i = 0; i < na.size(); ++i) {
+        ASSERT_EQ(na[i]->Name(), nb[i]->Name()) << caseName(c);
+        expectSameNode(*na[i], *nb[i], a, b);
+        expectSameProperties(*na[i], *nb[i], c);
+    }
+
+    forPairs<FbxMesh>(a, b, c, true, [&](const FbxMesh &x, const FbxMesh &y) {
+        props(x, y);
+        expectSameMesh(x, y, x.Name() + " at " + caseName(c));
+    });
+    forPairs<FbxNull>(a, b, c, true, props);
+    forPairs<FbxSkeleton>(a, b, c, true, props);
+    forPairs<FbxMarker>(a, b, c, true, props);
+    forPairs<FbxCamera>(a, b, c, true, props);
+    forPairs<FbxLight>(a, b, c, true, props);
+    forPairs<FbxSurfaceMaterial>(a, b, c, true, props);
+    forPairs<FbxFileTexture>(a, b, c, true, [&](const FbxFileTexture &x, const FbxFileTexture &y) {
+        props(x, y);
+        EXPECT_STREQ(x.GetFileName(), y.GetFileName());
+        EXPECT_STREQ(x.GetRelativeFileName(), y.GetRelativeFileName());
+        EXPECT_EQ(nameOf(x.GetDstObject(0)), nameOf(y.GetDstObject(0)));
+    });
+    forPairs<FbxVideo>(a, b, c, true, [&](const FbxVideo &x, const FbxVideo &y) {
+        EXPECT_EQ(x.GetContent(), y.GetContent()) << x.Name();
+    });
+    forPairs<FbxSkin>(a, b, c, true, [&](const FbxSkin &x, const FbxSkin &y) {
+        EXPECT_EQ(x.GetSkinningType(), y.GetSkinningType());
+        EXPECT_EQ(nameOf(x.GetGeometry()), nameOf(y.GetGeometry()));
+    });
+    forPairs<FbxCluster>(a, b, c, true, expectSameCluster);
+    // Older files keep shapes inside their geometry, without deformer names.
+    forPairs<FbxBlendShapeChannel>(a, b, c, !shapesInline, props);
+    forPairs<FbxShape>(a, b, c, true, expectSameShape);
+    forPairs<FbxPose>(a, b, c, true, expectSamePose);
+    forPairs<FbxAnimStack>(a, b, c, true, props);
+    forPairs<FbxAnimLayer>(a, b, c, true, props);
+    forPairs<FbxAnimCurveNode>(a, b, c, true, props);
+    forPairs<FbxAnimCurve>(a, b, c, false, [&](const FbxAnimCurve &x, const FbxAnimCurve &y) { expectSameCurve(x, y, c); });
+    forPairs<FbxSelectionSet>(a, b, c, true, props);
+    forPairs<FbxSelectionNode>(a, b, c, false, expectSameSelection);
+
+    EXPECT_EQ(nameOf(a.GetCurrentAnimationStack()), nameOf(b.GetCurrentAnimationStack())) << caseName(c);
+}
+
+} // namespace fbx_test
