@@ -373,10 +373,11 @@ void expectSameProperties(const FbxObject &a, const FbxObject &b, const ExportCa
             << what;
         switch (d.type.GetType()) {
         case eFbxString: case eFbxDateTime:
-            if (d.name == FbxSurfaceMaterial::sShadingModel)
+            if (d.name == FbxSurfaceMaterial::sShadingModel) {
                 EXPECT_EQ(strcasecmp(d.text.c_str(), e.text.c_str()), 0) << what;
-            else
+            } else {
                 EXPECT_EQ(d.text, e.text) << what;
+            }
             break;
         case eFbxReference: case eFbxBlob: case eFbxDouble4x4:
             break;
@@ -411,8 +412,9 @@ void expectSameNode(const FbxNode &a, const FbxNode &b, const FbxScene &sa, cons
                aa->Is<FbxCamera>() || aa->Is<FbxLight>())) {
         ASSERT_NE(ba, nullptr) << a.Name();
         EXPECT_EQ(aa->GetAttributeType(), ba->GetAttributeType()) << a.Name();
-        if (const auto *s = aa->As<FbxSkeleton>())
+        if (const auto *s = aa->As<FbxSkeleton>()) {
             EXPECT_EQ(s->GetSkeletonType(), ba->As<FbxSkeleton>()->GetSkeletonType()) << a.Name();
+        }
     }
 }
 
@@ -513,10 +515,11 @@ void expectSameCurve(const FbxAnimCurve &a, const FbxAnimCurve &b, const ExportC
         EXPECT_EQ(a.KeyGetValue(i), b.KeyGetValue(i)) << what;
         EXPECT_EQ(a.KeyGetInterpolation(i), b.KeyGetInterpolation(i)) << what;
         // Constant keys carry no tangent in the file.
-        if (a.KeyGetInterpolation(i) == FbxAnimCurveDef::eInterpolationConstant)
+        if (a.KeyGetInterpolation(i) == FbxAnimCurveDef::eInterpolationConstant) {
             EXPECT_EQ(a.KeyGetConstantMode(i), b.KeyGetConstantMode(i)) << what;
-        else
+        } else {
             EXPECT_EQ(a.KeyGetTangentMode(i, true), b.KeyGetTangentMode(i, true)) << what;
+        }
         EXPECT_EQ(a.KeyGetRightDerivative(i), b.KeyGetRightDerivative(i)) << what;
         EXPECT_EQ(a.KeyGetLeftDerivative(i), b.KeyGetLeftDerivative(i)) << what;
         EXPECT_EQ(a.KeyGetRightTangentWeight(i), b.KeyGetRightTangentWeight(i)) << what;
@@ -553,8 +556,9 @@ void forPairs(const FbxScene &a, const FbxScene &b, const ExportCase &c, bool co
     const auto bs = objectsOf<T>(b);
     ASSERT_EQ(as.size(), bs.size()) << T::ClassId.GetName() << " count at " << caseName(c);
     for (std::size_t i = 0; i < as.size(); ++i) {
-        if (compareNames)
+        if (compareNames) {
             EXPECT_EQ(as[i]->Name(), bs[i]->Name()) << T::ClassId.GetName() << " " << i << " at " << caseName(c);
+        }
         each(*as[i], *bs[i]);
     }
 }
