@@ -81,11 +81,9 @@ void expectSameView(const AssimpView &got, const AssimpView &expected, const Exp
                 << "position " << i;
 }
 
-class ExportAssimp : public ::testing::TestWithParam<ExportCase>
+class ExportAssimp : public ExportCaseTest
 {
 };
-
-std::string paramName(const ::testing::TestParamInfo<ExportCase> &info) { return caseName(info.param); }
 
 TEST_P(ExportAssimp, ReadsTheSampleScene)
 {
@@ -156,6 +154,6 @@ TEST_P(ExportAssimp, ReadsFixturesLikeTheOriginals)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllWriters, ExportAssimp, ::testing::ValuesIn(kExportCases), paramName);
+INSTANTIATE_TEST_SUITE_P(AllWriters, ExportAssimp, ::testing::ValuesIn(kExportCases), exportCaseParamName);
 
 } // namespace

@@ -10,11 +10,9 @@ using namespace fbx_test;
 
 namespace {
 
-class ExportRoundTrip : public ::testing::TestWithParam<ExportCase>
+class ExportRoundTrip : public ExportCaseTest
 {
 };
-
-std::string paramName(const ::testing::TestParamInfo<ExportCase> &info) { return caseName(info.param); }
 
 TEST_P(ExportRoundTrip, SampleSceneComesBackWhole)
 {
@@ -65,6 +63,6 @@ TEST_P(ExportRoundTrip, FixturesComeBackWhole)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllWriters, ExportRoundTrip, ::testing::ValuesIn(kExportCases), paramName);
+INSTANTIATE_TEST_SUITE_P(AllWriters, ExportRoundTrip, ::testing::ValuesIn(kExportCases), exportCaseParamName);
 
 } // namespace

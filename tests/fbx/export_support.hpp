@@ -5,6 +5,8 @@
 
 #include <fbx/fbx.hpp>
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -26,6 +28,12 @@ inline constexpr ExportCase kExportCases[] = {
 };
 
 std::string caseName(const ExportCase &c);
+
+// Base of the tests that run one body over the table.
+class ExportCaseTest : public ::testing::TestWithParam<ExportCase>
+{
+};
+inline std::string exportCaseParamName(const ::testing::TestParamInfo<ExportCase> &info) { return caseName(info.param); }
 
 // A file in the test's temporary folder, removed when the object goes.
 class TempFile
