@@ -102,8 +102,9 @@ std::unique_ptr<FbxLayerElement> makeElement(SceneReader &reader, const doc::Rec
         return readElement<FbxLayerElementMaterial>(reader, r, nullptr, "Materials");
     if (n == "LayerElementSmoothing")
         return readElement<FbxLayerElementSmoothing>(reader, r, "Smoothing", nullptr);
+    // Group numbers, like material slots, are the element's index array.
     if (n == "LayerElementPolygonGroup")
-        return readElement<FbxLayerElementPolygonGroup>(reader, r, "PolygonGroup", nullptr);
+        return readElement<FbxLayerElementPolygonGroup>(reader, r, nullptr, "PolygonGroup");
     if (n == "LayerElementHole")
         return readElement<FbxLayerElementHole>(reader, r, "Hole", nullptr);
     if (n == "LayerElementVisibility")
