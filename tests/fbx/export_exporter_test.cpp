@@ -88,12 +88,19 @@ TEST_P(ExportEdges, EmptySceneAwkwardNamesAndBareMeshComeBack)
     FbxMesh *bare = FbxMesh::Create(scene, "bare");
     bare->InitControlPoints(3);
     parent->SetNodeAttribute(bare);
+    // A second node showing the same mesh.
+    FbxNode *replica = FbxNode::Create(scene, "replica");
+    scene->GetRootNode()->AddChild(replica);
+    replica->SetNodeAttribute(bare);
 
     TempFile file("names");
     ASSERT_EQ(exportScene(*manager, *scene, GetParam(), file.path()), "");
     auto back = importFile(file.path());
     ASSERT_TRUE(back->ok) << back->error;
     expectSameScene(*scene, *back->scene, GetParam());
+    const FbxMesh *shared = back->scene->FindNodeByName("replica")->GetMesh();
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->GetNodeCount(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllWriters, ExportEdges, ::testing::ValuesIn(kExportCases), exportCaseParamName);

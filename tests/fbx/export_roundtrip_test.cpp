@@ -5,6 +5,10 @@
 #include "export_support.hpp"
 #include "fixtures.hpp"
 
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
 using namespace fbx;
 using namespace fbx_test;
 
@@ -38,22 +42,30 @@ TEST_P(ExportRoundTrip, SampleSceneComesBackWhole)
     EXPECT_EQ(light->FindProperty("OuterAngle").Get<double>(), 40.0);
 }
 
+// Every fixture of other writers but the benchmark mesh.
+std::vector<std::filesystem::path> fixtureFiles()
+{
+    std::vector<std::filesystem::path> files;
+    for (const char *folder : {"blender", "other-writers"}) {
+        const std::filesystem::path dir = ORVO_FIXTURE(folder);
+        if (!std::filesystem::is_directory(dir))
+            continue;
+        for (const auto &entry : std::filesystem::directory_iterator(dir))
+            if (entry.path().extension() == ".fbx" && entry.path().filename() != "large_mesh_1m_tris.fbx")
+                files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 TEST_P(ExportRoundTrip, FixturesComeBackWhole)
 {
-    const char *fixtures[] = {
-        "blender/armature_skin_anim.fbx",
-        "blender/camera_lights_anim.fbx",
-        "blender/hierarchy.fbx",
-        "blender/mesh_attributes_embedded_textures.fbx",
-        "blender/shape_keys_anim.fbx",
-        "other-writers/a6_armature_skin_anim_from_glb_ascii.fbx",
-        "other-writers/a5_mesh_attributes_from_blenderfbx_ascii.fbx",
-    };
-    for (const char *name : fixtures) {
-        SCOPED_TRACE(name);
-        const std::string path = ORVO_FIXTURE(name);
-        ORVO_REQUIRE_FIXTURE(path);
-        auto original = importFile(path);
+    const auto files = fixtureFiles();
+    const std::filesystem::path hierarchy = ORVO_FIXTURE("blender/hierarchy.fbx");
+    ORVO_REQUIRE_FIXTURE(hierarchy);
+    for (const auto &path : files) {
+        SCOPED_TRACE(path.filename().string());
+        auto original = importFile(path.string());
         ASSERT_TRUE(original->ok) << original->error;
         TempFile file("fixture");
         ASSERT_EQ(exportScene(*original->manager, *original->scene, GetParam(), file.path()), "");

@@ -137,6 +137,25 @@ FbxMesh *buildCube(FbxScene *scene)
     for (int i = 0; i < 6; ++i)
         smoothing->GetDirectArray().Add(i < 3 ? 1 : 0);
 
+    auto *tangents = mesh->CreateElementTangent();
+    tangents->SetMappingMode(FbxLayerElement::eByPolygonVertex);
+    auto *binormals = mesh->CreateElementBinormal();
+    binormals->SetMappingMode(FbxLayerElement::eByPolygonVertex);
+    for (int i = 0; i < 24; ++i) {
+        tangents->GetDirectArray().Add(FbxVector4(1, 0, i * 0.01, 0));
+        binormals->GetDirectArray().Add(FbxVector4(0, 1, -i * 0.01, 0));
+    }
+    auto *groups = mesh->CreateElementPolygonGroup();
+    groups->SetMappingMode(FbxLayerElement::eByPolygon);
+    groups->SetReferenceMode(FbxLayerElement::eIndex);
+    for (int i = 0; i < 6; ++i)
+        groups->GetIndexArray().Add(i / 2);
+    FbxProperty parts = FbxProperty::Create(mesh, FbxStringListDT, "PolygonPartNames");
+    parts.ModifyFlag(FbxPropertyFlags::eUserDefined, true);
+    parts.AddEnumValue("front");
+    parts.AddEnumValue("sides");
+    parts.AddEnumValue("top");
+
     mesh->BuildMeshEdgeArray();
     auto *crease = mesh->CreateElementEdgeCrease();
     crease->SetMappingMode(FbxLayerElement::eByEdge);
@@ -198,7 +217,13 @@ void addCurve(FbxAnimLayer *layer, FbxProperty property, const char *channel)
     i = curve->KeyAdd(FbxTime(second / 2));
     curve->KeySet(i, FbxTime(second / 2), 3.5f, FbxAnimCurveDef::eInterpolationLinear);
     i = curve->KeyAdd(FbxTime(second));
-    curve->KeySet(i, FbxTime(second), -1.25f, FbxAnimCurveDef::eInterpolationConstant);
+    curve->KeySet(i, FbxTime(second), -1.25f, FbxAnimCurveDef::eInterpolationCubic,
+                  static_cast<FbxAnimCurveDef::ETangentMode>(FbxAnimCurveDef::eTangentAuto |
+                                                             FbxAnimCurveDef::eTangentGenericClampProgressive));
+    i = curve->KeyAdd(FbxTime(second * 2));
+    curve->KeySet(i, FbxTime(second * 2), 4.0f, FbxAnimCurveDef::eInterpolationCubic);
+    i = curve->KeyAdd(FbxTime(second * 3));
+    curve->KeySet(i, FbxTime(second * 3), 4.0f, FbxAnimCurveDef::eInterpolationConstant);
     curve->KeyModifyEnd();
     curve->SetPostExtrapolation(eExtrapolationRepetition);
     curve->SetPostExtrapolationCount(1);
@@ -288,6 +313,19 @@ FbxScene *buildSampleScene(FbxManager &manager)
     wood->SetScale(2, 2);
     wood->FindProperty("UVSet").Set("map1");
     red->FindProperty(FbxSurfaceMaterial::sDiffuse).ConnectSrcObject(wood);
+    FbxFileTexture *dirt = FbxFileTexture::Create(&manager, "dirt");
+    dirt->SetFileName("/maps/dirt.png");
+    FbxVideo *dirtImage = FbxVideo::Create(scene, "dirt");
+    dirtImage->SetFileName("/maps/dirt.png");
+    dirtImage->SetContent(std::string("\x89PNG\r\n\x1a\n\0\x01\xff", 11));
+    dirt->ConnectSrcObject(dirtImage);
+    FbxLayeredTexture *layers = FbxLayeredTexture::Create(scene, "grime");
+    layers->ConnectSrcObject(wood);
+    layers->ConnectSrcObject(dirt);
+    layers->SetTextureBlendMode(0, FbxLayeredTexture::eNormal);
+    layers->SetTextureBlendMode(1, FbxLayeredTexture::eModulate);
+    layers->SetTextureAlpha(1, 0.5);
+    red->FindProperty(FbxSurfaceMaterial::sSpecular).ConnectSrcObject(layers);
 
     FbxAnimStack *stack = FbxAnimStack::Create(scene, "Take 001");
     stack->SetLocalTimeSpan(FbxTimeSpan(FbxTime(0), FbxTime(FbxTime::kTicksPerSecond)));
@@ -395,6 +433,19 @@ void expectSameProperties(const FbxObject &a, const FbxObject &b, const ExportCa
 
 std::string nameOf(const FbxObject *o) { return o ? o->Name() : std::string("<none>"); }
 
+// What an object is connected into, apart from the scene that holds everything.
+std::vector<std::string> destinationNames(const FbxObject &o)
+{
+    std::vector<std::string> names;
+    for (const FbxObject *d : o.DstObjects())
+        if (!d->Is<FbxScene>())
+            names.push_back(d->Name());
+    for (int i = 0; i < o.GetDstPropertyCount(); ++i)
+        names.push_back(nameOf(o.GetDstProperty(i).GetFbxObject()) + "." + o.GetDstProperty(i).GetName());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 void expectSameNode(const FbxNode &a, const FbxNode &b, const FbxScene &sa, const FbxScene &sb)
 {
     const auto parentName = [](const FbxNode &n, const FbxScene &s) {
@@ -424,20 +475,20 @@ void expectSameElementArrays(const FbxLayerElementTemplate<T> &a, const FbxLayer
 {
     EXPECT_EQ(a.GetMappingMode(), b.GetMappingMode()) << what;
     EXPECT_STREQ(a.GetName(), b.GetName()) << what;
-    const int count = a.GetType() == FbxLayerElement::eMaterial ? 0 : a.GetDirectArray().GetCount();
-    EXPECT_EQ(a.GetType() == FbxLayerElement::eMaterial ? 0 : b.GetDirectArray().GetCount(), count) << what;
+    // Material slots and polygon groups are their index arrays.
+    if (a.GetType() == FbxLayerElement::eMaterial || a.GetType() == FbxLayerElement::ePolygonGroup) {
+        EXPECT_EQ(a.GetIndexArray().Scalars(), b.GetIndexArray().Scalars()) << what;
+        return;
+    }
+    const int count = a.GetDirectArray().GetCount();
+    EXPECT_EQ(b.GetDirectArray().GetCount(), count) << what;
     // Compared through the index, so an indexed and a direct form of the same data agree.
     const int n = a.GetIndexArray().GetCount() ? a.GetIndexArray().GetCount() : count;
-    for (int i = 0; i < n; ++i) {
-        if (a.GetType() == FbxLayerElement::eMaterial) {
-            EXPECT_EQ(a.GetIndexArray().GetAt(i), b.GetIndexArray().GetAt(i)) << what;
-            continue;
-        }
+    for (int i = 0; i < n; ++i)
         if (!(a.GetValueFor(i) == b.GetValueFor(i))) {
             ADD_FAILURE() << what << ": value " << i << " differs";
             return;
         }
-    }
 }
 
 void expectSameMesh(const FbxMesh &a, const FbxMesh &b, const std::string &what)
@@ -470,6 +521,9 @@ void expectSameMesh(const FbxMesh &a, const FbxMesh &b, const std::string &what)
             case FbxLayerElement::eVertexColor: expectSameElementArrays(*static_cast<const FbxLayerElementVertexColor *>(ea), *static_cast<const FbxLayerElementVertexColor *>(eb), w); break;
             case FbxLayerElement::eMaterial: expectSameElementArrays(*static_cast<const FbxLayerElementMaterial *>(ea), *static_cast<const FbxLayerElementMaterial *>(eb), w); break;
             case FbxLayerElement::eSmoothing: expectSameElementArrays(*static_cast<const FbxLayerElementSmoothing *>(ea), *static_cast<const FbxLayerElementSmoothing *>(eb), w); break;
+            case FbxLayerElement::ePolygonGroup: expectSameElementArrays(*static_cast<const FbxLayerElementPolygonGroup *>(ea), *static_cast<const FbxLayerElementPolygonGroup *>(eb), w); break;
+            case FbxLayerElement::eHole: expectSameElementArrays(*static_cast<const FbxLayerElementHole *>(ea), *static_cast<const FbxLayerElementHole *>(eb), w); break;
+            case FbxLayerElement::eVisibility: expectSameElementArrays(*static_cast<const FbxLayerElementVisibility *>(ea), *static_cast<const FbxLayerElementVisibility *>(eb), w); break;
             case FbxLayerElement::eVertexCrease:
             case FbxLayerElement::eEdgeCrease: expectSameElementArrays(*static_cast<const FbxLayerElementCrease *>(ea), *static_cast<const FbxLayerElementCrease *>(eb), w); break;
             default: break;
@@ -506,9 +560,31 @@ void expectSameShape(const FbxShape &a, const FbxShape &b)
             expectNear(a.GetControlPointAt(i)[k], b.GetControlPointAt(i)[k], a.Name() + " point " + std::to_string(i));
 }
 
+// Tangent modes older files can hold: time-independent and progressive-clamp keys become user
+// keys with the same slopes.
+int writtenTangentMode(int mode, const ExportCase &c)
+{
+    constexpr int kNewer = FbxAnimCurveDef::eTangentGenericClampProgressive;
+    if (c.version >= 7200 || !(mode & kNewer))
+        return mode;
+    mode &= ~kNewer;
+    return mode & FbxAnimCurveDef::eTangentAuto ? (mode & ~FbxAnimCurveDef::eTangentAuto) | FbxAnimCurveDef::eTangentUser
+                                                : mode;
+}
+
 void expectSameCurve(const FbxAnimCurve &a, const FbxAnimCurve &b, const ExportCase &c)
 {
     ASSERT_EQ(a.KeyGetCount(), b.KeyGetCount()) << a.Name();
+    // Whatever the tangent flags became, the curve keeps its shape between and around the keys.
+    if (a.KeyGetCount() > 0) {
+        const FbxLongLong first = a.KeyGetTime(0).Get();
+        const FbxLongLong last = a.KeyGetTime(a.KeyGetCount() - 1).Get();
+        for (int s = -2; s <= 22; ++s) {
+            const FbxTime t(first + (last - first) * s / 20);
+            EXPECT_NEAR(a.Evaluate(t), b.Evaluate(t), 1e-4 * (1 + std::fabs(a.Evaluate(t))))
+                << a.Name() << " at tick " << t.Get() << ", " << caseName(c);
+        }
+    }
     for (int i = 0; i < a.KeyGetCount(); ++i) {
         const std::string what = "key " + std::to_string(i) + " at " + caseName(c);
         EXPECT_EQ(a.KeyGetTime(i).Get(), b.KeyGetTime(i).Get()) << what;
@@ -518,7 +594,7 @@ void expectSameCurve(const FbxAnimCurve &a, const FbxAnimCurve &b, const ExportC
         if (a.KeyGetInterpolation(i) == FbxAnimCurveDef::eInterpolationConstant) {
             EXPECT_EQ(a.KeyGetConstantMode(i), b.KeyGetConstantMode(i)) << what;
         } else {
-            EXPECT_EQ(a.KeyGetTangentMode(i, true), b.KeyGetTangentMode(i, true)) << what;
+            EXPECT_EQ(writtenTangentMode(a.KeyGetTangentMode(i, true), c), b.KeyGetTangentMode(i, true)) << what;
         }
         EXPECT_EQ(a.KeyGetRightDerivative(i), b.KeyGetRightDerivative(i)) << what;
         EXPECT_EQ(a.KeyGetLeftDerivative(i), b.KeyGetLeftDerivative(i)) << what;
@@ -604,7 +680,20 @@ void expectSameScene(const FbxScene &a, const FbxScene &b, const ExportCase &c)
         props(x, y);
         EXPECT_STREQ(x.GetFileName(), y.GetFileName());
         EXPECT_STREQ(x.GetRelativeFileName(), y.GetRelativeFileName());
-        EXPECT_EQ(nameOf(x.GetDstObject(0)), nameOf(y.GetDstObject(0)));
+        EXPECT_EQ(destinationNames(x), destinationNames(y)) << x.Name();
+    });
+    forPairs<FbxLayeredTexture>(a, b, c, true, [&](const FbxLayeredTexture &x, const FbxLayeredTexture &y) {
+        props(x, y);
+        ASSERT_EQ(x.GetSrcObjectCount<FbxTexture>(), y.GetSrcObjectCount<FbxTexture>()) << x.Name();
+        for (int i = 0; i < x.GetSrcObjectCount<FbxTexture>(); ++i) {
+            FbxLayeredTexture::EBlendMode mx{}, my{};
+            double ax = 0, ay = 0;
+            EXPECT_TRUE(x.GetTextureBlendMode(i, mx) && y.GetTextureBlendMode(i, my));
+            EXPECT_TRUE(x.GetTextureAlpha(i, ax) && y.GetTextureAlpha(i, ay));
+            EXPECT_EQ(mx, my) << x.Name() << " layer " << i;
+            EXPECT_EQ(ax, ay) << x.Name() << " layer " << i;
+            EXPECT_EQ(nameOf(x.GetSrcObject<FbxTexture>(i)), nameOf(y.GetSrcObject<FbxTexture>(i)));
+        }
     });
     forPairs<FbxVideo>(a, b, c, true, [&](const FbxVideo &x, const FbxVideo &y) {
         EXPECT_EQ(x.GetContent(), y.GetContent()) << x.Name();

@@ -17,6 +17,31 @@ using doc::Value;
 constexpr std::uint32_t kKeyVerBefore7200 = 4007;
 constexpr std::uint32_t kKeyVer = 4009;
 
+using Def = FbxAnimCurveDef;
+
+// Files before 7.2 know no time-independent or progressive-clamp tangents: such keys become
+// user tangents with the slopes they have, so the curve keeps its shape.
+std::vector<FbxAnimCurveKey> legacyKeys(std::span<const FbxAnimCurveKey> keys)
+{
+    std::vector<FbxAnimCurveKey> out(keys.begin(), keys.end());
+    for (FbxAnimCurveKey &k : out) {
+        int mode = k.GetTangentMode(true);
+        if (k.GetInterpolation() == Def::eInterpolationConstant || !(mode & Def::eTangentGenericClampProgressive))
+            continue;
+        mode &= ~Def::eTangentGenericClampProgressive;
+        if (mode & Def::eTangentAuto)
+            mode = (mode & ~Def::eTangentAuto) | Def::eTangentUser;
+        k.SetTangentMode(static_cast<Def::ETangentMode>(mode));
+    }
+    return out;
+}
+
+EFbxExtrapolationType writtenExtrapolation(EFbxExtrapolationType type, std::uint32_t version)
+{
+    return version < kKeyAttrIntegerTextVersion && type == eExtrapolationRelativeRepetition ? eExtrapolationConstant
+                                                                                           : type;
+}
+
 void addExtrapolation(Record &curve, const char *name, EFbxExtrapolationType type, int count)
 {
     if (type == eExtrapolationConstant && count == -1)
@@ -31,7 +56,9 @@ void writeCurve(ExportContext &ctx, const FbxAnimCurve &curve)
     Record &rec = ctx.addObject(curve, "AnimationCurve", "AnimCurve", "", "AnimationCurve", nullptr);
     rec.add("Default", {Value::float64(curve.GetDefaultValue())});
     rec.add("KeyVer", {Value::int32(ctx.version() < kKeyAttrIntegerTextVersion ? kKeyVerBefore7200 : kKeyVer)});
-    const auto &keys = curve.Keys();
+    const bool legacy = ctx.version() < kKeyAttrIntegerTextVersion;
+    const std::vector<FbxAnimCurveKey> downgraded = legacy ? legacyKeys(curve.Keys()) : std::vector<FbxAnimCurveKey>();
+    const std::vector<FbxAnimCurveKey> &keys = legacy ? downgraded : curve.Keys();
     std::vector<FbxLongLong> times;
     std::vector<float> values;
     times.reserve(keys.size());
@@ -54,8 +81,10 @@ void writeCurve(ExportContext &ctx, const FbxAnimCurve &curve)
         addArray(rec, "KeyAttrDataFloat", attributes.data);
     }
     addArray(rec, "KeyAttrRefCount", attributes.refCounts);
-    addExtrapolation(rec, "Pre-Extrapolation", curve.GetPreExtrapolation(), curve.GetPreExtrapolationCount());
-    addExtrapolation(rec, "Post-Extrapolation", curve.GetPostExtrapolation(), curve.GetPostExtrapolationCount());
+    addExtrapolation(rec, "Pre-Extrapolation", writtenExtrapolation(curve.GetPreExtrapolation(), ctx.version()),
+                     curve.GetPreExtrapolationCount());
+    addExtrapolation(rec, "Post-Extrapolation", writtenExtrapolation(curve.GetPostExtrapolation(), ctx.version()),
+                     curve.GetPostExtrapolationCount());
 }
 
 // Stacks, layers and curve nodes: a properties block only, kept as a block when empty.

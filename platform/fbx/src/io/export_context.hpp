@@ -31,7 +31,7 @@ namespace exporting {
 // File versions where the format changed in a way the writer follows.
 inline constexpr std::uint32_t kBlendShapeDeformerVersion = 7200; // before: shapes inside the geometry
 inline constexpr std::uint32_t kLightAngleNamesVersion = 7300;   // before: "HotSpot" and "Cone angle"
-inline constexpr std::uint32_t kKeyAttrIntegerTextVersion = 7200; // ASCII key data as float bits
+inline constexpr std::uint32_t kKeyAttrIntegerTextVersion = 7200; // key version 4009, ASCII key data as float bits
 
 class ExportContext
 {

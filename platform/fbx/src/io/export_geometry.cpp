@@ -99,11 +99,12 @@ void writeElement(Record &geometry, const ElementFormat &f, const FbxLayerElemen
     // An element without indices is direct, whatever mode it was given.
     const std::vector<int> *index = f.index ? indexArray(element) : nullptr;
     const bool indexed = index && !index->empty() && element.GetReferenceMode() != FbxLayerElement::eDirect;
-    const FbxLayerElement::EReferenceMode reference =
-        f.type == FbxLayerElement::eMaterial || f.type == FbxLayerElement::ePolygonGroup
-            ? FbxLayerElement::eIndexToDirect
-            : (indexed ? FbxLayerElement::eIndexToDirect : FbxLayerElement::eDirect);
-    rec.add("ReferenceInformationType", {Value::string(FbxLayerElement::ReferenceModeName(reference))});
+    // Material slots and group numbers are indices themselves; groups keep the older name.
+    const char *reference = f.type == FbxLayerElement::ePolygonGroup ? "Index"
+                            : f.type == FbxLayerElement::eMaterial || indexed
+                                ? FbxLayerElement::ReferenceModeName(FbxLayerElement::eIndexToDirect)
+                                : FbxLayerElement::ReferenceModeName(FbxLayerElement::eDirect);
+    rec.add("ReferenceInformationType", {Value::string(reference)});
     addElementData(rec, f, element);
     if (indexed)
         addArray(rec, f.index, *index);

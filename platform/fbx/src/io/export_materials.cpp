@@ -78,20 +78,19 @@ void writeLayeredTexture(ExportContext &ctx, const FbxLayeredTexture &texture)
     Record &rec = ctx.addObject(texture, "LayeredTexture", "LayeredTexture", "", "LayeredTexture", base);
     rec.add("LayeredTexture", {Value::int32(101)});
     ctx.addProperties(rec, texture, base);
-    // Plain value lists, as other writers store them; some readers take the first value only.
-    Record modes("BlendModes");
-    Record alphas("Alphas");
     const int layers = texture.GetSrcObjectCount<FbxTexture>();
+    std::vector<int> modes(static_cast<std::size_t>(layers));
+    std::vector<double> alphas(static_cast<std::size_t>(layers));
     for (int i = 0; i < layers; ++i) {
         FbxLayeredTexture::EBlendMode mode = FbxLayeredTexture::eNormal;
         double alpha = 1.0;
         texture.GetTextureBlendMode(i, mode);
         texture.GetTextureAlpha(i, alpha);
-        modes.values().push_back(Value::int32(mode));
-        alphas.values().push_back(Value::float64(alpha));
+        modes[static_cast<std::size_t>(i)] = mode;
+        alphas[static_cast<std::size_t>(i)] = alpha;
     }
-    rec.add(std::move(modes));
-    rec.add(std::move(alphas));
+    addArray(rec, "BlendModes", modes);
+    addArray(rec, "Alphas", alphas);
 }
 
 } // namespace
