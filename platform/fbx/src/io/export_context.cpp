@@ -230,13 +230,6 @@ std::int64_t ExportContext::idOf(const FbxObject *object) const
     return it == mIds.end() ? -1 : it->second;
 }
 
-void ExportContext::exclude(const FbxObject *object)
-{
-    auto it = mIds.find(object);
-    if (it != mIds.end())
-        it->second = -1;
-}
-
 const FbxObject *ExportContext::templateFor(const FbxObject &object)
 {
     for (const auto &[classId, factory] : templateFactories()) {
@@ -300,7 +293,10 @@ void ExportContext::addProperties(doc::Record &record, const FbxObject &object, 
         if (std::find(skip.begin(), skip.end(), std::string_view(d.name)) != skip.end())
             continue;
         if (base && !(d.flags & FbxPropertyFlags::eUserDefined)) {
-            const FbxPropertyData *t = base->FindProperty(d.name.c_str()).Data();
+            // Class properties sit at the same place in the template; look further only if not.
+            const FbxProperty same(const_cast<FbxObject *>(base), p.GetIndex());
+            const FbxPropertyData *t = same.IsValid() && same.Data()->name == d.name ? same.Data()
+                                                                                     : base->FindProperty(d.name.c_str()).Data();
             if (t && sameValue(d, *t) && d.srcObjects.empty())
                 continue;
         }

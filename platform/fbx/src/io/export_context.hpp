@@ -51,8 +51,6 @@ public:
     bool isExported(const FbxObject *object) const;
     // File id; the root node is 0. Call only for exported objects.
     std::int64_t idOf(const FbxObject *object) const;
-    // Leaves an object out of the file (blend-shape parts stored inside the geometry...).
-    void exclude(const FbxObject *object);
 
     doc::Document &document() { return mDocument; }
     // Sections filled by the passes and placed into the document at the end.

@@ -144,7 +144,7 @@ void writeLayers(Record &geometry, const FbxMesh &mesh)
                 entry(layer->GetLayerElementOfType(f.type), f.record);
             }
         }
-        if (!rec.children().empty() && rec.children().size() > 1)
+        if (rec.children().size() > 1) // more than its version: the layer holds elements
             geometry.add(std::move(rec));
     }
 }
