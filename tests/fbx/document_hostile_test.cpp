@@ -156,6 +156,12 @@ TEST(DocumentHostile, CraftedFilesAreRefusedWithTheirReason)
         {"ASCII unterminated string",
          [] { return std::string("; FBX 7.4.0 project file\nCreator: \"abc\n"); }, ErrorCode::Malformed,
          "closing quote"},
+        {"ASCII with a NUL byte",
+         [] {
+             using namespace std::literals;
+             return std::string("; FBX 7.4.0 project file\nName: \"a\0\x01b\"\n"sv);
+         }, ErrorCode::Malformed,
+         "NUL"},
         {"ASCII stray brace", [] { return std::string("; FBX 7.4.0 project file\n}\n"); }, ErrorCode::Malformed, "'}'"},
         {"ASCII deep nesting",
          [] {

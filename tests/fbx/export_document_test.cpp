@@ -138,6 +138,13 @@ TEST_P(ExportDocument, EachVersionUsesItsOwnLayout)
         std::vector<int> indices;
         ASSERT_TRUE(inlineShape->child("Indexes")->valueAt(0)->decodeInto(indices));
         EXPECT_EQ(indices, (std::vector<int>{2, 6})); // only the points the shape moves
+        // The weight is a geometry property named after the shape, animated through it.
+        EXPECT_TRUE(hasProperty(*mesh, "SmileShape"));
+        int animated = 0;
+        for (const doc::Record &cn : d.section("Connections")->childrenNamed("C"))
+            animated += text(&cn) == "OP" && *cn.valueAt(2)->asInt() == *mesh->valueAt(0)->asInt() &&
+                        text(&cn, 3) == "SmileShape";
+        EXPECT_EQ(animated, 1);
     }
 
     // The light's cone angles took their current names in 7.3.

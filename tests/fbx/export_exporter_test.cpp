@@ -23,7 +23,7 @@ TEST(Exporter, AcceptsOnlyTheVersionNamesTheWriterLists)
     }
     EXPECT_FALSE(exporter->SetFileExportVersion(nullptr));
     // A refused name leaves the last accepted one in place.
-    EXPECT_STREQ(exporter->GetFileExportVersion(), "FBX201000");
+    EXPECT_EQ(exporter->GetFileExportVersion(), 7000);
 }
 
 TEST(Exporter, ReportsWhatWentWrong)

@@ -378,11 +378,6 @@ namespace {
 
 bool before7200(const ExportCase &c) { return c.version < 7200; }
 
-bool isBlendShapePart(const FbxObject &o)
-{
-    return o.Is<FbxBlendShape>() || o.Is<FbxBlendShapeChannel>() || o.Is<FbxShape>();
-}
-
 template <class T> std::vector<const T *> objectsOf(const FbxScene &s)
 {
     std::vector<const T *> out;
@@ -644,10 +639,7 @@ void forPairs(const FbxScene &a, const FbxScene &b, const ExportCase &c, bool co
 void expectSameScene(const FbxScene &a, const FbxScene &b, const ExportCase &c)
 {
     const bool shapesInline = before7200(c);
-    auto props = [&](const FbxObject &x, const FbxObject &y) {
-        if (!(shapesInline && isBlendShapePart(x)))
-            expectSameProperties(x, y, c);
-    };
+    auto props = [&](const FbxObject &x, const FbxObject &y) { expectSameProperties(x, y, c); };
     expectSameProperties(a.GetGlobalSettings(), b.GetGlobalSettings(), c);
 
     // The root is the scene itself in the file; every other node must come back.
@@ -709,7 +701,22 @@ void expectSameScene(const FbxScene &a, const FbxScene &b, const ExportCase &c)
     forPairs<FbxPose>(a, b, c, true, expectSamePose);
     forPairs<FbxAnimStack>(a, b, c, true, props);
     forPairs<FbxAnimLayer>(a, b, c, true, props);
-    forPairs<FbxAnimCurveNode>(a, b, c, true, props);
+    forPairs<FbxAnimCurveNode>(a, b, c, true, [&](const FbxAnimCurveNode &x, const FbxAnimCurveNode &y) {
+        props(x, y);
+        // What it animates: the same property of an object of the same class.
+        ASSERT_EQ(x.GetDstPropertyCount(), y.GetDstPropertyCount()) << x.Name();
+        for (int i = 0; i < x.GetDstPropertyCount(); ++i) {
+            // Before 7.2 a shape weight and a geometry property named after the shape are one.
+            const auto shapeWeight = [](const FbxProperty &p) {
+                return p.GetFbxObject()->Is<FbxMesh>() || p.GetFbxObject()->Is<FbxBlendShapeChannel>();
+            };
+            if (shapesInline && shapeWeight(x.GetDstProperty(i)) && shapeWeight(y.GetDstProperty(i)))
+                continue;
+            EXPECT_STREQ(x.GetDstProperty(i).GetName(), y.GetDstProperty(i).GetName()) << x.Name();
+            EXPECT_STREQ(x.GetDstProperty(i).GetFbxObject()->GetClassId().GetName(),
+                         y.GetDstProperty(i).GetFbxObject()->GetClassId().GetName());
+        }
+    });
     forPairs<FbxAnimCurve>(a, b, c, false, [&](const FbxAnimCurve &x, const FbxAnimCurve &y) { expectSameCurve(x, y, c); });
     forPairs<FbxSelectionSet>(a, b, c, true, props);
     forPairs<FbxSelectionNode>(a, b, c, false, expectSameSelection);

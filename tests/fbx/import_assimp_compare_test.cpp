@@ -1,86 +1,16 @@
 // The object layer against Assimp reading the same files: polygons, corners, corner
 // positions, bones and animations must agree.
-#include "scene_import_support.hpp"
+#include "assimp_summary.hpp"
 
 #include "fixtures.hpp"
 
 #include <assimp/Importer.hpp>
-#include <assimp/scene.h>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <array>
-#include <cmath>
-#include <vector>
-
 namespace {
 
-using Position = std::array<long long, 3>;
-
-// Assimp keeps positions as floats: compare at float precision, on a 1e-4 grid.
-Position quantise(double x, double y, double z)
-{
-    auto q = [](double v) { return std::llround(static_cast<double>(static_cast<float>(v)) * 1e4); };
-    return {q(x), q(y), q(z)};
-}
-
-struct Summary
-{
-    unsigned polygons = 0, corners = 0, bones = 0, animations = 0;
-    std::vector<Position> positions; // of every polygon corner, sorted
-};
-
-Summary ours(const fbx::FbxScene &s)
-{
-    Summary out;
-    for (int i = 0; i < s.GetSrcObjectCount<fbx::FbxMesh>(); ++i) {
-        const auto *m = s.GetSrcObject<fbx::FbxMesh>(i);
-        if (m->GetNodeCount() == 0)
-            continue; // Assimp only converts meshes that a node uses
-        for (int p = 0; p < m->GetPolygonCount(); ++p) {
-            if (m->GetPolygonSize(p) < 3)
-                continue;
-            ++out.polygons;
-            for (int k = 0; k < m->GetPolygonSize(p); ++k) {
-                const fbx::FbxVector4 v = m->GetControlPointAt(m->GetPolygonVertex(p, k));
-                out.positions.push_back(quantise(v[0], v[1], v[2]));
-                ++out.corners;
-            }
-        }
-        for (int d = 0; d < m->GetDeformerCount(fbx::FbxDeformer::eSkin); ++d) {
-            auto *skin = static_cast<fbx::FbxSkin *>(m->GetDeformer(d, fbx::FbxDeformer::eSkin));
-            for (int c = 0; c < skin->GetClusterCount(); ++c)
-                out.bones += skin->GetCluster(c)->GetLink() != nullptr;
-        }
-    }
-    // Assimp leaves out stacks that animate nothing.
-    for (int i = 0; i < s.GetSrcObjectCount<fbx::FbxAnimStack>(); ++i) {
-        const auto *layer = s.GetSrcObject<fbx::FbxAnimStack>(i)->GetMember<fbx::FbxAnimLayer>(0);
-        out.animations += layer && layer->GetMemberCount<fbx::FbxAnimCurveNode>() > 0;
-    }
-    std::sort(out.positions.begin(), out.positions.end());
-    return out;
-}
-
-Summary assimp(const aiScene &s)
-{
-    Summary out;
-    for (unsigned i = 0; i < s.mNumMeshes; ++i) {
-        const aiMesh *m = s.mMeshes[i];
-        out.polygons += m->mNumFaces;
-        out.bones += m->mNumBones;
-        for (unsigned f = 0; f < m->mNumFaces; ++f)
-            for (unsigned k = 0; k < m->mFaces[f].mNumIndices; ++k) {
-                const aiVector3D &v = m->mVertices[m->mFaces[f].mIndices[k]];
-                out.positions.push_back(quantise(v.x, v.y, v.z));
-                ++out.corners;
-            }
-    }
-    out.animations = s.mNumAnimations;
-    std::sort(out.positions.begin(), out.positions.end());
-    return out;
-}
+using fbx_test::Summary;
 
 class AssimpAgrees : public testing::TestWithParam<const char *>
 {
@@ -96,7 +26,7 @@ TEST_P(AssimpAgrees, OnMeshesBonesAndAnimations)
     Assimp::Importer reference;
     const aiScene *scene = reference.ReadFile(path.string(), 0);
     ASSERT_TRUE(scene) << reference.GetErrorString();
-    const Summary a = ours(*imported->scene), b = assimp(*scene);
+    const Summary a = fbx_test::ours(*imported->scene), b = fbx_test::assimp(*scene);
     EXPECT_EQ(a.polygons, b.polygons);
     EXPECT_EQ(a.corners, b.corners);
     EXPECT_EQ(a.bones, b.bones);
@@ -117,12 +47,6 @@ INSTANTIATE_TEST_SUITE_P(Files, AssimpAgrees,
                                          "/usr/share/assimp/models/FBX/huesitos.fbx",
                                          "/usr/share/assimp/models/FBX/global_settings.fbx",
                                          "/usr/share/assimp/models/FBX/embedded_ascii/box.FBX"),
-                         [](const auto &info) {
-                             std::string n = std::filesystem::path(info.param).stem().string();
-                             for (char &c : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return n + "_" + std::to_string(info.index);
-                         });
+                         [](const auto &info) { return fbx_test::testNameOf(info.param) + "_" + std::to_string(info.index); });
 
 } // namespace

@@ -95,4 +95,29 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ImportFixture, testing::ValuesIn(kFixtures), 
     return name;
 });
 
+// Files of other authoring tools: each imports, or is refused with a text that names it.
+TEST(ImportOtherTools, EveryAssimpTestModelImportsOrIsRefusedClearly)
+{
+    const std::filesystem::path dir = "/usr/share/assimp/models/FBX";
+    if (!std::filesystem::exists(dir))
+        GTEST_SKIP() << "assimp-testmodels not installed";
+    int imported = 0;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(dir)) {
+        std::string ext = entry.path().extension().string();
+        for (char &c : ext)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (!entry.is_regular_file() || ext != ".fbx")
+            continue;
+        auto r = importFile(entry.path().string());
+        if (r->ok) {
+            ++imported;
+            EXPECT_GT(r->scene->GetNodeCount(), 1) << entry.path();
+        } else {
+            EXPECT_NE(r->error.find(entry.path().filename().string()), std::string::npos) << r->error;
+            EXPECT_NE(r->error.find("offset"), std::string::npos) << r->error;
+        }
+    }
+    EXPECT_GE(imported, 17);
+}
+
 } // namespace

@@ -119,6 +119,7 @@ TEST(ScenePropertyModel, UserPropertiesKeepFileOrderFlagsAndEnumItems)
     P: "alpha", "enum", "", "U",1,"Low~High"
     P: "note", "KString", "", "U", "hello"
     P: "odd", "Mystery", "", "U",3
+    P: "Visibility", "Visibility", "", "A", "not a number"
   }
 }
 )",
@@ -139,6 +140,8 @@ TEST(ScenePropertyModel, UserPropertiesKeepFileOrderFlagsAndEnumItems)
     EXPECT_EQ(n->FindProperty("note").Get<fbx::FbxString>(), "hello");
     EXPECT_EQ(n->FindProperty("odd").GetPropertyDataType().GetType(), fbx::eFbxUndefined);
     EXPECT_FALSE(n->FindProperty("Visibility").GetFlag(fbx::FbxPropertyFlags::eUserDefined));
+    EXPECT_DOUBLE_EQ(n->FindProperty("Visibility").Get<double>(), 1.0); // a text is no visibility
+    EXPECT_TRUE(anyWarningContains(*l->importer, "\"Visibility\" of type Visibility holds no number"));
 
     fbx::FbxProperty made = fbx::FbxProperty::Create(n, fbx::FbxDouble3DT, "FBX_size");
     made.ModifyFlag(fbx::FbxPropertyFlags::eUserDefined, true);
@@ -423,6 +426,52 @@ TEST(SceneCamera, FocalLengthFromFieldOfViewUsesTheApertureModeFilmSide)
     cam->SetApertureMode(fbx::FbxCamera::eHorizontal);
     EXPECT_NEAR(cam->ComputeFocalLength(90.0), 0.5 * 1.0 * 25.4 * 2.0, 1e-9);
     EXPECT_EQ(cam->ComputeFocalLength(0.0), 0.0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SceneHierarchy, VeryDeepChainsNeedNoDeepCallStack)
+{
+    fbx_test::ManagerPtr m{fbx::FbxManager::Create()};
+    auto *scene = fbx::FbxScene::Create(m.get(), "");
+    fbx::FbxNode *parent = scene->GetRootNode();
+    constexpr int kDepth = 20000;
+    for (int i = 0; i < kDepth; ++i) {
+        auto *n = fbx::FbxNode::Create(scene, "n");
+        n->FindProperty("Lcl Translation").Set(fbx::FbxDouble3(1, 0, 0));
+        ASSERT_TRUE(parent->AddChild(n));
+        parent = n;
+    }
+    EXPECT_EQ(scene->GetRootNode()->GetChildCount(true), kDepth);
+    EXPECT_EQ(scene->GetRootNode()->FindChild("missing"), nullptr);
+    EXPECT_DOUBLE_EQ(parent->EvaluateGlobalTransform().GetT()[0], kDepth);
+    EXPECT_FALSE(parent->AddChild(scene->GetRootNode()->GetChild(0))); // no cycles
+}
+
+TEST(ScenePaths, CleanRelativeAndTextConversion)
+{
+    struct Case
+    {
+        const char *in, *clean;
+    };
+    for (const Case &c : {Case{"C:\\maps\\..\\wood.png", "C:/wood.png"}, Case{"/a/./b//c.png", "/a/b/c.png"},
+                          Case{"textures/../x.png", "x.png"}})
+        EXPECT_EQ(fbx::FbxPathUtils::Clean(c.in), c.clean) << c.in;
+    EXPECT_EQ(fbx::FbxPathUtils::GetRelativePath("/scenes", "/scenes/maps/wood.png"), "maps/wood.png");
+    EXPECT_EQ(fbx::FbxPathUtils::GetFileName("/home/artist/assets/wood.png"), "wood.png");
+    EXPECT_EQ(fbx::FbxPathUtils::GetFileName("C:\\a\\wood.png", false), "wood");
+    EXPECT_TRUE(fbx::FbxPathUtils::IsRelative("maps/wood.png"));
+    EXPECT_FALSE(fbx::FbxPathUtils::IsRelative("D:\\maps\\wood.png"));
+    char *out = nullptr;
+    fbx::FbxAnsiToUTF8("Kub\xC3\xBC", out);
+    ASSERT_TRUE(out);
+    EXPECT_STREQ(out, "Kub\xC3\xBC");
+    fbx::FbxFree(out);
+    fbx::FbxUTF8ToAnsi(nullptr, out);
+    EXPECT_STREQ(out, "");
+    fbx::FbxFree(out);
 }
 
 } // namespace

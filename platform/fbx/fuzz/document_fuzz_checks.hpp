@@ -64,10 +64,12 @@ void readWriteRead(const std::uint8_t *data, std::size_t size, ReadFn read, bool
         failCheck("what the writer wrote cannot be read back");
     if (!sameTree)
         return;
-    // The writer stamps the version it writes into the header's FBXVersion.
-    if (Record *h = doc.section("FBXHeaderExtension"))
-        if (Record *v = h->child("FBXVersion"); v && v->values().size() == 1 && v->values()[0].isInteger())
-            v->values() = {Value::int32(static_cast<std::int32_t>(doc.version()))};
+    // The writer stamps the version it writes into every header FBXVersion holding one integer.
+    for (Record &h : doc.root().children())
+        if (h.name() == "FBXHeaderExtension")
+            for (Record &v : h.children())
+                if (v.name() == "FBXVersion" && v.values().size() == 1 && v.values()[0].isInteger())
+                    v.values() = {Value::int32(static_cast<std::int32_t>(doc.version()))};
     if (!(doc.root() == second.document->root()))
         failCheck("the tree read back differs");
 }

@@ -4,6 +4,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     auto read = [](auto source) { return fbx::doc::readAsciiDocument(source, fuzz_doc::kLimits); };
-    fuzz_doc::readWriteRead(data, size, read, false);
+    fuzz_doc::readWriteRead(data, size, read, true);
     return 0;
 }

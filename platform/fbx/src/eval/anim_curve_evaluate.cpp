@@ -231,6 +231,17 @@ float FbxCurveLeftDerivative(std::span<const FbxAnimCurveKey> keys, int index)
     return static_cast<float>(nextLeftSlope(keys, index - 1));
 }
 
+void FbxScaleCurveValues(std::span<FbxAnimCurveKey> keys, double factor)
+{
+    for (FbxAnimCurveKey &k : keys) {
+        k.SetValue(static_cast<float>(k.GetValue() * factor));
+        if (k.IsTCB())
+            continue;
+        k.SetDataFloat(Def::eRightSlope, static_cast<float>(k.GetDataFloat(Def::eRightSlope) * factor));
+        k.SetDataFloat(Def::eNextLeftSlope, static_cast<float>(k.GetDataFloat(Def::eNextLeftSlope) * factor));
+    }
+}
+
 void FbxUpdateAutoTangents(std::span<FbxAnimCurveKey> keys)
 {
     const int n = static_cast<int>(keys.size());

@@ -98,20 +98,19 @@ void writeContainer(ExportContext &ctx, const FbxObject &object, const char *rec
 
 } // namespace
 
-void writeAnimation(ExportContext &ctx)
+bool writeAnimationObject(ExportContext &ctx, const FbxObject &o)
 {
-    for (const FbxObject *o : ctx.objects()) {
-        if (!ctx.isExported(o))
-            continue;
-        if (o->Is<FbxAnimStack>())
-            writeContainer(ctx, *o, "AnimationStack", "AnimStack");
-        else if (o->Is<FbxAnimLayer>())
-            writeContainer(ctx, *o, "AnimationLayer", "AnimLayer");
-        else if (o->Is<FbxAnimCurveNode>())
-            writeContainer(ctx, *o, "AnimationCurveNode", "AnimCurveNode");
-        else if (const auto *curve = o->As<FbxAnimCurve>())
-            writeCurve(ctx, *curve);
-    }
+    if (o.Is<FbxAnimStack>())
+        writeContainer(ctx, o, "AnimationStack", "AnimStack");
+    else if (o.Is<FbxAnimLayer>())
+        writeContainer(ctx, o, "AnimationLayer", "AnimLayer");
+    else if (o.Is<FbxAnimCurveNode>())
+        writeContainer(ctx, o, "AnimationCurveNode", "AnimCurveNode");
+    else if (const auto *curve = o.As<FbxAnimCurve>())
+        writeCurve(ctx, *curve);
+    else
+        return false;
+    return true;
 }
 
 } // namespace fbx::exporting

@@ -1,7 +1,10 @@
 // Definitions (object counts and property templates), Connections and Takes.
 #include "export_context.hpp"
+#include "export_shapes.hpp"
 
 #include <fbx/scene/fbx_anim.hpp>
+#include <fbx/scene/fbx_deformer.hpp>
+#include <fbx/scene/fbx_mesh.hpp>
 #include <fbx/scene/fbx_node.hpp>
 #include <fbx/scene/fbx_scene.hpp>
 
@@ -59,12 +62,26 @@ void writeDefinitions(ExportContext &ctx, Record &definitions)
     }
 }
 
+// Animation of a shape weight stored inside its geometry drives the geometry's property.
+void addInlineChannelConnections(ExportContext &ctx, const FbxMesh &mesh)
+{
+    for (const InlineChannel &c : inlineChannels(mesh))
+        for (const FbxObject *src : c.channel->FindProperty("DeformPercent").Data()->srcObjects)
+            if (ctx.isExported(src))
+                ctx.connectionsSection().add("C", {Value::string("OP"), Value::int64(ctx.idOf(src)),
+                                                   Value::int64(ctx.idOf(&mesh)), Value::string(c.name)});
+}
+
 void writeConnections(ExportContext &ctx)
 {
     addConnectionsOf(ctx, *ctx.scene().GetRootNode());
-    for (const FbxObject *o : ctx.objects())
-        if (ctx.isExported(o))
-            addConnectionsOf(ctx, *o);
+    for (const FbxObject *o : ctx.objects()) {
+        if (!ctx.isExported(o))
+            continue;
+        addConnectionsOf(ctx, *o);
+        if (const auto *mesh = o->As<FbxMesh>(); mesh && ctx.version() < kBlendShapeDeformerVersion)
+            addInlineChannelConnections(ctx, *mesh);
+    }
 }
 
 void writeTakes(ExportContext &ctx)

@@ -132,24 +132,27 @@ template <class T> doc::Record &addArray(doc::Record &parent, std::string name, 
     r.values().push_back(doc::Value::array<T>(values));
     return r;
 }
-template <class T> doc::Record &addArray(doc::Record &parent, std::string name, const std::vector<T> &values)
+template <class T, class A> doc::Record &addArray(doc::Record &parent, std::string name, const std::vector<T, A> &values)
 {
-    return addArray<T>(parent, std::move(name), std::span<const T>(values));
+    return addArray<T>(parent, std::move(name), std::span<const T>(values.data(), values.size()));
 }
 
-// The passes, in the order their sections appear.
+// The sections, in the order they appear.
 void writeHeader(ExportContext &ctx);          // FBXHeaderExtension, FileId, CreationTime, Creator
 void writeGlobalSettings(ExportContext &ctx);  // GlobalSettings
 void writeDocuments(ExportContext &ctx);       // Documents, References
-void writeNodes(ExportContext &ctx);           // Model, NodeAttribute
-void writeGeometry(ExportContext &ctx);        // Geometry (meshes)
-void writeDeformers(ExportContext &ctx);       // Deformer, SubDeformer, shapes, Pose
-void writeMaterials(ExportContext &ctx);       // Material, Texture, LayeredTexture, Video
-void writeAnimation(ExportContext &ctx);       // AnimationStack, -Layer, -CurveNode, -Curve
-void writeSelectionSets(ExportContext &ctx);   // Collection, SelectionNode
 void writeDefinitions(ExportContext &ctx, doc::Record &definitions);
 void writeConnections(ExportContext &ctx);     // Connections
 void writeTakes(ExportContext &ctx);           // Takes
+
+// Object records, one class group each; each answers false for objects not of its group.
+// Objects are written in scene order, so a file read back keeps the order of its objects.
+bool writeNodeObject(ExportContext &ctx, const FbxObject &object);      // Model, NodeAttribute
+bool writeGeometryObject(ExportContext &ctx, const FbxObject &object);  // Geometry (meshes)
+bool writeDeformerObject(ExportContext &ctx, const FbxObject &object);  // Deformer, SubDeformer, shapes, Pose
+bool writeMaterialObject(ExportContext &ctx, const FbxObject &object);  // Material, Texture, LayeredTexture, Video
+bool writeAnimationObject(ExportContext &ctx, const FbxObject &object); // AnimationStack, -Layer, -CurveNode, -Curve
+bool writeSelectionObject(ExportContext &ctx, const FbxObject &object); // Collection, SelectionNode
 
 // Binary name of an object of `className`: "name\0\x01Class".
 std::string objectName(const FbxObject &object, std::string_view className);

@@ -148,6 +148,19 @@ ShapeOffsets sparseOffsets(const FbxShape &shape, const FbxGeometryBase *base)
     return out;
 }
 
+std::vector<InlineChannel> inlineChannels(const FbxMesh &mesh)
+{
+    std::vector<InlineChannel> out;
+    const int count = mesh.GetDeformerCount(FbxDeformer::eBlendShape);
+    for (int d = 0; d < count; ++d) {
+        const auto *blend = static_cast<const FbxBlendShape *>(mesh.GetDeformer(d, FbxDeformer::eBlendShape));
+        for (int c = 0; blend && c < blend->GetBlendShapeChannelCount(); ++c)
+            if (const FbxBlendShapeChannel *channel = blend->GetBlendShapeChannel(c); channel && channel->GetTargetShape(0))
+                out.push_back({channel, channel->GetTargetShape(0)->Name()});
+    }
+    return out;
+}
+
 void writeInlineShapes(Record &geometry, const FbxMesh &mesh)
 {
     const int count = mesh.GetDeformerCount(FbxDeformer::eBlendShape);
@@ -167,24 +180,23 @@ void writeInlineShapes(Record &geometry, const FbxMesh &mesh)
     }
 }
 
-void writeDeformers(ExportContext &ctx)
+bool writeDeformerObject(ExportContext &ctx, const FbxObject &o)
 {
-    for (const FbxObject *o : ctx.objects()) {
-        if (!ctx.isExported(o))
-            continue;
-        if (const auto *skin = o->As<FbxSkin>())
-            writeSkin(ctx, *skin);
-        else if (const auto *cluster = o->As<FbxCluster>())
-            writeCluster(ctx, *cluster);
-        else if (const auto *blend = o->As<FbxBlendShape>())
-            writeBlendShape(ctx, *blend);
-        else if (const auto *channel = o->As<FbxBlendShapeChannel>())
-            writeChannel(ctx, *channel);
-        else if (const auto *shape = o->As<FbxShape>())
-            writeShape(ctx, *shape);
-        else if (const auto *pose = o->As<FbxPose>())
-            writePose(ctx, *pose);
-    }
+    if (const auto *skin = o.As<FbxSkin>())
+        writeSkin(ctx, *skin);
+    else if (const auto *cluster = o.As<FbxCluster>())
+        writeCluster(ctx, *cluster);
+    else if (const auto *blend = o.As<FbxBlendShape>())
+        writeBlendShape(ctx, *blend);
+    else if (const auto *channel = o.As<FbxBlendShapeChannel>())
+        writeChannel(ctx, *channel);
+    else if (const auto *shape = o.As<FbxShape>())
+        writeShape(ctx, *shape);
+    else if (const auto *pose = o.As<FbxPose>())
+        writePose(ctx, *pose);
+    else
+        return false;
+    return true;
 }
 
 } // namespace fbx::exporting

@@ -61,7 +61,8 @@ void addElementData(Record &rec, const ElementFormat &f, const FbxLayerElement &
     case FbxLayerElement::eVisibility: return addDirect(rec, f.data, static_cast<const FbxLayerElementVisibility &>(element));
     case FbxLayerElement::eMaterial: {
         const auto &m = static_cast<const FbxLayerElementMaterial &>(element);
-        std::vector<int> slots = m.GetIndexArray().Scalars();
+        const auto &indices = m.GetIndexArray().Scalars();
+        std::vector<int> slots(indices.begin(), indices.end());
         // A mesh-wide material is still one slot number; readers expect it.
         if (slots.empty())
             slots.push_back(0);
@@ -70,23 +71,24 @@ void addElementData(Record &rec, const ElementFormat &f, const FbxLayerElement &
     }
     case FbxLayerElement::ePolygonGroup: {
         const auto &g = static_cast<const FbxLayerElementPolygonGroup &>(element);
-        addArray(rec, f.data, g.GetIndexArray().GetCount() ? g.GetIndexArray().Scalars() : g.GetDirectArray().Scalars());
+        const auto &values = g.GetIndexArray().GetCount() ? g.GetIndexArray().Scalars() : g.GetDirectArray().Scalars();
+        addArray(rec, f.data, values);
         return;
     }
     default: return;
     }
 }
 
-const std::vector<int> *indexArray(const FbxLayerElement &element)
+std::span<const int> indexArray(const FbxLayerElement &element)
 {
     switch (element.GetType()) {
-    case FbxLayerElement::eNormal: return &static_cast<const FbxLayerElementNormal &>(element).GetIndexArray().Scalars();
-    case FbxLayerElement::eBiNormal: return &static_cast<const FbxLayerElementBinormal &>(element).GetIndexArray().Scalars();
-    case FbxLayerElement::eTangent: return &static_cast<const FbxLayerElementTangent &>(element).GetIndexArray().Scalars();
-    case FbxLayerElement::eVertexColor: return &static_cast<const FbxLayerElementVertexColor &>(element).GetIndexArray().Scalars();
-    case FbxLayerElement::eUV: return &static_cast<const FbxLayerElementUV &>(element).GetIndexArray().Scalars();
-    case FbxLayerElement::eVertexCrease: return &static_cast<const FbxLayerElementCrease &>(element).GetIndexArray().Scalars();
-    default: return nullptr;
+    case FbxLayerElement::eNormal: return static_cast<const FbxLayerElementNormal &>(element).GetIndexArray().Scalars();
+    case FbxLayerElement::eBiNormal: return static_cast<const FbxLayerElementBinormal &>(element).GetIndexArray().Scalars();
+    case FbxLayerElement::eTangent: return static_cast<const FbxLayerElementTangent &>(element).GetIndexArray().Scalars();
+    case FbxLayerElement::eVertexColor: return static_cast<const FbxLayerElementVertexColor &>(element).GetIndexArray().Scalars();
+    case FbxLayerElement::eUV: return static_cast<const FbxLayerElementUV &>(element).GetIndexArray().Scalars();
+    case FbxLayerElement::eVertexCrease: return static_cast<const FbxLayerElementCrease &>(element).GetIndexArray().Scalars();
+    default: return {};
     }
 }
 
@@ -97,8 +99,8 @@ void writeElement(Record &geometry, const ElementFormat &f, const FbxLayerElemen
     rec.add("Name", {Value::string(element.GetName())});
     rec.add("MappingInformationType", {Value::string(FbxLayerElement::MappingModeName(element.GetMappingMode()))});
     // An element without indices is direct, whatever mode it was given.
-    const std::vector<int> *index = f.index ? indexArray(element) : nullptr;
-    const bool indexed = index && !index->empty() && element.GetReferenceMode() != FbxLayerElement::eDirect;
+    const std::span<const int> index = f.index ? indexArray(element) : std::span<const int>();
+    const bool indexed = !index.empty() && element.GetReferenceMode() != FbxLayerElement::eDirect;
     // Material slots and group numbers are indices themselves; groups keep the older name.
     const char *reference = f.type == FbxLayerElement::ePolygonGroup ? "Index"
                             : f.type == FbxLayerElement::eMaterial || indexed
@@ -107,7 +109,7 @@ void writeElement(Record &geometry, const ElementFormat &f, const FbxLayerElemen
     rec.add("ReferenceInformationType", {Value::string(reference)});
     addElementData(rec, f, element);
     if (indexed)
-        addArray(rec, f.index, *index);
+        addArray(rec, f.index, index);
 }
 
 // Position of `element` among the mesh's elements of its kind.
@@ -153,7 +155,20 @@ void writeMesh(ExportContext &ctx, const FbxMesh &mesh)
 {
     const FbxObject *base = ctx.templateFor(mesh);
     Record &geo = ctx.addObject(mesh, "Geometry", "Geometry", "Mesh", "Geometry", base);
-    ctx.addProperties(geo, mesh, base);
+    const bool shapesInside = ctx.version() < kBlendShapeDeformerVersion;
+    const std::vector<InlineChannel> channels = shapesInside ? inlineChannels(mesh) : std::vector<InlineChannel>();
+    std::vector<std::string_view> weightNames;
+    for (const InlineChannel &c : channels)
+        weightNames.push_back(c.name);
+    ctx.addProperties(geo, mesh, base, weightNames);
+    if (!channels.empty()) {
+        if (!geo.child("Properties70"))
+            geo.add("Properties70");
+        Record &props = *geo.child("Properties70");
+        for (const InlineChannel &c : channels)
+            props.add("P", {Value::string(c.name), Value::string("Number"), Value::string(""), Value::string("A"),
+                            Value::float64(c.channel->FindProperty("DeformPercent").Get<double>())});
+    }
 
     const int points = mesh.GetControlPointsCount();
     {
@@ -194,17 +209,18 @@ void writeMesh(ExportContext &ctx, const FbxMesh &mesh)
     }
     writeLayers(geo, mesh);
 
-    if (ctx.version() < kBlendShapeDeformerVersion)
+    if (shapesInside)
         writeInlineShapes(geo, mesh);
 }
 
 } // namespace
 
-void writeGeometry(ExportContext &ctx)
+bool writeGeometryObject(ExportContext &ctx, const FbxObject &object)
 {
-    for (const FbxObject *o : ctx.objects())
-        if (const auto *mesh = o->As<FbxMesh>(); mesh && ctx.isExported(o))
-            writeMesh(ctx, *mesh);
+    const auto *mesh = object.As<FbxMesh>();
+    if (mesh)
+        writeMesh(ctx, *mesh);
+    return mesh != nullptr;
 }
 
 } // namespace fbx::exporting

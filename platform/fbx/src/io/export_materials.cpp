@@ -4,8 +4,6 @@
 #include <fbx/scene/fbx_surface_material.hpp>
 #include <fbx/scene/fbx_texture.hpp>
 
-#include <algorithm>
-#include <cctype>
 
 namespace fbx::exporting {
 
@@ -17,20 +15,15 @@ using doc::Value;
 // Written as records of their own, not as properties.
 constexpr std::string_view kMaterialRecords[] = {FbxSurfaceMaterial::sShadingModel, FbxSurfaceMaterial::sMultiLayer};
 
-std::string lowercase(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
 void writeMaterial(ExportContext &ctx, const FbxSurfaceMaterial &material)
 {
-    const FbxObject *base = ctx.templateFor(material);
-    Record &rec = ctx.addObject(material, "Material", "Material", "", "Material", base);
+    // The shading model is written as the scene spells it; readers that match it case-sensitively
+    // then miss the template, so every property is written.
+    Record &rec = ctx.addObject(material, "Material", "Material", "", "Material", ctx.templateFor(material));
     rec.add("Version", {Value::int32(102)});
-    rec.add("ShadingModel", {Value::string(lowercase(material.GetShadingModel()))});
+    rec.add("ShadingModel", {Value::string(material.GetShadingModel())});
     rec.add("MultiLayer", {Value::int32(material.GetMultiLayer() ? 1 : 0)});
-    ctx.addProperties(rec, material, base, kMaterialRecords);
+    ctx.addProperties(rec, material, nullptr, kMaterialRecords);
 }
 
 const char *alphaSourceName(FbxTexture::EAlphaSource source)
@@ -95,21 +88,19 @@ void writeLayeredTexture(ExportContext &ctx, const FbxLayeredTexture &texture)
 
 } // namespace
 
-void writeMaterials(ExportContext &ctx)
+bool writeMaterialObject(ExportContext &ctx, const FbxObject &o)
 {
-    for (const FbxObject *o : ctx.objects())
-        if (const auto *m = o->As<FbxSurfaceMaterial>(); m && ctx.isExported(o))
-            writeMaterial(ctx, *m);
-    for (const FbxObject *o : ctx.objects()) {
-        if (!ctx.isExported(o))
-            continue;
-        if (const auto *file = o->As<FbxFileTexture>())
-            writeFileTexture(ctx, *file);
-        else if (const auto *layered = o->As<FbxLayeredTexture>())
-            writeLayeredTexture(ctx, *layered);
-        else if (const auto *video = o->As<FbxVideo>())
-            writeVideo(ctx, *video);
-    }
+    if (const auto *m = o.As<FbxSurfaceMaterial>())
+        writeMaterial(ctx, *m);
+    else if (const auto *file = o.As<FbxFileTexture>())
+        writeFileTexture(ctx, *file);
+    else if (const auto *layered = o.As<FbxLayeredTexture>())
+        writeLayeredTexture(ctx, *layered);
+    else if (const auto *video = o.As<FbxVideo>())
+        writeVideo(ctx, *video);
+    else
+        return false;
+    return true;
 }
 
 } // namespace fbx::exporting

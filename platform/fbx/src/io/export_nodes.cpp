@@ -101,21 +101,17 @@ void writeAttribute(ExportContext &ctx, const FbxNodeAttribute &attribute)
 
 } // namespace
 
-void writeNodes(ExportContext &ctx)
+bool writeNodeObject(ExportContext &ctx, const FbxObject &object)
 {
-    const FbxNode *root = ctx.scene().GetRootNode();
-    for (const FbxObject *o : ctx.objects()) {
-        if (!ctx.isExported(o))
-            continue;
-        if (const auto *node = o->As<FbxNode>(); node && node != root)
-            writeModel(ctx, *node);
+    if (const auto *node = object.As<FbxNode>()) {
+        writeModel(ctx, *node);
+        return true;
     }
-    for (const FbxObject *o : ctx.objects()) {
-        const auto *a = o->As<FbxNodeAttribute>();
-        if (a && ctx.isExported(o) && (a->Is<FbxNull>() || a->Is<FbxSkeleton>() || a->Is<FbxMarker>() ||
-                                       a->Is<FbxCamera>() || a->Is<FbxLight>()))
-            writeAttribute(ctx, *a);
-    }
+    const auto *a = object.As<FbxNodeAttribute>();
+    if (!a || !(a->Is<FbxNull>() || a->Is<FbxSkeleton>() || a->Is<FbxMarker>() || a->Is<FbxCamera>() || a->Is<FbxLight>()))
+        return false;
+    writeAttribute(ctx, *a);
+    return true;
 }
 
 } // namespace fbx::exporting

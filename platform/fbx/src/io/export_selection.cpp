@@ -52,16 +52,15 @@ void writeSelectionNode(ExportContext &ctx, const FbxSelectionNode &sel)
 
 } // namespace
 
-void writeSelectionSets(ExportContext &ctx)
+bool writeSelectionObject(ExportContext &ctx, const FbxObject &o)
 {
-    for (const FbxObject *o : ctx.objects()) {
-        if (!ctx.isExported(o))
-            continue;
-        if (const auto *set = o->As<FbxSelectionSet>())
-            writeSet(ctx, *set);
-        else if (const auto *sel = o->As<FbxSelectionNode>())
-            writeSelectionNode(ctx, *sel);
-    }
+    if (const auto *set = o.As<FbxSelectionSet>())
+        writeSet(ctx, *set);
+    else if (const auto *sel = o.As<FbxSelectionNode>())
+        writeSelectionNode(ctx, *sel);
+    else
+        return false;
+    return true;
 }
 
 } // namespace fbx::exporting

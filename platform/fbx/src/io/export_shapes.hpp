@@ -4,6 +4,7 @@
 
 #include <fbx/document/record.hpp>
 
+#include <string>
 #include <vector>
 
 namespace fbx {
@@ -11,6 +12,7 @@ namespace fbx {
 class FbxGeometryBase;
 class FbxMesh;
 class FbxShape;
+class FbxBlendShapeChannel;
 
 namespace exporting {
 
@@ -19,6 +21,15 @@ struct ShapeOffsets
     std::vector<int> indices;
     std::vector<double> offsets; // xyz per index
 };
+
+// A blend-shape channel of a mesh as files before 7.2 hold it: its shapes inside the geometry,
+// and its weight (and the weight's animation) on a geometry property named after its first shape.
+struct InlineChannel
+{
+    const FbxBlendShapeChannel *channel;
+    std::string name;
+};
+std::vector<InlineChannel> inlineChannels(const FbxMesh &mesh);
 
 // The shape's listed points, or every point it moves when it lists none.
 ShapeOffsets sparseOffsets(const FbxShape &shape, const FbxGeometryBase *base);

@@ -25,12 +25,14 @@ doc::Document BuildExportDocument(const FbxScene &scene, const ExportOptions &op
     writeGlobalSettings(ctx);
     writeDocuments(ctx);
 
-    writeNodes(ctx);
-    writeGeometry(ctx);
-    writeDeformers(ctx);
-    writeMaterials(ctx);
-    writeAnimation(ctx);
-    writeSelectionSets(ctx);
+    using ObjectWriter = bool (*)(ExportContext &, const FbxObject &);
+    constexpr ObjectWriter kWriters[] = {writeNodeObject,     writeGeometryObject,  writeDeformerObject,
+                                         writeMaterialObject, writeAnimationObject, writeSelectionObject};
+    for (const FbxObject *object : ctx.objects())
+        if (ctx.isExported(object))
+            for (ObjectWriter write : kWriters)
+                if (write(ctx, *object))
+                    break;
 
     doc::Record &root = ctx.document().root();
     doc::Record definitions("Definitions");
@@ -71,7 +73,7 @@ bool FbxExporter::Initialize(const char *fileName, int fileFormat, FbxIOSettings
     return true;
 }
 
-bool FbxExporter::SetFileExportVersion(const char *versionName, int)
+bool FbxExporter::SetFileExportVersion(const char *versionName, ERenamingMode)
 {
     const FbxIOPluginRegistry *registry = GetFbxManager()->GetIOPluginRegistry();
     const int writer = mWriter >= 0 ? mWriter : FbxIOPluginRegistry::kBinaryWriter;
@@ -79,7 +81,6 @@ bool FbxExporter::SetFileExportVersion(const char *versionName, int)
         if (const char *const *names = registry->GetWritableVersions(writer))
             for (; *names; ++names)
                 if (std::strcmp(*names, versionName) == 0) {
-                    mVersionName = versionName;
                     mOptions.version = FbxIOPluginRegistry::FileVersionOfName(versionName);
                     return true;
                 }

@@ -1,6 +1,8 @@
 // Properties70 records: "P: name, type, label, flags, values..." onto an object's properties.
 #include "io/scene_reader.hpp"
 
+#include <fbx/scene/fbx_light.hpp>
+
 #include <algorithm>
 
 namespace fbx::io {
@@ -108,6 +110,8 @@ void SceneReader::ReadProperties(FbxObject &object, const doc::Record &record)
         }
         if (numbers == 1 && d.type.GetType() == eFbxBool)
             d.integer = d.integer != 0;
+        if (numbers == 0 && values.size() > 4 && d.type.GetComponentCount() > 0)
+            Warn(p, "property \"" + name + "\" of type " + d.type.GetName() + " holds no number; value left as it was");
     }
 }
 

@@ -14,6 +14,15 @@
 
 namespace fbx {
 
+// The values of a curve's pre- and post-extrapolation type.
+enum EFbxExtrapolationType {
+    eExtrapolationConstant = 1,
+    eExtrapolationRepetition = 2,
+    eExtrapolationMirrorRepetition = 3,
+    eExtrapolationKeepSlope = 4,
+    eExtrapolationRelativeRepetition = 5,   // repeats, each cycle offset by the curve's rise
+};
+
 struct FbxAnimCurveDef {
     enum EInterpolationType {
         eInterpolationConstant = 0x00000002,
@@ -78,15 +87,6 @@ struct FbxAnimCurveDef {
     static constexpr float sMIN_WEIGHT = 0.000099999997f;
     static constexpr float sMAX_WEIGHT = 0.99f;
     static constexpr float sDEFAULT_VELOCITY = 0.0f;
-};
-
-// The values of a curve's pre- and post-extrapolation type.
-enum EFbxExtrapolationType {
-    eExtrapolationConstant = 1,
-    eExtrapolationRepetition = 2,
-    eExtrapolationMirrorRepetition = 3,
-    eExtrapolationKeepSlope = 4,
-    eExtrapolationRelativeRepetition = 5,   // repeats, each cycle offset by the curve's rise
 };
 
 // How a curve continues before its first key or after its last.

@@ -102,7 +102,8 @@ inline constexpr FbxAxisSystem FbxAxisSystem::Lightwave{eYAxis, eParityOdd, eLef
 bool FbxApplyAxisRotationToRootChild(const FbxAMatrix &rotation, FbxNodeTransformInputs &in);
 
 // For a rotation that only permutes and negates axes (every predefined conversion): target
-// channel i = sign[i] * source channel source[i]. Translation curves are remapped this way.
+// channel i = sign[i] * source channel source[i]. Translation curves move to their new channel
+// this way, flipped with FbxScaleCurveValues(keys, -1) where the sign is negative.
 bool FbxAxisChannelMap(const FbxAMatrix &rotation, int source[3], double sign[3]);
 
 } // namespace fbx

@@ -47,12 +47,15 @@ class FbxExporter : public FbxObject
 {
     FBX_OBJECT_CLASS(FbxExporter, FbxObject)
 public:
+    enum ERenamingMode { eNone, eMAYA_TO_FBX, eFBX_TO_MAYA }; // objects are never renamed
+
     // Chooses the output file and the writer (an index of the IO plug-in registry; -1 picks
     // the binary FBX writer). Fails for an empty name or a writer that is no FBX writer.
     bool Initialize(const char *fileName, int fileFormat = -1, FbxIOSettings *settings = nullptr);
     // Picks one of the writer's version names ("FBX201300"...); false for any other name.
-    bool SetFileExportVersion(const char *versionName, int renamingMode = 0);
-    const char *GetFileExportVersion() const { return mVersionName.c_str(); }
+    bool SetFileExportVersion(const char *versionName, ERenamingMode renamingMode = eNone);
+    // The file version chosen (7300 for "FBX201300").
+    int GetFileExportVersion() const { return static_cast<int>(mOptions.version); }
     void SetTimeStampMode(ExportTimeStamp mode) { mOptions.timeStamp = mode; }
 
     // Builds and writes the whole file; false with a status text on failure. Each node's
@@ -69,7 +72,6 @@ private:
     FbxExporter() = default;
 
     std::string mFileName;
-    std::string mVersionName = "FBX201300";
     int mWriter = -1;
     bool mInitialized = false;
     FbxIOSettings *mSettings = nullptr;
