@@ -162,6 +162,8 @@ TEST(DocumentHostile, CraftedFilesAreRefusedWithTheirReason)
              return std::string("; FBX 7.4.0 project file\nName: \"a\0\x01b\"\n"sv);
          }, ErrorCode::Malformed,
          "NUL"},
+        {"ASCII control byte", [] { return std::string("; FBX 7.4.0 project file\nA\x01B: 1\n"); },
+         ErrorCode::Malformed, "record name"},
         {"ASCII stray brace", [] { return std::string("; FBX 7.4.0 project file\n}\n"); }, ErrorCode::Malformed, "'}'"},
         {"ASCII deep nesting",
          [] {

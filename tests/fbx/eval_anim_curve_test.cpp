@@ -129,6 +129,17 @@ TEST(EvalAnimCurve, ExtrapolationOnBothSides)
     EXPECT_NEAR(cubic.Evaluate(sec(-1)), -2.0, 1e-5);
     EXPECT_NEAR(cubic.Evaluate(sec(3)), -1.0, 1e-5);
 
+    // One key: every type holds its value on both sides.
+    for (auto type : {eExtrapolationRepetition, eExtrapolationMirrorRepetition, eExtrapolationRelativeRepetition,
+                      eExtrapolationKeepSlope, eExtrapolationConstant}) {
+        FbxAnimCurveData single;
+        single.KeySet(single.KeyAdd(sec(1)), sec(1), 2.5f, Def::eInterpolationCubic, Def::eTangentUser, 3.0f, 3.0f);
+        single.SetPreExtrapolation(type);
+        single.SetPostExtrapolation(type);
+        EXPECT_FLOAT_EQ(single.Evaluate(sec(-4)), 2.5f) << type;
+        EXPECT_FLOAT_EQ(single.Evaluate(sec(9)), 2.5f) << type;
+    }
+
     // Extreme times stay finite for every type.
     for (auto type : {eExtrapolationRepetition, eExtrapolationMirrorRepetition, eExtrapolationRelativeRepetition,
                       eExtrapolationKeepSlope, eExtrapolationConstant}) {

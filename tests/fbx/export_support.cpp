@@ -417,7 +417,7 @@ void expectSameProperties(const FbxObject &a, const FbxObject &b, const ExportCa
         case eFbxBool: case eFbxChar: case eFbxUChar: case eFbxShort: case eFbxUShort: case eFbxUInt: case eFbxInt:
         case eFbxEnum: case eFbxLongLong: case eFbxULongLong: case eFbxTime:
             EXPECT_EQ(p.Get<FbxLongLong>(), q.Get<FbxLongLong>()) << what;
-            EXPECT_EQ(d.enumItems, e.enumItems) << what;
+            EXPECT_EQ(d.EnumItems(), e.EnumItems()) << what;
             break;
         default:
             for (int i = 0; i < std::max(1, d.type.GetComponentCount()) && i < 4; ++i)

@@ -210,9 +210,12 @@ Model: 1, "Model::Twin", "Null" {
 }
 Material: 5, "Material::M", "" {
 }
+Material: 6, "Material::N", "" {
+}
 )",
                   "C: \"OO\",1,0\nC: \"OO\",2,1\nC: \"OO\",1,2\nC: \"OO\",99,1\nC: \"OO\",2,77\n"
-                  "C: \"OP\",5,1, \"NoSuchProperty\"\nC: \"XX\",1,2\nC: \"OO\",\"bad\"\n");
+                  "C: \"OP\",5,1, \"NoSuchProperty\"\nC: \"XX\",1,2\nC: \"OO\",\"bad\"\n"
+                  "C: \"OO\",6,5\nC: \"OO\",2,5\n");
     ASSERT_TRUE(l->ok) << l->importer->GetStatus().GetErrorString();
     const auto &imp = *l->importer;
     EXPECT_TRUE(anyWarningContains(imp, "used twice"));
@@ -222,6 +225,9 @@ Material: 5, "Material::M", "" {
     EXPECT_TRUE(anyWarningContains(imp, "\"XX\""));
     EXPECT_TRUE(anyWarningContains(imp, "own ancestor") || anyWarningContains(imp, "already has a parent"));
     EXPECT_TRUE(anyWarningContains(imp, "offset ")) << "warnings say where";
+    EXPECT_TRUE(anyWarningContains(imp, "FbxSurfaceMaterial \"N\" cannot belong to FbxSurfaceMaterial \"M\""));
+    EXPECT_TRUE(anyWarningContains(imp, "FbxNode \"B\" cannot belong to FbxSurfaceMaterial"));
+    EXPECT_EQ(l->scene->GetMaterial(0)->GetSrcObjectCount(), 0);
     // The cycle A -> B -> A was refused: B stays under A, A under the root.
     fbx::FbxNode *a = l->scene->FindNodeByName("A");
     EXPECT_EQ(a->GetParent(), l->scene->GetRootNode());

@@ -51,7 +51,7 @@ void expectSameProperties(const fbx::FbxObject &a, const fbx::FbxObject &b)
         for (int i = 0; i < 4; ++i)
             EXPECT_NEAR(x.number[i], y.number[i], 1e-6 * std::max(1.0, std::fabs(x.number[i]))) << a.GetName() << "." << p.GetName();
         EXPECT_EQ(x.text, y.text) << a.GetName() << "." << p.GetName();
-        EXPECT_EQ(x.enumItems, y.enumItems) << a.GetName() << "." << p.GetName();
+        EXPECT_EQ(x.EnumItems(), y.EnumItems()) << a.GetName() << "." << p.GetName();
         EXPECT_EQ(x.flags & fbx::FbxPropertyFlags::eUserDefined, y.flags & fbx::FbxPropertyFlags::eUserDefined);
     }
 }

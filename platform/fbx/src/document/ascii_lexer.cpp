@@ -7,9 +7,11 @@ namespace fbx::doc {
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+bool isControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
 bool endsWord(char c)
 {
-    return isBlank(c) || c == ':' || c == ',' || c == '{' || c == '}' || c == '"' || c == ';' || c == '*';
+    return isBlank(c) || isControl(c) || c == ':' || c == ',' || c == '{' || c == '}' || c == '"' || c == ';' ||
+           c == '*';
 }
 bool startsNumber(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.'; }
 
@@ -70,6 +72,8 @@ AsciiLexer::Token AsciiLexer::scan(std::size_t from) const
     std::size_t end = pos;
     while (end < text_.size() && !endsWord(text_[end]))
         ++end;
+    if (end == pos) // a control byte outside a string
+        return single(AsciiToken::Bad);
     t.text = text_.substr(pos, end - pos);
     t.end = end;
     t.kind = startsNumber(c) ? AsciiToken::Number : AsciiToken::Word;

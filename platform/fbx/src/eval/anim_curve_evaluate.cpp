@@ -172,6 +172,9 @@ double extrapolate(std::span<const FbxAnimCurveKey> keys, double t, const FbxAni
     const double edgeValue = before ? first.GetValue() : last.GetValue();
     const double distance = before ? t0 - t : t - t1;
 
+    // A single key has no slope to keep and no span to repeat.
+    if (keys.size() < 2)
+        return edgeValue;
     if (e.type == eExtrapolationKeepSlope)
         return edgeValue + (before ? -1.0 : 1.0) * endSlope(keys, before) * distance / kTicks;
     const bool repeats = e.type == eExtrapolationRepetition || e.type == eExtrapolationMirrorRepetition

@@ -76,7 +76,7 @@ constexpr std::int64_t kFirstId = ExportContext::kDocumentId + 1;
 bool sameValue(const FbxPropertyData &a, const FbxPropertyData &b)
 {
     return a.type == b.type && a.number == b.number && a.integer == b.integer && a.text == b.text &&
-           a.enumItems == b.enumItems;
+           a.EnumItems() == b.EnumItems();
 }
 
 // The second type text other writers put beside a type name.
@@ -128,10 +128,10 @@ void appendPropertyRecord(doc::Record &properties70, const FbxProperty &property
 {
     using doc::Value;
     const FbxPropertyData &d = *property.Data();
-    const std::string typeName = d.type.Valid() && *d.type.GetName() ? d.type.GetName() : d.fileTypeName;
-    const std::string label = d.label.empty() ? std::string(typeLabel(typeName)) : d.label;
+    const std::string typeName = d.type.Valid() && *d.type.GetName() ? d.type.GetName() : d.FileTypeName();
+    const std::string label = d.Label().empty() ? std::string(typeLabel(typeName)) : d.Label();
     bool animated = false;
-    for (const FbxObject *src : d.srcObjects)
+    for (const FbxObject *src : d.SrcObjects())
         animated = animated || src->Is<FbxAnimCurveNode>();
 
     doc::Record &p = properties70.add("P", {Value::string(std::string(fileName)), Value::string(typeName),
@@ -146,8 +146,8 @@ void appendPropertyRecord(doc::Record &properties70, const FbxProperty &property
         break;
     case eFbxEnum:
         v.push_back(Value::int32(property.Get<int>()));
-        if (!d.enumItems.empty())
-            v.push_back(Value::string(joinedItems(d.enumItems)));
+        if (!d.EnumItems().empty())
+            v.push_back(Value::string(joinedItems(d.EnumItems())));
         break;
     case eFbxLongLong: case eFbxULongLong: case eFbxTime:
         v.push_back(Value::int64(property.Get<FbxLongLong>()));
@@ -200,7 +200,7 @@ void ExportContext::gather()
         for (const FbxObject *src : o->SrcObjects())
             reach(src);
         for (FbxProperty p = o->GetFirstProperty(); p.IsValid(); p = o->GetNextProperty(p))
-            for (const FbxObject *src : p.Data()->srcObjects)
+            for (const FbxObject *src : p.Data()->SrcObjects())
                 reach(src);
     }
     std::int64_t next = kFirstId;
@@ -297,7 +297,7 @@ void ExportContext::addProperties(doc::Record &record, const FbxObject &object, 
             const FbxProperty same(const_cast<FbxObject *>(base), p.GetIndex());
             const FbxPropertyData *t = same.IsValid() && same.Data()->name == d.name ? same.Data()
                                                                                      : base->FindProperty(d.name.c_str()).Data();
-            if (t && sameValue(d, *t) && d.srcObjects.empty())
+            if (t && sameValue(d, *t) && d.SrcObjects().empty())
                 continue;
         }
         appendPropertyRecord(props, p, propertyFileName(object, d.name));

@@ -77,7 +77,7 @@ void SceneReader::ReadProperties(FbxObject &object, const doc::Record &record)
             FbxDataType type = FbxDataTypeFromFileName(typeName);
             prop = FbxProperty::Create(&object, type, name.c_str(), std::string(text(2)).c_str());
             if (!type.Valid())
-                prop.Data()->fileTypeName = std::string(typeName);
+                prop.Data()->Extra().fileTypeName = std::string(typeName);
         } else if (!text(2).empty()) {
             prop.SetLabel(std::string(text(2)).c_str());
         }
@@ -102,7 +102,7 @@ void SceneReader::ReadProperties(FbxObject &object, const doc::Record &record)
                 if (!sawText && d.type.GetType() != eFbxEnum)
                     d.text = std::string(*s);
                 else if (d.type.GetType() == eFbxEnum)
-                    splitEnumItems(*s, d.enumItems);
+                    splitEnumItems(*s, d.Extra().enumItems);
                 else
                     d.text = std::string(*s);
                 sawText = true;

@@ -190,13 +190,15 @@ void FbxObject::DisconnectAll()
             mDstProperties.pop_back();
     }
     for (FbxPropertyData &d : mProperties) {
-        for (FbxObject *src : d.srcObjects) {
+        if (d.SrcObjects().empty())
+            continue;
+        for (FbxObject *src : d.SrcObjects()) {
             auto &back = src->mDstProperties;
             back.erase(std::remove_if(back.begin(), back.end(),
                                       [&](const FbxProperty &p) { return p.GetFbxObject() == this; }),
                        back.end());
         }
-        d.srcObjects.clear();
+        d.Extra().srcObjects.clear();
     }
 }
 

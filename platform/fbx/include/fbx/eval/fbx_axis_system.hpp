@@ -85,10 +85,12 @@ private:
     ECoordSystem mCoord = eRightHanded;
 };
 
-// Constant-initialised, so other static objects may copy them safely.
-inline constexpr FbxAxisSystem FbxAxisSystem::MayaZUp{eZAxis, eParityOdd, eRightHanded};
+// Constant-initialised, so other static objects may copy them safely. Z-up systems face the
+// viewer along -Y (so +X is right); Y-up ones along +Z, with +X right when right-handed and -X
+// when left-handed.
+inline constexpr FbxAxisSystem FbxAxisSystem::MayaZUp{eZAxis, -eParityOdd, eRightHanded};
 inline constexpr FbxAxisSystem FbxAxisSystem::MayaYUp{eYAxis, eParityOdd, eRightHanded};
-inline constexpr FbxAxisSystem FbxAxisSystem::Max{eZAxis, eParityOdd, eRightHanded};
+inline constexpr FbxAxisSystem FbxAxisSystem::Max{eZAxis, -eParityOdd, eRightHanded};
 inline constexpr FbxAxisSystem FbxAxisSystem::Motionbuilder{eYAxis, eParityOdd, eRightHanded};
 inline constexpr FbxAxisSystem FbxAxisSystem::OpenGL{eYAxis, eParityOdd, eRightHanded};
 inline constexpr FbxAxisSystem FbxAxisSystem::DirectX{eYAxis, eParityOdd, eLeftHanded};
