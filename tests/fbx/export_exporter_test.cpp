@@ -60,6 +60,23 @@ TEST(Exporter, ReportsWhatWentWrong)
     EXPECT_FALSE(exporter->GetStatus().Error());
 }
 
+TEST(Exporter, LeavesGlobalSettingsOutWhenTheOptionSaysSo)
+{
+    ManagerPtr manager{FbxManager::Create()};
+    FbxIOSettings *settings = FbxIOSettings::Create(manager.get(), "IOSRoot");
+    manager->SetIOSettings(settings);
+    FbxScene *scene = FbxScene::Create(manager.get(), "");
+    scene->GetGlobalSettings().FindProperty("UnitScaleFactor").Set(2.54);
+    for (bool write : {true, false}) {
+        settings->SetBoolProp("Export|AdvOptGrp|Fbx|Global_Settings", write);
+        TempFile file(write ? "with" : "without");
+        ASSERT_EQ(exportScene(*manager, *scene, kExportCases[0], file.path()), "");
+        auto back = importFile(file.path());
+        ASSERT_TRUE(back->ok) << back->error;
+        EXPECT_EQ(back->scene->GetGlobalSettings().FindProperty("UnitScaleFactor").Get<double>(), write ? 2.54 : 1.0);
+    }
+}
+
 class ExportEdges : public ExportCaseTest
 {
 };
