@@ -2,10 +2,11 @@
 // tree under construction, the version rules and the Definitions bookkeeping.
 //
 //   ExportContext ctx(scene, options);
-//   doc::Record &rec = ctx.addObject(mesh, "Geometry", "Geometry", "Mesh");
-//   ctx.addProperties(rec, mesh);           // Properties70 with what differs from the template
+//   const FbxObject *base = ctx.templateFor(mesh);
+//   doc::Record &rec = ctx.addObject(mesh, "Geometry", "Geometry", "Mesh", "Geometry", base);
+//   ctx.addProperties(rec, mesh, base);     // Properties70 with what differs from the template
 //
-// Each export_*.cpp pass writes one object class group through this.
+// Each export_*.cpp file writes one object class group through this.
 #pragma once
 
 #include <fbx/document/document.hpp>
@@ -13,7 +14,6 @@
 #include <fbx/scene/fbx_object.hpp>
 
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
