@@ -15,7 +15,6 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,20 +64,17 @@ std::size_t readAndDecode(const std::filesystem::path &path, unsigned threads)
     const Document doc = readOrDie(path);
     std::vector<const Value *> arrays;
     collectArrays(doc.root(), arrays);
-    // Storage that is not zero-filled first, as an object layer's own arrays would be.
-    std::vector<std::unique_ptr<std::byte[]>> decoded;
+    std::vector<std::vector<std::byte>> decoded(arrays.size());
     ArrayBatch batch;
-    std::size_t bytes = 0;
-    for (const Value *v : arrays) {
-        const std::size_t size = v->decodedSize<std::byte>();
-        decoded.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
-        batch.add(*v, std::span(decoded.back().get(), size));
-        bytes += size;
-    }
+    for (std::size_t i = 0; i < arrays.size(); ++i)
+        batch.add(*arrays[i], decoded[i]);
     if (auto s = batch.run(threads); !s) {
         std::fprintf(stderr, "decode failed: %s\n", s.error().text().c_str());
         std::exit(1);
     }
+    std::size_t bytes = 0;
+    for (const auto &d : decoded)
+        bytes += d.size();
     return bytes;
 }
 

@@ -37,18 +37,18 @@ void expectSameProperties(const FbxObject &a, const FbxObject &b, const ExportCa
         const FbxPropertyData &d = *p.Data();
         if ((d.flags & FbxPropertyFlags::eNotSavable) || d.type.GetType() == eFbxUndefined)
             continue;
-        const FbxProperty q = b.FindProperty(d.name.c_str());
-        ASSERT_TRUE(q.IsValid()) << who << "lost property " << d.name << " at " << caseName(c);
+        const FbxProperty q = b.FindProperty(d.NameCStr());
+        ASSERT_TRUE(q.IsValid()) << who << "lost property " << d.Name() << " at " << caseName(c);
         const FbxPropertyData &e = *q.Data();
-        const std::string what = who + d.name + " at " + caseName(c);
+        const std::string what = who + std::string(d.Name()) + " at " + caseName(c);
         EXPECT_EQ((d.flags & FbxPropertyFlags::eUserDefined) != 0, (e.flags & FbxPropertyFlags::eUserDefined) != 0)
             << what;
         switch (d.type.GetType()) {
         case eFbxString: case eFbxDateTime:
-            if (d.name == FbxSurfaceMaterial::sShadingModel) {
-                EXPECT_EQ(strcasecmp(d.text.c_str(), e.text.c_str()), 0) << what;
+            if (d.Name() == FbxSurfaceMaterial::sShadingModel) {
+                EXPECT_EQ(strcasecmp(d.Text().c_str(), e.Text().c_str()), 0) << what;
             } else {
-                EXPECT_EQ(d.text, e.text) << what;
+                EXPECT_EQ(d.Text(), e.Text()) << what;
             }
             break;
         case eFbxReference: case eFbxBlob: case eFbxDouble4x4:

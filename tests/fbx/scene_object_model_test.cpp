@@ -171,7 +171,7 @@ Texture: 7, "Texture::wood", "TextureVideoClip" {
   RelativeFilename: "wood.png"
 }
 )",
-                  "C: \"OO\",1,0\nC: \"OO\",2,1\nC: \"OO\",4,2\nC: \"OO\",6,2\nC: \"OO\",5,2\n"
+                  "C: \"OO\",1,0\nC: \"OO\",2,1\nC: \"OO\",2,0\nC: \"OO\",4,2\nC: \"OO\",6,2\nC: \"OO\",5,2\n"
                   "C: \"OP\",7,6, \"DiffuseColor\"\n");
     ASSERT_TRUE(l->ok);
     fbx::FbxScene &s = *l->scene;
@@ -198,6 +198,49 @@ Texture: 7, "Texture::wood", "TextureVideoClip" {
     EXPECT_STREQ(tex->GetRelativeFileName(), "wood.png");
     EXPECT_EQ(tex->GetDstPropertyCount(), 1);
     EXPECT_EQ(child->GetMaterial(0)->GetDstObject<fbx::FbxNode>(0), child);
+}
+
+TEST(SceneConnections, LayeredTexturesKeepLayerOrderAndBlendModes)
+{
+    auto l = load(R"(Material: 5, "Material::M", "" {
+  ShadingModel: "phong"
+}
+LayeredTexture: 8, "LayeredTexture::stack", "" {
+  LayeredTexture: 100
+  BlendModes: *2 { a: 1,12 }
+  Alphas: *2 { a: 1,0.5 }
+}
+Texture: 9, "Texture::base", "TextureVideoClip" {
+  FileName: "base.png"
+}
+Texture: 10, "Texture::top", "TextureVideoClip" {
+  FileName: "top.png"
+}
+Video: 11, "Video::top", "Clip" {
+  Type: "Clip"
+  Filename: "top.png"
+  Content: "aGVsbG8="
+}
+)",
+                  "C: \"OP\",8,5, \"DiffuseColor\"\nC: \"OO\",9,8\nC: \"OO\",10,8\nC: \"OO\",11,10\n");
+    ASSERT_TRUE(l->ok);
+    EXPECT_TRUE(l->importer->GetWarnings().empty()) << l->importer->GetWarnings().front();
+    auto *material = l->scene->GetMaterial(0);
+    auto *layered = material->FindProperty(fbx::FbxSurfaceMaterial::sDiffuse).GetSrcObject<fbx::FbxLayeredTexture>(0);
+    ASSERT_TRUE(layered);
+    ASSERT_EQ(layered->GetSrcObjectCount<fbx::FbxTexture>(), 2);
+    EXPECT_STREQ(layered->GetSrcObject<fbx::FbxTexture>(1)->GetName(), "top");
+    fbx::FbxLayeredTexture::EBlendMode mode;
+    ASSERT_TRUE(layered->GetTextureBlendMode(1, mode));
+    EXPECT_EQ(mode, fbx::FbxLayeredTexture::eScreen);
+    EXPECT_FALSE(layered->GetTextureBlendMode(2, mode));
+    double alpha = 0;
+    ASSERT_TRUE(layered->GetTextureAlpha(1, alpha));
+    EXPECT_DOUBLE_EQ(alpha, 0.5);
+    // Text files carry embedded images as base64.
+    const auto *top = layered->GetSrcObject<fbx::FbxFileTexture>(1);
+    ASSERT_TRUE(top && top->GetVideo());
+    EXPECT_EQ(top->GetVideo()->GetContent(), "hello");
 }
 
 TEST(SceneConnections, BrokenLinksBecomeWarningsNotFailures)

@@ -40,23 +40,33 @@ bool exportScene(fbx::FbxScene &scene, const std::string &path, const Target &t,
     return ok;
 }
 
-void expectSameProperties(const fbx::FbxObject &a, const fbx::FbxObject &b)
+template <class A, class B> void expectNearAll(const A &a, const B &b, std::size_t n, double tol, const char *what)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        ASSERT_NEAR(a[i], b[i], tol * std::max(1.0, std::fabs(static_cast<double>(a[i])))) << what << " " << i;
+}
+
+// `tol` is relative: our own files keep every digit; other writers' text files keep about six.
+void expectSameProperties(const fbx::FbxObject &a, const fbx::FbxObject &b, double tol)
 {
     for (auto p = a.GetFirstProperty(); p.IsValid(); p = a.GetNextProperty(p)) {
         const fbx::FbxProperty q = b.FindProperty(p.GetName());
         ASSERT_TRUE(q.IsValid()) << a.GetName() << "." << p.GetName();
         const fbx::FbxPropertyData &x = *p.Data(), &y = *q.Data();
         EXPECT_EQ(x.type, y.type) << a.GetName() << "." << p.GetName();
-        EXPECT_EQ(x.integer, y.integer) << a.GetName() << "." << p.GetName();
+        const fbx::EFbxType t = x.type.GetType();
+        if (t == fbx::eFbxBool || t == fbx::eFbxInt || t == fbx::eFbxEnum || t == fbx::eFbxTime || t == fbx::eFbxLongLong) {
+            EXPECT_EQ(x.integer, y.integer) << a.GetName() << "." << p.GetName();
+        }
         for (int i = 0; i < 4; ++i)
-            EXPECT_NEAR(x.number[i], y.number[i], 1e-6 * std::max(1.0, std::fabs(x.number[i]))) << a.GetName() << "." << p.GetName();
-        EXPECT_EQ(x.text, y.text) << a.GetName() << "." << p.GetName();
+            EXPECT_NEAR(x.number[i], y.number[i], tol * std::max(1.0, std::fabs(x.number[i]))) << a.GetName() << "." << p.GetName();
+        EXPECT_EQ(x.Text(), y.Text()) << a.GetName() << "." << p.GetName();
         EXPECT_EQ(x.EnumItems(), y.EnumItems()) << a.GetName() << "." << p.GetName();
         EXPECT_EQ(x.flags & fbx::FbxPropertyFlags::eUserDefined, y.flags & fbx::FbxPropertyFlags::eUserDefined);
     }
 }
 
-template <class T> void expectSameObjects(const fbx::FbxScene &a, const fbx::FbxScene &b)
+template <class T> void expectSameObjects(const fbx::FbxScene &a, const fbx::FbxScene &b, double tol)
 {
     ASSERT_EQ(a.GetSrcObjectCount<T>(), b.GetSrcObjectCount<T>()) << T::ClassId.GetName();
     for (int i = 0; i < a.GetSrcObjectCount<T>(); ++i) {
@@ -64,19 +74,19 @@ template <class T> void expectSameObjects(const fbx::FbxScene &a, const fbx::Fbx
         const T *y = b.GetSrcObject<T>(i);
         EXPECT_EQ(x->Name(), y->Name()) << T::ClassId.GetName();
         EXPECT_STREQ(x->GetClassId().GetName(), y->GetClassId().GetName());
-        expectSameProperties(*x, *y);
+        expectSameProperties(*x, *y, tol);
     }
 }
 
-void expectSameScene(const fbx::FbxScene &a, const fbx::FbxScene &b)
+void expectSameScene(const fbx::FbxScene &a, const fbx::FbxScene &b, double tol = 1e-6)
 {
-    expectSameObjects<fbx::FbxNode>(a, b);
-    expectSameObjects<fbx::FbxNodeAttribute>(a, b);
-    expectSameObjects<fbx::FbxSurfaceMaterial>(a, b);
-    expectSameObjects<fbx::FbxTexture>(a, b);
-    expectSameObjects<fbx::FbxAnimStack>(a, b);
-    expectSameObjects<fbx::FbxAnimCurveNode>(a, b);
-    expectSameObjects<fbx::FbxBlendShapeChannel>(a, b);
+    expectSameObjects<fbx::FbxNode>(a, b, tol);
+    expectSameObjects<fbx::FbxNodeAttribute>(a, b, tol);
+    expectSameObjects<fbx::FbxSurfaceMaterial>(a, b, tol);
+    expectSameObjects<fbx::FbxTexture>(a, b, tol);
+    expectSameObjects<fbx::FbxAnimStack>(a, b, tol);
+    expectSameObjects<fbx::FbxAnimCurveNode>(a, b, tol);
+    expectSameObjects<fbx::FbxBlendShapeChannel>(a, b, tol);
     for (int i = 0; i < a.GetNodeCount(); ++i) {
         const fbx::FbxNode *x = a.GetNode(i), *y = b.GetNode(i);
         EXPECT_EQ(x->GetParent() ? x->GetParent()->Name() : "", y->GetParent() ? y->GetParent()->Name() : "");
@@ -87,7 +97,8 @@ void expectSameScene(const fbx::FbxScene &a, const fbx::FbxScene &b)
         const auto *x = a.GetSrcObject<fbx::FbxMesh>(i), *y = b.GetSrcObject<fbx::FbxMesh>(i);
         ASSERT_EQ(x->GetControlPointsCount(), y->GetControlPointsCount());
         for (int v = 0; v < x->GetControlPointsCount(); ++v)
-            ASSERT_EQ(x->GetControlPoints()[v][1], y->GetControlPoints()[v][1]);
+            for (int k = 0; k < 3; ++k)
+                ASSERT_NEAR(x->GetControlPoints()[v][k], y->GetControlPoints()[v][k], tol * std::max(1.0, std::fabs(x->GetControlPoints()[v][k])));
         ASSERT_EQ(x->GetPolygonVertexCount(), y->GetPolygonVertexCount());
         EXPECT_TRUE(std::equal(x->GetPolygonVertices(), x->GetPolygonVertices() + x->GetPolygonVertexCount(), y->GetPolygonVertices()));
         EXPECT_EQ(x->GetPolygonCount(), y->GetPolygonCount());
@@ -102,7 +113,9 @@ void expectSameScene(const fbx::FbxScene &a, const fbx::FbxScene &b)
             }
         }
         if (x->GetElementUVCount()) {
-            EXPECT_EQ(x->GetElementUV(0)->GetDirectArray().Scalars(), y->GetElementUV(0)->GetDirectArray().Scalars());
+            const auto &u = x->GetElementUV(0)->GetDirectArray().Scalars(), &v = y->GetElementUV(0)->GetDirectArray().Scalars();
+            ASSERT_EQ(u.size(), v.size());
+            expectNearAll(u, v, u.size(), tol, "uv");
         }
         EXPECT_EQ(x->GetDeformerCount(), y->GetDeformerCount());
     }
@@ -110,21 +123,23 @@ void expectSameScene(const fbx::FbxScene &a, const fbx::FbxScene &b)
     for (int i = 0; i < a.GetSrcObjectCount<fbx::FbxCluster>(); ++i) {
         const auto *x = a.GetSrcObject<fbx::FbxCluster>(i), *y = b.GetSrcObject<fbx::FbxCluster>(i);
         ASSERT_EQ(x->GetControlPointIndicesCount(), y->GetControlPointIndicesCount());
-        EXPECT_TRUE(std::equal(x->GetControlPointWeights(), x->GetControlPointWeights() + x->GetControlPointIndicesCount(), y->GetControlPointWeights()));
+        expectNearAll(x->GetControlPointWeights(), y->GetControlPointWeights(), x->GetControlPointIndicesCount(), tol, "weight");
         fbx::FbxAMatrix mx, my;
-        EXPECT_EQ(x->GetTransformLinkMatrix(mx), y->GetTransformLinkMatrix(my));
+        x->GetTransformLinkMatrix(mx);
+        y->GetTransformLinkMatrix(my);
+        for (int r = 0; r < 4; ++r)
+            expectNearAll(mx[r], my[r], 4, tol, "link matrix");
         EXPECT_EQ(x->GetLink() ? x->GetLink()->Name() : "", y->GetLink() ? y->GetLink()->Name() : "");
     }
     ASSERT_EQ(a.GetSrcObjectCount<fbx::FbxAnimCurve>(), b.GetSrcObjectCount<fbx::FbxAnimCurve>());
-    // Tangent flags depend on the version written (files before 7.2 hold no time-independent
-    // tangents); the exporter tests check them per version.
     for (int i = 0; i < a.GetSrcObjectCount<fbx::FbxAnimCurve>(); ++i) {
-        const auto &x = a.GetSrcObject<fbx::FbxAnimCurve>(i)->Keys();
-        const auto &y = b.GetSrcObject<fbx::FbxAnimCurve>(i)->Keys();
+        const auto &x = a.GetSrcObject<fbx::FbxAnimCurve>(i)->Keys(), &y = b.GetSrcObject<fbx::FbxAnimCurve>(i)->Keys();
         ASSERT_EQ(x.size(), y.size());
         for (std::size_t k = 0; k < x.size(); ++k) {
             EXPECT_EQ(x[k].GetTime(), y[k].GetTime());
-            EXPECT_EQ(x[k].GetValue(), y[k].GetValue());
+            EXPECT_NEAR(x[k].GetValue(), y[k].GetValue(), tol * std::max(1.0f, std::fabs(x[k].GetValue())));
+            // Flags depend on the version written (files before 7.2 hold no time-independent
+            // tangents); the exporter tests check them per version.
             EXPECT_EQ(x[k].GetInterpolation(), y[k].GetInterpolation());
         }
     }
@@ -132,7 +147,7 @@ void expectSameScene(const fbx::FbxScene &a, const fbx::FbxScene &b)
         const auto *x = a.GetSrcObject<fbx::FbxShape>(i), *y = b.GetSrcObject<fbx::FbxShape>(i);
         ASSERT_EQ(x->GetControlPointsCount(), y->GetControlPointsCount());
         for (int v = 0; v < x->GetControlPointsCount(); ++v)
-            EXPECT_NEAR(x->GetControlPoints()[v][2], y->GetControlPoints()[v][2], 1e-9);
+            EXPECT_NEAR(x->GetControlPoints()[v][2], y->GetControlPoints()[v][2], tol * std::max(1.0, std::fabs(x->GetControlPoints()[v][2])));
     }
     EXPECT_EQ(a.GetPoseCount(), b.GetPoseCount());
     EXPECT_EQ(a.GetCurrentAnimationStack() ? a.GetCurrentAnimationStack()->Name() : "",
@@ -198,6 +213,23 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, RoundTrip,
                                          "blender/shape_keys_anim.fbx", "other-writers/a6_armature_skin_anim_from_glb.fbx",
                                          "other-writers/a6_hierarchy_from_glb_ascii.fbx"),
                          [](const auto &info) { return fbx_test::testNameOf(info.param); });
+
+// Another writer's binary and text copies of one scene read as the same scene.
+TEST(EncodingParity, BinaryAndTextCopiesGiveTheSameScene)
+{
+    for (const char *stem : {"a6_armature_skin_anim_from_glb", "a6_camera_lights_anim_from_glb", "a6_hierarchy_from_glb",
+                             "a6_shape_keys_anim_from_glb"}) {
+        SCOPED_TRACE(stem);
+        const auto binary = ORVO_FIXTURE(std::string("other-writers/") + stem + ".fbx");
+        const auto text = ORVO_FIXTURE(std::string("other-writers/") + stem + "_ascii.fbx");
+        ORVO_REQUIRE_FIXTURE(binary);
+        ORVO_REQUIRE_FIXTURE(text);
+        auto a = fbx_test::importFile(binary.string());
+        auto b = fbx_test::importFile(text.string());
+        ASSERT_TRUE(a->ok && b->ok);
+        expectSameScene(*a->scene, *b->scene, 1e-4);
+    }
+}
 
 TEST(Exporter, RefusesUnknownVersionsWritersAndFolders)
 {

@@ -75,7 +75,7 @@ constexpr std::int64_t kFirstId = ExportContext::kDocumentId + 1;
 
 bool sameValue(const FbxPropertyData &a, const FbxPropertyData &b)
 {
-    return a.type == b.type && a.number == b.number && a.integer == b.integer && a.text == b.text &&
+    return a.type == b.type && a.number == b.number && a.integer == b.integer && a.Text() == b.Text() &&
            a.EnumItems() == b.EnumItems();
 }
 
@@ -161,15 +161,15 @@ void appendPropertyRecord(doc::Record &properties70, const FbxProperty &property
         break;
     case eFbxDistance:
         v.push_back(Value::float32(static_cast<float>(d.number[0])));
-        v.push_back(Value::string(d.text.empty() ? "cm" : d.text));
+        v.push_back(Value::string(d.Text().empty() ? "cm" : d.Text()));
         break;
     case eFbxString: case eFbxDateTime:
-        v.push_back(Value::string(d.text));
+        v.push_back(Value::string(d.Text()));
         break;
     case eFbxUndefined:
         // A type the component does not know: keep what the file gave.
-        if (!d.text.empty())
-            v.push_back(Value::string(d.text));
+        if (!d.Text().empty())
+            v.push_back(Value::string(d.Text()));
         else
             v.push_back(Value::float64(d.number[0]));
         break;
@@ -290,17 +290,18 @@ void ExportContext::addProperties(doc::Record &record, const FbxObject &object, 
         const FbxPropertyData &d = *p.Data();
         if (d.flags & FbxPropertyFlags::eNotSavable)
             continue;
-        if (std::find(skip.begin(), skip.end(), std::string_view(d.name)) != skip.end())
+        if (std::find(skip.begin(), skip.end(), d.Name()) != skip.end())
             continue;
         if (base && !(d.flags & FbxPropertyFlags::eUserDefined)) {
             // Class properties sit at the same place in the template; look further only if not.
             const FbxProperty same(const_cast<FbxObject *>(base), p.GetIndex());
-            const FbxPropertyData *t = same.IsValid() && same.Data()->name == d.name ? same.Data()
-                                                                                     : base->FindProperty(d.name.c_str()).Data();
+            const FbxPropertyData *t = same.IsValid() && same.Data()->Name() == d.Name()
+                                           ? same.Data()
+                                           : base->FindProperty(d.NameCStr()).Data();
             if (t && sameValue(d, *t) && d.SrcObjects().empty())
                 continue;
         }
-        appendPropertyRecord(props, p, propertyFileName(object, d.name));
+        appendPropertyRecord(props, p, propertyFileName(object, d.Name()));
     }
     if (!props.children().empty())
         record.add(std::move(props));

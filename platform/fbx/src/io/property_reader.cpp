@@ -56,6 +56,9 @@ std::string_view PropertyNameInScene(const FbxObject &owner, std::string_view fi
         if (fileName == "Cone angle")
             return "OuterAngle";
     }
+    // Assimp 6 links scale curves to "Lcl Scale".
+    if (fileName == "Lcl Scale" && owner.Is<FbxNode>())
+        return "Lcl Scaling";
     return fileName;
 }
 
@@ -100,11 +103,11 @@ void SceneReader::ReadProperties(FbxObject &object, const doc::Record &record)
                 ++numbers;
             } else if (auto s = v.asBytes()) {
                 if (!sawText && d.type.GetType() != eFbxEnum)
-                    d.text = std::string(*s);
+                    d.SetText(std::string(*s));
                 else if (d.type.GetType() == eFbxEnum)
                     splitEnumItems(*s, d.Extra().enumItems);
                 else
-                    d.text = std::string(*s);
+                    d.SetText(std::string(*s));
                 sawText = true;
             }
         }

@@ -250,6 +250,7 @@ void SceneReader::ReadObjects()
     const doc::Record *objects = mDoc.section("Objects");
     if (!objects)
         return;
+    mObjects.reserve(objects->children().size());
     for (const doc::Record &record : objects->children()) {
         const doc::Value *idValue = record.valueAt(0);
         const auto id = idValue ? idValue->asInt() : std::nullopt;
@@ -353,7 +354,8 @@ void SceneReader::Connect(const doc::Record &c)
     }
     if (!dst) {
         // Id 0 is the scene: top-level nodes hang under the root node.
-        if (auto *node = src->As<FbxNode>(); node && node != mScene.GetRootNode())
+        // A node already under another node keeps that parent.
+        if (auto *node = src->As<FbxNode>(); node && node != mScene.GetRootNode() && !node->GetParent())
             mScene.GetRootNode()->AddChild(node);
         return;
     }

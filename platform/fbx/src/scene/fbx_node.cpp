@@ -223,10 +223,11 @@ void FbxNode::OnSrcConnected(FbxObject *object)
 
 void FbxNode::OnSrcDisconnected(FbxObject *object)
 {
+    // From the back: scenes are emptied newest first.
     auto drop = [](auto &list, FbxObject *o) {
-        auto it = std::find(list.begin(), list.end(), o);
-        if (it != list.end())
-            list.erase(it);
+        auto it = std::find(list.rbegin(), list.rend(), o);
+        if (it != list.rend())
+            list.erase(std::next(it).base());
     };
     if (object->Is<FbxNode>()) {
         auto *child = static_cast<FbxNode *>(object);

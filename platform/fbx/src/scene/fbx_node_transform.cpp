@@ -96,6 +96,9 @@ FbxAMatrix FbxNode::EvaluateGlobalTransform(FbxTime time, EPivotSet, bool, bool)
 }
 
 FbxAMatrix FbxNode::GetGeometricTransform() const { return FbxEvaluateGeometricTransform(GetTransformInputs()); }
+FbxVector4 FbxNode::GetGeometricTranslation(EPivotSet) const { return staticVector(*this, "GeometricTranslation"); }
+FbxVector4 FbxNode::GetGeometricRotation(EPivotSet) const { return staticVector(*this, "GeometricRotation"); }
+FbxVector4 FbxNode::GetGeometricScaling(EPivotSet) const { return staticVector(*this, "GeometricScaling"); }
 
 FbxAMatrix FbxAnimEvaluator::GetNodeLocalTransform(FbxNode *node, FbxTime time, FbxNode::EPivotSet set,
                                                    bool applyTarget, bool forceEval)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace fbx {
 
@@ -23,13 +24,29 @@ bool isIntegral(EFbxType t)
 
 } // namespace
 
+void FbxPropertyData::SetStaticName(const char *literal)
+{
+    name = literal ? literal : "";
+    nameLength = static_cast<std::uint32_t>(std::strlen(name));
+}
+
+void FbxPropertyData::SetOwnedName(std::string text)
+{
+    // The text lives in the separately allocated part, so it stays put when the data moves.
+    FbxPropertyExtra &e = Extra();
+    e.ownedName = std::move(text);
+    name = e.ownedName.c_str();
+    nameLength = static_cast<std::uint32_t>(e.ownedName.size());
+}
+
 FbxProperty FbxProperty::Create(FbxObject *object, const FbxDataType &type, const char *name, const char *label)
 {
     if (!object || !name)
         return {};
     if (FbxProperty existing = object->FindProperty(name); existing.IsValid())
         return existing;
-    FbxProperty p = object->AddProperty(name, type);
+    FbxProperty p = object->AddProperty("", type);
+    p.Data()->SetOwnedName(name);
     if (label && *label)
         p.Data()->Extra().label = label;
     return p;
@@ -47,7 +64,7 @@ bool FbxProperty::IsValid() const { return Data() != nullptr; }
 const char *FbxProperty::GetName() const
 {
     const FbxPropertyData *d = Data();
-    return d ? d->name.c_str() : "";
+    return d ? d->NameCStr() : "";
 }
 
 const char *FbxProperty::GetLabel() const
@@ -155,13 +172,13 @@ void FbxProperty::GetValue(FbxDouble4 &v) const { readTuple(Data(), v); }
 void FbxProperty::GetValue(FbxString &v) const
 {
     const FbxPropertyData *d = Data();
-    v = d ? FbxString(d->text) : FbxString();
+    v = d ? FbxString(d->Text()) : FbxString();
 }
 
 void FbxProperty::GetValue(std::string &v) const
 {
     const FbxPropertyData *d = Data();
-    v = d ? d->text : std::string();
+    v = d ? d->Text() : std::string();
 }
 
 void FbxProperty::GetValue(FbxTime &v) const
@@ -212,7 +229,7 @@ bool FbxProperty::SetValue(const std::string &v)
     FbxPropertyData *d = Data();
     if (!d)
         return false;
-    d->text = v;
+    d->SetText(v);
     return true;
 }
 

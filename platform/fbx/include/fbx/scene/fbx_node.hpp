@@ -102,6 +102,9 @@ public:
                                        bool applyTarget = false, bool forceEval = false);
     // T_geo * R_geo * S_geo of the attached geometry; never inherited by children.
     FbxAMatrix GetGeometricTransform() const;
+    FbxVector4 GetGeometricTranslation(EPivotSet set = eSourcePivot) const;
+    FbxVector4 GetGeometricRotation(EPivotSet set = eSourcePivot) const;
+    FbxVector4 GetGeometricScaling(EPivotSet set = eSourcePivot) const;
 
 protected:
     FbxNode();
