@@ -138,7 +138,9 @@ void expectSameScene(const fbx::FbxScene &a, const fbx::FbxScene &b, double tol 
         for (std::size_t k = 0; k < x.size(); ++k) {
             EXPECT_EQ(x[k].GetTime(), y[k].GetTime());
             EXPECT_NEAR(x[k].GetValue(), y[k].GetValue(), tol * std::max(1.0f, std::fabs(x[k].GetValue())));
-            EXPECT_EQ(x[k].GetFlags(), y[k].GetFlags());
+            // Flags depend on the version written (files before 7.2 hold no time-independent
+            // tangents); the exporter tests check them per version.
+            EXPECT_EQ(x[k].GetInterpolation(), y[k].GetInterpolation());
         }
     }
     for (int i = 0; i < a.GetSrcObjectCount<fbx::FbxShape>(); ++i) {

@@ -102,8 +102,9 @@ std::unique_ptr<FbxLayerElement> makeElement(SceneReader &reader, const doc::Rec
         return readElement<FbxLayerElementMaterial>(reader, r, nullptr, "Materials");
     if (n == "LayerElementSmoothing")
         return readElement<FbxLayerElementSmoothing>(reader, r, "Smoothing", nullptr);
+    // Group numbers, like material slots, are the element's index array.
     if (n == "LayerElementPolygonGroup")
-        return readElement<FbxLayerElementPolygonGroup>(reader, r, "PolygonGroup", nullptr);
+        return readElement<FbxLayerElementPolygonGroup>(reader, r, nullptr, "PolygonGroup");
     if (n == "LayerElementHole")
         return readElement<FbxLayerElementHole>(reader, r, "Hole", nullptr);
     if (n == "LayerElementVisibility")
@@ -208,6 +209,28 @@ void ReadMesh(SceneReader &reader, FbxMesh &mesh, const doc::Record &record)
         }
     }
     placeElements(reader, mesh, record, elements);
+    ReadInlineShapes(reader, mesh, record);
+}
+
+void ReadInlineShapes(SceneReader &reader, FbxMesh &mesh, const doc::Record &record)
+{
+    FbxBlendShape *blend = nullptr;
+    for (const doc::Record &child : record.childrenNamed("Shape")) {
+        const doc::Value *nameValue = child.valueAt(0);
+        const std::string name(nameValue ? nameValue->asString().value_or(std::string_view()) : std::string_view());
+        if (!blend) {
+            blend = FbxBlendShape::Create(&mesh, (mesh.Name() + "_blendShape").c_str());
+            mesh.AddDeformer(blend);
+        }
+        auto *channel = FbxBlendShapeChannel::Create(&mesh, name.c_str());
+        blend->AddBlendShapeChannel(channel);
+        auto *shape = FbxShape::Create(&mesh, name.c_str());
+        channel->AddTargetShape(shape);
+        ReadShape(reader, *shape, child);
+        if (const FbxProperty weight = mesh.FindProperty(name.c_str()); weight.IsValid())
+            channel->FindProperty("DeformPercent").Set(weight.Get<double>());
+        reader.AddInlineChannel(mesh, name, *channel);
+    }
 }
 
 void ReadShape(SceneReader &reader, FbxShape &shape, const doc::Record &record)

@@ -46,19 +46,21 @@ void splitEnumItems(std::string_view text, std::vector<std::string> &items)
     }
 }
 
-// Older files name the light cone angles differently.
-std::string canonicalName(const FbxObject &object, std::string name)
+} // namespace
+
+std::string_view PropertyNameInScene(const FbxObject &owner, std::string_view fileName)
 {
-    if (object.Is<FbxLight>()) {
-        if (name == "HotSpot")
+    if (owner.Is<FbxLight>()) {
+        if (fileName == "HotSpot")
             return "InnerAngle";
-        if (name == "Cone angle")
+        if (fileName == "Cone angle")
             return "OuterAngle";
     }
-    return name;
+    // Assimp 6 links scale curves to "Lcl Scale".
+    if (fileName == "Lcl Scale" && owner.Is<FbxNode>())
+        return "Lcl Scaling";
+    return fileName;
 }
-
-} // namespace
 
 void SceneReader::ReadProperties(FbxObject &object, const doc::Record &record)
 {
@@ -67,7 +69,7 @@ void SceneReader::ReadProperties(FbxObject &object, const doc::Record &record)
         auto text = [&](std::size_t i) {
             return i < values.size() ? values[i].asString().value_or(std::string_view()) : std::string_view();
         };
-        const std::string name = canonicalName(object, std::string(text(0)));
+        const std::string name(PropertyNameInScene(object, text(0)));
         if (values.size() < 4 || !values[0].isString()) {
             Warn(p, "property record without name, type, label and flags; ignored");
             continue;

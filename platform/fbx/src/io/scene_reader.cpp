@@ -325,6 +325,21 @@ void SceneReader::ReadObjects()
     }
 }
 
+void SceneReader::AddInlineChannel(const FbxMesh &mesh, const std::string &name, FbxBlendShapeChannel &channel)
+{
+    mInlineChannels.emplace(std::pair(&mesh, name), &channel);
+}
+
+FbxProperty SceneReader::ConnectionTarget(FbxObject &object, std::string_view fileName) const
+{
+    if (const auto *mesh = object.As<FbxMesh>(); mesh && !mInlineChannels.empty()) {
+        auto it = mInlineChannels.find(std::pair(mesh, std::string(fileName)));
+        if (it != mInlineChannels.end())
+            return it->second->FindProperty("DeformPercent");
+    }
+    return object.FindProperty(std::string(PropertyNameInScene(object, fileName)).c_str());
+}
+
 void SceneReader::ReadConnections()
 {
     const doc::Record *connections = mDoc.section("Connections");
@@ -353,11 +368,8 @@ void SceneReader::Connect(const doc::Record &c)
         return;
     }
     if (kind == "OP") {
-        std::string_view propName = stringValue(c, 3);
-        // Assimp 6 links scale curves to "Lcl Scale"; the node property is "Lcl Scaling".
-        if (propName == "Lcl Scale" && dst && dst->Is<FbxNode>())
-            propName = "Lcl Scaling";
-        FbxProperty p = dst ? dst->FindProperty(std::string(propName).c_str()) : FbxProperty();
+        const std::string_view propName = stringValue(c, 3);
+        FbxProperty p = dst ? ConnectionTarget(*dst, propName) : FbxProperty();
         if (!p.IsValid()) {
             Warn(c, "connection to missing property \"" + std::string(propName) + "\"; ignored");
             return;

@@ -16,6 +16,7 @@
 #include <fbx/scene/fbx_surface_material.hpp>
 #include <fbx/scene/fbx_texture.hpp>
 
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -56,6 +57,12 @@ public:
     };
     std::vector<PendingShape> &PendingShapes() { return mPendingShapes; }
 
+    // Shapes stored inside a geometry keep their weight, and its animation, in a geometry
+    // property named after the shape; the scene holds it on the channel instead.
+    void AddInlineChannel(const FbxMesh &mesh, const std::string &name, FbxBlendShapeChannel &channel);
+    // The property a file's property connection really means.
+    FbxProperty ConnectionTarget(FbxObject &object, std::string_view fileName) const;
+
 private:
     void ReadTemplates();
     void ReadGlobalSettings();
@@ -92,6 +99,7 @@ private:
     std::vector<Prototype> mPrototypes;
     std::vector<std::pair<FbxObject *, const doc::Record *>> mDeferred; // read after connections
     std::vector<PendingShape> mPendingShapes;
+    std::map<std::pair<const FbxMesh *, std::string>, FbxBlendShapeChannel *> mInlineChannels;
 };
 
 // Takes (one per animation stack, in object order) and the stack the file makes active: the
@@ -113,6 +121,12 @@ void ReadFileTexture(SceneReader &reader, FbxFileTexture &texture, const doc::Re
 void ReadLayeredTexture(SceneReader &reader, FbxLayeredTexture &texture, const doc::Record &record);
 void ReadVideo(SceneReader &reader, FbxVideo &video, const doc::Record &record);
 void ReadSelectionNode(SceneReader &reader, FbxSelectionNode &node, const doc::Record &record);
+// Inline "Shape" records of files older than 7.2, as a blend shape with one channel per shape.
+void ReadInlineShapes(SceneReader &reader, FbxMesh &mesh, const doc::Record &record);
+
+// The name a property has in the scene for a name the file uses (files before 7.3 call a
+// light's cone angles "HotSpot" and "Cone angle").
+std::string_view PropertyNameInScene(const FbxObject &owner, std::string_view fileName);
 
 template <class C> bool SceneReader::ReadArray(const doc::Record &owner, const char *childName, C &out)
 {
