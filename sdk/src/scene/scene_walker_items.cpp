@@ -207,7 +207,8 @@ bool CZrSceneSaver::ItemIsA(const char *typeName)
 
 bool CZrSceneSaver::IsVisible() const
 {
-    if (!m_walk || !m_walk->item.IsSet())
+    // Without the evaluated state (a failed set-up) nothing can be asked: visible.
+    if (!m_walk || !m_walk->item.IsSet() || !m_walk->evalRead.IsSet())
         return true;
     CZrUser_Locator locator;
     if (!locator.SetFrom(m_walk->item.RawPointer()))
@@ -244,7 +245,7 @@ const char *CZrSceneSaver::ItemTagByIndex(int32_t index, uint32_t *tagType) cons
 
 bool CZrSceneSaver::LocatorTransform(void *a, void *b)
 {
-    if (!m_walk || !m_walk->item.IsSet())
+    if (!m_walk || !m_walk->item.IsSet() || !m_walk->evalRead.IsSet())
         return false;
     CZrUser_Locator locator;
     if (!locator.SetFrom(m_walk->item.RawPointer())) {
