@@ -7,37 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <vector>
+
+#include "abi_calls.hpp"
 
 namespace {
 
 using orvo::InterfaceRef;
 using orvo::scene::fourCC;
-
-template <typename VT>
-VT **as(void *iface)
-{
-    return static_cast<VT **>(iface);
-}
-
-// Calls entry `name` of interface VT on an object: CALL(IZrItem, item, Name, &text).
-#define CALL(I, obj, name, ...) ((*as<vt_##I>(obj))->name(as<vt_##I>(obj) __VA_OPT__(, ) __VA_ARGS__))
-
-// A module-side one-shot visitor.
-struct TestVisitor {
-    const vt_IZrVisitor *table;
-    std::function<ZrResult()> visit;
-
-    explicit TestVisitor(std::function<ZrResult()> f) : table(&kTable), visit(std::move(f)) {}
-    void *iface() { return this; }
-
-    static ZrResult QueryInterface(vt_IZrVisitor **, const ZrGuid *, void **) { return ZR_E_NOINTERFACE; }
-    static int32_t AddRef(vt_IZrVisitor **) { return 1; }
-    static int32_t Release(vt_IZrVisitor **) { return 1; }
-    static ZrResult Evaluate(vt_IZrVisitor **self) { return reinterpret_cast<TestVisitor *>(self)->visit(); }
-    static constexpr vt_IZrVisitor kTable{&QueryInterface, &AddRef, &Release, &Evaluate};
-};
 
 class SceneFacesTest : public ::testing::Test {
 protected:
