@@ -10,6 +10,15 @@
 //   material <polygon tag>                   a mask and a material under the render item
 //   rough <exponent>                         the current material's roughness
 //   str <channel> <text>                     a text channel of the current item
+//   int <channel> <value>                    an integer channel of the current item
+//   hint <channel> <text>                    an integer channel by its hint text
+//   itag <tag type> <text>                   a tag of the current item
+//   xfrm <kind> <x> <y> <z>                  a transform vector of the current locator
+//   vmap <type> <name>                       a vertex map of the mesh being built
+//   pv <map> <point> <values>...             a point's value in a map
+//   dv <map> <point> <polygon> <values>...   a polygon's value where it differs
+//   image <file> <effect> <uv map or ->      an image map under the last material
+//   surface, then points and polygons, then tosurface: a triangle surface
 // Names and texts holding blanks are quoted, with \" for a quote.
 //
 // Binary ("zscb"): the text "ZSCB", then per item its type and name texts, its parent
