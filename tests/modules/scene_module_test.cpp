@@ -1,6 +1,6 @@
 // The scene test module in the real host: files loaded through the library's scene-loader
 // base, builder and parsers, and scenes saved through its saver base, walker and formats.
-#include "fake_host.hpp"
+#include "fake_monitor.hpp"
 
 #include <orvo/host.hpp>
 #include <orvo/host_scene.hpp>
@@ -26,32 +26,7 @@ using orvo::scene::Item;
 
 const fs::path kSceneModule = ORVO_SCENEMOD_PATH;
 
-// A monitor that records what it is told and can refuse every step.
-class Monitor : public fake::Object {
-public:
-    Monitor()
-    {
-        static const vt_IZrMonitor table = [] {
-            auto t = fake::CommonTable<vt_IZrMonitor>();
-            t.Initialize = [](vt_IZrMonitor **self, uint32_t total) {
-                Of<Monitor>(self)->totals.push_back(total);
-                return ZR_OK;
-            };
-            t.Increment = [](vt_IZrMonitor **self, uint32_t steps) {
-                Monitor *m = Of<Monitor>(self);
-                m->stepped += steps;
-                return m->refuse ? ZR_E_ABORT : ZR_OK;
-            };
-            return t;
-        }();
-        AddFace(IID_IZrMonitor, &table);
-    }
-    void *Ptr() { return First(); }
-
-    std::vector<uint32_t> totals;
-    uint32_t stepped = 0;
-    bool refuse = false;
-};
+using fake::Monitor;
 
 // A cube's top and one side, tagged, with a material, in the text format's every form.
 const char kCubeText[] = "zscn 1\n"
@@ -261,7 +236,7 @@ TEST_F(SceneModuleTest, MonitorGetsTheCountedTotalAndARefusalAbortsTheSave)
     Monitor counting;
     EXPECT_EQ(Saved(scene, "zscn", counting.Ptr()), kCubeSaved);   // the counting pass writes nothing
     EXPECT_EQ(counting.totals, std::vector<uint32_t>{7});           // 5 points and 2 polygons
-    EXPECT_EQ(counting.stepped, 7u);
+    EXPECT_EQ(counting.Stepped(), 7u);
 
     Monitor refusing;
     refusing.refuse = true;
@@ -271,7 +246,7 @@ TEST_F(SceneModuleTest, MonitorGetsTheCountedTotalAndARefusalAbortsTheSave)
     } catch (const orvo::SceneIoError &error) {
         EXPECT_NE(std::string(error.what()).find("0x80000007"), std::string::npos) << error.what();
     }
-    EXPECT_EQ(refusing.stepped, 7u);   // every element still visited
+    EXPECT_EQ(refusing.Stepped(), 7u);   // every element still visited
     EXPECT_EQ(refusing.refs, 1);
     EXPECT_EQ(counting.refs, 1);
 }
@@ -282,8 +257,8 @@ TEST_F(SceneModuleTest, LoadMonitorStepsThroughTheFile)
     Monitor monitor;
     Load(scene, Write("cube.zscn", kCubeText), monitor.Ptr());
     EXPECT_EQ(monitor.totals, std::vector<uint32_t>{sizeof kCubeText - 1});
-    EXPECT_GT(monitor.stepped, 0u);
-    EXPECT_LE(monitor.stepped, sizeof kCubeText);
+    EXPECT_GT(monitor.Stepped(), 0u);
+    EXPECT_LE(monitor.Stepped(), sizeof kCubeText);
     EXPECT_EQ(monitor.refs, 1);
 }
 
