@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -364,6 +365,39 @@ TEST_F(SceneModuleTest, TagsHintsTransformsMapsImagesAndSurfaces)
     EXPECT_NE(report.find("triSurf visible\n  p 0 0 5\n  p 1 0 5\n  p 0 1 5\n"), std::string::npos) << report;
     EXPECT_NE(report.find("shader advancedMaterial\nshader imageMap videoStill tex/wood.png\n"), std::string::npos)
         << report;
+}
+
+TEST_F(SceneModuleTest, SceneItemLinksCopiesTransformItemsAndColours)
+{
+    orvo::HostScene scene;
+    Load(scene, Write("links.zscn", "zscn 1\n"
+                                    "scene\n"
+                                    "scene\n"                       // found once, not made twice
+                                    "item locator a -\n"            // 1
+                                    "xitem 2\n"                     // 2: a's translation item
+                                    "link xfrmCore 1\n"             // from the transform item to a
+                                    "derive 1\n"                    // 3: a copy of a
+                                    "material wood\n"
+                                    "rgb diffCol 0.25 0.5 1\n"));
+    orvo::scene::Scene &model = scene.model();
+    EXPECT_EQ(model.itemCount(model.types().lookup("scene")), 1u);
+    EXPECT_EQ(model.itemCount(model.types().lookup("locator")), 2u);   // a and its copy
+    Item *a = Named(model, "a");
+    ASSERT_TRUE(a);
+    Item *translation = model.transformItem(*a, orvo::scene::TransformKind::Translation);
+    ASSERT_TRUE(translation);
+    const auto *links = model.itemGraph("xfrmCore");
+    ASSERT_TRUE(links);
+    const auto &fromTranslation = links->sideA(*translation);
+    EXPECT_NE(std::find(fromTranslation.begin(), fromTranslation.end(), a), fromTranslation.end());
+
+    const std::string report = Saved(scene, "zscn.report");
+    EXPECT_NE(report.find("advancedMaterial visible diffCol 0.25 0.5 1\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("locator visible at translation\n"), std::string::npos) << report;
+
+    // A colour channel the item lacks fails the load with the look-up's code.
+    const std::string failure = LoadFailure("zscn 1\nitem locator a -\nrgb pos 1 2 3\n");
+    EXPECT_NE(failure.find("(0x8"), std::string::npos) << failure;
 }
 
 TEST_F(SceneModuleTest, DamagedBinaryFilesFailCleanly)

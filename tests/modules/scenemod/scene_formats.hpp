@@ -18,6 +18,10 @@
 //   pv <map> <point> <values>...             a point's value in a map
 //   dv <map> <point> <polygon> <values>...   a polygon's value where it differs
 //   image <file> <effect> <uv map or ->      an image map under the last material
+//   scene | select <index> | derive <index>  the scene item, an item, a copy made current
+//   link <graph> <index>                     a link from the current item
+//   xitem <kind>                             a transform item of the current locator
+//   rgb <channel> <r> <g> <b>                a colour channel
 //   surface, then points and polygons, then tosurface: a triangle surface
 // Names and texts holding blanks are quoted, with \" for a quote.
 //

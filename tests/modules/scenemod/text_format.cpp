@@ -203,6 +203,42 @@ private:
             b.AddImageMap(a.c_str(), c.c_str(), uv == "-" ? nullptr : uv.c_str());
             return true;
         }
+        if (verb == "scene") {
+            b.SelectItem(b.SceneItem());
+            return true;
+        }
+        if (verb == "link") {
+            uint32_t to = 0;
+            if (!m_parser.ReadText(a) || !m_parser.ReadUnsigned(to))
+                return false;
+            b.AddLink(a.c_str(), to);
+            return true;
+        }
+        if (verb == "derive" || verb == "select") {
+            uint32_t index = 0;
+            if (!m_parser.ReadUnsigned(index))
+                return false;
+            if (verb == "derive")
+                b.AddDerivedItem(index);
+            else
+                b.SelectItem(index);
+            return true;
+        }
+        if (verb == "xitem") {
+            int32_t kind = 0;
+            if (!m_parser.ReadInt(kind))
+                return false;
+            b.AddTransformItem(kind);
+            return true;
+        }
+        if (verb == "rgb") {
+            double rgb[3];
+            if (!m_parser.ReadText(a) || !m_parser.ReadDouble(rgb[0]) || !m_parser.ReadDouble(rgb[1]) ||
+                !m_parser.ReadDouble(rgb[2]))
+                return false;
+            b.SetChannelRGB(a.c_str(), rgb);
+            return true;
+        }
         if (verb == "surface") {
             b.AddMesh(true);
             return true;
@@ -337,6 +373,15 @@ public:
                 const char *text = ItemTagByIndex(i, &type);
                 WriteTokenString(ID4ToString(type) + "=" + (text ? text : ""));
             }
+            if (type == "advancedMaterial") {
+                double rgb[3];
+                ChannelRGB("diffCol", rgb);
+                WriteToken("diffCol");
+                for (double v : rgb)
+                    WriteFloat(v);
+            }
+            if (HasTransformItem(2) && SelectTransformItem(2))
+                WriteTokenString(std::string("at ") + Text(ItemTypeName()));
             EndLine();
             m_uv = type == "mesh" && SelectMap(StringToID4("TXUV"), nullptr);
             if (m_uv || type == "triSurf")
