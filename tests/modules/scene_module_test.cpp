@@ -360,7 +360,7 @@ TEST_F(SceneModuleTest, TagsHintsTransformsMapsImagesAndSurfaces)
     // The walker: visibility and tags, map values in point order, the surface's positions,
     // and the shader tree with the image's clip.
     const std::string report = Saved(scene, "zscn.report");
-    EXPECT_NE(report.find("locator hidden PICK=hot\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("locator hidden PICK=hot at translation\n"), std::string::npos) << report;
     EXPECT_NE(report.find("mesh visible\n  p 0.25 0.5\n  p 1 0\n  p 0 1\n"), std::string::npos) << report;
     EXPECT_NE(report.find("triSurf visible\n  p 0 0 5\n  p 1 0 5\n  p 0 1 5\n"), std::string::npos) << report;
     EXPECT_NE(report.find("shader advancedMaterial\nshader imageMap videoStill tex/wood.png\n"), std::string::npos)
