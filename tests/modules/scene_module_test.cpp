@@ -306,6 +306,8 @@ const char kExtrasText[] = "zscn 1\n"
                            "dv 0 0 1 0.25 0.5\n"   // agrees with the point: nothing written
                            "dv 0 1 1 0.75 0\n"     // differs: a value for polygon 1
                            "dv 0 2 0 0 1\n"        // no point value yet: the point's value
+                           "item meshInst inst -\n"
+                           "link source 2\n"       // an instance of the mesh
                            "material wood\n"
                            "image tex/wood.png diffColor uv\n"
                            "surface\n"
@@ -361,7 +363,10 @@ TEST_F(SceneModuleTest, TagsHintsTransformsMapsImagesAndSurfaces)
     // and the shader tree with the image's clip.
     const std::string report = Saved(scene, "zscn.report");
     EXPECT_NE(report.find("locator hidden PICK=hot at translation\n"), std::string::npos) << report;
-    EXPECT_NE(report.find("mesh visible\n  p 0.25 0.5\n  p 1 0\n  p 0 1\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("mesh visible edges 3\n  p 0.25 0.5\n  p 1 0\n  p 0 1\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("meshInst visible edges 3 evaluated 3\n  p 0 0 0\n  p 1 0 0\n  p 0 1 0\n"),
+              std::string::npos)
+        << report;
     EXPECT_NE(report.find("triSurf visible\n  p 0 0 5\n  p 1 0 5\n  p 0 1 5\n"), std::string::npos) << report;
     EXPECT_NE(report.find("shader advancedMaterial\nshader imageMap videoStill tex/wood.png\n"), std::string::npos)
         << report;

@@ -380,11 +380,19 @@ public:
                 for (double v : rgb)
                     WriteFloat(v);
             }
+            if (type == "mesh" || type == "meshInst") {
+                WriteToken("edges");
+                WriteInt(EdgeCount());
+            }
+            if (type == "meshInst" && EvaluateMesh(0.0)) {
+                WriteToken("evaluated");
+                WriteInt(PointCount());
+            }
             if (HasTransformItem(2) && SelectTransformItem(2))
                 WriteTokenString(std::string("at ") + Text(ItemTypeName()));
             EndLine();
             m_uv = type == "mesh" && SelectMap(StringToID4("TXUV"), nullptr);
-            if (m_uv || type == "triSurf")
+            if (m_uv || type == "triSurf" || type == "meshInst")
                 EnumPoints();
         }
         // Masks with a tag are listed only for that tag.
