@@ -148,11 +148,18 @@ TEST_F(SceneVerbsTest, SaveWritesThroughTheSaverOfTheExtensionOrTheNamedOne)
     EXPECT_NE(unknown.err.find("no saver writes .xyz"), std::string::npos) << unknown.err;
     EXPECT_EQ(run({"save", in, (dir_ / "named.xyz").string(), "--saver", "orvotest"}).status, 0);
     EXPECT_EQ(run({"save", in, (dir_ / "x.otst").string(), "--saver", "nosuch"}).status, 1);
+
+    // A file the saver writes beside its output follows the output's name.
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    const std::string withSidecar = file("in.otst", "ORVOTEST\nlocator sidecar\n");
+    ASSERT_EQ(run({"save", withSidecar, out}).status, 0);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"in.otst", "out.otst", "out.otst.xml"}));
 }
 
 TEST_F(SceneVerbsTest, AFailedSaveLeavesNoPartialFileAndKeepsTheOldOutput)
 {
-    const std::string in = file("in.otst", "ORVOTEST\nlocator Root\nlocator unsaveable\n");
+    const std::string in = file("in.otst", "ORVOTEST\nlocator sidecar\nlocator unsaveable\n");
     const std::string out = file("out.otst", "previous\n");
     const CommandRun failed = run({"save", in, out});
     EXPECT_EQ(failed.status, 1);
