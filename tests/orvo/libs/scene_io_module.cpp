@@ -7,8 +7,8 @@
 //   fail                LoadObject fails here, after building what came before
 //
 // The saver ("saver.dosType" "otst") writes the items back as locator and mesh lines, steps the
-// monitor once per item, and fails after writing part of the file when an item is named
-// "unsaveable". orvoTestCalls() answers the loader calls the host made, in order.
+// monitor once per item, writes "<file>.xml" beside the file when an item is named "sidecar",
+// and fails after writing part of the file (and the sidecar) when an item is named "unsaveable". orvoTestCalls() answers the loader calls the host made, in order.
 #include <orvo_abi/orvo_abi.h>
 
 #include <cstdio>
@@ -236,6 +236,8 @@ ZrResult svSave(vt_IZrSaver **, void *scene, const char *file, void *monitor)
         CALL(IZrItem, item, Name, &name);
         const bool isMesh = CALL(IZrItem, item, TestType, 4u) == ZR_YES;
         ZrRelease(item);
+        if (name && std::strcmp(name, "sidecar") == 0)
+            std::ofstream(std::string(file) + ".xml") << "<sidecar/>\n";
         if (name && std::strcmp(name, "unsaveable") == 0) {
             out.flush();
             return ZR_E_FAILED;
