@@ -405,6 +405,44 @@ TEST_F(SceneModuleTest, SceneItemLinksCopiesTransformItemsAndColours)
     EXPECT_NE(failure.find("(0x8"), std::string::npos) << failure;
 }
 
+TEST_F(SceneModuleTest, PackagesClipsPolygonAndEdgeValuesAndKeys)
+{
+    orvo::HostScene scene;
+    Load(scene, Write("more.zscn", "zscn 1\n"
+                                   "item rotation r -\n"
+                                   "hint order yxz\n"
+                                   "key rot.Y 1 0.5\n"
+                                   "item locator l -\n"
+                                   "package glDraw\n"
+                                   "clip maps/a.png\n"
+                                   "item mesh m -\n"
+                                   "p 0 0 0\np 1 0 0\np 0 1 0\n"
+                                   "f FACE 0 1 2\n"
+                                   "vmap TXUV uv\n"
+                                   "vmap WGHT w\n"
+                                   "poly 0 1 0 0.5 0.5\n"
+                                   "selmap TXUV -\n"    // the first UV map
+                                   "edge 0 1 0.125 0.25\n"));
+    orvo::scene::Scene &model = scene.model();
+    Item *r = Named(model, "r");
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(model.channels(Action::Edit).isAnimated(*r, model.channelIndex(*r, "rot.Y")));
+    EXPECT_TRUE(Named(model, "l")->hasPackage("glDraw"));
+    EXPECT_EQ(model.itemCount(model.types().lookup("videoStill")), 1u);
+
+    const auto &mesh = MeshOf(model, *Named(model, "m"));
+    const auto &uv = mesh.map(0);
+    uint32_t corner = 0;
+    ASSERT_TRUE(mesh.findCorner(0, 1, corner));
+    ASSERT_TRUE(uv.corner(corner));
+    EXPECT_FLOAT_EQ(uv.corner(corner)[1], 0.5f);
+    ASSERT_TRUE(uv.edge(0, 1) || uv.edge(1, 0));
+    EXPECT_FLOAT_EQ((uv.edge(0, 1) ? uv.edge(0, 1) : uv.edge(1, 0))[1], 0.25f);
+    EXPECT_EQ(mesh.map(1).edgeValueCount(), 0u);
+
+    EXPECT_NE(Saved(scene, "zscn.report").find("rotation visible order yxz\n"), std::string::npos);
+}
+
 TEST_F(SceneModuleTest, DamagedBinaryFilesFailCleanly)
 {
     orvo::HostScene scene;

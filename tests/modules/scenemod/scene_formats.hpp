@@ -22,6 +22,11 @@
 //   link <graph> <index>                     a link from the current item
 //   xitem <kind>                             a transform item of the current locator
 //   rgb <channel> <r> <g> <b>                a colour channel
+//   package <name> | clip <file>             a package of the current item; an image clip
+//   selmap <type> <name or ->                selects a map for edge values
+//   poly <map> <point> <polygon> <values>... a polygon's value
+//   edge <point a> <point b> <values>...     an edge's value in the selected map
+//   key <channel> <time> <value>             a key in the channel's envelope
 //   surface, then points and polygons, then tosurface: a triangle surface
 // Names and texts holding blanks are quoted, with \" for a quote.
 //

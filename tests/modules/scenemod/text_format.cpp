@@ -239,6 +239,46 @@ private:
             b.SetChannelRGB(a.c_str(), rgb);
             return true;
         }
+        if (verb == "package" || verb == "clip") {
+            if (!m_parser.ReadText(a))
+                return false;
+            if (verb == "package")
+                b.AddPackage(a.c_str());
+            else
+                b.AddClip(a.c_str());
+            return true;
+        }
+        if (verb == "selmap") {
+            if (!m_parser.ReadText(a) || !m_parser.ReadText(c))
+                return false;
+            return b.SelectMap(StringToID4(a.c_str()), c == "-" ? nullptr : c.c_str());
+        }
+        if (verb == "poly" || verb == "edge") {
+            uint32_t first = 0, second = 0, third = 0;
+            if (!m_parser.ReadUnsigned(first) || !m_parser.ReadUnsigned(second) ||
+                (verb == "poly" && !m_parser.ReadUnsigned(third)))
+                return false;
+            float values[4] = {};
+            for (float &v : values)
+                if (!m_parser.ReadFloat(v))
+                    break;
+            if (verb == "poly")
+                b.SetPolygonMapValue(first, values, second, third);
+            else
+                b.SetEdgeMapValue(values, first, second);
+            return true;
+        }
+        if (verb == "key") {
+            double time = 0, value = 0;
+            if (!m_parser.ReadText(a) || !m_parser.ReadDouble(time) || !m_parser.ReadDouble(value))
+                return false;
+            CZrUser_Envelope envelope;
+            b.GetEnvelope(a.c_str(), envelope);
+            CZrUser_Keyframe keys;
+            void *raw = nullptr;
+            return ZR_SUCCEEDED(envelope.Enumerator(&raw)) && keys.TakeFrom(raw) &&
+                   ZR_SUCCEEDED(keys.AddKey(time, value));
+        }
         if (verb == "surface") {
             b.AddMesh(true);
             return true;
@@ -387,6 +427,12 @@ public:
             if (type == "meshInst" && EvaluateMesh(0.0)) {
                 WriteToken("evaluated");
                 WriteInt(PointCount());
+            }
+            if (type == "rotation") {
+                char order[16];
+                ChannelIntText("order", order, sizeof order);
+                WriteToken("order");
+                WriteToken(order);
             }
             if (HasTransformItem(2) && SelectTransformItem(2))
                 WriteTokenString(std::string("at ") + Text(ItemTypeName()));
