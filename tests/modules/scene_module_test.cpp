@@ -383,10 +383,13 @@ TEST_F(SceneModuleTest, SceneItemLinksCopiesTransformItemsAndColours)
                                     "link xfrmCore 1\n"             // from the transform item to a
                                     "derive 1\n"                    // 3: a copy of a
                                     "material wood\n"
-                                    "rgb diffCol 0.25 0.5 1\n"));
+                                    "rgb diffCol 0.25 0.5 1\n"
+                                    "item locator b -\n"
+                                    "xitemv C 0 2 3 4\n"            // b's scale item, made current
+                                    "itag PICK scaled\n"));
     orvo::scene::Scene &model = scene.model();
     EXPECT_EQ(model.itemCount(model.types().lookup("scene")), 1u);
-    EXPECT_EQ(model.itemCount(model.types().lookup("locator")), 2u);   // a and its copy
+    EXPECT_EQ(model.itemCount(model.types().lookup("locator")), 3u);   // a, its copy and b
     Item *a = Named(model, "a");
     ASSERT_TRUE(a);
     Item *translation = model.transformItem(*a, orvo::scene::TransformKind::Translation);
@@ -395,6 +398,14 @@ TEST_F(SceneModuleTest, SceneItemLinksCopiesTransformItemsAndColours)
     ASSERT_TRUE(links);
     const auto &fromTranslation = links->sideA(*translation);
     EXPECT_NE(std::find(fromTranslation.begin(), fromTranslation.end(), a), fromTranslation.end());
+
+    Item *b = Named(model, "b");
+    ASSERT_TRUE(b);
+    Item *scale = model.transformItem(*b, orvo::scene::TransformKind::Scale);
+    ASSERT_TRUE(scale);
+    EXPECT_DOUBLE_EQ(model.channels(Action::Setup).readDouble(*scale, model.channelIndex(*scale, "scl.Z")), 4.0);
+    EXPECT_STREQ(scale->tag(orvo::scene::fourCC("PICK")), "scaled");
+    EXPECT_EQ(b->tag(orvo::scene::fourCC("PICK")), nullptr);
 
     const std::string report = Saved(scene, "zscn.report");
     EXPECT_NE(report.find("advancedMaterial visible diffCol 0.25 0.5 1\n"), std::string::npos) << report;

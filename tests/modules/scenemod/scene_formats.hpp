@@ -21,6 +21,7 @@
 //   scene | select <index> | derive <index>  the scene item, an item, a copy made current
 //   link <graph> <index>                     a link from the current item
 //   xitem <kind>                             a transform item of the current locator
+//   xitemv <A-D> <kind> <x> <y> <z>          the same with its vector, by each of the four forms
 //   rgb <channel> <r> <g> <b>                a colour channel
 //   package <name> | clip <file>             a package of the current item; an image clip
 //   selmap <type> <name or ->                selects a map for edge values

@@ -231,6 +231,20 @@ private:
             b.AddTransformItem(kind);
             return true;
         }
+        if (verb == "xitemv") {
+            int32_t kind = 0;
+            double v[3];
+            if (!m_parser.ReadText(a) || !m_parser.ReadInt(kind) || !m_parser.ReadDouble(v[0]) ||
+                !m_parser.ReadDouble(v[1]) || !m_parser.ReadDouble(v[2]))
+                return false;
+            using Add = uint32_t (CZrSceneBuilder::*)(int32_t, const double *, void *);
+            const Add forms[] = {&CZrSceneBuilder::AddTransformItemA, &CZrSceneBuilder::AddTransformItemB,
+                                 &CZrSceneBuilder::AddTransformItemC, &CZrSceneBuilder::AddTransformItemD};
+            if (a.size() != 1 || a[0] < 'A' || a[0] > 'D')
+                return false;
+            (b.*forms[a[0] - 'A'])(kind, v, nullptr);
+            return true;
+        }
         if (verb == "rgb") {
             double rgb[3];
             if (!m_parser.ReadText(a) || !m_parser.ReadDouble(rgb[0]) || !m_parser.ReadDouble(rgb[1]) ||
