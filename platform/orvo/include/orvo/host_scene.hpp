@@ -31,6 +31,8 @@ public:
     void *sceneInterface() const { return sceneIface_; }
     // An item's IZrItem face with one reference for the caller.
     void *itemInterface(scene::Item &item) const;
+    // The item behind any face of one of this scene's items; throws ZR_E_INVALID otherwise.
+    scene::Item &itemOf(void *iface) const;
 
 private:
     std::shared_ptr<scene::Scene> model_;

@@ -22,4 +22,9 @@ void *HostScene::itemInterface(scene::Item &item) const
     return faces_->itemInterface(item);
 }
 
+scene::Item &HostScene::itemOf(void *iface) const
+{
+    return faces_->itemOf(iface);
+}
+
 } // namespace orvo
