@@ -26,6 +26,8 @@ public:
         meta->desc.SetupArguments(*this);
     }
 
+    using CZrDynamicArguments::Flags;
+
     // IZrCommand.
     ZrResult UserName(const char **out) override { return Text(User().UserName(), out); }
     ZrResult Description(const char **out) override { return Text(User().Description(), out); }
