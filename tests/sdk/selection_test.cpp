@@ -4,6 +4,7 @@
 #include <zrsdk/component_selection.hpp>
 #include <zrsdk/global_cache.hpp>
 #include <zrsdk/item_selection.hpp>
+#include <zrsdk/scene_selection.hpp>
 #include <zrsdk/vertex_map_selection.hpp>
 
 #include <gtest/gtest.h>
@@ -220,6 +221,43 @@ TEST_F(SelectionTest, VerticesGroupByMesh)
     meshes.clear();
     EXPECT_EQ(meshA.refs, 1);
     EXPECT_EQ(a.refs, 1);
+}
+
+TEST_F(SelectionTest, SelectedSceneAndItsChannels)
+{
+    fake::Scene other, scene;
+    CZrUser_Scene held(other.Ptr());
+    CZrUser_ChannelRead read;
+    {
+        CZrSceneSelection none;
+        EXPECT_FALSE(none.GetScene(held));
+        EXPECT_FALSE(none.GetChannelRead(read));
+        EXPECT_FALSE(none.GetChannels(read, nullptr));
+        EXPECT_EQ(held.RawPointer(), other.Ptr());
+    }
+    host.Pick("cinema", &scene);
+    host.time = 4.0;
+    CZrSceneSelection selected;
+    EXPECT_TRUE(selected.GetScene(held));
+    EXPECT_EQ(held.RawPointer(), scene.Ptr());
+    EXPECT_TRUE(selected.GetChannelRead(read));
+    EXPECT_TRUE(selected.GetChannels(read, nullptr));
+    EXPECT_TRUE(selected.GetChannels(read, "setup"));
+    EXPECT_EQ(scene.asked, (std::vector<std::string>{"(null)@4", "edit@4", "setup@4"}));
+    read.Clear();
+    EXPECT_EQ(scene.access.refs, 1);
+}
+
+TEST_F(SelectionTest, ComponentTypeTheHostPicks)
+{
+    fake::Vertex vertex{&a, nullptr, 1};
+    CZrComponentSelection components;
+    EXPECT_FALSE(components.HasVertices());
+    host.currentType = host.Code("edge");
+    EXPECT_FALSE(components.HasComponents());
+    host.Pick("edge", &vertex);
+    EXPECT_TRUE(components.HasComponents());
+    EXPECT_FALSE(components.HasVertices());
 }
 
 } // namespace

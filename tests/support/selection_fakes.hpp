@@ -47,6 +47,29 @@ public:
     std::string ident = "item";
 };
 
+// A scene whose channel access records the action and time it was asked for.
+class Scene : public Object {
+public:
+    Scene()
+    {
+        static const vt_IZrScene table = [] {
+            auto t = CommonTable<vt_IZrScene>();
+            t.Channels = [](vt_IZrScene **self, const char *action, double time, void **out) {
+                Scene *s = Of<Scene>(self);
+                s->asked.push_back((action ? action : "(null)") + std::string("@") + std::to_string(int(time)));
+                return s->access.Query(&IID_IZrChannelRead, out);
+            };
+            return t;
+        }();
+        AddFace(IID_IZrScene, &table);
+        static const vt_IZrChannelRead read = CommonTable<vt_IZrChannelRead>();
+        access.AddFace(IID_IZrChannelRead, &read);
+    }
+    void *Ptr() { return First(); }
+    Object access;
+    std::vector<std::string> asked;
+};
+
 struct Channel {
     Item *item;
     int32_t index;
@@ -126,6 +149,14 @@ public:
             };
             return t;
         }();
+        static const vt_IZrScenePacketTranslation scenes = [] {
+            auto t = CommonTable<vt_IZrScenePacketTranslation>();
+            t.Scene = [](vt_IZrScenePacketTranslation **, void *packet, void **out) {
+                return static_cast<Scene *>(packet)->Query(&IID_IZrScene, out);
+            };
+            return t;
+        }();
+        translations["cinema"] = std::make_unique<Translation<vt_IZrScenePacketTranslation>>(scenes, this);
         translations["item"] = std::make_unique<Translation<vt_IZrItemPacketTranslation>>(items, this);
         translations["channel"] = std::make_unique<Translation<vt_IZrChannelPacketTranslation>>(channels, this);
         translations["vmap"] = std::make_unique<Translation<vt_IZrVMapPacketTranslation>>(maps, this);
@@ -164,6 +195,7 @@ public:
     int lookups = 0;
     int typeTests = 0;
     uint32_t currentType = 0;   // CurrentType's answer
+    double time = 0.0;
     std::vector<uint32_t> selectedItemTypes;
     std::vector<uint32_t> itemTypeCapacities;
 
@@ -194,6 +226,11 @@ private:
             };
             t.Count = [](vt_IZrSelectionService **self, uint32_t type) { return int32_t(Self(self)->packets[type].size()); };
             t.CurrentType = [](vt_IZrSelectionService **self, const uint32_t *) { return Self(self)->currentType; };
+            t.Current = [](vt_IZrSelectionService **self, uint32_t type) -> void * {
+                auto &list = Self(self)->packets[type];
+                return list.empty() ? nullptr : list.front();
+            };
+            t.Time = [](vt_IZrSelectionService **self) { return Self(self)->time; };
             auto note = [](vt_IZrSelectionService **self, const char *what, uint32_t type) {
                 Self(self)->requests.push_back(std::string(what) + " " + std::to_string(type));
                 return ZR_OK;
