@@ -2,11 +2,15 @@
 // the host offers, all faces of one reference-counted object.
 #pragma once
 
+#include "services/command_service.hpp"
 #include "services/lookup_service.hpp"
 #include "services/log_service.hpp"
 #include "services/message_service.hpp"
+#include "services/notifier_service.hpp"
+#include "services/selection_service.hpp"
 #include "services/thread_service.hpp"
 #include "services/user_value_service.hpp"
+#include "services/value_service.hpp"
 
 #include <orvo/host_object.hpp>
 
@@ -23,8 +27,13 @@ private:
     MessageServiceImpl messages_;
     UserValueServiceImpl userValues_;
     SpawnGateImpl spawnGate_;
+    CommandServiceImpl commands_;
+    NotifierServiceImpl notifiers_;
+    SelectionServiceImpl selection_;
+    ValueServiceImpl values_;
 
     HostFace lookupFace_, threadFace_, logFace_, messageFace_, userValueFace_, spawnGateFace_;
+    HostFace commandFace_, notifierFace_, selectionFace_, valueFace_;
 };
 
 } // namespace orvo

@@ -48,5 +48,6 @@ private:
 
 // Each verb adds its subcommand; its callback runs the verb and sets the session's status.
 void addModulesVerb(CLI::App &app, CliSession &session);
+void addCmdVerb(CLI::App &app, CliSession &session);
 
 } // namespace orvo
