@@ -10,6 +10,8 @@
 
 #include "fake_host.hpp"
 
+#include <functional>
+
 namespace fake {
 
 class Value : public Object {
@@ -129,6 +131,8 @@ public:
     std::set<std::string> refusedTypes;
     ZrResult spawnFails = ZR_OK;
     std::map<void *, std::string> clientLabels;   // names clients in the notifier log
+    // When set, makes the notifiers instead (a test that serves them from a module).
+    std::function<ZrResult(const char *name, const char *args, void **out)> spawnNotifier;
 
     // What happened.
     std::vector<std::unique_ptr<Value>> values;
@@ -179,6 +183,8 @@ private:
                 CommandHost *h = Self(self);
                 if (ZR_FAILED(h->spawnFails))
                     return h->spawnFails;
+                if (h->spawnNotifier)
+                    return h->spawnNotifier(name, args, out);
                 h->notifiers.push_back(std::make_unique<Notifier>(name, args, h->notifierLog));
                 h->notifiers.back()->labels = &h->clientLabels;
                 h->notifiers.back()->refs = 1;
