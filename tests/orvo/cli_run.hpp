@@ -1,4 +1,4 @@
-// Runs the orvo command in-process, as the shell would, with a chosen plug-in folder.
+// Running the orvo command in-process and keeping what it wrote.
 #pragma once
 
 #include <orvo/cli.hpp>

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <vector>
 
+#include "cli_run.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
