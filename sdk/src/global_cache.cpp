@@ -13,7 +13,7 @@
 
 struct pv_GlobalCache {
     void *context = nullptr;
-    vt_IZrServiceLookup **lookup = nullptr;
+    std::atomic<vt_IZrServiceLookup **> lookup{nullptr};
     std::atomic<vt_IZrThreadMutex **> lock{nullptr};
     // Entries are only appended: an entry is written before the count that shows it.
     std::array<void *, CZrGlobalCache::kCapacity> objects{};
@@ -41,12 +41,17 @@ CZrDeferredInitializer *g_pending = nullptr;   // latest first, until a cache ex
 
 vt_IZrServiceLookup **pv_GlobalCache::Lookup()
 {
-    if (!lookup && context) {
-        void *raw = nullptr;
-        if (ZR_SUCCEEDED(ZrQueryInterface(context, &IID_IZrServiceLookup, &raw)))
-            lookup = static_cast<vt_IZrServiceLookup **>(raw);
-    }
-    return lookup;
+    if (vt_IZrServiceLookup **held = lookup.load(std::memory_order_acquire))
+        return held;
+    void *raw = nullptr;
+    if (!context || ZR_FAILED(ZrQueryInterface(context, &IID_IZrServiceLookup, &raw)) || !raw)
+        return nullptr;
+    // First lookups on two threads: one keeps its answer, the other gives its reference back.
+    vt_IZrServiceLookup **expected = nullptr;
+    if (lookup.compare_exchange_strong(expected, static_cast<vt_IZrServiceLookup **>(raw)))
+        return static_cast<vt_IZrServiceLookup **>(raw);
+    ReleaseObject(raw);
+    return expected;
 }
 
 vt_IZrThreadMutex **pv_GlobalCache::Lock()
@@ -145,8 +150,14 @@ CZrGlobalCache::~CZrGlobalCache()
 
 void CZrGlobalCache::SetContext(void *context)
 {
-    if (m_record)
-        m_record->context = context;
+    if (!m_record)
+        return;
+    // Each hand-over brings one reference: keep the new one and give the old one back, so a
+    // repeated hand-over does not leak the host's context.
+    void *previous = m_record->context;
+    m_record->context = context;
+    if (previous)
+        ReleaseObject(previous);
 }
 
 const ZrGuid *CZrGlobalCache::LookupGuid(const char *text)
@@ -213,8 +224,8 @@ void CZrGlobalCache::DeleteRecord()
         ReleaseObject(record->objects[size_t(i)]);
     record->count.store(0);
     ZrResetThreading();
-    if (record->lookup)
-        ReleaseObject(record->lookup);
+    if (vt_IZrServiceLookup **lookup = record->lookup.load())
+        ReleaseObject(lookup);
     if (vt_IZrThreadMutex **lock = record->lock.load())
         ReleaseObject(lock);
     if (record->context)

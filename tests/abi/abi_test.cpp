@@ -50,3 +50,10 @@ TEST(AbiTraits, TableTypeNamesItsInterface)
     EXPECT_TRUE(ZrGuidEqual(ZrInterfaceTraits<vt_IZrModule>::iid, &IID_IZrModule));
     EXPECT_STREQ(ZrInterfaceTraits<vt_IZrModule>::name, "IZrModule");
 }
+
+TEST(AbiCodes, FourLetterCodesPutTheFirstCharacterHigh)
+{
+    static_assert(ZR_ID4('M', 'A', 'T', 'R') == 0x4D415452u);
+    static_assert(ZR_ID4('R', 'G', 'B', ' ') == 0x52474220u);
+    EXPECT_EQ(ZR_ID4('V', 'S', 'H', 'P'), 0x56534850u);
+}

@@ -11,6 +11,7 @@
 namespace {
 
 int g_initCalls = 0;
+CZrGenericPolymorph *g_firstLoader = nullptr;
 int g_cleanupCalls = 0;
 bool g_failNextInit = true;
 
@@ -31,7 +32,10 @@ const char kShared[] = "fbx2013";
 void InitializeModule()
 {
     ++g_initCalls;
-    AddServer(kShared, MakeServerPolymorph<Loader, CZrImpl_Loader1, CZrImpl_TagDescription>());
+    CZrGenericPolymorph *loader = MakeServerPolymorph<Loader, CZrImpl_Loader1, CZrImpl_TagDescription>();
+    if (!g_firstLoader)
+        g_firstLoader = loader;
+    AddServer(kShared, loader);
     if (g_failNextInit) {
         g_failNextInit = false;
         throw ZrResult(ZR_E_FAILED);
@@ -115,7 +119,12 @@ TEST(ModuleObject, WholeLife)
     }
     int a = 0;
     EXPECT_EQ((*gen)->ModuleReserved(gen, &a, &a, &a), ZR_E_NOTIMPL);
-    EXPECT_EQ(FindServer(kShared), module.FindServer("fbx2013"));
+    // Same name and first interface twice: the first registered answers.
+    EXPECT_EQ(FindServer(kShared), g_firstLoader);
+    void *loader = nullptr;
+    ASSERT_EQ((*gen)->Generate(gen, "fbx2013", &IID_IZrLoader1, &loader), ZR_OK);
+    EXPECT_EQ(static_cast<InterfaceObject *>(loader)->instance->polymorph, g_firstLoader);
+    ZrRelease(loader);
     EXPECT_EQ(FindServer("missing"), nullptr);
     ZrRelease(gen);
 

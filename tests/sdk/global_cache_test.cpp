@@ -106,6 +106,18 @@ TEST_F(CacheTest, ShutdownReleasesEverythingAndAnswersNothingAfterwards)
     EXPECT_EQ(host.refs, 1);
 }
 
+TEST_F(CacheTest, RepeatedHandOverKeepsOneReference)
+{
+    {
+        CZrGlobalCache cache;
+        cache.SetContext(host.HandOver());
+        cache.SetContext(host.HandOver());
+        EXPECT_EQ(host.refs, 2);
+        EXPECT_NE(cache.GetGlobal(&IID_IZrLogService), nullptr);
+    }
+    EXPECT_EQ(host.refs, 1);
+}
+
 TEST_F(CacheTest, SpawnGateDecidesSuppression)
 {
     EXPECT_FALSE(IsSpawnSuppressed());   // no cache: nothing suppresses

@@ -7,15 +7,23 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <new>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
 namespace {
 
-int g_deleted = 0;
+std::atomic<int> g_deleted{0};
 
 // Implements three interfaces: A = IZrLoader1, B = IZrSaver, C = IZrStreamIO.
 class Triple : public CZrImpl_Loader1, public CZrImpl_Saver, public CZrImpl_StreamIO {
 public:
     ~Triple() override { ++g_deleted; }
     ZrResult Recognize(ZrLoaderInfoRecord *) override { throw ZrResult(ZR_E_OUTOFRANGE); }
+    ZrResult LoadObject(ZrLoaderInfoRecord *, void *) override { throw std::bad_alloc(); }
+    ZrResult SpawnOptions(void **) override { throw std::runtime_error("no options"); }
     ZrResult Verify(void *, void *) override { return 7; }
 };
 
@@ -92,6 +100,9 @@ TEST_F(PolymorphTest, ThrownCodeIsTheEntrysAnswer)
     InterfaceObject *a = poly.Spawn(&IID_IZrLoader1);
     auto **loader = As<vt_IZrLoader1>(a);
     EXPECT_EQ((*loader)->Recognize(loader, nullptr), ZR_E_OUTOFRANGE);
+    // Other exceptions never reach the host either.
+    EXPECT_EQ((*loader)->LoadObject(loader, nullptr, nullptr), ZR_E_OUTOFMEMORY);
+    EXPECT_EQ((*loader)->SpawnOptions(loader, nullptr), ZR_E_FAILED);
     EXPECT_EQ(a->count, 1);
     ZrRelease(a);
 }
@@ -205,6 +216,38 @@ TEST(PolymorphCounting, PlainWithoutThreadingAtomicWithIt)
     EXPECT_EQ(host.refs, 1);
     for (auto &lock : host.locks)
         EXPECT_EQ(lock->refs, 0);
+}
+
+TEST(PolymorphThreads, CountsAndInstanceListsHoldUnderConcurrentUse)
+{
+    fake::Context host;
+    CZrGlobalCache cache;
+    cache.SetContext(host.HandOver());
+    g_deleted = 0;
+    CZrPolymorph<Triple> poly;
+    poly.AddFace<CZrImpl_Loader1>().AddFace<CZrImpl_Saver>().AddFace<CZrImpl_StreamIO>();
+    InterfaceObject *shared = poly.Spawn(nullptr);
+
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 500;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < kRounds; ++i) {
+                InterfaceObject *own = poly.Spawn(&IID_IZrSaver);
+                void *face = nullptr;
+                ZrQueryInterface(shared, &IID_IZrStreamIO, &face);
+                ZrRelease(own);
+                ZrRelease(face);
+            }
+        });
+    for (auto &thread : threads)
+        thread.join();
+    EXPECT_EQ(g_deleted, kThreads * kRounds);
+    EXPECT_EQ(poly.FirstInstance(), shared->instance);
+    EXPECT_EQ(shared->instance->total, 1);
+    ZrRelease(shared);
+    EXPECT_EQ(poly.FirstInstance(), nullptr);
 }
 
 TEST(ImplementationBases, DefaultsAnswerWhatTheHostExpects)

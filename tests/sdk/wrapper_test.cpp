@@ -121,6 +121,25 @@ TEST(Wrapper, CopiesHoldTheirOwnReference)
     EXPECT_EQ(a.refs, 1);
 }
 
+TEST(Wrapper, MovesTakeTheReferenceOver)
+{
+    Item a("a"), b("b");
+    CZrUser_Item source(a.Ptr());
+    CZrUser_Item moved(std::move(source));
+    EXPECT_FALSE(source.IsSet());
+    EXPECT_EQ(moved.RawPointer(), a.Ptr());
+    EXPECT_EQ(a.refs, 2);
+    CZrUser_Item other(b.Ptr());
+    other = std::move(moved);   // b's reference goes, a's moves
+    EXPECT_EQ(b.refs, 1);
+    EXPECT_EQ(a.refs, 2);
+    std::vector<CZrUser_Item> grown;
+    for (int i = 0; i < 20; ++i)
+        grown.push_back(other);
+    EXPECT_EQ(a.refs, 22);   // growing moves the elements: no further queries
+    EXPECT_EQ(a.queries[fake::Object::Text(IID_IZrItem)], 21);   // the first wrapper and each copy
+}
+
 TEST(Wrapper, GetReferenceAddsOneOrAnswersNotFound)
 {
     Item a("a");

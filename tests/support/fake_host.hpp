@@ -16,8 +16,10 @@
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+#include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -122,13 +124,20 @@ public:
     {
         static const vt_IZrThreadMutex table = [] {
             auto t = CommonTable<vt_IZrThreadMutex>();
-            t.Enter = [](vt_IZrThreadMutex **self) { ++Of<Mutex>(self)->enters; };
-            t.Leave = [](vt_IZrThreadMutex **self) { ++Of<Mutex>(self)->leaves; };
+            t.Enter = [](vt_IZrThreadMutex **self) {
+                Of<Mutex>(self)->mutex.lock();
+                ++Of<Mutex>(self)->enters;
+            };
+            t.Leave = [](vt_IZrThreadMutex **self) {
+                ++Of<Mutex>(self)->leaves;
+                Of<Mutex>(self)->mutex.unlock();
+            };
             return t;
         }();
         AddFace(IID_IZrThreadMutex, &table);
         refs = 0;   // the first reference is the one CreateLock hands out
     }
+    std::mutex mutex;
     int enters = 0;
     int leaves = 0;
 };
@@ -181,6 +190,11 @@ public:
                 Of<Message>(self)->number = number;
                 return ZR_OK;
             };
+            t.Code = [](vt_IZrMessage **self) -> ZrResult { return Of<Message>(self)->code; };
+            t.SetCode = [](vt_IZrMessage **self, ZrResult code) {
+                Of<Message>(self)->code = code;
+                return ZR_OK;
+            };
             return t;
         }();
         AddFace(IID_IZrMessage, &table);
@@ -188,6 +202,7 @@ public:
     }
     std::string table;
     int32_t number = 0;
+    ZrResult code = 0;
 };
 
 class UserValue : public Object {
@@ -268,7 +283,7 @@ public:
     std::map<std::string, UserValue *> userValues;
 
     // What happened.
-    int atomicCalls = 0;
+    std::atomic<int> atomicCalls{0};
     std::vector<std::unique_ptr<Mutex>> locks;
     std::map<std::string, std::unique_ptr<Log>> logs;
     std::vector<std::unique_ptr<LogEntry>> entries;

@@ -15,8 +15,6 @@
 
 #include <orvo_abi/interface.h>
 
-#include <string>
-
 struct pv_GlobalCache;
 
 // A static object whose Initialize runs when the module is first created. Those made before
@@ -51,8 +49,8 @@ public:
     CZrGlobalCache(const CZrGlobalCache &) = delete;
     CZrGlobalCache &operator=(const CZrGlobalCache &) = delete;
 
-    // Keeps the host's context (its one reference is handed over); a second call replaces
-    // the first without releasing it.
+    // Keeps the host's context (its one reference is handed over); a later call replaces it
+    // and gives the earlier reference back.
     void SetContext(void *context);
     const ZrGuid *LookupGuid(const char *text);
     const ZrGuid *MapGuid(const ZrGuid *iid);

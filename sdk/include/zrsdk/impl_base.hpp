@@ -8,15 +8,19 @@
 // A base declares one virtual operation per entry, in entry order, answering the entry's
 // default (see the kind column of orvo_abi/interface.h). FillTable<T> writes the adapters
 // of entries 3 onward: each finds the T behind the interface object, moves to the base and
-// calls the operation. An entry answering a result code returns a thrown result code, and
-// ZR_E_FAILED for any other exception; entries answering values or nothing answer 0 or
-// nothing then, so no exception ever reaches the host. An object already detached from its
-// polymorph answers ZR_E_FAILED (or 0) without being called.
+// calls the operation. An entry answering a result code returns a thrown result code,
+// 0x80000002 for running out of memory and 0x80000000 for any other exception; entries
+// answering values or nothing answer 0 or nothing then, so no exception ever reaches the
+// host. An object already detached from its polymorph answers 0x80000000 (or 0) without
+// being called. Two bases with an EntryN of the same signature share one override in a
+// class deriving from both.
 #pragma once
 
 #include <zrsdk/polymorph.hpp>
 
 #include <orvo_abi/interface.h>
+
+#include <new>
 
 enum class ZrEntryKind { Code, Value, Nothing };
 
@@ -60,6 +64,8 @@ struct ZrEntryAdapter<T, Base, Kind, Method, R (*)(VT **, A...)> {
                 return (face->*Method)(args...);
             } catch (ZrResult code) {
                 return code;
+            } catch (const std::bad_alloc &) {
+                return ZR_E_OUTOFMEMORY;
             } catch (...) {
                 return ZR_E_FAILED;
             }

@@ -4,8 +4,9 @@
 //
 // Defaults: not implemented (0x80000001) for nearly everything; IZrPackage::TestInterface
 // answers 1 (no), IZrPackageInstance entries 6 and 7 answer 0, IZrAttributes::Count 0 and
-// Hints null; IZrTagDescription::TagCount and the value-answering IZrUIValueHints entries
-// must be supplied.
+// Hints null, IZrSelectionType entry 7 answers 0; IZrTagDescription::TagCount, IZrUIValueHints
+// entries 3 to 8 and IZrSelectionType entries 3 to 6 must be supplied. The kind column of
+// each interface list in orvo_abi says which default an entry has.
 #pragma once
 
 #include <zrsdk/impl_base.hpp>
@@ -27,4 +28,21 @@ ZR_IMPLEMENTATION_BASE(CZrImpl_AttributesUI, IZrAttributesUI)
 ZR_IMPLEMENTATION_BASE(CZrImpl_UIValueHints, IZrUIValueHints)
 ZR_IMPLEMENTATION_BASE(CZrImpl_Command, IZrCommand)
 ZR_IMPLEMENTATION_BASE(CZrImpl_Notifier, IZrNotifier)
+ZR_IMPLEMENTATION_BASE(CZrImpl_SelectionType, IZrSelectionType)
 ZR_IMPLEMENTATION_BASE(CZrImpl_Value, IZrValue)
+ZR_IMPLEMENTATION_BASE(CZrImpl_ChannelUI, IZrChannelUI)
+ZR_IMPLEMENTATION_BASE(CZrImpl_EvalModifier, IZrEvalModifier)
+ZR_IMPLEMENTATION_BASE(CZrImpl_Modifier, IZrModifier)
+ZR_IMPLEMENTATION_BASE(CZrImpl_SimulationModifier, IZrSimulationModifier)
+ZR_IMPLEMENTATION_BASE(CZrImpl_SchematicConnection, IZrSchematicConnection)
+ZR_IMPLEMENTATION_BASE(CZrImpl_ViewObject, IZrViewObject)
+ZR_IMPLEMENTATION_BASE(CZrImpl_ViewItem3D, IZrViewItem3D)
+ZR_IMPLEMENTATION_BASE(CZrImpl_InstanceAssets, IZrInstanceAssets)
+ZR_IMPLEMENTATION_BASE(CZrImpl_ListenerPort, IZrListenerPort)
+ZR_IMPLEMENTATION_BASE(CZrImpl_VectorListener, IZrVectorListener)
+ZR_IMPLEMENTATION_BASE(CZrImpl_VectorCanvas, IZrVectorCanvas)
+ZR_IMPLEMENTATION_BASE(CZrImpl_VectorShape, IZrVectorShape)
+ZR_IMPLEMENTATION_BASE(CZrImpl_VectorPath, IZrVectorPath)
+ZR_IMPLEMENTATION_BASE(CZrImpl_VectorShapePacketTranslation, IZrVectorShapePacketTranslation)
+ZR_IMPLEMENTATION_BASE(CZrImpl_VectorPathPacketTranslation, IZrVectorPathPacketTranslation)
+ZR_IMPLEMENTATION_BASE(CZrImpl_VectorKnotPacketTranslation, IZrVectorKnotPacketTranslation)

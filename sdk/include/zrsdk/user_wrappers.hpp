@@ -36,10 +36,7 @@ bool Receive(CZrLocalizedObject &receiver, HostCall &&hostCall, bool clearFirst 
 
 class CZrUser_Item : public CZrLoc_Item {
 public:
-    using CZrLoc_Item::CZrLoc_Item;
-    CZrUser_Item() = default;
-    CZrUser_Item(const CZrUser_Item &) = default;
-    CZrUser_Item &operator=(const CZrUser_Item &) = default;
+    ZR_USER_WRAPPER_CONSTRUCTORS(Item)
 
     bool GetParent(CZrLocalizedObject &parent) const;
     bool GetSubItem(int32_t index, CZrLocalizedObject &child) const;
@@ -52,10 +49,7 @@ public:
 
 class CZrUser_Scene : public CZrLoc_Scene {
 public:
-    using CZrLoc_Scene::CZrLoc_Scene;
-    CZrUser_Scene() = default;
-    CZrUser_Scene(const CZrUser_Scene &) = default;
-    CZrUser_Scene &operator=(const CZrUser_Scene &) = default;
+    ZR_USER_WRAPPER_CONSTRUCTORS(Scene)
 
     bool GetItem(uint32_t type, int32_t index, CZrLocalizedObject &item) const;
     bool GetChannels(CZrLocalizedObject &access, const char *action, double time) const;
@@ -64,10 +58,7 @@ public:
 
 class CZrUser_ItemGraph : public CZrLoc_ItemGraph {
 public:
-    using CZrLoc_ItemGraph::CZrLoc_ItemGraph;
-    CZrUser_ItemGraph() = default;
-    CZrUser_ItemGraph(const CZrUser_ItemGraph &) = default;
-    CZrUser_ItemGraph &operator=(const CZrUser_ItemGraph &) = default;
+    ZR_USER_WRAPPER_CONSTRUCTORS(ItemGraph)
 
     // The scene's graph of that name; false (and unchanged) when it has none or it is no item graph.
     bool FromScene(const CZrUser_Scene &scene, const char *name);
@@ -75,10 +66,7 @@ public:
 
 class CZrUser_Mesh : public CZrLoc_Mesh {
 public:
-    using CZrLoc_Mesh::CZrLoc_Mesh;
-    CZrUser_Mesh() = default;
-    CZrUser_Mesh(const CZrUser_Mesh &) = default;
-    CZrUser_Mesh &operator=(const CZrUser_Mesh &) = default;
+    ZR_USER_WRAPPER_CONSTRUCTORS(Mesh)
 
     bool GetPoints(CZrLocalizedObject &points) const;
     bool GetPolygons(CZrLocalizedObject &polygons) const;
@@ -92,10 +80,7 @@ public:
 #define ZR_MESH_ACCESSOR_WRAPPER(X)                                                               \
     class CZrUser_##X : public CZrLoc_##X {                                                       \
     public:                                                                                       \
-        using CZrLoc_##X::CZrLoc_##X;                                                             \
-        CZrUser_##X() = default;                                                                  \
-        CZrUser_##X(const CZrUser_##X &) = default;                                               \
-        CZrUser_##X &operator=(const CZrUser_##X &) = default;                                    \
+        ZR_USER_WRAPPER_CONSTRUCTORS(X)                                                           \
         explicit CZrUser_##X(const CZrUser_Mesh &mesh) { FromMesh(mesh); }                        \
         bool FromMesh(const CZrUser_Mesh &mesh);                                                  \
     };
@@ -107,10 +92,7 @@ ZR_MESH_ACCESSOR_WRAPPER(MeshMap)
 
 class CZrUser_ChannelWrite : public CZrLoc_ChannelWrite {
 public:
-    using CZrLoc_ChannelWrite::CZrLoc_ChannelWrite;
-    CZrUser_ChannelWrite() = default;
-    CZrUser_ChannelWrite(const CZrUser_ChannelWrite &) = default;
-    CZrUser_ChannelWrite &operator=(const CZrUser_ChannelWrite &) = default;
+    ZR_USER_WRAPPER_CONSTRUCTORS(ChannelWrite)
 
     // False, writing nothing, when the item has no such channel; else whether the write worked.
     bool SetDouble(const CZrUser_Item &item, const char *name, double value) const;
@@ -119,20 +101,14 @@ public:
 
 class CZrUser_TriangleGroup : public CZrLoc_TriangleGroup {
 public:
-    using CZrLoc_TriangleGroup::CZrLoc_TriangleGroup;
-    CZrUser_TriangleGroup() = default;
-    CZrUser_TriangleGroup(const CZrUser_TriangleGroup &) = default;
-    CZrUser_TriangleGroup &operator=(const CZrUser_TriangleGroup &) = default;
+    ZR_USER_WRAPPER_CONSTRUCTORS(TriangleGroup)
 
     bool GetSurface(int32_t index, CZrLocalizedObject &surface) const;
 };
 
 class CZrUser_GroupDeformer : public CZrLoc_GroupDeformer {
 public:
-    using CZrLoc_GroupDeformer::CZrLoc_GroupDeformer;
-    CZrUser_GroupDeformer() = default;
-    CZrUser_GroupDeformer(const CZrUser_GroupDeformer &) = default;
-    CZrUser_GroupDeformer &operator=(const CZrUser_GroupDeformer &) = default;
+    ZR_USER_WRAPPER_CONSTRUCTORS(GroupDeformer)
 
     bool GetItem(int32_t index, CZrLocalizedObject &item) const;
 };

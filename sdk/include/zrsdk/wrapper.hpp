@@ -8,8 +8,9 @@
 //
 // A wrapper holds one interface pointer and the one reference that comes with it, gives it
 // back exactly once (Clear, replacement, destruction) and allocates nothing. Copies query
-// again and hold their own reference. No wrapper operation throws. Typed calls pass their
-// arguments to the host entry unchanged and do not test the wrapper: call them on a set one.
+// again and hold their own reference; moves take it over. No wrapper operation throws.
+// Typed calls pass their arguments to the host entry unchanged and do not test the
+// wrapper: call them on a set one.
 #pragma once
 
 #include <zrsdk/object.hpp>
@@ -101,6 +102,16 @@ public:
     VT **Pointer() const { return m_ptr; }
 
 protected:
+    // Takes the other wrapper's reference over; the other is left empty.
+    void MoveFrom(CZrLocalize &other) noexcept
+    {
+        if (this == &other)
+            return;
+        Clear();
+        m_ptr = other.m_ptr;
+        other.m_ptr = nullptr;
+    }
+
     VT **m_ptr = nullptr;
 };
 
@@ -125,18 +136,31 @@ protected:
                 SetFrom(other.RawPointer());                                                      \
             return *this;                                                                         \
         }                                                                                         \
+        CZrLoc_##X(CZrLoc_##X &&other) noexcept : CZrLocalize() { MoveFrom(other); }              \
+        CZrLoc_##X &operator=(CZrLoc_##X &&other) noexcept                                        \
+        {                                                                                         \
+            MoveFrom(other);                                                                      \
+            return *this;                                                                         \
+        }                                                                                         \
         const ZrGuid *InterfaceGuid() const override { return &IID_IZr##X; }                      \
         ZR_ENTRIES_IZr##X(ZR_WRAPPER_CALL, vt_IZr##X)                                             \
     };
+
+// The constructors every CZrUser_X has: those of CZrLoc_X, copies that query again and
+// moves that take the reference over.
+#define ZR_USER_WRAPPER_CONSTRUCTORS(X)                                                           \
+    using CZrLoc_##X::CZrLoc_##X;                                                                 \
+    CZrUser_##X() = default;                                                                      \
+    CZrUser_##X(const CZrUser_##X &) = default;                                                   \
+    CZrUser_##X(CZrUser_##X &&) noexcept = default;                                               \
+    CZrUser_##X &operator=(const CZrUser_##X &) = default;                                        \
+    CZrUser_##X &operator=(CZrUser_##X &&) noexcept = default;
 
 // CZrUser_X without conveniences of its own.
 #define ZR_USER_WRAPPER(X)                                                                        \
     class CZrUser_##X : public CZrLoc_##X {                                                       \
     public:                                                                                       \
-        using CZrLoc_##X::CZrLoc_##X;                                                             \
-        CZrUser_##X() = default;                                                                  \
-        CZrUser_##X(const CZrUser_##X &) = default;                                               \
-        CZrUser_##X &operator=(const CZrUser_##X &) = default;                                    \
+        ZR_USER_WRAPPER_CONSTRUCTORS(X)                                                           \
     };
 
 #define ZR_WRAPPER_FAMILY(X) ZR_TYPED_WRAPPER(X) ZR_USER_WRAPPER(X)

@@ -23,13 +23,15 @@
     X(C, 14, ZrResult, GetString, RC, uint32_t /*index*/, char * /*buffer*/,                \
       uint32_t /*length*/)                                                                  \
     X(C, 15, ZrResult, SetString, RC, uint32_t /*index*/, const char * /*text*/)
-ZR_DECLARE_INTERFACE(IZrAttributes, {0x117957D0, 0x5A13, 0x11D7, {0xA1, 0x8C, 0x00, 0x0A, 0x95, 0x76, 0x5C, 0x9E}})
+ZR_DECLARE_INTERFACE(IZrAttributes,
+                     {0x117957D0, 0x5A13, 0x11D7, {0xA1, 0x8C, 0x00, 0x0A, 0x95, 0x76, 0x5C, 0x9E}})
 
 #define ZR_ENTRIES_IZrAttributesUI(X, C)                                                    \
     X(C, 3, ZrResult, UIHints, RC, uint32_t /*index*/, void * /*hints*/)                    \
     X(C, 4, ZrResult, UIValueHints, RC, uint32_t /*index*/, void ** /*outHints*/)           \
     X(C, 5, ZrResult, DisableMessage, RC, uint32_t /*index*/, void * /*message*/)
-ZR_DECLARE_INTERFACE(IZrAttributesUI, {0x44D9C65E, 0xAE2E, 0x4012, {0xAB, 0x57, 0xE2, 0x83, 0x97, 0x34, 0xF7, 0xFF}})
+ZR_DECLARE_INTERFACE(IZrAttributesUI,
+                     {0x44D9C65E, 0xAE2E, 0x4012, {0xAB, 0x57, 0xE2, 0x83, 0x97, 0x34, 0xF7, 0xFF}})
 
 /* Hints the host collects for one attribute or channel; all slots are free slots. */
 #define ZR_ENTRIES_IZrUIHints(X, C)                                                         \
@@ -41,7 +43,8 @@ ZR_DECLARE_INTERFACE(IZrAttributesUI, {0x44D9C65E, 0xAE2E, 0x4012, {0xAB, 0x57, 
     X(C, 8, ZrResult, Class, RC, const char * /*className*/) /* free slot */                \
     X(C, 9, ZrResult, StringList, RC,                                                       \
       const char *const * /*labels*/) /* free slot; null-terminated list */
-ZR_DECLARE_INTERFACE(IZrUIHints, {0x944D9CFD, 0xDB04, 0x4BBA, {0xB8, 0xB1, 0xAD, 0xE4, 0x24, 0x69, 0x5E, 0xDC}})
+ZR_DECLARE_INTERFACE(IZrUIHints,
+                     {0x944D9CFD, 0xDB04, 0x4BBA, {0xB8, 0xB1, 0xAD, 0xE4, 0x24, 0x69, 0x5E, 0xDC}})
 
 /* Popup contents of an attribute; the host asks PopCount before indexed reads.
  * Entries 3 to 8 answer directly. */
@@ -65,6 +68,7 @@ ZR_DECLARE_INTERFACE(IZrUIHints, {0x944D9CFD, 0xDB04, 0x4BBA, {0xB8, 0xB1, 0xAD,
     X(C, 17, ZrResult, CommandCount, RC, int32_t * /*outCount*/)                            \
     X(C, 18, ZrResult, Command, RC, int32_t /*index*/, const char ** /*outText*/)           \
     X(C, 19, ZrResult, BufferText, RC, char * /*buffer*/, uint32_t /*length*/)
-ZR_DECLARE_INTERFACE(IZrUIValueHints, {0xDED71BDB, 0x080C, 0x4CE8, {0xBF, 0x06, 0x69, 0xE3, 0x72, 0xEA, 0x8B, 0xEA}})
+ZR_DECLARE_INTERFACE(IZrUIValueHints,
+                     {0xDED71BDB, 0x080C, 0x4CE8, {0xBF, 0x06, 0x69, 0xE3, 0x72, 0xEA, 0x8B, 0xEA}})
 
 #endif

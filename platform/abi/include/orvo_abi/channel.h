@@ -21,7 +21,8 @@
       int32_t /*channel*/) /* free slot; non-zero when animated */                          \
     X(C, 9, int32_t, Flag, VAL, void * /*item*/,                                            \
       int32_t /*channel*/) /* non-zero when set */
-ZR_DECLARE_INTERFACE(IZrChannelRead, {0xD5A8C4FD, 0x151C, 0x4D8B, {0x97, 0xE1, 0x6E, 0x1B, 0x40, 0x87, 0x88, 0x6B}})
+ZR_DECLARE_INTERFACE(IZrChannelRead,
+                     {0xD5A8C4FD, 0x151C, 0x4D8B, {0x97, 0xE1, 0x6E, 0x1B, 0x40, 0x87, 0x88, 0x6B}})
 
 #define ZR_ENTRIES_IZrChannelWrite(X, C)                                                    \
     X(C, 3, ZrResult, ValueObject, RC, void * /*item*/, int32_t /*channel*/,                \
@@ -32,7 +33,8 @@ ZR_DECLARE_INTERFACE(IZrChannelRead, {0xD5A8C4FD, 0x151C, 0x4D8B, {0x97, 0xE1, 0
       const char * /*text*/)                                                                \
     X(C, 7, ZrResult, Envelope, RC, void * /*item*/, int32_t /*channel*/,                   \
       void ** /*outEnvelope*/)
-ZR_DECLARE_INTERFACE(IZrChannelWrite, {0x91BFE3B8, 0x16C6, 0x4195, {0xBF, 0xE5, 0x3F, 0x0E, 0x3C, 0x0C, 0x5C, 0x57}})
+ZR_DECLARE_INTERFACE(IZrChannelWrite,
+                     {0x91BFE3B8, 0x16C6, 0x4195, {0xBF, 0xE5, 0x3F, 0x0E, 0x3C, 0x0C, 0x5C, 0x57}})
 
 /* The animation curve of one channel. Times are in seconds. */
 #define ZR_ENTRIES_IZrEnvelope(X, C)                                                        \
@@ -46,7 +48,8 @@ ZR_DECLARE_INTERFACE(IZrChannelWrite, {0x91BFE3B8, 0x16C6, 0x4195, {0xBF, 0xE5, 
     X(C, 7, ZrResult, Enumerator, RC, void ** /*outKeyframe*/) /* free slot */              \
     X(C, 8, int32_t, Evaluate, VAL, double /*time*/) /* free slot */                        \
     X(C, 9, double, EvaluateDouble, VAL, double /*time*/) /* free slot */
-ZR_DECLARE_INTERFACE(IZrEnvelope, {0xE39EB451, 0x6C35, 0x47F4, {0x8A, 0x7D, 0xFF, 0x96, 0x67, 0x1C, 0x0D, 0xEF}})
+ZR_DECLARE_INTERFACE(IZrEnvelope,
+                     {0xE39EB451, 0x6C35, 0x47F4, {0x8A, 0x7D, 0xFF, 0x96, 0x67, 0x1C, 0x0D, 0xEF}})
 
 /* The key accessor of an envelope; every slot is a free slot. */
 #define ZR_ENTRIES_IZrKeyframe(X, C)                                                        \
@@ -69,7 +72,8 @@ ZR_DECLARE_INTERFACE(IZrEnvelope, {0xE39EB451, 0x6C35, 0x47F4, {0x8A, 0x7D, 0xFF
       uint32_t * /*outBreaks*/) /* free slot; 0x2 slopes, 0x4 weights broken */             \
     X(C, 15, ZrResult, GetWeight, RC, int32_t /*side*/,                                     \
       double * /*outWeight*/) /* free slot */
-ZR_DECLARE_INTERFACE(IZrKeyframe, {0xD1D0261F, 0x22CF, 0x4E5D, {0x82, 0x2E, 0x76, 0xB5, 0xDE, 0xC9, 0x8A, 0xE4}})
+ZR_DECLARE_INTERFACE(IZrKeyframe,
+                     {0xD1D0261F, 0x22CF, 0x4E5D, {0x82, 0x2E, 0x76, 0xB5, 0xDE, 0xC9, 0x8A, 0xE4}})
 
 #define ZR_ENTRIES_IZrChannelModSetup(X, C)                                                 \
     X(C, 3, ZrResult, AddChannel, RC, const char * /*name*/,                                \
@@ -82,7 +86,8 @@ ZR_DECLARE_INTERFACE(IZrKeyframe, {0xD1D0261F, 0x22CF, 0x4E5D, {0x82, 0x2E, 0x76
     X(C, 7, ZrResult, SetupAccess, RC, const char * /*name*/,                               \
       void ** /*outAccessor*/) /* free slot */                                              \
     X(C, 8, ZrResult, TimeAccess, RC, void ** /*outAccessor*/) /* free slot */
-ZR_DECLARE_INTERFACE(IZrChannelModSetup, {0x75D1C574, 0xC10E, 0x47A0, {0xB6, 0xDA, 0x96, 0x29, 0x8A, 0xB2, 0x67, 0xE7}})
+ZR_DECLARE_INTERFACE(IZrChannelModSetup,
+                     {0x75D1C574, 0xC10E, 0x47A0, {0xB6, 0xDA, 0x96, 0x29, 0x8A, 0xB2, 0x67, 0xE7}})
 
 /* May be absent. */
 #define ZR_ENTRIES_IZrChannelValueService(X, C)                                             \
@@ -92,7 +97,8 @@ ZR_DECLARE_INTERFACE(IZrChannelModSetup, {0x75D1C574, 0xC10E, 0x47A0, {0xB6, 0xD
       int32_t /*channel*/, int32_t /*current*/) /* free slot */                             \
     X(C, 5, double, FloatValue, VAL, void * /*first*/, void * /*second*/,                   \
       int32_t /*channel*/, double /*current*/) /* free slot */
-ZR_DECLARE_INTERFACE(IZrChannelValueService, {0x2055F206, 0x1682, 0x11E3, {0x9F, 0x05, 0x6A, 0xCC, 0x60, 0x88, 0x70, 0x9B}})
+ZR_DECLARE_INTERFACE(IZrChannelValueService,
+                     {0x2055F206, 0x1682, 0x11E3, {0x9F, 0x05, 0x6A, 0xCC, 0x60, 0x88, 0x70, 0x9B}})
 
 /* An unknown channel name answers 0x80000001. */
 #define ZR_ENTRIES_IZrChannelUI(X, C)                                                       \
@@ -108,12 +114,14 @@ ZR_DECLARE_INTERFACE(IZrChannelValueService, {0x2055F206, 0x1682, 0x11E3, {0x9F,
     X(C, 9, ZrResult, UIHints, RC, const char * /*channel*/, void * /*hints*/)              \
     X(C, 10, ZrResult, UIValueHints, RC, const char * /*channel*/, void ** /*outHints*/)    \
     X(C, 11, ZrResult, Entry11, RC)
-ZR_DECLARE_INTERFACE(IZrChannelUI, {0xD04810AA, 0xD88A, 0x44EF, {0x92, 0xC2, 0x79, 0x73, 0x74, 0xB4, 0x23, 0x65}})
+ZR_DECLARE_INTERFACE(IZrChannelUI,
+                     {0xD04810AA, 0xD88A, 0x44EF, {0x92, 0xC2, 0x79, 0x73, 0x74, 0xB4, 0x23, 0x65}})
 
 #define ZR_ENTRIES_IZrChannelPacketTranslation(X, C)                                        \
     X(C, 3, ZrResult, Item, RC, void * /*packet*/, void ** /*outItem*/)                     \
     X(C, 4, int32_t, Index, VAL, void * /*packet*/)                                         \
     X(C, 5, void *, Packet, VAL, void * /*item*/, int32_t /*channel*/)
-ZR_DECLARE_INTERFACE(IZrChannelPacketTranslation, {0x00DE9D39, 0x6A83, 0x46DC, {0x9C, 0x28, 0x36, 0x06, 0x62, 0x92, 0x2C, 0xE5}})
+ZR_DECLARE_INTERFACE(IZrChannelPacketTranslation,
+                     {0x00DE9D39, 0x6A83, 0x46DC, {0x9C, 0x28, 0x36, 0x06, 0x62, 0x92, 0x2C, 0xE5}})
 
 #endif

@@ -50,12 +50,14 @@
     X(C, 43, ZrResult, NotifyRemoveClient, RC, void * /*client*/)                           \
     X(C, 44, ZrResult, Entry44, RC)                                                         \
     X(C, 45, ZrResult, Entry45, RC)
-ZR_DECLARE_INTERFACE(IZrCommand, {0xDB970A3B, 0xDCE1, 0x4679, {0xA4, 0xBF, 0xB5, 0xF1, 0xDF, 0xF4, 0xDB, 0x0D}})
+ZR_DECLARE_INTERFACE(IZrCommand,
+                     {0xDB970A3B, 0xDCE1, 0x4679, {0xA4, 0xBF, 0xB5, 0xF1, 0xDF, 0xF4, 0xDB, 0x0D}})
 
 /* A notifier client; the host keeps it alive until NotifyRemoveClient. */
 #define ZR_ENTRIES_IZrCommandEvent(X, C)                                                    \
     X(C, 3, ZrResult, Event, RC, uint32_t /*flags*/)
-ZR_DECLARE_INTERFACE(IZrCommandEvent, {0xF7CD29B5, 0x6858, 0x445B, {0xBE, 0x6D, 0x83, 0x47, 0x60, 0x3B, 0x47, 0xE9}})
+ZR_DECLARE_INTERFACE(IZrCommandEvent,
+                     {0xF7CD29B5, 0x6858, 0x445B, {0xBE, 0x6D, 0x83, 0x47, 0x60, 0x3B, 0x47, 0xE9}})
 
 /* SpawnCommand answers an object with IZrCommand and IZrAttributes. */
 #define ZR_ENTRIES_IZrCommandService(X, C)                                                  \
@@ -112,7 +114,8 @@ ZR_DECLARE_INTERFACE(IZrCommandEvent, {0xF7CD29B5, 0x6858, 0x445B, {0xBE, 0x6D, 
     X(C, 52, ZrResult, Entry52, RC)                                                         \
     X(C, 53, ZrResult, Query, RC, void * /*command*/, int32_t /*argument*/,                 \
       void ** /*outValueArray*/)
-ZR_DECLARE_INTERFACE(IZrCommandService, {0x9DB8BA65, 0x8C36, 0x45A7, {0xB4, 0x03, 0xDF, 0x7B, 0xA5, 0x9B, 0xA6, 0xC2}})
+ZR_DECLARE_INTERFACE(IZrCommandService,
+                     {0x9DB8BA65, 0x8C36, 0x45A7, {0xB4, 0x03, 0xDF, 0x7B, 0xA5, 0x9B, 0xA6, 0xC2}})
 
 /* Clients are IZrCommandEvent objects, held without a reference. */
 #define ZR_ENTRIES_IZrNotifier(X, C)                                                        \
@@ -121,12 +124,14 @@ ZR_DECLARE_INTERFACE(IZrCommandService, {0x9DB8BA65, 0x8C36, 0x45A7, {0xB4, 0x03
     X(C, 5, ZrResult, Args, RC, const char ** /*outArgs*/)                                  \
     X(C, 6, ZrResult, AddClient, RC, void * /*client*/)                                     \
     X(C, 7, ZrResult, RemoveClient, RC, void * /*client*/)
-ZR_DECLARE_INTERFACE(IZrNotifier, {0x68725BA4, 0x8EF9, 0x4DE4, {0x87, 0x92, 0x74, 0xCF, 0x09, 0x07, 0x99, 0xC3}})
+ZR_DECLARE_INTERFACE(IZrNotifier,
+                     {0x68725BA4, 0x8EF9, 0x4DE4, {0x87, 0x92, 0x74, 0xCF, 0x09, 0x07, 0x99, 0xC3}})
 
 #define ZR_ENTRIES_IZrNotifierService(X, C)                                                 \
     X(C, 3, ZrResult, Entry3, RC)                                                           \
     X(C, 4, ZrResult, SpawnNotifier, RC, const char * /*server*/, const char * /*args*/,    \
       void ** /*outNotifier*/)
-ZR_DECLARE_INTERFACE(IZrNotifierService, {0x4A3B31B0, 0xA8F8, 0x430A, {0x96, 0x11, 0x9D, 0x30, 0xE5, 0x1C, 0xBB, 0xBA}})
+ZR_DECLARE_INTERFACE(IZrNotifierService,
+                     {0x4A3B31B0, 0xA8F8, 0x430A, {0x96, 0x11, 0x9D, 0x30, 0xE5, 0x1C, 0xBB, 0xBA}})
 
 #endif

@@ -12,6 +12,7 @@
     X(C, 7, int32_t, VersionRevision, VAL) /* free slot */                                  \
     X(C, 8, const char *, HostDetail, VAL) /* free slot */                                  \
     X(C, 9, const char *, HostSubDetail, VAL) /* free slot */
-ZR_DECLARE_INTERFACE(IZrHostInfoService, {0xB9596D64, 0x8CB3, 0x4943, {0x84, 0x15, 0x7E, 0xDF, 0x52, 0x7A, 0xE5, 0x13}})
+ZR_DECLARE_INTERFACE(IZrHostInfoService,
+                     {0xB9596D64, 0x8CB3, 0x4943, {0x84, 0x15, 0x7E, 0xDF, 0x52, 0x7A, 0xE5, 0x13}})
 
 #endif

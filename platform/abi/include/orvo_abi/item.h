@@ -46,7 +46,8 @@
     X(C, 32, ZrResult, Entry32, RC)                                                         \
     X(C, 33, ZrResult, PackageAdd, RC, const char * /*package*/)                            \
     X(C, 34, ZrResult, PackageTest, RC, const char * /*package*/)
-ZR_DECLARE_INTERFACE(IZrItem, {0x7FF2D6D5, 0x5E28, 0x4650, {0x93, 0xED, 0x89, 0xFF, 0x25, 0x7F, 0x96, 0x29}})
+ZR_DECLARE_INTERFACE(IZrItem,
+                     {0x7FF2D6D5, 0x5E28, 0x4650, {0x93, 0xED, 0x89, 0xFF, 0x25, 0x7F, 0x96, 0x29}})
 
 /* Locator-derived items. Transform kinds: 0 scale, 1 rotation (radians), 2 translation.
  * WorldTransform writes four rows of four doubles, the translation in the fourth row. */
@@ -74,7 +75,8 @@ ZR_DECLARE_INTERFACE(IZrItem, {0x7FF2D6D5, 0x5E28, 0x4650, {0x93, 0xED, 0x89, 0x
     X(C, 17, ZrResult, Entry17, RC)                                                         \
     X(C, 18, ZrResult, Entry18, RC)                                                         \
     X(C, 19, ZrResult, WorldTransform, RC, void * /*channelRead*/, double * /*rows4x4*/)
-ZR_DECLARE_INTERFACE(IZrLocator, {0x50DCCB9D, 0x9856, 0x4A33, {0x9B, 0xDA, 0xDA, 0xF3, 0xA7, 0x1B, 0xBD, 0x2D}})
+ZR_DECLARE_INTERFACE(IZrLocator,
+                     {0x50DCCB9D, 0x9856, 0x4A33, {0x9B, 0xDA, 0xDA, 0xF3, 0xA7, 0x1B, 0xBD, 0x2D}})
 
 /* Four-letter tags of items, polygons and triangle surfaces; equal texts share one address. */
 #define ZR_ENTRIES_IZrStringTag(X, C)                                                       \
@@ -83,17 +85,20 @@ ZR_DECLARE_INTERFACE(IZrLocator, {0x50DCCB9D, 0x9856, 0x4A33, {0x9B, 0xDA, 0xDA,
     X(C, 5, ZrResult, Count, RC, int32_t * /*outCount*/) /* free slot */                    \
     X(C, 6, ZrResult, ByIndex, RC, int32_t /*index*/, uint32_t * /*outTagType*/,            \
       const char ** /*outText*/) /* free slot */
-ZR_DECLARE_INTERFACE(IZrStringTag, {0xC2004BC7, 0x6A90, 0x4BD3, {0xBD, 0xF7, 0xB3, 0x75, 0xC7, 0x90, 0xDB, 0x70}})
+ZR_DECLARE_INTERFACE(IZrStringTag,
+                     {0xC2004BC7, 0x6A90, 0x4BD3, {0xBD, 0xF7, 0xB3, 0x75, 0xC7, 0x90, 0xDB, 0x70}})
 
 #define ZR_ENTRIES_IZrActionClip(X, C)                                                      \
     X(C, 3, int32_t, Enabled, VAL) /* free slot; non-zero when enabled */                   \
     X(C, 4, int32_t, Active, VAL) /* free slot; non-zero when active */                     \
     X(C, 5, ZrResult, SetActive, RC, int32_t /*active*/) /* free slot */
-ZR_DECLARE_INTERFACE(IZrActionClip, {0xA312921B, 0x41D2, 0x4D2A, {0x86, 0x78, 0xC9, 0x0E, 0xEA, 0x38, 0x1F, 0xAE}})
+ZR_DECLARE_INTERFACE(IZrActionClip,
+                     {0xA312921B, 0x41D2, 0x4D2A, {0x86, 0x78, 0xC9, 0x0E, 0xEA, 0x38, 0x1F, 0xAE}})
 
 #define ZR_ENTRIES_IZrGroupItem(X, C)                                                       \
     X(C, 3, ZrResult, Enumerator, RC, void ** /*outEnumerator*/) /* free slot */
-ZR_DECLARE_INTERFACE(IZrGroupItem, {0x47FDFD87, 0x3FBA, 0x41A4, {0x80, 0x44, 0x74, 0xEC, 0x9D, 0x9A, 0xA9, 0x86}})
+ZR_DECLARE_INTERFACE(IZrGroupItem,
+                     {0x47FDFD87, 0x3FBA, 0x41A4, {0x80, 0x44, 0x74, 0xEC, 0x9D, 0x9A, 0xA9, 0x86}})
 
 /* Members of a group; Item and Channel read the member being visited. */
 #define ZR_ENTRIES_IZrGroupEnumerator(X, C)                                                 \
@@ -102,7 +107,8 @@ ZR_DECLARE_INTERFACE(IZrGroupItem, {0x47FDFD87, 0x3FBA, 0x41A4, {0x80, 0x44, 0x7
     X(C, 4, ZrResult, Item, RC, void ** /*outItem*/) /* free slot */                        \
     X(C, 5, ZrResult, Channel, RC, void ** /*outItem*/,                                     \
       int32_t * /*outChannel*/) /* free slot */
-ZR_DECLARE_INTERFACE(IZrGroupEnumerator, {0xCA4E1FE0, 0xB655, 0x429F, {0x96, 0x74, 0x3E, 0x1D, 0x7D, 0xEA, 0x5D, 0x04}})
+ZR_DECLARE_INTERFACE(IZrGroupEnumerator,
+                     {0xCA4E1FE0, 0xB655, 0x429F, {0x96, 0x74, 0x3E, 0x1D, 0x7D, 0xEA, 0x5D, 0x04}})
 
 /* The face of "imageMap" items. */
 #define ZR_ENTRIES_IZrTexture(X, C)                                                         \
@@ -118,16 +124,19 @@ ZR_DECLARE_INTERFACE(IZrGroupEnumerator, {0xCA4E1FE0, 0xB655, 0x429F, {0x96, 0x7
     X(C, 10, ZrResult, Entry10, RC)                                                         \
     X(C, 11, ZrResult, Entry11, RC)                                                         \
     X(C, 12, ZrResult, SetEffect, RC, const char * /*effect*/)
-ZR_DECLARE_INTERFACE(IZrTexture, {0x6376D941, 0x9437, 0x4CF8, {0xB6, 0xEC, 0xAB, 0x50, 0x79, 0x1F, 0xE6, 0x0F}})
+ZR_DECLARE_INTERFACE(IZrTexture,
+                     {0x6376D941, 0x9437, 0x4CF8, {0xB6, 0xEC, 0xAB, 0x50, 0x79, 0x1F, 0xE6, 0x0F}})
 
 #define ZR_ENTRIES_IZrImage(X, C)                                                           \
     X(C, 3, ZrResult, Entry3, RC)                                                           \
     X(C, 4, uint32_t, Format, VAL) /* bit value 4: the image has alpha */
-ZR_DECLARE_INTERFACE(IZrImage, {0x469AFBB8, 0xE6A2, 0x4D88, {0x9C, 0x39, 0x54, 0x30, 0xCA, 0x72, 0xE4, 0x04}})
+ZR_DECLARE_INTERFACE(IZrImage,
+                     {0x469AFBB8, 0xE6A2, 0x4D88, {0x9C, 0x39, 0x54, 0x30, 0xCA, 0x72, 0xE4, 0x04}})
 
 #define ZR_ENTRIES_IZrImageService(X, C)                                                    \
     X(C, 3, ZrResult, Load, RC, void ** /*outImage*/,                                       \
       const char * /*fileName*/) /* free slot */
-ZR_DECLARE_INTERFACE(IZrImageService, {0x03A7D258, 0x397C, 0x4D92, {0xB3, 0xAF, 0x69, 0x5A, 0xD6, 0x76, 0xFC, 0xF9}})
+ZR_DECLARE_INTERFACE(IZrImageService,
+                     {0x03A7D258, 0x397C, 0x4D92, {0xB3, 0xAF, 0x69, 0x5A, 0xD6, 0x76, 0xFC, 0xF9}})
 
 #endif

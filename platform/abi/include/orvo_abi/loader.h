@@ -34,17 +34,20 @@ ZR_STATIC_ASSERT(sizeof(ZrLoaderInfoRecord) == 64, "64 bytes");
       void * /*destination*/)                                                               \
     X(C, 6, ZrResult, Cleanup, RC)                                                          \
     X(C, 7, ZrResult, SpawnOptions, RC, void ** /*outOptions*/)
-ZR_DECLARE_INTERFACE(IZrLoader1, {0x73333A41, 0x3C0A, 0x4B0E, {0xA7, 0xC5, 0xD7, 0x66, 0x09, 0x82, 0x7A, 0x2D}})
+ZR_DECLARE_INTERFACE(IZrLoader1,
+                     {0x73333A41, 0x3C0A, 0x4B0E, {0xA7, 0xC5, 0xD7, 0x66, 0x09, 0x82, 0x7A, 0x2D}})
 
 #define ZR_ENTRIES_IZrLoaderInfo(X, C)                                                      \
     X(C, 3, ZrResult, Entry3, RC)                                                           \
     X(C, 4, ZrResult, SetClass, RC, const ZrGuid * /*loadClass*/)                           \
     X(C, 5, ZrResult, SetFlags, RC, uint32_t /*flags*/)
-ZR_DECLARE_INTERFACE(IZrLoaderInfo, {0x4CA8BE1A, 0x6ADE, 0x4F93, {0x99, 0xF6, 0x1F, 0x0E, 0xFC, 0x8A, 0x58, 0x1E}})
+ZR_DECLARE_INTERFACE(IZrLoaderInfo,
+                     {0x4CA8BE1A, 0x6ADE, 0x4F93, {0x99, 0xF6, 0x1F, 0x0E, 0xFC, 0x8A, 0x58, 0x1E}})
 
 #define ZR_ENTRIES_IZrSceneLoaderTarget(X, C)                                               \
     X(C, 3, ZrResult, SetRootType, RC, const char * /*typeName*/)
-ZR_DECLARE_INTERFACE(IZrSceneLoaderTarget, {0xA914B4F9, 0x947C, 0x4334, {0x9D, 0x89, 0x64, 0xBB, 0x8D, 0xC2, 0x6B, 0xF6}})
+ZR_DECLARE_INTERFACE(IZrSceneLoaderTarget,
+                     {0xA914B4F9, 0x947C, 0x4334, {0x9D, 0x89, 0x64, 0xBB, 0x8D, 0xC2, 0x6B, 0xF6}})
 
 /* Holds the options object for the next loads. */
 #define ZR_ENTRIES_IZrLoaderOptionsService(X, C)                                            \
@@ -52,7 +55,8 @@ ZR_DECLARE_INTERFACE(IZrSceneLoaderTarget, {0xA914B4F9, 0x947C, 0x4334, {0x9D, 0
       void ** /*outOptions*/) /* free slot; no reference added */                           \
     X(C, 4, ZrResult, SetOptions, RC,                                                       \
       void * /*options*/) /* free slot; the host keeps its own reference */
-ZR_DECLARE_INTERFACE(IZrLoaderOptionsService, {0x9970CCAD, 0x7322, 0x4CD6, {0xA6, 0xBA, 0x96, 0x3A, 0x63, 0xDE, 0x57, 0xD7}})
+ZR_DECLARE_INTERFACE(IZrLoaderOptionsService,
+                     {0x9970CCAD, 0x7322, 0x4CD6, {0xA6, 0xBA, 0x96, 0x3A, 0x63, 0xDE, 0x57, 0xD7}})
 
 /* The loader interface of the scene-loader base; the loader-info object it is given offers
  * IZrLoaderInfo and IZrSceneLoaderTarget. The identifier is the project's own. */
@@ -63,6 +67,7 @@ ZR_DECLARE_INTERFACE(IZrLoaderOptionsService, {0x9970CCAD, 0x7322, 0x4CD6, {0xA6
       void * /*destination*/)                                                               \
     X(C, 6, void, Cleanup, NONE)                                                            \
     X(C, 7, ZrResult, HookEntry, RC, void * /*a*/, void * /*b*/, void * /*c*/)
-ZR_DECLARE_INTERFACE(IZrLoader, {0x3F6B9D14, 0x7C2E, 0x4A58, {0xB0, 0xD1, 0x9E, 0x47, 0xA3, 0xC2, 0x5F, 0x68}})
+ZR_DECLARE_INTERFACE(IZrLoader,
+                     {0x3F6B9D14, 0x7C2E, 0x4A58, {0xB0, 0xD1, 0x9E, 0x47, 0xA3, 0xC2, 0x5F, 0x68}})
 
 #endif

@@ -29,13 +29,15 @@ typedef uintptr_t ZrMapID;
     X(C, 12, ZrResult, PolygonAccessor, RC, void ** /*outPolygon*/)                         \
     X(C, 13, ZrResult, EdgeAccessor, RC, void ** /*outEdge*/)                               \
     X(C, 14, ZrResult, MeshMapAccessor, RC, void ** /*outMeshMap*/)
-ZR_DECLARE_INTERFACE(IZrMesh, {0x8C7F1CF3, 0x8CE8, 0x4395, {0x93, 0x24, 0xA1, 0x6D, 0xD6, 0x3B, 0x4A, 0xFE}})
+ZR_DECLARE_INTERFACE(IZrMesh,
+                     {0x8C7F1CF3, 0x8CE8, 0x4395, {0x93, 0x24, 0xA1, 0x6D, 0xD6, 0x3B, 0x4A, 0xFE}})
 
 #define ZR_ENTRIES_IZrMeshFilter(X, C)                                                      \
     X(C, 3, ZrResult, Entry3, RC)                                                           \
     X(C, 4, ZrResult, Entry4, RC)                                                           \
     X(C, 5, ZrResult, Generate, RC, void ** /*outMesh*/) /* also called GetMesh */
-ZR_DECLARE_INTERFACE(IZrMeshFilter, {0xF5896BA1, 0x7EC5, 0x4EE9, {0x85, 0x2F, 0xBF, 0x97, 0x7E, 0x45, 0x19, 0x53}})
+ZR_DECLARE_INTERFACE(IZrMeshFilter,
+                     {0xF5896BA1, 0x7EC5, 0x4EE9, {0x85, 0x2F, 0xBF, 0x97, 0x7E, 0x45, 0x19, 0x53}})
 
 /* The point accessor; it works on the selected (or visited) point. */
 #define ZR_ENTRIES_IZrPoint(X, C)                                                           \
@@ -62,7 +64,8 @@ ZR_DECLARE_INTERFACE(IZrMeshFilter, {0xF5896BA1, 0x7EC5, 0x4EE9, {0x85, 0x2F, 0x
     X(C, 20, ZrResult, Entry20, RC)                                                         \
     X(C, 21, ZrResult, Entry21, RC)                                                         \
     X(C, 22, ZrResult, SetMapValue, RC, ZrMapID /*map*/, const float * /*values*/)
-ZR_DECLARE_INTERFACE(IZrPoint, {0x37B477FE, 0xED3C, 0x4EDC, {0xA4, 0xA8, 0x9B, 0xB2, 0x4F, 0x58, 0xA4, 0xE6}})
+ZR_DECLARE_INTERFACE(IZrPoint,
+                     {0x37B477FE, 0xED3C, 0x4EDC, {0xA4, 0xA8, 0x9B, 0xB2, 0x4F, 0x58, 0xA4, 0xE6}})
 
 /* The polygon accessor (also IZrStringTag); it works on the selected (or visited) polygon. */
 #define ZR_ENTRIES_IZrPolygon(X, C)                                                         \
@@ -96,7 +99,8 @@ ZR_DECLARE_INTERFACE(IZrPoint, {0x37B477FE, 0xED3C, 0x4EDC, {0xA4, 0xA8, 0x9B, 0
     X(C, 25, ZrResult, Entry25, RC)                                                         \
     X(C, 26, ZrResult, SetMapValue, RC, ZrPointID /*point*/, ZrMapID /*map*/,               \
       const float * /*values*/)
-ZR_DECLARE_INTERFACE(IZrPolygon, {0xDD64141D, 0xDC92, 0x4348, {0xB4, 0x5B, 0xF7, 0x3F, 0xC6, 0x4F, 0x1E, 0x52}})
+ZR_DECLARE_INTERFACE(IZrPolygon,
+                     {0xDD64141D, 0xDC92, 0x4348, {0xB4, 0x5B, 0xF7, 0x3F, 0xC6, 0x4F, 0x1E, 0x52}})
 
 /* The edge accessor. */
 #define ZR_ENTRIES_IZrEdge(X, C)                                                            \
@@ -113,7 +117,8 @@ ZR_DECLARE_INTERFACE(IZrPolygon, {0xDD64141D, 0xDC92, 0x4348, {0xB4, 0x5B, 0xF7,
       float * /*outValues*/) /* also called MapValue; 0 has a value, 1 none */              \
     X(C, 12, ZrResult, Entry12, RC)                                                         \
     X(C, 13, ZrResult, SetMapValue, RC, ZrMapID /*map*/, const float * /*values*/)
-ZR_DECLARE_INTERFACE(IZrEdge, {0x19A44432, 0xE2CF, 0x4BCF, {0x9E, 0xA6, 0xD6, 0x96, 0xE7, 0xA0, 0xF1, 0x6E}})
+ZR_DECLARE_INTERFACE(IZrEdge,
+                     {0x19A44432, 0xE2CF, 0x4BCF, {0x9E, 0xA6, 0xD6, 0x96, 0xE7, 0xA0, 0xF1, 0x6E}})
 
 /* The vertex-map accessor. EnumerateContents visits each point holding a value in the
  * selected map, with the point accessor on it. */
@@ -135,13 +140,15 @@ ZR_DECLARE_INTERFACE(IZrEdge, {0x19A44432, 0xE2CF, 0x4BCF, {0x9E, 0xA6, 0xD6, 0x
     X(C, 14, ZrResult, Entry14, RC)                                                         \
     X(C, 15, ZrResult, New, RC, uint32_t /*type*/, const char * /*name*/,                   \
       ZrMapID * /*outMap*/)
-ZR_DECLARE_INTERFACE(IZrMeshMap, {0x2AEBA454, 0x2AC4, 0x4F1E, {0xB8, 0x92, 0x7A, 0x16, 0xF7, 0x60, 0x10, 0x30}})
+ZR_DECLARE_INTERFACE(IZrMeshMap,
+                     {0x2AEBA454, 0x2AC4, 0x4F1E, {0xB8, 0x92, 0x7A, 0x16, 0xF7, 0x60, 0x10, 0x30}})
 
 #define ZR_ENTRIES_IZrTriangleGroup(X, C)                                                   \
     X(C, 3, ZrResult, Entry3, RC)                                                           \
     X(C, 4, ZrResult, GetSurface, RC, int32_t /*index*/,                                    \
       void ** /*outSurface*/) /* fails past the last */
-ZR_DECLARE_INTERFACE(IZrTriangleGroup, {0x3A0597DF, 0xEA75, 0x4272, {0x88, 0x31, 0x6B, 0x7A, 0x2B, 0xA5, 0xFE, 0xE3}})
+ZR_DECLARE_INTERFACE(IZrTriangleGroup,
+                     {0x3A0597DF, 0xEA75, 0x4272, {0x88, 0x31, 0x6B, 0x7A, 0x2B, 0xA5, 0xFE, 0xE3}})
 
 /* A triangle surface (also IZrStringTag); vertex map 0 is the positions ('OPOS'). */
 #define ZR_ENTRIES_IZrTriangleSurface(X, C)                                                 \
@@ -157,7 +164,8 @@ ZR_DECLARE_INTERFACE(IZrTriangleGroup, {0x3A0597DF, 0xEA75, 0x4272, {0x88, 0x31,
     X(C, 9, ZrResult, Entry9, RC)                                                           \
     X(C, 10, ZrResult, Entry10, RC)                                                         \
     X(C, 11, const float *, VertexMapData, VAL, int32_t /*index*/)
-ZR_DECLARE_INTERFACE(IZrTriangleSurface, {0xB1D985A7, 0x34D6, 0x4251, {0x94, 0xAA, 0xEE, 0xFB, 0x2C, 0x75, 0x27, 0xF9}})
+ZR_DECLARE_INTERFACE(IZrTriangleSurface,
+                     {0xB1D985A7, 0x34D6, 0x4251, {0x94, 0xAA, 0xEE, 0xFB, 0x2C, 0x75, 0x27, 0xF9}})
 
 #define ZR_ENTRIES_IZrMeshService(X, C)                                                     \
     X(C, 3, ZrResult, Entry3, RC)                                                           \
@@ -171,7 +179,8 @@ ZR_DECLARE_INTERFACE(IZrTriangleSurface, {0xB1D985A7, 0x34D6, 0x4251, {0x94, 0xA
     X(C, 11, ZrResult, NewMesh, RC, void ** /*outMesh*/)                                    \
     X(C, 12, ZrResult, MeshToTriangleGroup, RC, void * /*group*/,                           \
       void * /*mesh*/) /* also called FillTriangleGroup */
-ZR_DECLARE_INTERFACE(IZrMeshService, {0x82B739EC, 0xF92E, 0x4CC9, {0xA5, 0xFB, 0x58, 0x4A, 0x86, 0x6D, 0x58, 0x97}})
+ZR_DECLARE_INTERFACE(IZrMeshService,
+                     {0x82B739EC, 0xF92E, 0x4CC9, {0xA5, 0xFB, 0x58, 0x4A, 0x86, 0x6D, 0x58, 0x97}})
 
 #define ZR_ENTRIES_IZrVertexPacketTranslation(X, C)                                         \
     X(C, 3, ZrResult, Point, RC, void * /*packet*/, ZrPointID * /*outPoint*/)               \
@@ -179,11 +188,13 @@ ZR_DECLARE_INTERFACE(IZrMeshService, {0x82B739EC, 0xF92E, 0x4CC9, {0xA5, 0xFB, 0
     X(C, 5, ZrResult, Mesh, RC, void * /*packet*/, void ** /*outMesh*/)                     \
     X(C, 6, ZrResult, Entry6, RC)                                                           \
     X(C, 7, ZrResult, Item, RC, void * /*packet*/, void ** /*outItem*/)
-ZR_DECLARE_INTERFACE(IZrVertexPacketTranslation, {0xD77B8382, 0x9572, 0x11D9, {0xAF, 0xDE, 0x00, 0x0A, 0x95, 0x6C, 0x2E, 0x10}})
+ZR_DECLARE_INTERFACE(IZrVertexPacketTranslation,
+                     {0xD77B8382, 0x9572, 0x11D9, {0xAF, 0xDE, 0x00, 0x0A, 0x95, 0x6C, 0x2E, 0x10}})
 
 #define ZR_ENTRIES_IZrVMapPacketTranslation(X, C)                                           \
     X(C, 3, ZrResult, Name, RC, void * /*packet*/, const char ** /*outName*/)               \
     X(C, 4, ZrResult, Type, RC, void * /*packet*/, uint32_t * /*outType*/)
-ZR_DECLARE_INTERFACE(IZrVMapPacketTranslation, {0xBBCB6B90, 0x9586, 0x11D9, {0xA3, 0xB8, 0x00, 0x0A, 0x95, 0x6C, 0x2E, 0x10}})
+ZR_DECLARE_INTERFACE(IZrVMapPacketTranslation,
+                     {0xBBCB6B90, 0x9586, 0x11D9, {0xA3, 0xB8, 0x00, 0x0A, 0x95, 0x6C, 0x2E, 0x10}})
 
 #endif

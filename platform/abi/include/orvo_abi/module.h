@@ -26,18 +26,21 @@ typedef struct ZrTagDescRecord {
     X(C, 3, ZrResult, Generate, RC, const char * /*server*/, const ZrGuid * /*iid*/,        \
       void ** /*out*/)                                                                      \
     X(C, 4, ZrResult, ModuleReserved, RC, void * /*a*/, void * /*b*/, void * /*c*/)
-ZR_DECLARE_INTERFACE(IZrModule, {0x4DB9C543, 0xB192, 0x4EDD, {0xA6, 0x5D, 0xDD, 0x01, 0x2F, 0xC2, 0x74, 0x16}})
+ZR_DECLARE_INTERFACE(IZrModule,
+                     {0x4DB9C543, 0xB192, 0x4EDD, {0xA6, 0x5D, 0xDD, 0x01, 0x2F, 0xC2, 0x74, 0x16}})
 
 /* DescribeTag: 0x80000015 for an index not below TagCount. */
 #define ZR_ENTRIES_IZrTagDescription(X, C)                                                  \
     X(C, 3, uint32_t, TagCount, VAL_PURE)                                                   \
     X(C, 4, ZrResult, DescribeTag, RC, uint32_t /*index*/, ZrTagDescRecord * /*out*/)
-ZR_DECLARE_INTERFACE(IZrTagDescription, {0x5582E0EE, 0xD682, 0x47BC, {0xBF, 0x3D, 0xFB, 0x14, 0xD5, 0x99, 0x48, 0xC1}})
+ZR_DECLARE_INTERFACE(IZrTagDescription,
+                     {0x5582E0EE, 0xD682, 0x47BC, {0xBF, 0x3D, 0xFB, 0x14, 0xD5, 0x99, 0x48, 0xC1}})
 
 /* The context comes with one reference, which the module releases at shutdown. */
 #define ZR_ENTRIES_IZrNeedContext(X, C)                                                     \
     X(C, 3, ZrResult, SetContext, RC, void * /*context*/)
-ZR_DECLARE_INTERFACE(IZrNeedContext, {0x7D30408C, 0x74AB, 0x4D87, {0xB7, 0x1C, 0xC6, 0x28, 0x08, 0x83, 0x86, 0x3C}})
+ZR_DECLARE_INTERFACE(IZrNeedContext,
+                     {0x7D30408C, 0x74AB, 0x4D87, {0xB7, 0x1C, 0xC6, 0x28, 0x08, 0x83, 0x86, 0x3C}})
 
 /* The one export of every module library: its IZrModule object with one reference, or null
  * when initialisation failed (the next call tries again). Each call answers a new instance

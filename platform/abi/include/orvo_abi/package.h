@@ -13,7 +13,8 @@
     X(C, 5, ZrResult, TestInterface, RC_NO, const ZrGuid * /*iid*/)                         \
     X(C, 6, ZrResult, Entry6, RC)                                                           \
     X(C, 7, ZrResult, Entry7, RC)
-ZR_DECLARE_INTERFACE(IZrPackage, {0x01DA3920, 0x484A, 0x415F, {0xAF, 0xF7, 0x5A, 0x27, 0x4B, 0x77, 0xAC, 0x3A}})
+ZR_DECLARE_INTERFACE(IZrPackage,
+                     {0x01DA3920, 0x484A, 0x415F, {0xAF, 0xF7, 0x5A, 0x27, 0x4B, 0x77, 0xAC, 0x3A}})
 
 /* The package's part of one item. */
 #define ZR_ENTRIES_IZrPackageInstance(X, C)                                                 \
@@ -28,7 +29,8 @@ ZR_DECLARE_INTERFACE(IZrPackage, {0x01DA3920, 0x484A, 0x415F, {0xAF, 0xF7, 0x5A,
     X(C, 11, void, Notice11, NONE)                                                          \
     X(C, 12, ZrResult, Notice12, RC, void * /*a*/, void * /*b*/, void * /*c*/)              \
     X(C, 13, ZrResult, Notice13, RC, void * /*a*/, void * /*b*/, void * /*c*/)
-ZR_DECLARE_INTERFACE(IZrPackageInstance, {0x68DD1902, 0xE5AB, 0x4591, {0xBF, 0x93, 0xB8, 0x3C, 0x85, 0x6D, 0x19, 0x08}})
+ZR_DECLARE_INTERFACE(IZrPackageInstance,
+                     {0x68DD1902, 0xE5AB, 0x4591, {0xBF, 0x93, 0xB8, 0x3C, 0x85, 0x6D, 0x19, 0x08}})
 
 /* Adds channels to an item type (or, through IZrItem::ChannelAdd, to one item);
  * NewChannel(null, null) completes a channel begun through ChannelAdd. All slots are free slots. */
@@ -44,6 +46,7 @@ ZR_DECLARE_INTERFACE(IZrPackageInstance, {0x68DD1902, 0xE5AB, 0x4591, {0xBF, 0x9
     X(C, 9, ZrResult, SetStorage, RC, const char * /*typeName*/) /* free slot */            \
     X(C, 10, ZrResult, DefaultObject, RC,                                                   \
       void ** /*outValue*/) /* free slot; also called DefaultValue */
-ZR_DECLARE_INTERFACE(IZrAddChannel, {0x47C1E8A9, 0x6C76, 0x4068, {0xBD, 0x4F, 0x36, 0x00, 0x15, 0x68, 0x3C, 0xD0}})
+ZR_DECLARE_INTERFACE(IZrAddChannel,
+                     {0x47C1E8A9, 0x6C76, 0x4068, {0xBD, 0x4F, 0x36, 0x00, 0x15, 0x68, 0x3C, 0xD0}})
 
 #endif

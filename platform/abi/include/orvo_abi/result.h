@@ -29,7 +29,7 @@ typedef uint32_t ZrResult;
 #define ZR_E_ARG_UNSET          ((ZrResult)0x84800002u)
 #define ZR_E_CMD_DISABLED       ((ZrResult)0x84800004u)
 #define ZR_E_CMD_EXECFLAGS      ((ZrResult)0x8480001Bu)   /* a command's execute-flags test */
-#define ZR_E_CLIP_SILENT        ((ZrResult)0x86000001u)   /* clip refused; the loader says nothing */
+#define ZR_E_CLIP_SILENT        ((ZrResult)0x86000001u)   /* clip refused, silently */
 
 /* Not a failure: a block read stopped with its buffer full and more text follows. */
 #define ZR_BLOCK_MORE           ((ZrResult)0x0400001Cu)

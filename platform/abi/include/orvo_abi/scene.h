@@ -50,7 +50,8 @@
       void ** /*outItem*/) /* -1: the single default */                                     \
     X(C, 38, int32_t, Entry38, VAL,                                                         \
       void * /*evaluation*/) /* list position for the evaluation */
-ZR_DECLARE_INTERFACE(IZrScene, {0xFF870F44, 0xFED9, 0x4DBC, {0x95, 0xBA, 0x29, 0x72, 0xA4, 0x3F, 0xC9, 0x36}})
+ZR_DECLARE_INTERFACE(IZrScene,
+                     {0xFF870F44, 0xFED9, 0x4DBC, {0x95, 0xBA, 0x29, 0x72, 0xA4, 0x3F, 0xC9, 0x36}})
 
 /* The scene's clip face (also called IZrClipScene). */
 #define ZR_ENTRIES_IZrSceneClip(X, C)                                                       \
@@ -69,11 +70,13 @@ ZR_DECLARE_INTERFACE(IZrScene, {0xFF870F44, 0xFED9, 0x4DBC, {0x95, 0xBA, 0x29, 0
     X(C, 15, ZrResult, Entry15, RC)                                                         \
     X(C, 16, ZrResult, AddClip, RC, const char * /*fileName*/, int32_t * /*kind*/,          \
       void * /*reserved*/, void ** /*outClip*/)
-ZR_DECLARE_INTERFACE(IZrSceneClip, {0x4340A8FC, 0xF984, 0x4E04, {0xA4, 0xBB, 0x83, 0x93, 0x1A, 0x63, 0x35, 0xAF}})
+ZR_DECLARE_INTERFACE(IZrSceneClip,
+                     {0x4340A8FC, 0xF984, 0x4E04, {0xA4, 0xBB, 0x83, 0x93, 0x1A, 0x63, 0x35, 0xAF}})
 
 /* Graph objects from GraphLookup; they also answer IZrItemGraph or IZrChannelGraph. */
 #define ZR_ENTRIES_IZrSceneGraph(X, C)
-ZR_DECLARE_INTERFACE(IZrSceneGraph, {0xFE07D3C5, 0xC7E4, 0x46AF, {0x8F, 0x0A, 0x5A, 0xB1, 0x73, 0xD4, 0x84, 0x45}})
+ZR_DECLARE_INTERFACE(IZrSceneGraph,
+                     {0xFE07D3C5, 0xC7E4, 0x46AF, {0x8F, 0x0A, 0x5A, 0xB1, 0x73, 0xD4, 0x84, 0x45}})
 
 /* Side A of an item: the items it links to; side B: the items linking to it; in link order. */
 #define ZR_ENTRIES_IZrItemGraph(X, C)                                                       \
@@ -86,7 +89,8 @@ ZR_DECLARE_INTERFACE(IZrSceneGraph, {0xFE07D3C5, 0xC7E4, 0x46AF, {0x8F, 0x0A, 0x
     X(C, 8, ZrResult, CountB, RC, void * /*item*/, int32_t * /*outCount*/)                  \
     X(C, 9, ZrResult, ByIndexB, RC, void * /*item*/, int32_t /*index*/,                     \
       void ** /*outItem*/)
-ZR_DECLARE_INTERFACE(IZrItemGraph, {0xC34D7C65, 0x031A, 0x4C9D, {0x8C, 0x01, 0x31, 0x87, 0xD3, 0x83, 0x93, 0x7B}})
+ZR_DECLARE_INTERFACE(IZrItemGraph,
+                     {0xC34D7C65, 0x031A, 0x4C9D, {0x8C, 0x01, 0x31, 0x87, 0xD3, 0x83, 0x93, 0x7B}})
 
 #define ZR_ENTRIES_IZrChannelGraph(X, C)                                                    \
     X(C, 3, ZrResult, Entry3, RC)                                                           \
@@ -96,7 +100,8 @@ ZR_DECLARE_INTERFACE(IZrItemGraph, {0xC34D7C65, 0x031A, 0x4C9D, {0x8C, 0x01, 0x3
     X(C, 7, ZrResult, Entry7, RC)                                                           \
     X(C, 8, ZrResult, LinkCount, RC, void * /*item*/, int32_t /*channel*/,                  \
       int32_t * /*outCount*/)
-ZR_DECLARE_INTERFACE(IZrChannelGraph, {0xF70C8AD7, 0xC15F, 0x42E7, {0x98, 0xF6, 0x4C, 0x4C, 0x7F, 0x6D, 0x57, 0x7E}})
+ZR_DECLARE_INTERFACE(IZrChannelGraph,
+                     {0xF70C8AD7, 0xC15F, 0x42E7, {0x98, 0xF6, 0x4C, 0x4C, 0x7F, 0x6D, 0x57, 0x7E}})
 
 /* Item types (code 0 matches nothing) and mesh-instance sources. */
 #define ZR_ENTRIES_IZrSceneService(X, C)                                                    \
@@ -121,7 +126,8 @@ ZR_DECLARE_INTERFACE(IZrChannelGraph, {0xF70C8AD7, 0xC15F, 0x42E7, {0x98, 0xF6, 
     X(C, 19, ZrResult, Entry19, RC)                                                         \
     X(C, 20, ZrResult, ItemLookup, RC, void * /*instance*/,                                 \
       void ** /*outSource*/) /* the mesh-instance source */
-ZR_DECLARE_INTERFACE(IZrSceneService, {0x50190141, 0x0059, 0x48FE, {0xB2, 0x7D, 0x6C, 0x98, 0xE1, 0x34, 0x8D, 0x7B}})
+ZR_DECLARE_INTERFACE(IZrSceneService,
+                     {0x50190141, 0x0059, 0x48FE, {0xB2, 0x7D, 0x6C, 0x98, 0xE1, 0x34, 0x8D, 0x7B}})
 
 /* What IZrSceneService::ItemLookup answers for a "meshInst" item, called as handed out. The
  * identifier is the project's own: no caller asks for it. */
@@ -142,7 +148,8 @@ ZR_DECLARE_INTERFACE(IZrSceneService, {0x50190141, 0x0059, 0x48FE, {0xB2, 0x7D, 
     X(C, 15, ZrResult, Entry15, RC)                                                         \
     X(C, 16, ZrResult, Entry16, RC)                                                         \
     X(C, 17, ZrResult, ChannelLookup, RC, const char * /*name*/, int32_t * /*outChannel*/)
-ZR_DECLARE_INTERFACE(IZrMeshInstanceSource, {0x6D1F3B52, 0x8A41, 0x4E2C, {0x9E, 0x7B, 0x2C, 0x5A, 0x0F, 0x41, 0xD8, 0xB3}})
+ZR_DECLARE_INTERFACE(IZrMeshInstanceSource,
+                     {0x6D1F3B52, 0x8A41, 0x4E2C, {0x9E, 0x7B, 0x2C, 0x5A, 0x0F, 0x41, 0xD8, 0xB3}})
 
 /* Replicas of a replicator; the accessors read the replica being visited. */
 #define ZR_ENTRIES_IZrReplicatorEnumerator(X, C)                                            \
@@ -152,10 +159,12 @@ ZR_DECLARE_INTERFACE(IZrMeshInstanceSource, {0x6D1F3B52, 0x8A41, 0x4E2C, {0x9E, 
     X(C, 5, ZrResult, Position, RC, double * /*outXyz*/) /* free slot */                    \
     X(C, 6, ZrResult, Orientation, RC, double * /*outRows3x3*/) /* free slot */             \
     X(C, 7, float, Scale, VAL) /* free slot */
-ZR_DECLARE_INTERFACE(IZrReplicatorEnumerator, {0x01EC90A9, 0x924F, 0x4475, {0xBA, 0x6A, 0xFF, 0xF8, 0xA2, 0x69, 0x1C, 0xD5}})
+ZR_DECLARE_INTERFACE(IZrReplicatorEnumerator,
+                     {0x01EC90A9, 0x924F, 0x4475, {0xBA, 0x6A, 0xFF, 0xF8, 0xA2, 0x69, 0x1C, 0xD5}})
 
 #define ZR_ENTRIES_IZrScenePacketTranslation(X, C)                                          \
     X(C, 3, ZrResult, Scene, RC, void * /*packet*/, void ** /*outScene*/)
-ZR_DECLARE_INTERFACE(IZrScenePacketTranslation, {0xA63F8E08, 0x94D8, 0x11D9, {0x96, 0xD3, 0x00, 0x0A, 0x95, 0x6C, 0x2E, 0x10}})
+ZR_DECLARE_INTERFACE(IZrScenePacketTranslation,
+                     {0xA63F8E08, 0x94D8, 0x11D9, {0x96, 0xD3, 0x00, 0x0A, 0x95, 0x6C, 0x2E, 0x10}})
 
 #endif

@@ -6,8 +6,9 @@
 
 /* Four-letter codes: the first character in the high byte ('MATR' = 0x4D415452), shorter
  * texts padded with blanks. */
-#define ZR_ID4(a, b, c, d) \
-    ((uint32_t)(uint8_t)(a) << 24 | (uint32_t)(uint8_t)(b) << 16 | (uint32_t)(uint8_t)(c) << 8 | (uint32_t)(uint8_t)(d))
+#define ZR_ID4(a, b, c, d)                                                                  \
+    ((uint32_t)(uint8_t)(a) << 24 | (uint32_t)(uint8_t)(b) << 16 | (uint32_t)(uint8_t)(c) << 8 | \
+     (uint32_t)(uint8_t)(d))
 
 /* Selections: packets of selection types, walked with Next from a null handle. */
 #define ZR_ENTRIES_IZrSelectionService(X, C)                                                \
@@ -39,7 +40,8 @@
       const uint32_t * /*types*/) /* zero-terminated list */                                \
     X(C, 26, ZrResult, ItemTypes, RC, uint32_t /*type*/, uint32_t * /*buffer*/,             \
       uint32_t /*capacity*/, uint32_t * /*outCount*/) /* 0x8000001E short */
-ZR_DECLARE_INTERFACE(IZrSelectionService, {0x6AEF6F27, 0x046F, 0x4C04, {0x90, 0xE0, 0x99, 0x4D, 0x74, 0x28, 0x51, 0xE7}})
+ZR_DECLARE_INTERFACE(IZrSelectionService,
+                     {0x6AEF6F27, 0x046F, 0x4C04, {0x90, 0xE0, 0x99, 0x4D, 0x74, 0x28, 0x51, 0xE7}})
 
 /* A selection type a module offers; every entry answers a value. */
 #define ZR_ENTRIES_IZrSelectionType(X, C)                                                   \
@@ -49,11 +51,13 @@ ZR_DECLARE_INTERFACE(IZrSelectionService, {0x6AEF6F27, 0x046F, 0x4C04, {0x90, 0x
     X(C, 6, int32_t, Compare, VAL_PURE, const void * /*a*/,                                 \
       const void * /*b*/) /* the host's stored packets; -1, 0, 1 */                         \
     X(C, 7, int32_t, Entry7, VAL, void * /*argument*/)
-ZR_DECLARE_INTERFACE(IZrSelectionType, {0x6F0E612B, 0x4462, 0x43B5, {0x84, 0xD3, 0xA6, 0xFC, 0xA7, 0xC8, 0xEF, 0x94}})
+ZR_DECLARE_INTERFACE(IZrSelectionType,
+                     {0x6F0E612B, 0x4462, 0x43B5, {0x84, 0xD3, 0xA6, 0xFC, 0xA7, 0xC8, 0xEF, 0x94}})
 
 #define ZR_ENTRIES_IZrItemPacketTranslation(X, C)                                           \
     X(C, 3, ZrResult, Item, RC, void * /*packet*/, void ** /*outItem*/)                     \
     X(C, 4, void *, Packet, VAL, void * /*item*/)
-ZR_DECLARE_INTERFACE(IZrItemPacketTranslation, {0x029663CC, 0x9571, 0x11D9, {0xB9, 0xAD, 0x00, 0x0A, 0x95, 0x6C, 0x2E, 0x10}})
+ZR_DECLARE_INTERFACE(IZrItemPacketTranslation,
+                     {0x029663CC, 0x9571, 0x11D9, {0xB9, 0xAD, 0x00, 0x0A, 0x95, 0x6C, 0x2E, 0x10}})
 
 #endif

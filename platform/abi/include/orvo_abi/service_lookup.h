@@ -15,6 +15,7 @@
     X(C, 4, ZrResult, Entry4, RC)                                                           \
     X(C, 5, ZrResult, Entry5, RC)                                                           \
     X(C, 6, const ZrGuid *, MapGuid, VAL, const ZrGuid * /*iid*/)
-ZR_DECLARE_INTERFACE(IZrServiceLookup, {0xB11826F1, 0xA6BC, 0x48B4, {0x90, 0x9B, 0x5F, 0x6D, 0x01, 0x93, 0x83, 0x27}})
+ZR_DECLARE_INTERFACE(IZrServiceLookup,
+                     {0xB11826F1, 0xA6BC, 0x48B4, {0x90, 0x9B, 0x5F, 0x6D, 0x01, 0x93, 0x83, 0x27}})
 
 #endif

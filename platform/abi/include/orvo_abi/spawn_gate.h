@@ -15,6 +15,7 @@
     X(C, 9, ZrResult, Entry9, RC)                                                           \
     X(C, 10, ZrResult, Entry10, RC)                                                         \
     X(C, 11, int32_t, AllowsSpawn, VAL)
-ZR_DECLARE_INTERFACE(IZrSpawnGateService, {0x525802A6, 0xBF5F, 0x46E9, {0x98, 0x63, 0xC0, 0x3B, 0x54, 0xA3, 0xD9, 0x08}})
+ZR_DECLARE_INTERFACE(IZrSpawnGateService,
+                     {0x525802A6, 0xBF5F, 0x46E9, {0x98, 0x63, 0xC0, 0x3B, 0x54, 0xA3, 0xD9, 0x08}})
 
 #endif

@@ -8,7 +8,8 @@
 #define ZR_ENTRIES_IZrStreamIO(X, C)                                                        \
     X(C, 3, ZrResult, Write, RC, void * /*blockWrite*/)                                     \
     X(C, 4, ZrResult, Read, RC, void * /*blockRead*/)
-ZR_DECLARE_INTERFACE(IZrStreamIO, {0x2884D6EE, 0x4BA7, 0x46D6, {0xA7, 0x76, 0x8E, 0xE2, 0x2C, 0x9F, 0xD4, 0x14}})
+ZR_DECLARE_INTERFACE(IZrStreamIO,
+                     {0x2884D6EE, 0x4BA7, 0x46D6, {0xA7, 0x76, 0x8E, 0xE2, 0x2C, 0x9F, 0xD4, 0x14}})
 
 #define ZR_ENTRIES_IZrBlockWrite(X, C)                                                      \
     X(C, 3, ZrResult, Entry3, RC)                                                           \
@@ -23,7 +24,8 @@ ZR_DECLARE_INTERFACE(IZrStreamIO, {0x2884D6EE, 0x4BA7, 0x46D6, {0xA7, 0x76, 0x8E
     X(C, 12, ZrResult, Entry12, RC)                                                         \
     X(C, 13, ZrResult, WriteDoubles, RC, const double * /*values*/, uint32_t /*count*/)     \
     X(C, 14, ZrResult, WriteString, RC, const char * /*text*/)
-ZR_DECLARE_INTERFACE(IZrBlockWrite, {0xADE569E1, 0xE9A1, 0x4AD6, {0xB6, 0x25, 0x63, 0x40, 0x93, 0x66, 0x09, 0x65}})
+ZR_DECLARE_INTERFACE(IZrBlockWrite,
+                     {0xADE569E1, 0xE9A1, 0x4AD6, {0xB6, 0x25, 0x63, 0x40, 0x93, 0x66, 0x09, 0x65}})
 
 /* Reading past the data fails. ReadString answers ZR_BLOCK_MORE while more text follows;
  * the last piece's count includes the NUL. */
@@ -44,6 +46,7 @@ ZR_DECLARE_INTERFACE(IZrBlockWrite, {0xADE569E1, 0xE9A1, 0x4AD6, {0xB6, 0x25, 0x
       uint32_t * /*outRead*/)                                                               \
     X(C, 14, ZrResult, ReadString, RC, char * /*buffer*/, uint32_t /*size*/,                \
       int32_t /*mode*/, uint32_t * /*outCount*/)
-ZR_DECLARE_INTERFACE(IZrBlockRead, {0x36A00A47, 0x2664, 0x49E0, {0xBA, 0xFF, 0x26, 0x3E, 0x63, 0x85, 0x32, 0xB5}})
+ZR_DECLARE_INTERFACE(IZrBlockRead,
+                     {0x36A00A47, 0x2664, 0x49E0, {0xBA, 0xFF, 0x26, 0x3E, 0x63, 0x85, 0x32, 0xB5}})
 
 #endif

@@ -14,7 +14,8 @@
     X(C, 8, ZrResult, GetInt, RC, int32_t * /*out*/)                                        \
     X(C, 9, ZrResult, GetFloat, RC, double * /*out*/)                                       \
     X(C, 10, ZrResult, GetString, RC, char * /*buffer*/, uint32_t /*length*/)
-ZR_DECLARE_INTERFACE(IZrUserValue, {0xD7FB1EB0, 0x47FE, 0x4DC2, {0xA6, 0x4F, 0xC8, 0xA3, 0x5A, 0x86, 0xC5, 0x1E}})
+ZR_DECLARE_INTERFACE(IZrUserValue,
+                     {0xD7FB1EB0, 0x47FE, 0x4DC2, {0xA6, 0x4F, 0xC8, 0xA3, 0x5A, 0x86, 0xC5, 0x1E}})
 
 /* Lookup fails when there is no user value of that name. */
 #define ZR_ENTRIES_IZrUserValueService(X, C)                                                \
@@ -28,6 +29,7 @@ ZR_DECLARE_INTERFACE(IZrUserValue, {0xD7FB1EB0, 0x47FE, 0x4DC2, {0xA6, 0x4F, 0xC
     X(C, 10, ZrResult, Entry10, RC)                                                         \
     X(C, 11, ZrResult, Entry11, RC)                                                         \
     X(C, 12, ZrResult, Lookup, RC, const char * /*name*/, void ** /*outValue*/)
-ZR_DECLARE_INTERFACE(IZrUserValueService, {0x5046C663, 0x7990, 0x44D5, {0x84, 0xCB, 0xA8, 0x59, 0x10, 0x1B, 0x1C, 0x59}})
+ZR_DECLARE_INTERFACE(IZrUserValueService,
+                     {0x5046C663, 0x7990, 0x44D5, {0x84, 0xCB, 0xA8, 0x59, 0x10, 0x1B, 0x1C, 0x59}})
 
 #endif

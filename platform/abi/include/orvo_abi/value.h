@@ -30,7 +30,8 @@ typedef struct ZrTextHint {
     X(C, 11, ZrResult, GetString, RC, char * /*buffer*/, uint32_t /*size*/)                 \
     X(C, 12, ZrResult, SetString, RC, const char * /*text*/)                                \
     X(C, 13, void *, Entry13, VAL)
-ZR_DECLARE_INTERFACE(IZrValue, {0x62E1DBE9, 0x2FFE, 0x4B5C, {0xB2, 0x86, 0xE5, 0x4E, 0x79, 0x41, 0x53, 0x03}})
+ZR_DECLARE_INTERFACE(IZrValue,
+                     {0x62E1DBE9, 0x2FFE, 0x4B5C, {0xB2, 0x86, 0xE5, 0x4E, 0x79, 0x41, 0x53, 0x03}})
 
 /* The values of a queried command argument. Entries 6 to 10 append one value: 6 a new value
  * object handed out, 7 an integer, 8 a float, 9 a value object, 10 a text. */
@@ -48,20 +49,23 @@ ZR_DECLARE_INTERFACE(IZrValue, {0x62E1DBE9, 0x2FFE, 0x4B5C, {0xB2, 0x86, 0xE5, 0
     X(C, 13, ZrResult, GetFloat, RC, uint32_t /*index*/, double * /*out*/)                  \
     X(C, 14, ZrResult, GetString, RC, uint32_t /*index*/, char * /*buffer*/,                \
       uint32_t /*length*/)
-ZR_DECLARE_INTERFACE(IZrValueArray, {0xA964962F, 0x9028, 0x4CA3, {0x96, 0x12, 0x17, 0xD3, 0x60, 0xDF, 0x92, 0xBA}})
+ZR_DECLARE_INTERFACE(IZrValueArray,
+                     {0xA964962F, 0x9028, 0x4CA3, {0x96, 0x12, 0x17, 0xD3, 0x60, 0xDF, 0x92, 0xBA}})
 
 /* An "objref" value opened writable; SetObject keeps its own reference. */
 #define ZR_ENTRIES_IZrValueReference(X, C)                                                  \
     X(C, 3, ZrResult, Entry3, RC)                                                           \
     X(C, 4, ZrResult, Entry4, RC)                                                           \
     X(C, 5, ZrResult, SetObject, RC, void * /*object*/)
-ZR_DECLARE_INTERFACE(IZrValueReference, {0x0567BC88, 0xF782, 0x426E, {0x98, 0xC5, 0x83, 0x02, 0xFD, 0x52, 0xD9, 0xE4}})
+ZR_DECLARE_INTERFACE(IZrValueReference,
+                     {0x0567BC88, 0xF782, 0x426E, {0x98, 0xC5, 0x83, 0x02, 0xFD, 0x52, 0xD9, 0xE4}})
 
 /* A "matrix4" value: sixteen doubles, four rows. */
 #define ZR_ENTRIES_IZrMatrix(X, C)                                                          \
     X(C, 3, ZrResult, GetValues, RC, double * /*rows4x4*/) /* free slot */                  \
     X(C, 4, ZrResult, SetValues, RC, const double * /*rows4x4*/) /* free slot */
-ZR_DECLARE_INTERFACE(IZrMatrix, {0xEF9FDE7B, 0xE7FA, 0x48B2, {0x83, 0x8E, 0xA5, 0xA8, 0xF7, 0xD5, 0xC2, 0x54}})
+ZR_DECLARE_INTERFACE(IZrMatrix,
+                     {0xEF9FDE7B, 0xE7FA, 0x48B2, {0x83, 0x8E, 0xA5, 0xA8, 0xF7, 0xD5, 0xC2, 0x54}})
 
 #define ZR_ENTRIES_IZrValueService(X, C)                                                    \
     X(C, 3, ZrResult, TextHintEncode, RC, int32_t /*value*/,                                \
@@ -71,6 +75,7 @@ ZR_DECLARE_INTERFACE(IZrMatrix, {0xEF9FDE7B, 0xE7FA, 0x48B2, {0x83, 0x8E, 0xA5, 
     X(C, 5, ZrResult, TextHintDecode, RC, const char * /*text*/,                            \
       const ZrTextHint * /*hints*/, int32_t * /*out*/)                                      \
     X(C, 6, ZrResult, CreateValue, RC, const char * /*typeName*/, void ** /*outValue*/)
-ZR_DECLARE_INTERFACE(IZrValueService, {0xDD2C3059, 0x2CD0, 0x4C7D, {0x86, 0x0C, 0xCF, 0x35, 0x3C, 0xFB, 0x2F, 0x92}})
+ZR_DECLARE_INTERFACE(IZrValueService,
+                     {0xDD2C3059, 0x2CD0, 0x4C7D, {0x86, 0x0C, 0xCF, 0x35, 0x3C, 0xFB, 0x2F, 0x92}})
 
 #endif

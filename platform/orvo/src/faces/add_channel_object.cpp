@@ -1,5 +1,7 @@
 #include "faces/add_channel_object.hpp"
 
+#include "services/host_value.hpp"
+
 #include <orvo/host_adapter.hpp>
 
 ORVO_HOST_TABLE(IZrAddChannel)
@@ -115,9 +117,9 @@ ZrResult AddChannelObject::DefaultObject(void **outValue)
     Pending &p = pending();
     outArg(outValue) = nullptr;
     if (!p.defaultValue) {
-        const auto kind = p.def.kind == scene::ValueKind::String  ? HostValue::Kind::String
-                          : p.def.kind == scene::ValueKind::Integer ? HostValue::Kind::Integer
-                                                                    : HostValue::Kind::Float;
+        const auto kind = p.def.kind == scene::ValueKind::String  ? ValueKind::String
+                          : p.def.kind == scene::ValueKind::Integer ? ValueKind::Int
+                                                                    : ValueKind::Float;
         p.defaultValue = InterfaceRef::adopt((new HostValue(kind))->primaryInterface());
     }
     *outValue = p.defaultValue.get();
@@ -134,10 +136,10 @@ void AddChannelObject::complete()
     if (p.defaultValue) {
         const auto *value = HostObject::implOf<HostValue>(p.defaultValue.get());
         p.def.defaultText = value->textValue();
-        if (value->kind() == HostValue::Kind::Float) {
+        if (value->kind() == ValueKind::Float) {
             p.def.defaultFloat = value->floatValue();
             p.def.defaultInt = static_cast<int32_t>(value->floatValue());
-        } else if (value->kind() == HostValue::Kind::Integer) {
+        } else if (value->kind() == ValueKind::Int) {
             p.def.defaultFloat = value->intValue();
             p.def.defaultInt = value->intValue();
         }

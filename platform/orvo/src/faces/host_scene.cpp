@@ -27,4 +27,9 @@ void HostScene::setPackageSource(std::function<bool(scene::Scene &, std::string_
     faces_->setPackageSource(std::move(source));
 }
 
+scene::Item &HostScene::itemOf(void *iface) const
+{
+    return faces_->itemOf(iface);
+}
+
 } // namespace orvo
