@@ -9,7 +9,6 @@
 #pragma once
 
 #include "faces/scene_faces.hpp"
-#include "services/scene_service.hpp"
 
 #include <orvo/interface_ref.hpp>
 
