@@ -130,6 +130,15 @@ TEST_F(SceneVerbsTest, DumpWritesTheSceneAsTextOrJson)
     EXPECT_EQ(dump["items"][1]["channels"]["mesh"]["mesh"]["points"], 3);
 
     EXPECT_EQ(run({"dump", file("bad.otst", "nothing")}).status, 1);
+
+    // A package of a module is set up from its server when a loader first adds it.
+    const CommandRun packaged =
+        run({"dump", "--json", file("pkg.otst", "ORVOTEST\nlocator A\npackage orvotest.info\nlocator B\n"
+                                                "package orvotest.info\npackage nosuch.package\n")});
+    ASSERT_EQ(packaged.status, 0) << packaged.err;
+    const auto items = nlohmann::json::parse(packaged.out)["items"];
+    for (const auto &item : items)
+        EXPECT_EQ(item["packages"], nlohmann::json::array({"orvotest.info"})) << item.dump();
 }
 
 TEST_F(SceneVerbsTest, SaveWritesThroughTheSaverOfTheExtensionOrTheNamedOne)
@@ -200,6 +209,19 @@ TEST_F(SceneVerbsTest, ModulesOnTheLibraryBasesRoundTripThroughTheVerbs)
         else
             EXPECT_NE(again.out.find("4 points, 1 polygons"), std::string::npos) << again.out;
     }
+}
+
+TEST_F(SceneVerbsTest, AModulePackageBringsTheChannelsItsServerSetsUp)
+{
+    orvo::Host host;
+    host.load(ORVO_TEST_SCENE_IO_LIB);
+    orvo::HostScene scene;
+    orvo::loadScene(host, scene, file("pkg.otst", "ORVOTEST\nlocator A\npackage orvotest.info\n"), {});
+    const orvo::scene::Item &item = *scene.model().items().at(0);
+    std::uint32_t channel = 0;
+    ASSERT_TRUE(item.findChannel("infoKind", channel));
+    EXPECT_EQ(scene.model().channels(orvo::scene::Action::Setup).readInt(item, channel), 7);
+    EXPECT_EQ(item.channel(channel).package, "orvotest.info");
 }
 
 TEST_F(SceneVerbsTest, TheMonitorCountsTheSaversStepsAndEveryHostObjectGoes)

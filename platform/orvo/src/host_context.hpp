@@ -2,12 +2,16 @@
 // the host offers, all faces of one reference-counted object.
 #pragma once
 
+#include "services/command_service.hpp"
 #include "services/lookup_service.hpp"
 #include "services/log_service.hpp"
 #include "services/message_service.hpp"
+#include "services/notifier_service.hpp"
 #include "services/scene_service.hpp"
+#include "services/selection_service.hpp"
 #include "services/thread_service.hpp"
 #include "services/user_value_service.hpp"
+#include "services/value_service.hpp"
 
 #include <orvo/host_object.hpp>
 
@@ -26,10 +30,13 @@ private:
     SpawnGateImpl spawnGate_;
     SceneServiceImpl scene_;
     MeshServiceImpl mesh_;
-    ValueServiceImpl value_;
+    CommandServiceImpl commands_;
+    NotifierServiceImpl notifiers_;
+    SelectionServiceImpl selection_;
+    ValueServiceImpl values_;
 
-    HostFace lookupFace_, threadFace_, logFace_, messageFace_, userValueFace_, spawnGateFace_, sceneFace_, meshFace_,
-        valueFace_;
+    HostFace lookupFace_, threadFace_, logFace_, messageFace_, userValueFace_, spawnGateFace_, sceneFace_, meshFace_;
+    HostFace commandFace_, notifierFace_, selectionFace_, valueFace_;
 };
 
 } // namespace orvo

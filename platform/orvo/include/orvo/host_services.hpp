@@ -11,6 +11,8 @@
 #include <orvo/identifier_registry.hpp>
 #include <orvo/log_store.hpp>
 #include <orvo/message_tables.hpp>
+#include <orvo/selection_store.hpp>
+#include <orvo/server_directory.hpp>
 #include <orvo/user_values.hpp>
 
 #include <atomic>
@@ -23,6 +25,8 @@ struct HostServices {
     MessageTables messages;
     UserValueStore userValues;
     IdentifierRegistry identifiers;
+    ServerDirectory servers;      // of the loaded modules
+    SelectionStore selection;
 
     // Whether message-table texts may be fetched now.
     std::atomic<bool> tableLookupAllowed{true};
