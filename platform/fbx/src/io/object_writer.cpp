@@ -288,101 +288,138 @@ const char *skinningName(FbxSkin::EType t)
     }
 }
 
+void writeMaterial(const SceneWriter &w, Record &r, FbxSurfaceMaterial &mat)
+{
+    r.values().push_back(Value::string(""));
+    r.add("Version", {Value::int32(102)});
+    r.add("ShadingModel", {Value::string(mat.GetShadingModel())});
+    r.add("MultiLayer", {Value::int32(mat.GetMultiLayer() ? 1 : 0)});
+    addProperties(w, r, mat);
+}
+
+void writeLayeredTexture(const SceneWriter &w, Record &r, FbxLayeredTexture &layered)
+{
+    r.values().push_back(Value::string(""));
+    r.add("LayeredTexture", {Value::int32(100)});
+    addProperties(w, r, layered);
+    addArray(r, "BlendModes", layered.BlendModes());
+    addArray(r, "Alphas", layered.Alphas());
+}
+
+void writeVideo(const SceneWriter &w, Record &r, FbxVideo &video)
+{
+    r.values().push_back(Value::string("Clip"));
+    r.add("Type", {Value::string("Clip")});
+    addProperties(w, r, video);
+    r.add("Filename", {Value::string(video.GetFileName())});
+    r.add("RelativeFilename", {Value::string(video.GetRelativeFileName())});
+    if (!video.GetContent().empty())
+        r.add("Content", {Value::raw(video.GetContent())});
+}
+
+void writeSkin(Record &r, FbxSkin &skin)
+{
+    r.values().push_back(Value::string("Skin"));
+    r.add("Version", {Value::int32(101)});
+    r.add("Link_DeformAcuracy", {Value::float64(skin.GetDeformAccuracy())});
+    r.add("SkinningType", {Value::string(skinningName(skin.GetSkinningType()))});
+    if (skin.GetSkinningType() == FbxSkin::eBlend) {
+        addArray(r, "Indexes", skin.BlendIndices());
+        addArray(r, "BlendWeights", skin.BlendWeights());
+    }
+}
+
+void writeCluster(Record &r, FbxCluster &cluster)
+{
+    r.values().push_back(Value::string("Cluster"));
+    r.add("Version", {Value::int32(100)});
+    r.add("UserData", {Value::string(""), Value::string("")});
+    const int n = cluster.GetControlPointIndicesCount();
+    addArray(r, "Indexes", std::vector<int>(cluster.GetControlPointIndices(), cluster.GetControlPointIndices() + n));
+    addArray(r, "Weights", std::vector<double>(cluster.GetControlPointWeights(), cluster.GetControlPointWeights() + n));
+    FbxAMatrix m;
+    addMatrix(r, "Transform", cluster.GetTransformMatrix(m));
+    addMatrix(r, "TransformLink", cluster.GetTransformLinkMatrix(m));
+    if (cluster.GetLinkMode() != FbxCluster::eNormalize) {
+        addMatrix(r, "TransformAssociateModel", cluster.GetTransformAssociateModelMatrix(m));
+        r.add("Mode", {Value::string(cluster.GetLinkMode() == FbxCluster::eAdditive ? "Additive" : "Total1")});
+    }
+}
+
+void writeBlendShapeChannel(Record &r, FbxBlendShapeChannel &channel)
+{
+    r.values().push_back(Value::string("BlendShapeChannel"));
+    r.add("Version", {Value::int32(100)});
+    r.add("DeformPercent", {Value::float64(channel.FindProperty("DeformPercent").Get<double>())});
+    addArray(r, "FullWeights", channel.FullWeights());
+}
+
+void writePose(const SceneWriter &w, Record &r, FbxPose &pose)
+{
+    const char *type = pose.IsBindPose() ? "BindPose" : "RestPose";
+    r.values().push_back(Value::string(type));
+    r.add("Type", {Value::string(type)});
+    r.add("Version", {Value::int32(100)});
+    Record &count = r.add("NbPoseNodes", {Value::int32(0)});
+    int written = 0;
+    std::vector<Record> entries;
+    for (int i = 0; i < pose.GetCount(); ++i) {
+        const std::int64_t nodeId = w.IdOf(pose.GetNode(i));
+        if (nodeId <= 0)
+            continue; // nodes that are not written cannot be named
+        Record entry("PoseNode");
+        entry.add("Node", {Value::int64(nodeId)});
+        std::vector<double> v(16);
+        for (int k = 0; k < 16; ++k)
+            v[k] = pose.GetMatrix(i).Get(k / 4, k % 4);
+        addArray(entry, "Matrix", v);
+        if (pose.IsLocalMatrix(i))
+            entry.add("Local", {Value::int32(1)});
+        entries.push_back(std::move(entry));
+        ++written;
+    }
+    count.values()[0] = Value::int32(written);
+    for (Record &e : entries)
+        r.add(std::move(e));
+}
+
 } // namespace
 
 doc::Record WriteObjectRecord(const SceneWriter &w, FbxObject &o, const char *recordName, const char *className, std::int64_t id)
 {
     Record r(recordName, {Value::int64(id), Value::string(doc::joinObjectName(o.Name(), className))});
-    if (auto *mesh = o.As<FbxMesh>()) {
+    if (auto *mesh = o.As<FbxMesh>())
         writeMesh(w, r, *mesh);
-    } else if (auto *shape = o.As<FbxShape>()) {
+    else if (auto *shape = o.As<FbxShape>())
         writeShape(r, *shape);
-    } else if (auto *attr = o.As<FbxNodeAttribute>()) {
+    else if (auto *attr = o.As<FbxNodeAttribute>())
         writeAttribute(w, r, *attr);
-    } else if (auto *node = o.As<FbxNode>()) {
+    else if (auto *node = o.As<FbxNode>())
         writeModel(w, r, *node);
-    } else if (auto *mat = o.As<FbxSurfaceMaterial>()) {
-        r.values().push_back(Value::string(""));
-        r.add("Version", {Value::int32(102)});
-        r.add("ShadingModel", {Value::string(mat->GetShadingModel())});
-        r.add("MultiLayer", {Value::int32(mat->GetMultiLayer() ? 1 : 0)});
-        addProperties(w, r, *mat);
-    } else if (auto *file = o.As<FbxFileTexture>()) {
+    else if (auto *mat = o.As<FbxSurfaceMaterial>())
+        writeMaterial(w, r, *mat);
+    else if (auto *file = o.As<FbxFileTexture>())
         writeTexture(w, r, *file);
-    } else if (auto *layered = o.As<FbxLayeredTexture>()) {
-        r.values().push_back(Value::string(""));
-        r.add("LayeredTexture", {Value::int32(100)});
-        addProperties(w, r, *layered);
-        addArray(r, "BlendModes", layered->BlendModes());
-        addArray(r, "Alphas", layered->Alphas());
-    } else if (auto *video = o.As<FbxVideo>()) {
-        r.values().push_back(Value::string("Clip"));
-        r.add("Type", {Value::string("Clip")});
-        addProperties(w, r, *video);
-        r.add("Filename", {Value::string(video->GetFileName())});
-        r.add("RelativeFilename", {Value::string(video->GetRelativeFileName())});
-        if (!video->GetContent().empty())
-            r.add("Content", {Value::raw(video->GetContent())});
-    } else if (auto *skin = o.As<FbxSkin>()) {
-        r.values().push_back(Value::string("Skin"));
-        r.add("Version", {Value::int32(101)});
-        r.add("Link_DeformAcuracy", {Value::float64(skin->GetDeformAccuracy())});
-        r.add("SkinningType", {Value::string(skinningName(skin->GetSkinningType()))});
-        if (skin->GetSkinningType() == FbxSkin::eBlend) {
-            addArray(r, "Indexes", skin->BlendIndices());
-            addArray(r, "BlendWeights", skin->BlendWeights());
-        }
-    } else if (auto *cluster = o.As<FbxCluster>()) {
-        r.values().push_back(Value::string("Cluster"));
-        r.add("Version", {Value::int32(100)});
-        r.add("UserData", {Value::string(""), Value::string("")});
-        const int n = cluster->GetControlPointIndicesCount();
-        addArray(r, "Indexes", std::vector<int>(cluster->GetControlPointIndices(), cluster->GetControlPointIndices() + n));
-        addArray(r, "Weights", std::vector<double>(cluster->GetControlPointWeights(), cluster->GetControlPointWeights() + n));
-        FbxAMatrix m;
-        addMatrix(r, "Transform", cluster->GetTransformMatrix(m));
-        addMatrix(r, "TransformLink", cluster->GetTransformLinkMatrix(m));
-        if (cluster->GetLinkMode() != FbxCluster::eNormalize) {
-            addMatrix(r, "TransformAssociateModel", cluster->GetTransformAssociateModelMatrix(m));
-            r.add("Mode", {Value::string(cluster->GetLinkMode() == FbxCluster::eAdditive ? "Additive" : "Total1")});
-        }
-    } else if (o.Is<FbxBlendShape>()) {
-        r.values().push_back(Value::string("BlendShape"));
-        r.add("Version", {Value::int32(100)});
-    } else if (auto *channel = o.As<FbxBlendShapeChannel>()) {
-        r.values().push_back(Value::string("BlendShapeChannel"));
-        r.add("Version", {Value::int32(100)});
-        r.add("DeformPercent", {Value::float64(channel->FindProperty("DeformPercent").Get<double>())});
-        addArray(r, "FullWeights", channel->FullWeights());
-    } else if (auto *pose = o.As<FbxPose>()) {
-        r.values().push_back(Value::string(pose->IsBindPose() ? "BindPose" : "RestPose"));
-        r.add("Type", {Value::string(pose->IsBindPose() ? "BindPose" : "RestPose")});
-        r.add("Version", {Value::int32(100)});
-        int written = 0;
-        for (int i = 0; i < pose->GetCount(); ++i) {
-            const std::int64_t nodeId = w.IdOf(pose->GetNode(i));
-            if (nodeId <= 0)
-                continue;
-            Record entry("PoseNode");
-            entry.add("Node", {Value::int64(nodeId)});
-            std::vector<double> v(16);
-            for (int k = 0; k < 16; ++k)
-                v[k] = pose->GetMatrix(i).Get(k / 4, k % 4);
-            addArray(entry, "Matrix", v);
-            if (pose->IsLocalMatrix(i))
-                entry.add("Local", {Value::int32(1)});
-            r.add(std::move(entry));
-            ++written;
-        }
-        r.children().insert(r.children().begin() + 2, Record("NbPoseNodes", {Value::int32(written)}));
-    } else if (auto *curve = o.As<FbxAnimCurve>()) {
+    else if (auto *layered = o.As<FbxLayeredTexture>())
+        writeLayeredTexture(w, r, *layered);
+    else if (auto *video = o.As<FbxVideo>())
+        writeVideo(w, r, *video);
+    else if (auto *skin = o.As<FbxSkin>())
+        writeSkin(r, *skin);
+    else if (auto *cluster = o.As<FbxCluster>())
+        writeCluster(r, *cluster);
+    else if (auto *channel = o.As<FbxBlendShapeChannel>())
+        writeBlendShapeChannel(r, *channel);
+    else if (auto *pose = o.As<FbxPose>())
+        writePose(w, r, *pose);
+    else if (auto *curve = o.As<FbxAnimCurve>())
         writeCurve(w, r, *curve);
-    } else if (auto *sel = o.As<FbxSelectionNode>()) {
+    else if (auto *sel = o.As<FbxSelectionNode>())
         writeSelectionNode(w, r, *sel);
-    } else if (auto *set = o.As<FbxSelectionSet>()) {
-        r.values().push_back(Value::string("SelectionSet"));
+    else if (o.Is<FbxBlendShape>() || o.Is<FbxSelectionSet>()) {
+        r.values().push_back(Value::string(o.Is<FbxBlendShape>() ? "BlendShape" : "SelectionSet"));
         r.add("Version", {Value::int32(100)});
-        addProperties(w, r, *set);
+        addProperties(w, r, o);
     } else {
         // Stacks, layers and curve nodes are their properties.
         r.values().push_back(Value::string(""));
