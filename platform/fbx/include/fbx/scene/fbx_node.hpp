@@ -94,7 +94,10 @@ public:
     // Reads the transform properties into the source pivot set (readers call this).
     void UpdatePivotsAndLimitsFromProperties();
 
-    // The transform property values (static ones at infinite time).
+    // The transform property values: at a finite time the scene evaluator's context stack
+    // animates translation, rotation and scaling; at infinite time the static values.
+    // Evaluation reads the properties (the source pivot set mirrors them); look-at targets are
+    // not applied and nothing is cached, so `forceEval` changes nothing.
     FbxNodeTransformInputs GetTransformInputs(FbxTime time = FBXSDK_TIME_INFINITE) const;
     FbxAMatrix EvaluateLocalTransform(FbxTime time = FBXSDK_TIME_INFINITE, EPivotSet set = eSourcePivot,
                                       bool applyTarget = false, bool forceEval = false);
