@@ -21,7 +21,7 @@ std::unique_ptr<Built> buildScene()
     fbx::FbxManager *m = b->manager.get();
     fbx::FbxScene *s = b->scene = fbx::FbxScene::Create(m, "");
     s->GetGlobalSettings().SetSystemUnit(fbx::FbxSystemUnit::m);
-    s->GetGlobalSettings().SetAxisSystem(fbx::FbxAxisSystem::MayaYUp);
+    s->GetGlobalSettings().SetAxisSystem(fbx::FbxAxisSystem(fbx::FbxAxisSystem::eZAxis, fbx::FbxAxisSystem::eParityOdd, fbx::FbxAxisSystem::eRightHanded));
     s->GetGlobalSettings().SetTimeMode(fbx::FbxTime::eFrames30);
 
     auto *info = fbx::FbxDocumentInfo::Create(m, "");
@@ -192,7 +192,7 @@ TEST_P(ExportBuiltScene, ReadsBackWhatTheCallerSet)
     fbx::FbxScene &s = *r->scene;
 
     EXPECT_EQ(s.GetGlobalSettings().GetSystemUnit(), fbx::FbxSystemUnit::m);
-    EXPECT_EQ(s.GetGlobalSettings().GetAxisSystem(), fbx::FbxAxisSystem::MayaYUp);
+    EXPECT_EQ(s.GetGlobalSettings().GetAxisSystem(), fbx::FbxAxisSystem(fbx::FbxAxisSystem::eZAxis, fbx::FbxAxisSystem::eParityOdd, fbx::FbxAxisSystem::eRightHanded));
     EXPECT_EQ(s.GetGlobalSettings().GetTimeMode(), fbx::FbxTime::eFrames30);
     ASSERT_TRUE(s.GetSceneInfo());
     EXPECT_EQ(s.GetSceneInfo()->mTitle, "robot");

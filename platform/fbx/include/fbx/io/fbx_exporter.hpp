@@ -23,7 +23,7 @@ class FbxExporter : public FbxObject
 {
     FBX_OBJECT_CLASS(FbxExporter, FbxObject)
 public:
-    enum ERenamingMode { eNone, eMAYA_TO_FBX, eFBX_TO_MAYA };
+    enum ERenamingMode { eNone }; // names are written as they are
 
     bool Initialize(const char *fileName, int fileFormat = -1, FbxIOSettings *settings = nullptr);
     // One of the writer's version names ("FBX201300"...); false for any other.
