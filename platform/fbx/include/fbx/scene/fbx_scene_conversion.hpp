@@ -1,6 +1,6 @@
 // Scene-wide conversions that rewrite nodes: axis systems.
 //
-//   fbx::FbxConvertScene(*scene, fbx::FbxAxisSystem::MayaYUp);   // root children turned, curves remapped
+//   fbx::FbxConvertScene(*scene, fbx::FbxAxisSystem());   // Y up: root children turned, curves remapped
 #pragma once
 
 #include <fbx/eval/fbx_axis_system.hpp>
