@@ -47,7 +47,7 @@ class FbxExporter : public FbxObject
 {
     FBX_OBJECT_CLASS(FbxExporter, FbxObject)
 public:
-    enum ERenamingMode { eNone, eMAYA_TO_FBX, eFBX_TO_MAYA }; // objects are never renamed
+    enum ERenamingMode { eNone }; // objects are written under their own names
 
     // Chooses the output file and the writer (an index of the IO plug-in registry; -1 picks
     // the binary FBX writer). Fails for an empty name or a writer that is no FBX writer.
