@@ -86,6 +86,15 @@ std::unique_ptr<Built> buildScene()
     auto *skeleton = fbx::FbxSkeleton::Create(s, "");
     skeleton->SetSkeletonType(fbx::FbxSkeleton::eLimb);
     bone->SetNodeAttribute(skeleton);
+    // As an exporter's caller does: pivot set, properties set directly, a refresh, then a
+    // post-rotation set after the refresh.
+    bone->SetPivotState(fbx::FbxNode::eSourcePivot, fbx::FbxNode::ePivotActive);
+    bone->SetUseRotationSpaceForLimitOnly(fbx::FbxNode::eSourcePivot, false);
+    bone->SetQuaternionInterpolation(fbx::FbxNode::eSourcePivot, 0);
+    bone->FindProperty("RotationActive").Set(true);
+    bone->FindProperty("RotationOrder").Set(4);
+    bone->SetPreRotation(fbx::FbxNode::eSourcePivot, fbx::FbxVector4(10, 0, 0));
+    bone->UpdatePropertiesFromPivotsAndLimits();
     bone->SetPostRotation(fbx::FbxNode::eSourcePivot, fbx::FbxVector4(0, 0, 90));
     auto *skin = fbx::FbxSkin::Create(s, "Body_Skin");
     auto *cluster = fbx::FbxCluster::Create(s, "Cluster_Bone");
@@ -230,6 +239,9 @@ TEST_P(ExportBuiltScene, ReadsBackWhatTheCallerSet)
     ASSERT_TRUE(bone && bone->GetSkeleton());
     EXPECT_EQ(bone->GetSkeleton()->GetSkeletonType(), fbx::FbxSkeleton::eLimb);
     EXPECT_EQ(bone->FindProperty("PostRotation").Get<fbx::FbxDouble3>(), fbx::FbxDouble3(0, 0, 90));
+    EXPECT_EQ(bone->FindProperty("PreRotation").Get<fbx::FbxDouble3>(), fbx::FbxDouble3(10, 0, 0));
+    EXPECT_EQ(bone->FindProperty("RotationOrder").Get<int>(), 4);
+    EXPECT_TRUE(bone->FindProperty("RotationActive").Get<bool>());
     EXPECT_TRUE(bone->GetTransform().HasPostRotation());
     ASSERT_EQ(mesh->GetDeformerCount(fbx::FbxDeformer::eSkin), 1);
     auto *skin = static_cast<fbx::FbxSkin *>(mesh->GetDeformer(0, fbx::FbxDeformer::eSkin));

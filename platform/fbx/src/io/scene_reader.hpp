@@ -87,6 +87,16 @@ private:
         const doc::Record *properties;
     };
     std::vector<Template> mTemplates;
+    // Properties of the first object of each class once its template applied: later objects of
+    // that class start from a copy instead of reading the template again.
+    struct Prototype
+    {
+        const FbxClassId *classId;
+        std::string_view objectType;
+        std::size_t classPropertyCount;
+        std::vector<FbxPropertyData> properties;
+    };
+    std::vector<Prototype> mPrototypes;
     std::vector<std::pair<FbxObject *, const doc::Record *>> mDeferred; // read after connections
     std::vector<PendingShape> mPendingShapes;
     std::map<std::pair<const FbxMesh *, std::string>, FbxBlendShapeChannel *> mInlineChannels;

@@ -39,6 +39,27 @@ void FbxPropertyData::SetOwnedName(std::string text)
     nameLength = static_cast<std::uint32_t>(e.ownedName.size());
 }
 
+FbxPropertyData FbxPropertyData::CloneValue() const
+{
+    FbxPropertyData c;
+    c.type = type;
+    c.flags = flags;
+    c.number = number;
+    c.integer = integer;
+    if (extra) {
+        FbxPropertyExtra &e = c.Extra();
+        e.label = extra->label;
+        e.fileTypeName = extra->fileTypeName;
+        e.text = extra->text;
+        e.enumItems = extra->enumItems;
+    }
+    if (extra && name == extra->ownedName.c_str())
+        c.SetOwnedName(extra->ownedName);
+    else
+        c.SetStaticName(name);
+    return c;
+}
+
 FbxProperty FbxProperty::Create(FbxObject *object, const FbxDataType &type, const char *name, const char *label)
 {
     if (!object || !name)

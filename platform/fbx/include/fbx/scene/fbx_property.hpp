@@ -95,6 +95,8 @@ struct FbxPropertyData
             extra = std::make_unique<FbxPropertyExtra>();
         return *extra;
     }
+    // A copy with the same value and no connections.
+    FbxPropertyData CloneValue() const;
 
 private:
     static const FbxPropertyExtra &Empty()
