@@ -16,7 +16,7 @@ TEST(Exporter, AcceptsOnlyTheVersionNamesTheWriterLists)
     FbxExporter *exporter = FbxExporter::Create(manager.get(), "");
     ASSERT_TRUE(exporter->Initialize(file.path().c_str(), FbxIOPluginRegistry::kAsciiWriter));
     for (const ExportCase &c : kExportCases)
-        EXPECT_TRUE(exporter->SetFileExportVersion(c.versionName)) << c.versionName;
+        EXPECT_TRUE(exporter->SetFileExportVersion(c.versionName, FbxSceneRenamer::eNone)) << c.versionName;
     for (const char *name : {"FBX201400", "fbx201300", "FBX201300 ", "FBX2013", "", "7300"}) {
         EXPECT_FALSE(exporter->SetFileExportVersion(name)) << '"' << name << '"';
         EXPECT_NE(std::string(exporter->GetLastErrorString()).find("version"), std::string::npos);
