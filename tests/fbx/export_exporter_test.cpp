@@ -16,7 +16,7 @@ TEST(Exporter, AcceptsOnlyTheVersionNamesTheWriterLists)
     FbxExporter *exporter = FbxExporter::Create(manager.get(), "");
     ASSERT_TRUE(exporter->Initialize(file.path().c_str(), FbxIOPluginRegistry::kAsciiWriter));
     for (const ExportCase &c : kExportCases)
-        EXPECT_TRUE(exporter->SetFileExportVersion(c.versionName)) << c.versionName;
+        EXPECT_TRUE(exporter->SetFileExportVersion(c.versionName, FbxSceneRenamer::eNone)) << c.versionName;
     for (const char *name : {"FBX201400", "fbx201300", "FBX201300 ", "FBX2013", "", "7300"}) {
         EXPECT_FALSE(exporter->SetFileExportVersion(name)) << '"' << name << '"';
         EXPECT_NE(std::string(exporter->GetLastErrorString()).find("version"), std::string::npos);
@@ -105,6 +105,18 @@ TEST_P(ExportEdges, EmptySceneAwkwardNamesAndBareMeshComeBack)
     FbxMesh *bare = FbxMesh::Create(scene, "bare");
     bare->InitControlPoints(3);
     parent->SetNodeAttribute(bare);
+    // A polygon left open is no polygon yet: the file holds the closed ones only.
+    FbxMesh *open = FbxMesh::Create(scene, "open");
+    open->InitControlPoints(4);
+    for (int v : {0, 1, 2})
+        open->AddPolygon(v);
+    open->EndPolygon();
+    open->BeginPolygon();
+    open->AddPolygon(3);
+    open->AddPolygon(0);
+    FbxNode *openNode = FbxNode::Create(scene, "openNode");
+    scene->GetRootNode()->AddChild(openNode);
+    openNode->SetNodeAttribute(open);
     // A second node showing the same mesh.
     FbxNode *replica = FbxNode::Create(scene, "replica");
     scene->GetRootNode()->AddChild(replica);
@@ -115,6 +127,7 @@ TEST_P(ExportEdges, EmptySceneAwkwardNamesAndBareMeshComeBack)
     auto back = importFile(file.path());
     ASSERT_TRUE(back->ok) << back->error;
     expectSameScene(*scene, *back->scene, GetParam());
+    EXPECT_EQ(back->scene->FindNodeByName("openNode")->GetMesh()->GetPolygonVertexCount(), 3);
     const FbxMesh *shared = back->scene->FindNodeByName("replica")->GetMesh();
     ASSERT_NE(shared, nullptr);
     EXPECT_EQ(shared->GetNodeCount(), 2);

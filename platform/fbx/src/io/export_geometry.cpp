@@ -180,13 +180,15 @@ void writeMesh(ExportContext &ctx, const FbxMesh &mesh)
         addArray(geo, "Vertices", xyz);
     }
     {
-        // The last corner of each polygon is stored as -(index) - 1.
+        // The last corner of each polygon is stored as -(index) - 1. Corners of a polygon still
+        // being built belong to no polygon yet and are left out.
+        const int polygons = mesh.GetPolygonCount();
+        const int closed = polygons > 0 ? mesh.GetPolygonVertexIndex(polygons - 1) + mesh.GetPolygonSize(polygons - 1) : 0;
         const int *corners = mesh.GetPolygonVertices();
-        std::vector<int> encoded(corners, corners + mesh.GetPolygonVertexCount());
-        for (int p = 0; p < mesh.GetPolygonCount(); ++p) {
+        std::vector<int> encoded(corners, corners + closed);
+        for (int p = 0; p < polygons; ++p) {
             const int last = mesh.GetPolygonVertexIndex(p) + mesh.GetPolygonSize(p) - 1;
-            if (last >= 0 && last < static_cast<int>(encoded.size()))
-                encoded[static_cast<std::size_t>(last)] = -encoded[static_cast<std::size_t>(last)] - 1;
+            encoded[static_cast<std::size_t>(last)] = -encoded[static_cast<std::size_t>(last)] - 1;
         }
         addArray(geo, "PolygonVertexIndex", encoded);
     }

@@ -43,17 +43,23 @@ struct ExportOptions
 // The whole file as a record tree, ready for the document writers.
 doc::Document BuildExportDocument(const FbxScene &scene, const ExportOptions &options);
 
+// How objects are renamed on the way out: never, they keep their own names.
+struct FbxSceneRenamer
+{
+    enum ERenamingMode { eNone };
+};
+
 class FbxExporter : public FbxObject
 {
     FBX_OBJECT_CLASS(FbxExporter, FbxObject)
 public:
-    enum ERenamingMode { eNone, eMAYA_TO_FBX, eFBX_TO_MAYA }; // objects are never renamed
+    using ERenamingMode = FbxSceneRenamer::ERenamingMode;
 
     // Chooses the output file and the writer (an index of the IO plug-in registry; -1 picks
     // the binary FBX writer). Fails for an empty name or a writer that is no FBX writer.
     bool Initialize(const char *fileName, int fileFormat = -1, FbxIOSettings *settings = nullptr);
     // Picks one of the writer's version names ("FBX201300"...); false for any other name.
-    bool SetFileExportVersion(const char *versionName, ERenamingMode renamingMode = eNone);
+    bool SetFileExportVersion(const char *versionName, ERenamingMode renamingMode = FbxSceneRenamer::eNone);
     // The file version chosen (7300 for "FBX201300").
     int GetFileExportVersion() const { return static_cast<int>(mOptions.version); }
     void SetTimeStampMode(ExportTimeStamp mode) { mOptions.timeStamp = mode; }
