@@ -7,6 +7,7 @@
 #include "services/log_service.hpp"
 #include "services/message_service.hpp"
 #include "services/notifier_service.hpp"
+#include "services/scene_service.hpp"
 #include "services/selection_service.hpp"
 #include "services/thread_service.hpp"
 #include "services/user_value_service.hpp"
@@ -27,12 +28,14 @@ private:
     MessageServiceImpl messages_;
     UserValueServiceImpl userValues_;
     SpawnGateImpl spawnGate_;
+    SceneServiceImpl scene_;
+    MeshServiceImpl mesh_;
     CommandServiceImpl commands_;
     NotifierServiceImpl notifiers_;
     SelectionServiceImpl selection_;
     ValueServiceImpl values_;
 
-    HostFace lookupFace_, threadFace_, logFace_, messageFace_, userValueFace_, spawnGateFace_;
+    HostFace lookupFace_, threadFace_, logFace_, messageFace_, userValueFace_, spawnGateFace_, sceneFace_, meshFace_;
     HostFace commandFace_, notifierFace_, selectionFace_, valueFace_;
 };
 

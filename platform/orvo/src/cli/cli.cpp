@@ -38,6 +38,7 @@ int runCli(int argc, const char *const *argv, const CliEnvironment &env, std::os
 
     addModulesVerb(app, session);
     addCmdVerb(app, session);
+    addSceneVerbs(app, session);
 
     try {
         app.parse(argc, argv);

@@ -86,6 +86,9 @@ void ArgumentWriter::assign(const std::vector<CommandArgument> &arguments)
         taken[next] = true;
         assigned_.push_back({next, &argument});
     }
+    // Written in the order the text gives them.
+    std::sort(assigned_.begin(), assigned_.end(),
+              [](const Assigned &a, const Assigned &b) { return a.argument < b.argument; });
 }
 
 void ArgumentWriter::write(bool variableType)
@@ -117,7 +120,7 @@ void ArgumentWriter::writeOne(uint32_t index, const std::string &value)
         if (!number && type == "boolean")
             number = readBoolean(value);
         if (!number)
-            throw CommandError(ZR_E_INVALID, what + " takes " + (hints ? "one of " + choices(hints) : "an " + type) +
+            throw CommandError(ZR_E_INVALID, what + " takes " + (hints ? "one of " + choices(hints) : type == "boolean" ? "true or false" : "an integer") +
                                                  ", not '" + value + "'");
         rc = (*attrs_)->SetInt(attrs_, index, *number);
     } else if (kind == ValueKind::Float) {

@@ -3,6 +3,7 @@
 #include "services/text_buffer.hpp"
 
 #include <orvo/host_adapter.hpp>
+#include <orvo/scene/channel_def.hpp>
 
 #include <charconv>
 #include <cmath>
@@ -35,13 +36,12 @@ std::string formatNumber(double value)
 
 std::optional<ValueKind> plainValueKind(std::string_view typeName)
 {
-    if (typeName == "integer" || typeName == "boolean")
-        return ValueKind::Int;
-    if (typeName == "float" || typeName == "distance" || typeName == "time" || typeName == "angle" ||
-        typeName == "percent")
-        return ValueKind::Float;
-    if (typeName == "string")
-        return ValueKind::String;
+    switch (scene::valueKind(typeName)) {
+    case scene::ValueKind::Integer: return ValueKind::Int;
+    case scene::ValueKind::Float: return ValueKind::Float;
+    case scene::ValueKind::String: return ValueKind::String;
+    case scene::ValueKind::Object: break;
+    }
     return std::nullopt;
 }
 
@@ -103,6 +103,23 @@ uint32_t HostValue::Type()
     }
 }
 
+int32_t HostValue::intValue() const
+{
+    int32_t value = 0;
+    return ZR_SUCCEEDED(const_cast<HostValue *>(this)->GetInt(&value)) ? value : 0;
+}
+
+double HostValue::floatValue() const
+{
+    return number().value_or(0.0);
+}
+
+std::string HostValue::textValue() const
+{
+    const auto *text = std::get_if<std::string>(&value_);
+    return text ? *text : std::string();
+}
+
 std::optional<double> HostValue::number() const
 {
     if (const auto *i = std::get_if<int32_t>(&value_))
@@ -118,7 +135,7 @@ ZrResult HostValue::GetInt(int32_t *out)
     if (!out || !n || !std::isfinite(*n) || *n < std::numeric_limits<int32_t>::min() ||
         *n > std::numeric_limits<int32_t>::max())
         return ZR_E_INVALID;
-    *out = static_cast<int32_t>(*n);
+    *out = static_cast<int32_t>(std::lround(*n));
     return ZR_OK;
 }
 
@@ -165,7 +182,7 @@ ZrResult HostValue::SetFlt(double value)
              value > std::numeric_limits<int32_t>::max())
         return ZR_E_INVALID;
     else
-        value_ = static_cast<int32_t>(value);
+        value_ = static_cast<int32_t>(std::lround(value));
     return ZR_OK;
 }
 

@@ -37,6 +37,12 @@ public:
     ZrResult GetString(char *buffer, uint32_t size);
     ZrResult SetString(const char *text);
 
+    // What the value holds, for host code: 0 where it holds no number, empty for a number.
+    ValueKind kind() const { return kind_; }
+    int32_t intValue() const;
+    double floatValue() const;
+    std::string textValue() const;
+
     static const vt_IZrValue table;
 
 private:

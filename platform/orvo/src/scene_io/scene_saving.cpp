@@ -1,0 +1,137 @@
+#include <orvo/scene_io.hpp>
+
+#include "scene_io/server_candidates.hpp"
+
+#include <orvo_abi/module.h>
+#include <orvo_abi/saver.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <optional>
+#include <vector>
+#include <system_error>
+
+namespace orvo {
+namespace {
+
+std::string lowered(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// The text of one tag of a server instance's description, if it has it.
+std::optional<std::string> instanceTag(const InterfaceRef &instance, const char *tag)
+{
+    const InterfaceRef tags = instance.query(IID_IZrTagDescription);
+    if (!tags)
+        return std::nullopt;
+    auto *t = tags.as<vt_IZrTagDescription>();
+    const uint32_t count = (*t)->TagCount(t);
+    for (uint32_t i = 0; i < count; ++i) {
+        ZrTagDescRecord row{nullptr, nullptr, nullptr};
+        if (ZR_FAILED((*t)->DescribeTag(t, i, &row)))
+            break;
+        if (row.type && row.info && std::strcmp(row.type, tag) == 0)
+            return std::string(row.info);
+    }
+    return std::nullopt;
+}
+
+struct ChosenSaver {
+    std::string name;
+    InterfaceRef instance;
+};
+
+ChosenSaver chooseSaver(const Host &host, const std::filesystem::path &file, const std::string &wanted)
+{
+    std::string extension = file.extension().string();
+    if (!extension.empty())
+        extension.erase(0, 1);
+    for (const ServerCandidate &candidate : serversWith(host, IID_IZrSaver)) {
+        if (!wanted.empty() && candidate.name != wanted)
+            continue;
+        void *object = nullptr;
+        if (ZR_FAILED(candidate.module->generate(candidate.name.c_str(), candidate.iid, &object)) || !object)
+            continue;
+        InterfaceRef instance = InterfaceRef::adopt(object);
+        if (!wanted.empty())
+            return {candidate.name, std::move(instance)};
+        const auto dosType = instanceTag(instance, "saver.dosType");
+        if (dosType && !extension.empty() && lowered(*dosType) == lowered(extension))
+            return {candidate.name, std::move(instance)};
+    }
+    if (!wanted.empty())
+        throw SceneIoError("no saver named " + wanted);
+    throw SceneIoError("no saver writes ." + extension + " files (name one with --saver)");
+}
+
+// Where the saver writes before the output is replaced: beside it, so the rename stays on one
+// file system, and ending in the same name, so the extension is the output's.
+std::filesystem::path partialPath(const std::filesystem::path &file)
+{
+    return file.parent_path() / (".orvo-partial-" + std::to_string(::getpid()) + "-" + file.filename().string());
+}
+
+// Files a saver writes beside its output take their names from it ("<output>.xml"): they are
+// the partial file's name plus a suffix, and follow the output or go with it.
+std::vector<std::filesystem::path> companions(const std::filesystem::path &partial)
+{
+    std::vector<std::filesystem::path> found;
+    const std::string prefix = partial.filename().string();
+    std::error_code ec;
+    const std::filesystem::path dir = partial.parent_path().empty() ? "." : partial.parent_path();
+    for (const auto &entry : std::filesystem::directory_iterator(dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0)
+            found.push_back(entry.path());
+    }
+    return found;
+}
+
+void discard(const std::filesystem::path &partial)
+{
+    std::error_code ec;
+    std::filesystem::remove(partial, ec);
+    for (const auto &companion : companions(partial))
+        std::filesystem::remove(companion, ec);
+}
+
+} // namespace
+
+std::string saveScene(const Host &host, HostScene &scene, const std::filesystem::path &file, const SaveRequest &request)
+{
+    ChosenSaver saver = chooseSaver(host, file, request.saver);
+    const std::filesystem::path partial = partialPath(file);
+    std::error_code ec;
+    discard(partial);
+
+    auto *save = saver.instance.as<vt_IZrSaver>();
+    const std::string partialText = partial.string();
+    const ZrResult rc = (*save)->Save(save, scene.sceneInterface(), partialText.c_str(), request.monitor);
+    if (ZR_FAILED(rc)) {
+        discard(partial);
+        throw SceneIoError("saver " + saver.name + " failed to write " + file.string() + " (" + resultText(rc) + ")");
+    }
+    if (!std::filesystem::is_regular_file(partial, ec)) {
+        discard(partial);
+        throw SceneIoError("saver " + saver.name + " reported success but wrote no file for " + file.string());
+    }
+    const std::size_t prefix = partial.filename().string().size();
+    for (const auto &companion : companions(partial)) {
+        const std::string suffix = companion.filename().string().substr(prefix);
+        std::filesystem::rename(companion, file.string() + suffix, ec);
+    }
+    std::filesystem::rename(partial, file, ec);
+    if (ec) {
+        const std::string reason = ec.message();
+        discard(partial);
+        throw SceneIoError("cannot write " + file.string() + ": " + reason);
+    }
+    return saver.name;
+}
+
+} // namespace orvo
