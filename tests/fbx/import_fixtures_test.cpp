@@ -95,6 +95,43 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ImportFixture, testing::ValuesIn(kFixtures), 
     return name;
 });
 
+// Global settings of the unit and axis variants of one scene.
+TEST(ImportFixtureSettings, UnitsAndUpAxesOfTheHierarchyVariants)
+{
+    struct Case
+    {
+        const char *file;
+        double centimetresPerUnit;
+        fbx::FbxAxisSystem::EUpVector up;
+        int upSign;
+    };
+    const Case cases[] = {
+        {"blender/hierarchy_scene_feet_scale_units.fbx", 30.48, fbx::FbxAxisSystem::eYAxis, 1},
+        {"blender/hierarchy_units_scale_all_x2_5.fbx", 250.0, fbx::FbxAxisSystem::eYAxis, 1},
+        {"blender/hierarchy_units_scale_custom_0_5.fbx", 0.5, fbx::FbxAxisSystem::eYAxis, 1},
+        {"blender/hierarchy_units_scale_units.fbx", 100.0, fbx::FbxAxisSystem::eYAxis, 1},
+        {"blender/hierarchy_xup_bake_space.fbx", -1, fbx::FbxAxisSystem::eXAxis, 1},
+        {"blender/hierarchy_zup.fbx", -1, fbx::FbxAxisSystem::eZAxis, 1},
+    };
+    for (const Case &c : cases) {
+        const auto path = ORVO_FIXTURE(c.file);
+        ORVO_REQUIRE_FIXTURE(path);
+        auto r = importFile(path.string());
+        ASSERT_TRUE(r->ok) << c.file;
+        const fbx::FbxGlobalSettings &gs = r->scene->GetGlobalSettings();
+        if (c.centimetresPerUnit > 0) {
+            EXPECT_NEAR(gs.GetSystemUnit().GetScaleFactor(), c.centimetresPerUnit, 1e-6) << c.file;
+        }
+        int sign = 0;
+        EXPECT_EQ(gs.GetAxisSystem().GetUpVector(sign), c.up) << c.file;
+        EXPECT_EQ(sign, c.upSign) << c.file;
+        int major = 0, minor = 0, revision = 0;
+        r->importer->GetFileVersion(major, minor, revision);
+        EXPECT_EQ(major * 100 + minor * 10 + revision, 740) << c.file;
+        EXPECT_NE(std::string(r->importer->GetFileHeaderInfo()->mCreator).find("Blender"), std::string::npos);
+    }
+}
+
 // Assimp 6 names the scaling property "Lcl Scale" in its curve links; the curves still arrive.
 TEST(ImportOtherTools, ScaleCurvesOfAssimpFilesReachTheirNodes)
 {
