@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 using fbx_test::countScene;
@@ -94,6 +96,97 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ImportFixture, testing::ValuesIn(kFixtures), 
             ch = '_';
     return name;
 });
+
+// Global settings of the unit and axis variants of one scene.
+TEST(ImportFixtureSettings, UnitsAndUpAxesOfTheHierarchyVariants)
+{
+    struct Case
+    {
+        const char *file;
+        double centimetresPerUnit;
+        fbx::FbxAxisSystem::EUpVector up;
+        int upSign;
+    };
+    const Case cases[] = {
+        {"blender/hierarchy_scene_feet_scale_units.fbx", 30.48, fbx::FbxAxisSystem::eYAxis, 1},
+        {"blender/hierarchy_units_scale_all_x2_5.fbx", 250.0, fbx::FbxAxisSystem::eYAxis, 1},
+        {"blender/hierarchy_units_scale_custom_0_5.fbx", 0.5, fbx::FbxAxisSystem::eYAxis, 1},
+        {"blender/hierarchy_units_scale_units.fbx", 100.0, fbx::FbxAxisSystem::eYAxis, 1},
+        {"blender/hierarchy_xup_bake_space.fbx", -1, fbx::FbxAxisSystem::eXAxis, 1},
+        {"blender/hierarchy_zup.fbx", -1, fbx::FbxAxisSystem::eZAxis, 1},
+    };
+    for (const Case &c : cases) {
+        const auto path = ORVO_FIXTURE(c.file);
+        ORVO_REQUIRE_FIXTURE(path);
+        auto r = importFile(path.string());
+        ASSERT_TRUE(r->ok) << c.file;
+        const fbx::FbxGlobalSettings &gs = r->scene->GetGlobalSettings();
+        if (c.centimetresPerUnit > 0) {
+            EXPECT_NEAR(gs.GetSystemUnit().GetScaleFactor(), c.centimetresPerUnit, 1e-6) << c.file;
+        }
+        int sign = 0;
+        EXPECT_EQ(gs.GetAxisSystem().GetUpVector(sign), c.up) << c.file;
+        EXPECT_EQ(sign, c.upSign) << c.file;
+        int major = 0, minor = 0, revision = 0;
+        r->importer->GetFileVersion(major, minor, revision);
+        EXPECT_EQ(major * 100 + minor * 10 + revision, 740) << c.file;
+        EXPECT_NE(std::string(r->importer->GetFileHeaderInfo()->mCreator).find("Blender"), std::string::npos);
+    }
+}
+
+// Values the fixtures were built with: cameras, lights, frame rate, UV sets, shape weights.
+TEST(ImportFixtureValues, CamerasLightsUvSetsAndShapeKeysCarryTheirSettings)
+{
+    const auto lightsPath = ORVO_FIXTURE("blender/camera_lights_anim.fbx");
+    const auto meshPath = ORVO_FIXTURE("blender/mesh_attributes.fbx");
+    const auto shapePath = ORVO_FIXTURE("blender/shape_keys_anim.fbx");
+    ORVO_REQUIRE_FIXTURE(lightsPath);
+    ORVO_REQUIRE_FIXTURE(meshPath);
+    ORVO_REQUIRE_FIXTURE(shapePath);
+
+    auto lights = importFile(lightsPath.string());
+    ASSERT_TRUE(lights->ok);
+    fbx::FbxScene &s = *lights->scene;
+    auto projection = [&](const char *name) {
+        return s.FindNodeByName(name)->GetCamera()->FindProperty("CameraProjectionType").Get<int>();
+    };
+    EXPECT_EQ(projection("CamPersp"), fbx::FbxCamera::ePerspective);
+    EXPECT_EQ(projection("CamOrtho"), fbx::FbxCamera::eOrthogonal);
+    auto lightType = [&](const char *name) { return s.FindNodeByName(name)->GetLight()->FindProperty("LightType").Get<int>(); };
+    EXPECT_EQ(lightType("PointLamp"), fbx::FbxLight::ePoint);
+    EXPECT_EQ(lightType("SpotLamp"), fbx::FbxLight::eSpot);
+    EXPECT_EQ(lightType("SunLamp"), fbx::FbxLight::eDirectional);
+    EXPECT_EQ(lightType("AreaLamp"), fbx::FbxLight::eArea);
+    EXPECT_NEAR(s.FindNodeByName("SpotLamp")->GetLight()->FindProperty("OuterAngle").Get<double>(), 40.0, 1e-3);
+    const auto &gs = s.GetGlobalSettings();
+    const double rate = gs.GetTimeMode() == fbx::FbxTime::eCustom ? gs.GetCustomFrameRate() : fbx::FbxTime::GetFrameRate(gs.GetTimeMode());
+    EXPECT_NEAR(rate, 60.0, 1e-9);
+
+    auto mesh = importFile(meshPath.string());
+    ASSERT_TRUE(mesh->ok);
+    fbx::FbxStringList uvSets;
+    mesh->scene->GetSrcObject<fbx::FbxMesh>(0)->GetUVSetNames(uvSets);
+    ASSERT_EQ(uvSets.GetCount(), 2);
+    EXPECT_STREQ(uvSets[0], "UVMap");
+    EXPECT_STREQ(uvSets[1], "Lightmap");
+
+    auto shapes = importFile(shapePath.string());
+    ASSERT_TRUE(shapes->ok);
+    std::vector<std::pair<std::string, double>> channels;
+    for (int i = 0; i < shapes->scene->GetSrcObjectCount<fbx::FbxBlendShapeChannel>(); ++i) {
+        const auto *ch = shapes->scene->GetSrcObject<fbx::FbxBlendShapeChannel>(i);
+        channels.emplace_back(ch->Name(), ch->FindProperty("DeformPercent").Get<double>());
+        ASSERT_EQ(ch->GetTargetShapeCount(), 1) << ch->Name();
+        const fbx::FbxShape *shape = ch->GetTargetShape(0);
+        ASSERT_TRUE(shape->GetBaseGeometry());
+        EXPECT_EQ(shape->GetControlPointsCount(), shape->GetBaseGeometry()->GetControlPointsCount());
+    }
+    ASSERT_EQ(channels.size(), 3u);
+    bool staticKey = false;
+    for (const auto &[name, percent] : channels)
+        staticKey |= std::fabs(percent - 35.0) < 1e-6;
+    EXPECT_TRUE(staticKey) << "the second mesh's key stays at 35%";
+}
 
 // Assimp 6 names the scaling property "Lcl Scale" in its curve links; the curves still arrive.
 TEST(ImportOtherTools, ScaleCurvesOfAssimpFilesReachTheirNodes)
