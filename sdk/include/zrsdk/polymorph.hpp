@@ -202,7 +202,11 @@ public:
     InterfaceObject *SpawnAggregate(InterfaceObject *, const ZrGuid *iid) override
     {
         CZrGenericPolymorph *inner = m_list ? m_list->Find(iid) : nullptr;
-        return inner ? inner->Spawn(nullptr) : nullptr;
+        if (!inner)
+            return nullptr;
+        // The asked face when the inner polymorph has it: its first face may be another
+        // interface, and answering that for this identifier would hand the caller a wrong table.
+        return inner->Spawn(inner->FindInterface(iid) ? iid : nullptr);
     }
 
 private:
