@@ -216,6 +216,22 @@ TEST(PolymorphAggregation, AnswersTheAskedFaceOfTheInnerPolymorph)
     EXPECT_EQ(ZrRelease(a), 0);
 }
 
+TEST(PolymorphAggregation, ListWithoutObjectsAnswersNoInterface)
+{
+    OuterPolymorph outer;
+    outer.AddFace<CZrImpl_Loader1>();
+    auto list = std::make_unique<PolymorphList>();
+    list->Append(nullptr);   // an interface node that has not built its polymorph
+    EXPECT_TRUE(list->Empty());
+    outer.SetList(std::move(list));
+
+    InterfaceObject *a = outer.Spawn(nullptr);
+    void *value = &value;
+    EXPECT_EQ(ZrQueryInterface(a, &IID_IZrValue, &value), ZR_E_NOINTERFACE);
+    EXPECT_EQ(value, nullptr);
+    EXPECT_EQ(ZrRelease(a), 0);
+}
+
 TEST(PolymorphCounting, PlainWithoutThreadingAtomicWithIt)
 {
     CZrPolymorph<Triple> poly;

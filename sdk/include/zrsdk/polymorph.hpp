@@ -176,7 +176,12 @@ public:
 // Further polymorphs whose interfaces an extended polymorph's instances answer by aggregation.
 class PolymorphList {
 public:
-    void Append(CZrGenericPolymorph *polymorph) { m_items.push_back(polymorph); }
+    // A node with no object yet has nothing to aggregate; a null here would crash every query.
+    void Append(CZrGenericPolymorph *polymorph)
+    {
+        if (polymorph)
+            m_items.push_back(polymorph);
+    }
     bool Supports(const ZrGuid *iid) const { return Find(iid) != nullptr; }
     CZrGenericPolymorph *Find(const ZrGuid *iid) const;
     size_t Size() const { return m_items.size(); }
