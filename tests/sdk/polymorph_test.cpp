@@ -190,6 +190,48 @@ TEST(PolymorphAggregation, InnerInstanceHoldsItsOuterUntilReleased)
     EXPECT_EQ(g_deleted, 1);
 }
 
+// An inner polymorph whose first face is not the asked interface still answers that interface.
+class InnerPair : public CZrImpl_Saver, public CZrImpl_Value {
+public:
+    uint32_t Type() override { return ZR_VALUE_INT; }
+};
+
+TEST(PolymorphAggregation, AnswersTheAskedFaceOfTheInnerPolymorph)
+{
+    CZrPolymorph<InnerPair> inner;
+    inner.AddFace<CZrImpl_Saver>().AddFace<CZrImpl_Value>();
+    OuterPolymorph outer;
+    outer.AddFace<CZrImpl_Loader1>();
+    auto list = std::make_unique<PolymorphList>();
+    list->Append(&inner);
+    outer.SetList(std::move(list));
+
+    InterfaceObject *a = outer.Spawn(nullptr);
+    void *value = nullptr;
+    ASSERT_EQ(ZrQueryInterface(a, &IID_IZrValue, &value), ZR_OK);
+    EXPECT_EQ(static_cast<InterfaceObject *>(value)->table, inner.FindInterface(&IID_IZrValue)->table);
+    auto **v = As<vt_IZrValue>(value);
+    EXPECT_EQ((*v)->Type(v), uint32_t(ZR_VALUE_INT));
+    ZrRelease(value);
+    EXPECT_EQ(ZrRelease(a), 0);
+}
+
+TEST(PolymorphAggregation, ListWithoutObjectsAnswersNoInterface)
+{
+    OuterPolymorph outer;
+    outer.AddFace<CZrImpl_Loader1>();
+    auto list = std::make_unique<PolymorphList>();
+    list->Append(nullptr);   // an interface node that has not built its polymorph
+    EXPECT_TRUE(list->Empty());
+    outer.SetList(std::move(list));
+
+    InterfaceObject *a = outer.Spawn(nullptr);
+    void *value = &value;
+    EXPECT_EQ(ZrQueryInterface(a, &IID_IZrValue, &value), ZR_E_NOINTERFACE);
+    EXPECT_EQ(value, nullptr);
+    EXPECT_EQ(ZrRelease(a), 0);
+}
+
 TEST(PolymorphCounting, PlainWithoutThreadingAtomicWithIt)
 {
     CZrPolymorph<Triple> poly;

@@ -183,7 +183,12 @@ public:
 // Further polymorphs whose interfaces an extended polymorph's instances answer by aggregation.
 class PolymorphList {
 public:
-    void Append(CZrGenericPolymorph *polymorph) { m_items.push_back(polymorph); }
+    // A node with no object yet has nothing to aggregate; a null here would crash every query.
+    void Append(CZrGenericPolymorph *polymorph)
+    {
+        if (polymorph)
+            m_items.push_back(polymorph);
+    }
     bool Supports(const ZrGuid *iid) const { return Find(iid) != nullptr; }
     CZrGenericPolymorph *Find(const ZrGuid *iid) const;
     size_t Size() const { return m_items.size(); }
@@ -209,7 +214,11 @@ public:
     InterfaceObject *SpawnAggregate(InterfaceObject *, const ZrGuid *iid) override
     {
         CZrGenericPolymorph *inner = m_list ? m_list->Find(iid) : nullptr;
-        return inner ? inner->Spawn(nullptr) : nullptr;
+        if (!inner)
+            return nullptr;
+        // The asked face when the inner polymorph has it: its first face may be another
+        // interface, and answering that for this identifier would hand the caller a wrong table.
+        return inner->Spawn(inner->FindInterface(iid) ? iid : nullptr);
     }
 
 private:
