@@ -11,9 +11,8 @@ using namespace fbx;
 
 namespace {
 
-const FbxAxisSystem kPredefined[] = {FbxAxisSystem::MayaZUp, FbxAxisSystem::MayaYUp, FbxAxisSystem::Max,
-                                     FbxAxisSystem::Motionbuilder, FbxAxisSystem::OpenGL, FbxAxisSystem::DirectX,
-                                     FbxAxisSystem::Lightwave,
+const FbxAxisSystem kPredefined[] = {FbxAxisSystem::ZUp, FbxAxisSystem::YUp, FbxAxisSystem::OpenGL,
+                                     FbxAxisSystem::DirectX,
                                      // and some that only a file would give
                                      FbxAxisSystem(-FbxAxisSystem::eYAxis, FbxAxisSystem::eParityEven, FbxAxisSystem::eRightHanded),
                                      FbxAxisSystem(FbxAxisSystem::eXAxis, -FbxAxisSystem::eParityOdd, FbxAxisSystem::eLeftHanded)};
@@ -49,8 +48,8 @@ TEST(EvalAxisSystem, ConversionsMapUpAndFrontBetweenEveryPair)
 TEST(EvalAxisSystem, FileAxesRoundTripAndPredefinedMeanings)
 {
     FbxAxisSystem read;
-    ASSERT_TRUE(FbxAxisSystem::FromFileAxes({1, 1, 2, 1, 0, 1}, read));   // Maya Y-up
-    EXPECT_EQ(read, FbxAxisSystem::MayaYUp);
+    ASSERT_TRUE(FbxAxisSystem::FromFileAxes({1, 1, 2, 1, 0, 1}, read));   // Y up, right-handed
+    EXPECT_EQ(read, FbxAxisSystem::YUp);
     ASSERT_TRUE(FbxAxisSystem::FromFileAxes({2, 1, 1, -1, 0, 1}, read));  // Blender: Z up, front -Y
     int sign = 0;
     EXPECT_EQ(read.GetUpVector(sign), FbxAxisSystem::eZAxis);
@@ -58,21 +57,23 @@ TEST(EvalAxisSystem, FileAxesRoundTripAndPredefinedMeanings)
     EXPECT_EQ(read.GetFrontVector(sign), FbxAxisSystem::eParityOdd);
     EXPECT_EQ(sign, -1);
     EXPECT_EQ(read.GetCoorSystem(), FbxAxisSystem::eRightHanded);
-    EXPECT_EQ(read, FbxAxisSystem::Max);
+    EXPECT_EQ(read, FbxAxisSystem::ZUp);
     ASSERT_TRUE(FbxAxisSystem::FromFileAxes({1, 1, 2, 1, 0, -1}, read));  // right axis flipped
     EXPECT_EQ(read, FbxAxisSystem::DirectX);
     // The right-hand axis of each predefined system.
     const struct { FbxAxisSystem system; FbxVector4 right; } rights[] = {
-        {FbxAxisSystem::MayaZUp, {1, 0, 0}}, {FbxAxisSystem::MayaYUp, {1, 0, 0}}, {FbxAxisSystem::Max, {1, 0, 0}},
-        {FbxAxisSystem::Motionbuilder, {1, 0, 0}}, {FbxAxisSystem::OpenGL, {1, 0, 0}},
-        {FbxAxisSystem::DirectX, {-1, 0, 0}}, {FbxAxisSystem::Lightwave, {-1, 0, 0}},
+        {FbxAxisSystem::ZUp, {1, 0, 0}}, {FbxAxisSystem::YUp, {1, 0, 0}}, {FbxAxisSystem::OpenGL, {1, 0, 0}},
+        {FbxAxisSystem::DirectX, {-1, 0, 0}},
     };
     for (const auto &r : rights)
         expectVector(r.system.RightDirection(), r.right, "right axis");
 
-    EXPECT_EQ(FbxAxisSystem(FbxAxisSystem::eMayaYUp), FbxAxisSystem::MayaYUp);
-    EXPECT_EQ(FbxAxisSystem::MayaZUp, FbxAxisSystem::Max);
-    EXPECT_NE(FbxAxisSystem::MayaYUp, FbxAxisSystem::MayaZUp);
+    EXPECT_EQ(FbxAxisSystem(FbxAxisSystem::eYUp), FbxAxisSystem::YUp);
+    // The repeated numbers name the same axes as the first ones.
+    EXPECT_EQ(FbxAxisSystem(FbxAxisSystem::EPreDefinedAxisSystem(2)), FbxAxisSystem::ZUp);
+    EXPECT_EQ(FbxAxisSystem(FbxAxisSystem::EPreDefinedAxisSystem(3)), FbxAxisSystem::YUp);
+    EXPECT_EQ(FbxAxisSystem(FbxAxisSystem::EPreDefinedAxisSystem(6)), FbxAxisSystem::DirectX);
+    EXPECT_NE(FbxAxisSystem::YUp, FbxAxisSystem::ZUp);
     for (const FbxAxisSystem &s : kPredefined) {
         FbxAxisSystem back;
         ASSERT_TRUE(FbxAxisSystem::FromFileAxes(s.ToFileAxes(), back));
@@ -84,11 +85,11 @@ TEST(EvalAxisSystem, RejectsFileAxesThatNameNoSystem)
 {
     const FbxFileAxes bad[] = {{1, 1, 1, 1, 0, 1}, {3, 1, 2, 1, 0, 1}, {-1, 1, 2, 1, 0, 1}, {1, 0, 2, 1, 0, 1}, {2, 1, 0, 1, 0, 1}};
     for (const FbxFileAxes &a : bad) {
-        FbxAxisSystem out = FbxAxisSystem::Lightwave;
+        FbxAxisSystem out = FbxAxisSystem::DirectX;
         std::string problem;
         EXPECT_FALSE(FbxAxisSystem::FromFileAxes(a, out, &problem));
         EXPECT_FALSE(problem.empty());
-        EXPECT_EQ(out, FbxAxisSystem::Lightwave);
+        EXPECT_EQ(out, FbxAxisSystem::DirectX);
     }
 }
 
@@ -107,7 +108,7 @@ TEST(EvalAxisSystem, RootChildConversionPremultipliesTheLocalMatrix)
     for (bool active : {true, false}) {
         FbxNodeTransformInputs in = animated;
         in.rotationActive = active;
-        const FbxAMatrix r = FbxAxisSystem::MayaZUp.GetConversionRotation(FbxAxisSystem::MayaYUp);
+        const FbxAMatrix r = FbxAxisSystem::ZUp.GetConversionRotation(FbxAxisSystem::YUp);
         const FbxAMatrix expected = r * FbxEvaluateLocalTransform(in);
         ASSERT_TRUE(FbxApplyAxisRotationToRootChild(r, in));
         const FbxAMatrix got = FbxEvaluateLocalTransform(in);
@@ -121,19 +122,19 @@ TEST(EvalAxisSystem, RootChildConversionPremultipliesTheLocalMatrix)
     // Z-up to Y-up on a plain node: a quarter turn back about X in the pre-rotation.
     FbxNodeTransformInputs plain;
     plain.translation = FbxVector4(1, 2, 3);
-    ASSERT_TRUE(FbxApplyAxisRotationToRootChild(FbxAxisSystem::Max.GetConversionRotation(FbxAxisSystem::MayaYUp), plain));
+    ASSERT_TRUE(FbxApplyAxisRotationToRootChild(FbxAxisSystem::ZUp.GetConversionRotation(FbxAxisSystem::YUp), plain));
     expectVector(plain.preRotation, FbxVector4(-90, 0, 0), "pre-rotation");
     expectVector(plain.translation, FbxVector4(1, 3, -2), "translation");
     EXPECT_TRUE(plain.rotationActive);
 
     FbxNodeTransformInputs in;
-    const FbxAMatrix mirror = FbxAxisSystem::MayaYUp.GetConversionMatrix(FbxAxisSystem::DirectX);
+    const FbxAMatrix mirror = FbxAxisSystem::YUp.GetConversionMatrix(FbxAxisSystem::DirectX);
     EXPECT_FALSE(FbxApplyAxisRotationToRootChild(mirror, in));
 }
 
 TEST(EvalAxisSystem, TranslationChannelsOfAPermutingRotation)
 {
-    const FbxAMatrix r = FbxAxisSystem::MayaZUp.GetConversionRotation(FbxAxisSystem::MayaYUp);
+    const FbxAMatrix r = FbxAxisSystem::ZUp.GetConversionRotation(FbxAxisSystem::YUp);
     int source[3];
     double sign[3];
     ASSERT_TRUE(FbxAxisChannelMap(r, source, sign));

@@ -38,8 +38,9 @@ FbxAMatrix fromColumns(const FbxVector4 &a, const FbxVector4 &b, const FbxVector
 
 FbxAxisSystem::FbxAxisSystem(EPreDefinedAxisSystem predefined)
 {
-    const FbxAxisSystem *const kTable[] = {&MayaZUp, &MayaYUp, &Max, &Motionbuilder, &OpenGL, &DirectX, &Lightwave};
-    *this = *kTable[predefined >= eMayaZUp && predefined <= eLightwave ? predefined : eMayaYUp];
+    const FbxAxisSystem *const kTable[] = {&ZUp, &YUp, &ZUp, &YUp, &OpenGL, &DirectX, &DirectX};
+    const int n = static_cast<int>(predefined);
+    *this = *kTable[n >= 0 && n < 7 ? n : int(eYUp)];
 }
 
 FbxAxisSystem::EUpVector FbxAxisSystem::GetUpVector(int &s) const

@@ -5,7 +5,7 @@
 //   if (!fbx::FbxAxisSystem::FromFileAxes({1, 1, 2, 1, 0, 1}, file, &problem)) warn(problem);
 //   int sign = 0;
 //   if (file.GetUpVector(sign) == fbx::FbxAxisSystem::eZAxis) ...
-//   fbx::FbxAMatrix r = file.GetConversionRotation(fbx::FbxAxisSystem::MayaYUp);
+//   fbx::FbxAMatrix r = file.GetConversionRotation(fbx::FbxAxisSystem::YUp);
 //
 // Up and front are signed axes; front is given by parity: of the two axes that are not up,
 // even parity picks the first (X before Y before Z), odd the second. The right-hand ("coord")
@@ -32,15 +32,13 @@ public:
     enum EUpVector { eXAxis = 1, eYAxis = 2, eZAxis = 3 };
     enum EFrontVector { eParityEven = 1, eParityOdd = 2 };
     enum ECoordSystem { eRightHanded = 0, eLeftHanded = 1 };
-    enum EPreDefinedAxisSystem { eMayaZUp = 0, eMayaYUp, eMax, eMotionBuilder, eOpenGL, eDirectX, eLightwave };
+    // The predefined systems by their number; 2, 3 and 6 repeat 0, 1 and 5.
+    enum EPreDefinedAxisSystem { eZUp = 0, eYUp = 1, eOpenGL = 4, eDirectX = 5 };
 
-    static const FbxAxisSystem MayaZUp;
-    static const FbxAxisSystem MayaYUp;
-    static const FbxAxisSystem Max;
-    static const FbxAxisSystem Motionbuilder;
-    static const FbxAxisSystem OpenGL;
-    static const FbxAxisSystem DirectX;
-    static const FbxAxisSystem Lightwave;
+    static const FbxAxisSystem ZUp;       // right-handed, Z up, facing along -Y
+    static const FbxAxisSystem YUp;       // right-handed, Y up: predefined system 1
+    static const FbxAxisSystem OpenGL;    // the same axes as YUp
+    static const FbxAxisSystem DirectX;   // left-handed, Y up
 
     constexpr FbxAxisSystem() = default;   // Y up, odd front parity, right-handed
     // A negative up or front value (e.g. -eZAxis) points that axis the other way; values that
@@ -88,13 +86,10 @@ private:
 // Constant-initialised, so other static objects may copy them safely. Z-up systems face the
 // viewer along -Y (so +X is right); Y-up ones along +Z, with +X right when right-handed and -X
 // when left-handed.
-inline constexpr FbxAxisSystem FbxAxisSystem::MayaZUp{eZAxis, -eParityOdd, eRightHanded};
-inline constexpr FbxAxisSystem FbxAxisSystem::MayaYUp{eYAxis, eParityOdd, eRightHanded};
-inline constexpr FbxAxisSystem FbxAxisSystem::Max{eZAxis, -eParityOdd, eRightHanded};
-inline constexpr FbxAxisSystem FbxAxisSystem::Motionbuilder{eYAxis, eParityOdd, eRightHanded};
+inline constexpr FbxAxisSystem FbxAxisSystem::ZUp{eZAxis, -eParityOdd, eRightHanded};
+inline constexpr FbxAxisSystem FbxAxisSystem::YUp{eYAxis, eParityOdd, eRightHanded};
 inline constexpr FbxAxisSystem FbxAxisSystem::OpenGL{eYAxis, eParityOdd, eRightHanded};
 inline constexpr FbxAxisSystem FbxAxisSystem::DirectX{eYAxis, eParityOdd, eLeftHanded};
-inline constexpr FbxAxisSystem FbxAxisSystem::Lightwave{eYAxis, eParityOdd, eLeftHanded};
 
 // What scene conversion does to one child of the root: new local = rotation * old local.
 // The rotation goes into the pre-rotation (switching the rotation space on, with XYZ order and no
