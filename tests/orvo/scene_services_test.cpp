@@ -139,6 +139,18 @@ TEST_F(SceneServicesTest, NewMeshesFillTriangleGroupsOneSurfacePerMaterial)
     EXPECT_STREQ(material, "wood");
     void *third = nullptr;
     EXPECT_EQ(CALL(IZrTriangleGroup, group, GetSurface, 2, &third), ZR_E_OUTOFRANGE);
+
+    // Refilling the group from an empty mesh leaves the surface handed out as it was.
+    const float *positions = CALL(IZrTriangleSurface, surface, VertexMapData, 0);
+    void *empty = nullptr;
+    CALL(IZrMeshService, meshes.get(), NewMesh, &empty);
+    InterfaceRef emptyRef = InterfaceRef::adopt(empty);
+    ASSERT_EQ(CALL(IZrMeshService, meshes.get(), MeshToTriangleGroup, group, empty), ZR_OK);
+    EXPECT_EQ(CALL(IZrTriangleGroup, group, GetSurface, 0, &third), ZR_E_OUTOFRANGE);
+    CALL(IZrTriangleSurface, surface, GetSize, &pointCount, &triangleCount);
+    EXPECT_EQ(triangleCount, 2);
+    EXPECT_EQ(CALL(IZrTriangleSurface, surface, VertexMapData, 0), positions);
+    EXPECT_FLOAT_EQ(positions[3], 1.0f);
 }
 
 TEST_F(SceneServicesTest, ValuesConvertAndHintsTranslate)
