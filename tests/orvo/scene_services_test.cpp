@@ -8,6 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
 
 #include "abi_calls.hpp"
 
@@ -323,6 +327,62 @@ TEST_F(SceneServicesTest, LoaderOptionsAreHeldUntilReplacedAndGoWithTheHost)
     }
     host_.reset();
     EXPECT_EQ(second.refs, 1);
+}
+
+// A PNG header with its IHDR chunk of the given colour type, then the chunks named.
+std::string png(unsigned char colourType, std::initializer_list<const char *> chunks)
+{
+    std::string bytes("\x89PNG\r\n\x1a\n", 8);
+    bytes += std::string("\0\0\0\x0dIHDR", 8);
+    std::string ihdr(13, '\0');
+    ihdr[3] = 1, ihdr[7] = 1, ihdr[8] = 8, ihdr[9] = static_cast<char>(colourType);
+    bytes += ihdr + std::string(4, '\0');
+    for (const char *name : chunks)
+        bytes += std::string("\0\0\0\x01", 4) + name + std::string(1, '\0') + std::string(4, '\0');
+    return bytes;
+}
+
+std::string tga(unsigned char descriptor)
+{
+    std::string bytes(18, '\0');
+    bytes[2] = 2, bytes[16] = 32, bytes[17] = static_cast<char>(descriptor);
+    return bytes;
+}
+
+TEST_F(SceneServicesTest, ImagesSayWhetherTheyCarryAlpha)
+{
+    InterfaceRef images = service(IID_IZrImageService);
+    ASSERT_TRUE(images);
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("orvo-images-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    struct Case {
+        const char *name;
+        std::string bytes;
+        uint32_t format;
+    };
+    const Case cases[] = {
+        {"rgba.png", png(6, {"IDAT"}), 4},
+        {"grey_alpha.png", png(4, {}), 4},
+        {"keyed.png", png(2, {"PLTE", "tRNS", "IDAT"}), 4},
+        {"opaque.png", png(2, {"IDAT", "tRNS"}), 0},
+        {"truncated.png", png(6, {}).substr(0, 20), 0},
+        {"alpha.tga", tga(8), 4},
+        {"opaque.tga", tga(0), 0},
+        {"photo.jpg", "\xff\xd8\xff\xe0 not looked into", 0},
+    };
+    for (const Case &c : cases) {
+        const std::string path = (dir / c.name).string();
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        void *image = nullptr;
+        ASSERT_EQ(CALL(IZrImageService, images.get(), Load, &image, path.c_str()), ZR_OK) << c.name;
+        EXPECT_EQ(CALL(IZrImage, image, Format), c.format) << c.name;
+        ZrRelease(image);
+    }
+    void *none = nullptr;
+    const std::string missing = (dir / "missing.png").string();
+    EXPECT_EQ(CALL(IZrImageService, images.get(), Load, &none, missing.c_str()), ZR_E_NOTFOUND);
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

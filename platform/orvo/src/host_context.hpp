@@ -8,6 +8,7 @@
 #include "services/message_service.hpp"
 #include "services/notifier_service.hpp"
 #include "services/deformer_service.hpp"
+#include "services/image_service.hpp"
 #include "services/loader_options_service.hpp"
 #include "services/scene_service.hpp"
 #include "services/selection_service.hpp"
@@ -34,13 +35,14 @@ private:
     MeshServiceImpl mesh_;
     DeformerServiceImpl deformer_;
     LoaderOptionsServiceImpl loaderOptions_;
+    ImageServiceImpl images_;
     CommandServiceImpl commands_;
     NotifierServiceImpl notifiers_;
     SelectionServiceImpl selection_;
     ValueServiceImpl values_;
 
     HostFace lookupFace_, threadFace_, logFace_, messageFace_, userValueFace_, spawnGateFace_, sceneFace_, meshFace_,
-        deformerFace_, loaderOptionsFace_;
+        deformerFace_, loaderOptionsFace_, imageFace_;
     HostFace commandFace_, notifierFace_, selectionFace_, valueFace_;
 };
 
