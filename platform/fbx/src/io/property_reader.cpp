@@ -1,6 +1,8 @@
 // Properties70 records: "P: name, type, label, flags, values..." onto an object's properties.
 #include "io/scene_reader.hpp"
 
+#include <fbx/scene/fbx_light.hpp>
+
 #include <algorithm>
 
 namespace fbx::io {
@@ -46,6 +48,20 @@ void splitEnumItems(std::string_view text, std::vector<std::string> &items)
 
 } // namespace
 
+std::string_view PropertyNameInScene(const FbxObject &owner, std::string_view fileName)
+{
+    if (owner.Is<FbxLight>()) {
+        if (fileName == "HotSpot")
+            return "InnerAngle";
+        if (fileName == "Cone angle")
+            return "OuterAngle";
+    }
+    // Assimp 6 links scale curves to "Lcl Scale".
+    if (fileName == "Lcl Scale" && owner.Is<FbxNode>())
+        return "Lcl Scaling";
+    return fileName;
+}
+
 void SceneReader::ReadProperties(FbxObject &object, const doc::Record &record)
 {
     for (const doc::Record &p : record.childrenNamed("P")) {
@@ -53,7 +69,7 @@ void SceneReader::ReadProperties(FbxObject &object, const doc::Record &record)
         auto text = [&](std::size_t i) {
             return i < values.size() ? values[i].asString().value_or(std::string_view()) : std::string_view();
         };
-        const std::string name(text(0));
+        const std::string name(PropertyNameInScene(object, text(0)));
         if (values.size() < 4 || !values[0].isString()) {
             Warn(p, "property record without name, type, label and flags; ignored");
             continue;
@@ -64,7 +80,7 @@ void SceneReader::ReadProperties(FbxObject &object, const doc::Record &record)
             FbxDataType type = FbxDataTypeFromFileName(typeName);
             prop = FbxProperty::Create(&object, type, name.c_str(), std::string(text(2)).c_str());
             if (!type.Valid())
-                prop.Data()->fileTypeName = std::string(typeName);
+                prop.Data()->Extra().fileTypeName = std::string(typeName);
         } else if (!text(2).empty()) {
             prop.SetLabel(std::string(text(2)).c_str());
         }
@@ -87,16 +103,18 @@ void SceneReader::ReadProperties(FbxObject &object, const doc::Record &record)
                 ++numbers;
             } else if (auto s = v.asBytes()) {
                 if (!sawText && d.type.GetType() != eFbxEnum)
-                    d.text = std::string(*s);
+                    d.SetText(std::string(*s));
                 else if (d.type.GetType() == eFbxEnum)
-                    splitEnumItems(*s, d.enumItems);
+                    splitEnumItems(*s, d.Extra().enumItems);
                 else
-                    d.text = std::string(*s);
+                    d.SetText(std::string(*s));
                 sawText = true;
             }
         }
         if (numbers == 1 && d.type.GetType() == eFbxBool)
             d.integer = d.integer != 0;
+        if (numbers == 0 && values.size() > 4 && d.type.GetComponentCount() > 0)
+            Warn(p, "property \"" + name + "\" of type " + d.type.GetName() + " holds no number; value left as it was");
     }
 }
 

@@ -31,6 +31,49 @@ bool equalsNoCase(std::string_view a, std::string_view b)
     return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
+// Whether an object-to-object link between these classes means anything. Objects of classes
+// this reader does not type (plain objects, collections) may link anywhere.
+bool plausibleLink(const FbxObject &src, const FbxObject &dst)
+{
+    auto is = [](const FbxObject &o, const FbxClassId &c) { return o.GetClassId().Is(c); };
+    auto dstIsOneOf = [&](std::initializer_list<const FbxClassId *> classes) {
+        for (const FbxClassId *c : classes)
+            if (is(dst, *c))
+                return true;
+        return false;
+    };
+    if (&dst.GetClassId() == &FbxObject::ClassId || &src.GetClassId() == &FbxObject::ClassId ||
+        (is(dst, FbxCollection::ClassId) && !is(dst, FbxAnimStack::ClassId) && !is(dst, FbxAnimLayer::ClassId)))
+        return true;
+    if (is(src, FbxNode::ClassId))
+        return dstIsOneOf({&FbxNode::ClassId, &FbxCluster::ClassId, &FbxSelectionNode::ClassId});
+    if (is(src, FbxShape::ClassId))
+        return dstIsOneOf({&FbxBlendShapeChannel::ClassId});
+    if (is(src, FbxNodeAttribute::ClassId))
+        return dstIsOneOf({&FbxNode::ClassId});
+    if (is(src, FbxSurfaceMaterial::ClassId))
+        return dstIsOneOf({&FbxNode::ClassId});
+    if (is(src, FbxTexture::ClassId))
+        return dstIsOneOf({&FbxSurfaceMaterial::ClassId, &FbxLayeredTexture::ClassId});
+    if (is(src, FbxVideo::ClassId))
+        return dstIsOneOf({&FbxTexture::ClassId});
+    if (is(src, FbxDeformer::ClassId))
+        return dstIsOneOf({&FbxGeometry::ClassId});
+    if (is(src, FbxCluster::ClassId))
+        return dstIsOneOf({&FbxSkin::ClassId});
+    if (is(src, FbxBlendShapeChannel::ClassId))
+        return dstIsOneOf({&FbxBlendShape::ClassId});
+    if (is(src, FbxAnimLayer::ClassId))
+        return dstIsOneOf({&FbxAnimStack::ClassId});
+    if (is(src, FbxAnimCurveNode::ClassId))
+        return dstIsOneOf({&FbxAnimLayer::ClassId});
+    if (is(src, FbxAnimCurve::ClassId))
+        return dstIsOneOf({&FbxAnimCurveNode::ClassId});
+    if (is(src, FbxSelectionNode::ClassId))
+        return dstIsOneOf({&FbxSelectionSet::ClassId});
+    return true;
+}
+
 } // namespace
 
 SceneReader::SceneReader(const doc::Document &document, FbxScene &scene, SceneReadInfo &info)
@@ -71,13 +114,42 @@ void SceneReader::ReadTemplates()
                 mTemplates.push_back({stringValue(type, 0), stringValue(tpl, 0), props});
 }
 
+} // namespace fbx::io
+
+namespace fbx {
+class FbxObjectAccess
+{
+public:
+    static std::vector<FbxPropertyData> &Properties(FbxObject &o) { return o.mProperties; }
+};
+} // namespace fbx
+
+namespace fbx::io {
+
 void SceneReader::ApplyTemplate(FbxObject &object, std::string_view objectType)
 {
+    auto &properties = FbxObjectAccess::Properties(object);
+    for (const Prototype &p : mPrototypes)
+        if (p.classId == &object.GetClassId() && p.objectType == objectType) {
+            if (properties.size() != p.classPropertyCount)
+                break;
+            properties.clear();
+            properties.reserve(p.properties.size());
+            for (const FbxPropertyData &d : p.properties)
+                properties.push_back(d.CloneValue());
+            return;
+        }
     // The template of the object's own class, else of the nearest base class.
+    const std::size_t classCount = properties.size();
     for (const FbxClassId *c = &object.GetClassId(); c; c = c->GetParent())
         for (const Template &t : mTemplates)
             if (t.objectType == objectType && t.className == c->GetName()) {
                 ReadProperties(object, *t.properties);
+                Prototype proto{&object.GetClassId(), objectType, classCount, {}};
+                proto.properties.reserve(properties.size());
+                for (const FbxPropertyData &d : properties)
+                    proto.properties.push_back(d.CloneValue());
+                mPrototypes.push_back(std::move(proto));
                 return;
             }
 }
@@ -115,40 +187,90 @@ void SceneReader::ReadSceneInfo()
     mScene.SetSceneInfo(docInfo);
 }
 
+namespace {
+
+FbxObject *createAttribute(FbxScene &scene, const doc::Record &record, const char *n, std::string_view subclass)
+{
+    const doc::Record *flags = record.child("TypeFlags");
+    const std::string_view typeFlags = flags ? stringValue(*flags, 0) : std::string_view();
+    if (subclass == "LimbNode" || subclass == "Limb" || subclass == "Root" || typeFlags == "Skeleton") {
+        auto *s = FbxSkeleton::Create(&scene, n);
+        s->SetSkeletonType(subclass == "Root" ? FbxSkeleton::eRoot
+                           : subclass == "Limb" ? FbxSkeleton::eLimb
+                                                : FbxSkeleton::eLimbNode);
+        return s;
+    }
+    if (subclass == "Null" || typeFlags == "Null")
+        return FbxNull::Create(&scene, n);
+    if (subclass == "Camera" || typeFlags == "Camera")
+        return FbxCamera::Create(&scene, n);
+    if (subclass == "Light" || typeFlags == "Light")
+        return FbxLight::Create(&scene, n);
+    if (subclass == "IKEffector" || subclass == "FKEffector" || subclass == "Marker" || typeFlags == "Marker") {
+        auto *m = FbxMarker::Create(&scene, n);
+        m->SetType(subclass == "IKEffector" ? FbxMarker::eEffectorIK
+                   : subclass == "FKEffector" ? FbxMarker::eEffectorFK
+                                              : FbxMarker::eStandard);
+        return m;
+    }
+    if (subclass == "OpticalReference")
+        return FbxOpticalReference::Create(&scene, n);
+    return FbxNodeAttribute::Create(&scene, n);
+}
+
+FbxObject *createMaterial(FbxScene &scene, const doc::Record &record, const char *n)
+{
+    const doc::Record *model = record.child("ShadingModel");
+    const std::string_view shading = model ? stringValue(*model, 0) : std::string_view();
+    if (equalsNoCase(shading, "phong"))
+        return FbxSurfacePhong::Create(&scene, n);
+    if (equalsNoCase(shading, "lambert"))
+        return FbxSurfaceLambert::Create(&scene, n);
+    return FbxSurfaceMaterial::Create(&scene, n);
+}
+
+FbxObject *createDeformer(FbxScene &scene, const char *n, std::string_view subclass)
+{
+    if (subclass == "Skin")
+        return FbxSkin::Create(&scene, n);
+    if (subclass == "Cluster")
+        return FbxCluster::Create(&scene, n);
+    if (subclass == "BlendShape")
+        return FbxBlendShape::Create(&scene, n);
+    if (subclass == "BlendShapeChannel")
+        return FbxBlendShapeChannel::Create(&scene, n);
+    return FbxDeformer::Create(&scene, n);
+}
+
+// Record kinds whose class does not depend on their content.
+using Maker = FbxObject *(*)(FbxScene &, const char *);
+template <class T> FbxObject *make(FbxScene &scene, const char *n) { return T::Create(&scene, n); }
+constexpr std::pair<std::string_view, Maker> kPlainKinds[] = {
+    {"Model", make<FbxNode>},
+    {"Texture", make<FbxFileTexture>},
+    {"LayeredTexture", make<FbxLayeredTexture>},
+    {"Video", make<FbxVideo>},
+    {"Pose", make<FbxPose>},
+    {"AnimationStack", make<FbxAnimStack>},
+    {"AnimationLayer", make<FbxAnimLayer>},
+    {"AnimationCurveNode", make<FbxAnimCurveNode>},
+    {"AnimationCurve", make<FbxAnimCurve>},
+    {"SelectionNode", make<FbxSelectionNode>},
+    {"CollectionExclusive", make<FbxCollection>},
+};
+
+} // namespace
+
 FbxObject *SceneReader::CreateObject(const doc::Record &record, std::string_view name, std::string_view subclass)
 {
     const std::string bare(name);
     const char *n = bare.c_str();
     const std::string_view kind = record.name();
-    if (kind == "Model")
-        return FbxNode::Create(&mScene, n);
-    if (kind == "NodeAttribute") {
-        const doc::Record *flags = record.child("TypeFlags");
-        const std::string_view typeFlags = flags ? stringValue(*flags, 0) : std::string_view();
-        if (subclass == "LimbNode" || subclass == "Limb" || subclass == "Root" || typeFlags == "Skeleton") {
-            auto *s = FbxSkeleton::Create(&mScene, n);
-            s->SetSkeletonType(subclass == "Root" ? FbxSkeleton::eRoot
-                               : subclass == "Limb" ? FbxSkeleton::eLimb
-                                                    : FbxSkeleton::eLimbNode);
-            return s;
-        }
-        if (subclass == "Null" || typeFlags == "Null")
-            return FbxNull::Create(&mScene, n);
-        if (subclass == "Camera" || typeFlags == "Camera")
-            return FbxCamera::Create(&mScene, n);
-        if (subclass == "Light" || typeFlags == "Light")
-            return FbxLight::Create(&mScene, n);
-        if (subclass == "IKEffector" || subclass == "FKEffector" || subclass == "Marker" || typeFlags == "Marker") {
-            auto *m = FbxMarker::Create(&mScene, n);
-            m->SetType(subclass == "IKEffector" ? FbxMarker::eEffectorIK
-                       : subclass == "FKEffector" ? FbxMarker::eEffectorFK
-                                                  : FbxMarker::eStandard);
-            return m;
-        }
-        if (subclass == "OpticalReference")
-            return FbxOpticalReference::Create(&mScene, n);
-        return FbxNodeAttribute::Create(&mScene, n);
-    }
+    for (const auto &[k, maker] : kPlainKinds)
+        if (k == kind)
+            return maker(mScene, n);
+    if (kind == "NodeAttribute")
+        return createAttribute(mScene, record, n, subclass);
     if (kind == "Geometry") {
         if (subclass == "Mesh")
             return FbxMesh::Create(&mScene, n);
@@ -156,48 +278,13 @@ FbxObject *SceneReader::CreateObject(const doc::Record &record, std::string_view
             return FbxShape::Create(&mScene, n);
         return FbxGeometry::Create(&mScene, n);
     }
-    if (kind == "Material") {
-        const doc::Record *model = record.child("ShadingModel");
-        const std::string_view shading = model ? stringValue(*model, 0) : std::string_view();
-        if (equalsNoCase(shading, "phong"))
-            return FbxSurfacePhong::Create(&mScene, n);
-        if (equalsNoCase(shading, "lambert"))
-            return FbxSurfaceLambert::Create(&mScene, n);
-        return FbxSurfaceMaterial::Create(&mScene, n);
-    }
-    if (kind == "Texture")
-        return FbxFileTexture::Create(&mScene, n);
-    if (kind == "LayeredTexture")
-        return FbxLayeredTexture::Create(&mScene, n);
-    if (kind == "Video")
-        return FbxVideo::Create(&mScene, n);
-    if (kind == "Deformer") {
-        if (subclass == "Skin")
-            return FbxSkin::Create(&mScene, n);
-        if (subclass == "Cluster")
-            return FbxCluster::Create(&mScene, n);
-        if (subclass == "BlendShape")
-            return FbxBlendShape::Create(&mScene, n);
-        if (subclass == "BlendShapeChannel")
-            return FbxBlendShapeChannel::Create(&mScene, n);
-        return FbxDeformer::Create(&mScene, n);
-    }
-    if (kind == "Pose")
-        return FbxPose::Create(&mScene, n);
-    if (kind == "AnimationStack")
-        return FbxAnimStack::Create(&mScene, n);
-    if (kind == "AnimationLayer")
-        return FbxAnimLayer::Create(&mScene, n);
-    if (kind == "AnimationCurveNode")
-        return FbxAnimCurveNode::Create(&mScene, n);
-    if (kind == "AnimationCurve")
-        return FbxAnimCurve::Create(&mScene, n);
-    if (kind == "Collection" && subclass == "SelectionSet")
-        return FbxSelectionSet::Create(&mScene, n);
-    if (kind == "SelectionNode")
-        return FbxSelectionNode::Create(&mScene, n);
-    if (kind == "Collection" || kind == "CollectionExclusive")
-        return FbxCollection::Create(&mScene, n);
+    if (kind == "Material")
+        return createMaterial(mScene, record, n);
+    if (kind == "Deformer")
+        return createDeformer(mScene, n, subclass);
+    if (kind == "Collection")
+        return subclass == "SelectionSet" ? static_cast<FbxObject *>(FbxSelectionSet::Create(&mScene, n))
+                                          : FbxCollection::Create(&mScene, n);
     // Kept as plain objects so their connections still resolve.
     return FbxObject::Create(&mScene, n);
 }
@@ -207,6 +294,7 @@ void SceneReader::ReadObjects()
     const doc::Record *objects = mDoc.section("Objects");
     if (!objects)
         return;
+    mObjects.reserve(objects->children().size());
     for (const doc::Record &record : objects->children()) {
         const doc::Value *idValue = record.valueAt(0);
         const auto id = idValue ? idValue->asInt() : std::nullopt;
@@ -252,6 +340,21 @@ void SceneReader::ReadObjects()
     }
 }
 
+void SceneReader::AddInlineChannel(const FbxMesh &mesh, const std::string &name, FbxBlendShapeChannel &channel)
+{
+    mInlineChannels.emplace(std::pair(&mesh, name), &channel);
+}
+
+FbxProperty SceneReader::ConnectionTarget(FbxObject &object, std::string_view fileName) const
+{
+    if (const auto *mesh = object.As<FbxMesh>(); mesh && !mInlineChannels.empty()) {
+        auto it = mInlineChannels.find(std::pair(mesh, std::string(fileName)));
+        if (it != mInlineChannels.end())
+            return it->second->FindProperty("DeformPercent");
+    }
+    return object.FindProperty(std::string(PropertyNameInScene(object, fileName)).c_str());
+}
+
 void SceneReader::ReadConnections()
 {
     const doc::Record *connections = mDoc.section("Connections");
@@ -281,7 +384,7 @@ void SceneReader::Connect(const doc::Record &c)
     }
     if (kind == "OP") {
         const std::string_view propName = stringValue(c, 3);
-        FbxProperty p = dst ? dst->FindProperty(std::string(propName).c_str()) : FbxProperty();
+        FbxProperty p = dst ? ConnectionTarget(*dst, propName) : FbxProperty();
         if (!p.IsValid()) {
             Warn(c, "connection to missing property \"" + std::string(propName) + "\"; ignored");
             return;
@@ -295,7 +398,8 @@ void SceneReader::Connect(const doc::Record &c)
     }
     if (!dst) {
         // Id 0 is the scene: top-level nodes hang under the root node.
-        if (auto *node = src->As<FbxNode>(); node && node != mScene.GetRootNode())
+        // A node already under another node keeps that parent.
+        if (auto *node = src->As<FbxNode>(); node && node != mScene.GetRootNode() && !node->GetParent())
             mScene.GetRootNode()->AddChild(node);
         return;
     }
@@ -314,8 +418,9 @@ void SceneReader::Connect(const doc::Record &c)
             return;
         }
     }
-    if (src->Is<FbxNodeAttribute>() && dst->Is<FbxNodeAttribute>()) {
-        Warn(c, "attribute connected to an attribute; ignored");
+    if (!plausibleLink(*src, *dst)) {
+        Warn(c, std::string(src->GetClassId().GetName()) + " \"" + src->Name() + "\" cannot belong to " +
+                    dst->GetClassId().GetName() + " \"" + dst->Name() + "\"; link ignored");
         return;
     }
     dst->ConnectSrcObject(src);

@@ -16,6 +16,7 @@
 #include <fbx/scene/fbx_surface_material.hpp>
 #include <fbx/scene/fbx_texture.hpp>
 
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -44,7 +45,7 @@ public:
     void Warn(const doc::Record &at, const std::string &message);
     void ReadProperties(FbxObject &object, const doc::Record &record);
     // The record's array value 0 decoded into `out`; false (with a warning) when it is not one.
-    template <class T> bool ReadArray(const doc::Record &owner, const char *childName, std::vector<T> &out);
+    template <class C> bool ReadArray(const doc::Record &owner, const char *childName, C &out);
     FbxObject *Find(std::int64_t id) const;
 
     // Sparse shape offsets waiting for their base geometry.
@@ -55,6 +56,12 @@ public:
         const doc::Record *record;
     };
     std::vector<PendingShape> &PendingShapes() { return mPendingShapes; }
+
+    // Shapes stored inside a geometry keep their weight, and its animation, in a geometry
+    // property named after the shape; the scene holds it on the channel instead.
+    void AddInlineChannel(const FbxMesh &mesh, const std::string &name, FbxBlendShapeChannel &channel);
+    // The property a file's property connection really means.
+    FbxProperty ConnectionTarget(FbxObject &object, std::string_view fileName) const;
 
 private:
     void ReadTemplates();
@@ -80,8 +87,19 @@ private:
         const doc::Record *properties;
     };
     std::vector<Template> mTemplates;
+    // Properties of the first object of each class once its template applied: later objects of
+    // that class start from a copy instead of reading the template again.
+    struct Prototype
+    {
+        const FbxClassId *classId;
+        std::string_view objectType;
+        std::size_t classPropertyCount;
+        std::vector<FbxPropertyData> properties;
+    };
+    std::vector<Prototype> mPrototypes;
     std::vector<std::pair<FbxObject *, const doc::Record *>> mDeferred; // read after connections
     std::vector<PendingShape> mPendingShapes;
+    std::map<std::pair<const FbxMesh *, std::string>, FbxBlendShapeChannel *> mInlineChannels;
 };
 
 // Takes (one per animation stack, in object order) and the stack the file makes active: the
@@ -103,9 +121,16 @@ void ReadFileTexture(SceneReader &reader, FbxFileTexture &texture, const doc::Re
 void ReadLayeredTexture(SceneReader &reader, FbxLayeredTexture &texture, const doc::Record &record);
 void ReadVideo(SceneReader &reader, FbxVideo &video, const doc::Record &record);
 void ReadSelectionNode(SceneReader &reader, FbxSelectionNode &node, const doc::Record &record);
+// Inline "Shape" records of files older than 7.2, as a blend shape with one channel per shape.
+void ReadInlineShapes(SceneReader &reader, FbxMesh &mesh, const doc::Record &record);
 
-template <class T> bool SceneReader::ReadArray(const doc::Record &owner, const char *childName, std::vector<T> &out)
+// The name a property has in the scene for a name the file uses (files before 7.3 call a
+// light's cone angles "HotSpot" and "Cone angle").
+std::string_view PropertyNameInScene(const FbxObject &owner, std::string_view fileName);
+
+template <class C> bool SceneReader::ReadArray(const doc::Record &owner, const char *childName, C &out)
 {
+    using T = typename C::value_type;
     out.clear();
     const doc::Record *r = owner.child(childName);
     if (!r)
@@ -115,7 +140,9 @@ template <class T> bool SceneReader::ReadArray(const doc::Record &owner, const c
         Warn(*r, std::string("\"") + childName + "\" is not an array; ignored");
         return false;
     }
-    if (auto s = v->decodeInto(out); !s) {
+    // Sized first and decoded in place: buffers that skip the zero fill never get one.
+    out.resize(v->decodedSize<T>());
+    if (auto s = v->decodeInto(std::span<T>(out.data(), out.size())); !s) {
         Warn(*r, s.error().text());
         out.clear();
         return false;

@@ -53,24 +53,64 @@ FbxNodeTransformInputs FbxNode::GetTransformInputs(FbxTime time) const
     return in;
 }
 
+namespace {
+
+constexpr unsigned kOrderPending = 1u << FbxPivotSet::ePartCount;
+constexpr unsigned kLimitSpacePending = kOrderPending << 1;
+constexpr unsigned kQuaternionPending = kOrderPending << 2;
+constexpr const char *kPartProperties[FbxPivotSet::ePartCount] = {"RotationOffset", "RotationPivot", "PreRotation",
+                                                                  "PostRotation", "ScalingOffset", "ScalingPivot"};
+
+} // namespace
+
+void FbxNode::SetPart(EPivotSet set, FbxPivotSet::EPart part, const FbxVector4 &v)
+{
+    mPivots.Get(set).Set(part, v);
+    if (set == eSourcePivot)
+        mPendingPivots |= 1u << part;
+}
+
+void FbxNode::SetRotationOrder(EPivotSet set, EFbxRotationOrder order)
+{
+    mPivots.Get(set).rotationOrder = order;
+    if (set == eSourcePivot)
+        mPendingPivots |= kOrderPending;
+}
+
+void FbxNode::SetUseRotationSpaceForLimitOnly(EPivotSet set, bool value)
+{
+    mPivots.Get(set).useRotationSpaceForLimitOnly = value;
+    if (set == eSourcePivot)
+        mPendingPivots |= kLimitSpacePending;
+}
+
+void FbxNode::SetQuaternionInterpolation(EPivotSet set, int mode)
+{
+    mPivots.Get(set).quaternionInterpolation = mode;
+    if (set == eSourcePivot)
+        mPendingPivots |= kQuaternionPending;
+}
+
 void FbxNode::UpdatePivotsAndLimitsFromProperties()
 {
     mPivots.FromInputs(eSourcePivot, GetTransformInputs());
+    mPivots.Get(eSourcePivot).quaternionInterpolation = FindProperty("QuaternionInterpolate").Get<int>();
+    mPendingPivots = 0;
 }
 
 void FbxNode::UpdatePropertiesFromPivotsAndLimits()
 {
-    FbxNodeTransformInputs in = GetTransformInputs();
-    mPivots.ToInputs(eSourcePivot, in);
-    setVector(*this, "RotationOffset", in.rotationOffset);
-    setVector(*this, "RotationPivot", in.rotationPivot);
-    setVector(*this, "PreRotation", in.preRotation);
-    setVector(*this, "PostRotation", in.postRotation);
-    setVector(*this, "ScalingOffset", in.scalingOffset);
-    setVector(*this, "ScalingPivot", in.scalingPivot);
-    FindProperty("RotationOrder").Set(static_cast<int>(in.rotationOrder));
-    FindProperty("RotationSpaceForLimitOnly").Set(in.rotationSpaceForLimitOnly);
-    FindProperty("QuaternionInterpolate").Set(mPivots.Get(eSourcePivot).quaternionInterpolation);
+    const FbxPivotSet &src = mPivots.Get(eSourcePivot);
+    for (int part = 0; part < FbxPivotSet::ePartCount; ++part)
+        if (mPendingPivots & (1u << part))
+            setVector(*this, kPartProperties[part], src.Get(static_cast<FbxPivotSet::EPart>(part)));
+    if (mPendingPivots & kOrderPending)
+        FindProperty("RotationOrder").Set(static_cast<int>(src.rotationOrder));
+    if (mPendingPivots & kLimitSpacePending)
+        FindProperty("RotationSpaceForLimitOnly").Set(src.useRotationSpaceForLimitOnly);
+    if (mPendingPivots & kQuaternionPending)
+        FindProperty("QuaternionInterpolate").Set(src.quaternionInterpolation);
+    mPendingPivots = 0;
 }
 
 FbxAMatrix FbxNode::EvaluateLocalTransform(FbxTime time, EPivotSet, bool, bool)
@@ -78,18 +118,27 @@ FbxAMatrix FbxNode::EvaluateLocalTransform(FbxTime time, EPivotSet, bool, bool)
     return FbxEvaluateLocalTransform(GetTransformInputs(time));
 }
 
-FbxAMatrix FbxNode::EvaluateGlobalTransform(FbxTime time, EPivotSet set, bool applyTarget, bool forceEval)
+FbxAMatrix FbxNode::EvaluateGlobalTransform(FbxTime time, EPivotSet, bool, bool)
 {
-    const FbxNodeTransformInputs in = GetTransformInputs(time);
-    FbxNode *parent = mParent;
-    // The scene's root is the world itself.
-    if (!parent || (GetScene() && parent == GetScene()->GetRootNode() && !parent->mParent))
-        return FbxEvaluateGlobalTransform(in, FbxAMatrix(), FbxVector4(1, 1, 1));
-    const FbxAMatrix parentGlobal = parent->EvaluateGlobalTransform(time, set, applyTarget, forceEval);
-    return FbxEvaluateGlobalTransform(in, parentGlobal, parent->GetTransformInputs(time).scaling);
+    // Walked as a loop: files may nest nodes deeper than the call stack would allow.
+    const FbxNode *root = GetScene() ? GetScene()->GetRootNode() : nullptr;
+    std::vector<const FbxNode *> chain;
+    for (const FbxNode *n = this; n && !(n == root && !n->mParent); n = n->mParent)
+        chain.push_back(n);
+    FbxAMatrix global;
+    FbxVector4 parentScaling(1, 1, 1);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const FbxNodeTransformInputs in = (*it)->GetTransformInputs(time);
+        global = FbxEvaluateGlobalTransform(in, global, parentScaling);
+        parentScaling = in.scaling;
+    }
+    return global;
 }
 
 FbxAMatrix FbxNode::GetGeometricTransform() const { return FbxEvaluateGeometricTransform(GetTransformInputs()); }
+FbxVector4 FbxNode::GetGeometricTranslation(EPivotSet) const { return staticVector(*this, "GeometricTranslation"); }
+FbxVector4 FbxNode::GetGeometricRotation(EPivotSet) const { return staticVector(*this, "GeometricRotation"); }
+FbxVector4 FbxNode::GetGeometricScaling(EPivotSet) const { return staticVector(*this, "GeometricScaling"); }
 
 FbxAMatrix FbxAnimEvaluator::GetNodeLocalTransform(FbxNode *node, FbxTime time, FbxNode::EPivotSet set,
                                                    bool applyTarget, bool forceEval)

@@ -42,7 +42,7 @@ FbxProperty FbxObject::FindProperty(const char *name, bool caseSensitive) const
         return {};
     const std::size_t len = std::strlen(name);
     for (std::size_t i = 0; i < mProperties.size(); ++i) {
-        const std::string &n = mProperties[i].name;
+        const std::string_view n = mProperties[i].Name();
         if (n.size() != len)
             continue;
         if (caseSensitive ? std::memcmp(n.data(), name, len) == 0 : strncasecmp(n.data(), name, len) == 0)
@@ -72,8 +72,11 @@ FbxProperty FbxObject::GetNextProperty(const FbxProperty &after) const
 
 FbxProperty FbxObject::AddProperty(const char *name, const FbxDataType &type, unsigned flags)
 {
+    // Grown in small steps: doubling would leave most objects with a third of their storage idle.
+    if (mProperties.size() == mProperties.capacity())
+        mProperties.reserve(mProperties.size() + 12);
     FbxPropertyData &d = mProperties.emplace_back();
-    d.name = name;
+    d.SetStaticName(name);
     d.type = type;
     d.flags = flags;
     return FbxProperty(this, static_cast<int>(mProperties.size() - 1));
@@ -92,7 +95,7 @@ FbxProperty FbxObject::AddProperty(const char *name, const FbxDataType &type, do
 FbxProperty FbxObject::AddTextProperty(const char *name, const char *value, const FbxDataType &type)
 {
     FbxProperty p = AddProperty(name, type);
-    mProperties.back().text = value;
+    mProperties.back().SetText(value);
     return p;
 }
 
@@ -127,8 +130,12 @@ bool FbxObject::DisconnectSrcObject(FbxObject *src)
 
 bool FbxObject::IsConnectedSrcObject(const FbxObject *src) const
 {
-    // A source has few destinations, while a scene or a root node may have many sources.
-    return src && std::find(src->mDst.begin(), src->mDst.end(), this) != src->mDst.end();
+    // Whichever list is shorter: a scene has many sources, a shared material many destinations.
+    if (!src)
+        return false;
+    if (src->mDst.size() <= mSrc.size())
+        return std::find(src->mDst.begin(), src->mDst.end(), this) != src->mDst.end();
+    return std::find(mSrc.begin(), mSrc.end(), src) != mSrc.end();
 }
 
 FbxObject *FbxObject::GetSrcObject(int index) const
@@ -190,13 +197,15 @@ void FbxObject::DisconnectAll()
             mDstProperties.pop_back();
     }
     for (FbxPropertyData &d : mProperties) {
-        for (FbxObject *src : d.srcObjects) {
+        if (d.SrcObjects().empty())
+            continue;
+        for (FbxObject *src : d.SrcObjects()) {
             auto &back = src->mDstProperties;
             back.erase(std::remove_if(back.begin(), back.end(),
                                       [&](const FbxProperty &p) { return p.GetFbxObject() == this; }),
                        back.end());
         }
-        d.srcObjects.clear();
+        d.Extra().srcObjects.clear();
     }
 }
 

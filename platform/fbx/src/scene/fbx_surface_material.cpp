@@ -17,7 +17,7 @@ FbxSurfaceMaterial::FbxSurfaceMaterial()
 const char *FbxSurfaceMaterial::GetShadingModel() const
 {
     const FbxPropertyData *d = FindProperty(sShadingModel).Data();
-    return d ? d->text.c_str() : "";
+    return d ? d->Text().c_str() : "";
 }
 
 FbxSurfaceLambert::FbxSurfaceLambert()

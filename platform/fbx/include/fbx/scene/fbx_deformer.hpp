@@ -104,6 +104,8 @@ public:
     // Per control point blend weights of an eBlend skin.
     std::vector<int> &BlendIndices() { return mBlendIndices; }
     std::vector<double> &BlendWeights() { return mBlendWeights; }
+    const std::vector<int> &BlendIndices() const { return mBlendIndices; }
+    const std::vector<double> &BlendWeights() const { return mBlendWeights; }
 
 private:
     FbxSkin() = default;

@@ -69,32 +69,36 @@ public:
     bool GetVisibility() const;
     void SetVisibility(bool visible);
 
-    // Pivot data: the pivot parts with presence flags, per pivot set.
-    FbxPivotSet &GetPivotSet(EPivotSet set) { return mPivots.Get(set); }
+    // Pivot data: the pivot parts with presence flags, per pivot set. Changes made through these
+    // setters reach the transform properties at the next refresh (and when the node is
+    // written); properties set directly are left as they are.
     const FbxPivotSet &GetPivotSet(EPivotSet set) const { return mPivots.Get(set); }
     const FbxPivotSet &GetTransform() const { return mPivots.Get(eSourcePivot); }
     void SetPivotState(EPivotSet set, EPivotState state) { mPivots.Get(set).pivotState = state; }
-    void SetRotationOrder(EPivotSet set, EFbxRotationOrder order) { mPivots.Get(set).rotationOrder = order; }
-    void SetUseRotationSpaceForLimitOnly(EPivotSet set, bool value) { mPivots.Get(set).useRotationSpaceForLimitOnly = value; }
-    void SetQuaternionInterpolation(EPivotSet set, int mode) { mPivots.Get(set).quaternionInterpolation = mode; }
-    void SetRotationOffset(EPivotSet set, const FbxVector4 &v) { mPivots.Get(set).SetRotationOffset(v); }
-    void SetRotationPivot(EPivotSet set, const FbxVector4 &v) { mPivots.Get(set).SetRotationPivot(v); }
-    void SetPreRotation(EPivotSet set, const FbxVector4 &v) { mPivots.Get(set).SetPreRotation(v); }
-    void SetPostRotation(EPivotSet set, const FbxVector4 &v) { mPivots.Get(set).SetPostRotation(v); }
-    void SetScalingOffset(EPivotSet set, const FbxVector4 &v) { mPivots.Get(set).SetScalingOffset(v); }
-    void SetScalingPivot(EPivotSet set, const FbxVector4 &v) { mPivots.Get(set).SetScalingPivot(v); }
+    void SetRotationOrder(EPivotSet set, EFbxRotationOrder order);
+    void SetUseRotationSpaceForLimitOnly(EPivotSet set, bool value);
+    void SetQuaternionInterpolation(EPivotSet set, int mode);
+    void SetRotationOffset(EPivotSet set, const FbxVector4 &v) { SetPart(set, FbxPivotSet::eRotationOffset, v); }
+    void SetRotationPivot(EPivotSet set, const FbxVector4 &v) { SetPart(set, FbxPivotSet::eRotationPivot, v); }
+    void SetPreRotation(EPivotSet set, const FbxVector4 &v) { SetPart(set, FbxPivotSet::ePreRotation, v); }
+    void SetPostRotation(EPivotSet set, const FbxVector4 &v) { SetPart(set, FbxPivotSet::ePostRotation, v); }
+    void SetScalingOffset(EPivotSet set, const FbxVector4 &v) { SetPart(set, FbxPivotSet::eScalingOffset, v); }
+    void SetScalingPivot(EPivotSet set, const FbxVector4 &v) { SetPart(set, FbxPivotSet::eScalingPivot, v); }
     const FbxVector4 &GetRotationOffset(EPivotSet set) const { return mPivots.Get(set).GetRotationOffset(); }
     const FbxVector4 &GetRotationPivot(EPivotSet set) const { return mPivots.Get(set).GetRotationPivot(); }
     const FbxVector4 &GetPreRotation(EPivotSet set) const { return mPivots.Get(set).GetPreRotation(); }
     const FbxVector4 &GetPostRotation(EPivotSet set) const { return mPivots.Get(set).GetPostRotation(); }
     const FbxVector4 &GetScalingOffset(EPivotSet set) const { return mPivots.Get(set).GetScalingOffset(); }
     const FbxVector4 &GetScalingPivot(EPivotSet set) const { return mPivots.Get(set).GetScalingPivot(); }
-    // Writes the source pivot set into the transform properties.
+    // Writes the source pivot set's changes into the transform properties.
     void UpdatePropertiesFromPivotsAndLimits();
     // Reads the transform properties into the source pivot set (readers call this).
     void UpdatePivotsAndLimitsFromProperties();
 
-    // The transform property values (static ones at infinite time).
+    // The transform property values: at a finite time the scene evaluator's context stack
+    // animates translation, rotation and scaling; at infinite time the static values.
+    // Evaluation reads the properties (the source pivot set mirrors them); look-at targets are
+    // not applied and nothing is cached, so `forceEval` changes nothing.
     FbxNodeTransformInputs GetTransformInputs(FbxTime time = FBXSDK_TIME_INFINITE) const;
     FbxAMatrix EvaluateLocalTransform(FbxTime time = FBXSDK_TIME_INFINITE, EPivotSet set = eSourcePivot,
                                       bool applyTarget = false, bool forceEval = false);
@@ -102,6 +106,9 @@ public:
                                        bool applyTarget = false, bool forceEval = false);
     // T_geo * R_geo * S_geo of the attached geometry; never inherited by children.
     FbxAMatrix GetGeometricTransform() const;
+    FbxVector4 GetGeometricTranslation(EPivotSet set = eSourcePivot) const;
+    FbxVector4 GetGeometricRotation(EPivotSet set = eSourcePivot) const;
+    FbxVector4 GetGeometricScaling(EPivotSet set = eSourcePivot) const;
 
 protected:
     FbxNode();
@@ -113,7 +120,12 @@ private:
     std::vector<FbxNode *> mChildren;
     std::vector<FbxNodeAttribute *> mAttributes;
     std::vector<FbxSurfaceMaterial *> mMaterials;
+    void SetPart(EPivotSet set, FbxPivotSet::EPart part, const FbxVector4 &v);
+
     FbxNodePivots mPivots;
+    // Source pivot changes not yet in the properties: one bit per part, then the rotation
+    // order, the limit-space switch and the quaternion mode.
+    unsigned mPendingPivots = 0;
 };
 
 } // namespace fbx

@@ -99,7 +99,7 @@ public:
 
 protected:
     FbxObject() = default;
-    friend class FbxObjectAccess;
+    friend class FbxObjectAccess; // readers replace whole property lists at once
 
     // Adds a class property with its default value; answers its handle.
     FbxProperty AddProperty(const char *name, const FbxDataType &type, unsigned flags = FbxPropertyFlags::eNone);
