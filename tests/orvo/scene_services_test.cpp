@@ -8,6 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
 
 #include "abi_calls.hpp"
 
@@ -15,6 +19,16 @@ namespace {
 
 using orvo::InterfaceRef;
 using orvo::scene::fourCC;
+
+// A module object that counts its references.
+struct CountedObject {
+    const vt_IZrUnknown *table = &kTable;
+    int refs = 1;
+    static ZrResult QueryInterface(vt_IZrUnknown **, const ZrGuid *, void **) { return ZR_E_NOINTERFACE; }
+    static int32_t AddRef(vt_IZrUnknown **self) { return ++reinterpret_cast<CountedObject *>(self)->refs; }
+    static int32_t Release(vt_IZrUnknown **self) { return --reinterpret_cast<CountedObject *>(self)->refs; }
+    static constexpr vt_IZrUnknown kTable{&QueryInterface, &AddRef, &Release};
+};
 
 class SceneServicesTest : public ::testing::Test {
 protected:
@@ -139,6 +153,18 @@ TEST_F(SceneServicesTest, NewMeshesFillTriangleGroupsOneSurfacePerMaterial)
     EXPECT_STREQ(material, "wood");
     void *third = nullptr;
     EXPECT_EQ(CALL(IZrTriangleGroup, group, GetSurface, 2, &third), ZR_E_OUTOFRANGE);
+
+    // Refilling the group from an empty mesh leaves the surface handed out as it was.
+    const float *positions = CALL(IZrTriangleSurface, surface, VertexMapData, 0);
+    void *empty = nullptr;
+    CALL(IZrMeshService, meshes.get(), NewMesh, &empty);
+    InterfaceRef emptyRef = InterfaceRef::adopt(empty);
+    ASSERT_EQ(CALL(IZrMeshService, meshes.get(), MeshToTriangleGroup, group, empty), ZR_OK);
+    EXPECT_EQ(CALL(IZrTriangleGroup, group, GetSurface, 0, &third), ZR_E_OUTOFRANGE);
+    CALL(IZrTriangleSurface, surface, GetSize, &pointCount, &triangleCount);
+    EXPECT_EQ(triangleCount, 2);
+    EXPECT_EQ(CALL(IZrTriangleSurface, surface, VertexMapData, 0), positions);
+    EXPECT_FLOAT_EQ(positions[3], 1.0f);
 }
 
 TEST_F(SceneServicesTest, ValuesConvertAndHintsTranslate)
@@ -228,6 +254,135 @@ TEST_F(SceneServicesTest, ReplicasSitOnTheSourcesPointsDuringTheVisit)
 
     InterfaceRef notReplicator = InterfaceRef::adopt(scene_->itemInterface(source));
     EXPECT_EQ(CALL(IZrSceneService, types.get(), ReplicatorEnumerator, notReplicator.get(), &made), ZR_E_INVALID);
+}
+
+TEST_F(SceneServicesTest, DeformGroupsAnswerTheirMeshesMembersAndWeights)
+{
+    using namespace orvo::scene;
+    Scene &model = scene_->model();
+    Item &bone = model.addItem("locator"), &influence = model.addItem("genInfluence"), &mesh = model.addItem("mesh"),
+         &group = model.addItem("deformGroup");
+    model.channels(Action::Setup).writeString(influence, model.channelIndex(influence, "name"), "__item_bone");
+    model.itemGraph("deformers")->addLink(bone, influence);
+    model.itemGraph("deformers")->addLink(influence, mesh);
+    model.itemGraph("deformTree")->addLink(influence, group);
+    auto &geometry = dynamic_cast<Mesh &>(model.channels(Action::Setup).object(mesh, model.channelIndex(mesh, "mesh")));
+    geometry.addPoint({0, 0, 0});
+    geometry.addPoint({1, 0, 0});
+    const float half = 0.5f;
+    geometry.addMap(kMapWeight, "__item_bone").setPoint(1, &half);
+
+    InterfaceRef deformers = service(IID_IZrDeformerService);
+    ASSERT_TRUE(deformers);
+    InterfaceRef groupRef = InterfaceRef::adopt(scene_->itemInterface(group));
+    InterfaceRef meshRef = InterfaceRef::adopt(scene_->itemInterface(mesh));
+    InterfaceRef boneRef = InterfaceRef::adopt(scene_->itemInterface(bone));
+    InterfaceRef influenceRef = InterfaceRef::adopt(scene_->itemInterface(influence));
+    EXPECT_EQ(CALL(IZrDeformerService, deformers.get(), DeformerCount, groupRef.get()), 1);
+    void *deformed = nullptr, *locator = nullptr, *made = nullptr;
+    ASSERT_EQ(CALL(IZrDeformerService, deformers.get(), DeformerByIndex, groupRef.get(), 0, &deformed), ZR_OK);
+    EXPECT_EQ(deformed, meshRef.get());
+    ZrRelease(deformed);
+    ASSERT_EQ(CALL(IZrDeformerService, deformers.get(), InfluenceLocator, influenceRef.get(), &locator), ZR_YES);
+    EXPECT_EQ(locator, boneRef.get());
+    ZrRelease(locator);
+    EXPECT_EQ(CALL(IZrDeformerService, deformers.get(), InfluenceLocator, meshRef.get(), &locator), ZR_NO);
+
+    ASSERT_EQ(CALL(IZrDeformerService, deformers.get(), GroupDeformer, groupRef.get(), nullptr, &made), ZR_OK);
+    InterfaceRef groupDeformer = InterfaceRef::adopt(made);
+    EXPECT_EQ(CALL(IZrGroupDeformer, made, ItemCount), 1);
+    int32_t members[2] = {-1, -1}, count = 0;
+    float weights[2] = {};
+    ASSERT_EQ(CALL(IZrGroupDeformer, made, PointWeights, 0, ZrPointID{2}, members, weights, &count, 2), ZR_OK);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(members[0], 0);
+    EXPECT_FLOAT_EQ(weights[0], 0.5f);
+    ASSERT_EQ(CALL(IZrGroupDeformer, made, PointWeights, 0, ZrPointID{1}, members, weights, &count, 2), ZR_OK);
+    EXPECT_EQ(count, 0) << "the first point has no weight";
+    EXPECT_EQ(CALL(IZrGroupDeformer, made, PointWeights, 0, ZrPointID{2}, members, weights, &count, 0),
+              ZR_E_SHORTBUFFER);
+    EXPECT_EQ(CALL(IZrGroupDeformer, made, PointWeights, 1, ZrPointID{2}, members, weights, &count, 2),
+              ZR_E_OUTOFRANGE);
+}
+
+TEST_F(SceneServicesTest, LoaderOptionsAreHeldUntilReplacedAndGoWithTheHost)
+{
+    CountedObject first, second;
+    {
+        InterfaceRef options = service(IID_IZrLoaderOptionsService);
+        ASSERT_TRUE(options);
+        void *held = &first;
+        EXPECT_EQ(CALL(IZrLoaderOptionsService, options.get(), GetOptions, &held), ZR_E_NOTFOUND);
+        EXPECT_EQ(held, nullptr);
+        CALL(IZrLoaderOptionsService, options.get(), SetOptions, &first);
+        EXPECT_EQ(first.refs, 2) << "the host keeps its own reference";
+        for (int load = 0; load < 2; ++load) {
+            ASSERT_EQ(CALL(IZrLoaderOptionsService, options.get(), GetOptions, &held), ZR_OK);
+            EXPECT_EQ(held, &first);
+        }
+        EXPECT_EQ(first.refs, 2) << "handed out without a reference";
+        CALL(IZrLoaderOptionsService, options.get(), SetOptions, &second);
+        EXPECT_EQ(first.refs, 1);
+        EXPECT_EQ(second.refs, 2);
+    }
+    host_.reset();
+    EXPECT_EQ(second.refs, 1);
+}
+
+// A PNG header with its IHDR chunk of the given colour type, then the chunks named.
+std::string png(unsigned char colourType, std::initializer_list<const char *> chunks)
+{
+    std::string bytes("\x89PNG\r\n\x1a\n", 8);
+    bytes += std::string("\0\0\0\x0dIHDR", 8);
+    std::string ihdr(13, '\0');
+    ihdr[3] = 1, ihdr[7] = 1, ihdr[8] = 8, ihdr[9] = static_cast<char>(colourType);
+    bytes += ihdr + std::string(4, '\0');
+    for (const char *name : chunks)
+        bytes += std::string("\0\0\0\x01", 4) + name + std::string(1, '\0') + std::string(4, '\0');
+    return bytes;
+}
+
+std::string tga(unsigned char descriptor)
+{
+    std::string bytes(18, '\0');
+    bytes[2] = 2, bytes[16] = 32, bytes[17] = static_cast<char>(descriptor);
+    return bytes;
+}
+
+TEST_F(SceneServicesTest, ImagesSayWhetherTheyCarryAlpha)
+{
+    InterfaceRef images = service(IID_IZrImageService);
+    ASSERT_TRUE(images);
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("orvo-images-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    struct Case {
+        const char *name;
+        std::string bytes;
+        uint32_t format;
+    };
+    const Case cases[] = {
+        {"rgba.png", png(6, {"IDAT"}), 4},
+        {"grey_alpha.png", png(4, {}), 4},
+        {"keyed.png", png(2, {"PLTE", "tRNS", "IDAT"}), 4},
+        {"opaque.png", png(2, {"IDAT", "tRNS"}), 0},
+        {"truncated.png", png(6, {}).substr(0, 20), 0},
+        {"alpha.tga", tga(8), 4},
+        {"opaque.tga", tga(0), 0},
+        {"photo.jpg", "\xff\xd8\xff\xe0 not looked into", 0},
+    };
+    for (const Case &c : cases) {
+        const std::string path = (dir / c.name).string();
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        void *image = nullptr;
+        ASSERT_EQ(CALL(IZrImageService, images.get(), Load, &image, path.c_str()), ZR_OK) << c.name;
+        EXPECT_EQ(CALL(IZrImage, image, Format), c.format) << c.name;
+        ZrRelease(image);
+    }
+    void *none = nullptr;
+    const std::string missing = (dir / "missing.png").string();
+    EXPECT_EQ(CALL(IZrImageService, images.get(), Load, &none, missing.c_str()), ZR_E_NOTFOUND);
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
