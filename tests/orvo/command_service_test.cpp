@@ -117,10 +117,12 @@ TEST_F(CommandServiceTest, AFailedExecutionComesBackWithTheCommandsMessage)
     EXPECT_EQ(failed.code, ZR_E_FAILED);
     EXPECT_EQ(failed.message, "Disk full");
 
-    // Without a table text the user still learns the code.
+    // A bare code has no text.
     script_->executeText.clear();
     script_->executeCode = ZR_E_NOTFOUND;
-    EXPECT_EQ(runner_.run("test.cmd").message, "failed with 0x80000017");
+    const auto bare = runner_.run("test.cmd");
+    EXPECT_EQ(bare.code, ZR_E_NOTFOUND);
+    EXPECT_EQ(bare.message, "");
 }
 
 TEST_F(CommandServiceTest, SpawnCommandHandsOutTheSetUpCommandAndQueryFillsAValueArray)

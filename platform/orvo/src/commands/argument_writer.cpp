@@ -4,9 +4,11 @@
 #include "services/value_service.hpp"
 
 #include <orvo/command_runner.hpp>
+#include <orvo/interface_ref.hpp>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <strings.h>
 
 namespace orvo {
@@ -31,6 +33,20 @@ std::string choices(const ZrTextHint *hints)
     return list;
 }
 
+// A text from a getter that answers 0x8000001E until the buffer is large enough.
+template <typename Get>
+std::string readText(Get get)
+{
+    std::string text(256, '\0');
+    ZrResult rc;
+    while ((rc = get(text.data(), static_cast<uint32_t>(text.size()))) == ZR_E_SHORTBUFFER && text.size() < (1u << 24))
+        text.resize(text.size() * 2);
+    if (ZR_FAILED(rc))
+        return "(no value)";
+    text.resize(std::strlen(text.c_str()));
+    return text;
+}
+
 } // namespace
 
 std::string codeText(ZrResult code)
@@ -41,8 +57,44 @@ std::string codeText(ZrResult code)
 }
 
 ArgumentWriter::ArgumentWriter(const std::string &command, vt_IZrCommand **cmd, vt_IZrAttributes **attrs)
-    : command_(command), cmd_(cmd), attrs_(attrs), count_((*attrs)->Count(attrs))
+    : command_(command), cmd_(cmd), attrs_(attrs), ui_(InterfaceRef::retain(cmd).query(IID_IZrAttributesUI)),
+      count_((*attrs)->Count(attrs))
 {
+}
+
+std::optional<int32_t> ArgumentWriter::popupChoice(uint32_t index, const std::string &text, std::string &names) const
+{
+    auto **ui = ui_.as<vt_IZrAttributesUI>();
+    void *made = nullptr;
+    if (!ui || ZR_FAILED((*ui)->UIValueHints(ui, index, &made)) || !made)
+        return std::nullopt;
+    InterfaceRef held = InterfaceRef::adopt(made);
+    auto **hints = held.as<vt_IZrUIValueHints>();
+    constexpr uint32_t kChoices = 0x1;
+    if (!((*hints)->Flags(hints) & kChoices))
+        return std::nullopt;
+    const int32_t count = (*hints)->PopCount(hints);
+    // Entries stand for their values; where the values cannot tell entries apart (list popups
+    // answer 0 for each) an entry stands for its position.
+    std::vector<int32_t> values;
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t value = 0;
+        if (ZR_FAILED((*hints)->PopValue(hints, i, &value)) ||
+            std::find(values.begin(), values.end(), value) != values.end()) {
+            values.clear();
+            break;
+        }
+        values.push_back(value);
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        const char *internal = (*hints)->PopInternalName(hints, i);
+        const char *user = (*hints)->PopUserName(hints, i);
+        if (internal)
+            names += (names.empty() ? "" : ", ") + std::string(internal);
+        if ((internal && strcasecmp(internal, text.c_str()) == 0) || (user && strcasecmp(user, text.c_str()) == 0))
+            return values.empty() ? i : values[static_cast<std::size_t>(i)];
+    }
+    return std::nullopt;
 }
 
 uint32_t ArgumentWriter::flags(uint32_t index) const
@@ -68,10 +120,12 @@ void ArgumentWriter::assign(const std::vector<CommandArgument> &arguments)
         uint32_t index = 0;
         if (ZR_FAILED((*attrs_)->Lookup(attrs_, argument.name.c_str(), &index)) || index >= count_)
             throw CommandError(ZR_E_NOTFOUND, command_ + ": no argument named '" + argument.name + "'");
+        assigned_.push_back({index, &argument});
+        if (argument.query)
+            continue;   // reading a value back leaves it free to be set
         if (taken[index])
             throw CommandError(ZR_E_INVALID, command_ + ": argument '" + argument.name + "' is given twice");
         taken[index] = true;
-        assigned_.push_back({index, &argument});
     }
     // Positional values fill the arguments left, in order.
     uint32_t next = 0;
@@ -94,7 +148,7 @@ void ArgumentWriter::assign(const std::vector<CommandArgument> &arguments)
 void ArgumentWriter::write(bool variableType)
 {
     for (const auto &a : assigned_)
-        if (((flags(a.index) & kArgVariableType) != 0) == variableType)
+        if (!a.argument->query && ((flags(a.index) & kArgVariableType) != 0) == variableType)
             writeOne(a.index, a.argument->value);
 }
 
@@ -119,9 +173,16 @@ void ArgumentWriter::writeOne(uint32_t index, const std::string &value)
         std::optional<int32_t> number = decodeHintText(value, hints);
         if (!number && type == "boolean")
             number = readBoolean(value);
+        std::string popup;
         if (!number)
-            throw CommandError(ZR_E_INVALID, what + " takes " + (hints ? "one of " + choices(hints) : type == "boolean" ? "true or false" : "an integer") +
-                                                 ", not '" + value + "'");
+            number = popupChoice(index, value, popup);
+        if (!number) {
+            const std::string takes = hints           ? "one of " + choices(hints)
+                                      : !popup.empty() ? "one of " + popup
+                                      : type == "boolean" ? "true or false"
+                                                          : "an integer";
+            throw CommandError(ZR_E_INVALID, what + " takes " + takes + ", not '" + value + "'");
+        }
         rc = (*attrs_)->SetInt(attrs_, index, *number);
     } else if (kind == ValueKind::Float) {
         const auto number = readNumber(value);
@@ -150,8 +211,46 @@ void ArgumentWriter::checkRequired() const
 void ArgumentWriter::checkEnabled() const
 {
     for (const auto &a : assigned_)
-        if ((*cmd_)->ArgEnable(cmd_, a.index) == ZR_E_CMD_DISABLED)
+        if (!a.argument->query && (*cmd_)->ArgEnable(cmd_, a.index) == ZR_E_CMD_DISABLED)
             throw CommandError(ZR_E_CMD_DISABLED, command_ + ": argument '" + argName(a.index) + "' is disabled");
+}
+
+std::vector<uint32_t> ArgumentWriter::queries() const
+{
+    std::vector<uint32_t> indices;
+    for (const auto &a : assigned_)
+        if (a.argument->query)
+            indices.push_back(a.index);
+    return indices;
+}
+
+std::string ArgumentWriter::readBack(uint32_t index) const
+{
+    // The command's own answer first, then the argument's value.
+    InterfaceRef values = InterfaceRef::adopt((new HostValueArray)->primaryInterface());
+    auto **array = values.as<vt_IZrValueArray>();
+    if (ZR_SUCCEEDED((*cmd_)->Query(cmd_, index, values.get())) && (*array)->Count(array) > 0) {
+        std::string joined;
+        for (uint32_t i = 0; i < (*array)->Count(array); ++i)
+            joined += (i ? ", " : "") + readText([&](char *b, uint32_t n) { return (*array)->GetString(array, i, b, n); });
+        return joined;
+    }
+    uint32_t code = 0;
+    if (ZR_FAILED((*attrs_)->Type(attrs_, index, &code)))
+        code = ZR_VALUE_STRING;
+    if (code == ZR_VALUE_INT) {
+        int32_t value = 0;
+        return ZR_SUCCEEDED((*attrs_)->GetInt(attrs_, index, &value)) ? std::to_string(value) : "(no value)";
+    }
+    if (code == ZR_VALUE_FLOAT) {
+        double value = 0;
+        char text[32];
+        if (ZR_FAILED((*attrs_)->GetFloat(attrs_, index, &value)))
+            return "(no value)";
+        std::snprintf(text, sizeof text, "%g", value);
+        return text;
+    }
+    return readText([&](char *b, uint32_t n) { return (*attrs_)->GetString(attrs_, index, b, n); });
 }
 
 } // namespace orvo

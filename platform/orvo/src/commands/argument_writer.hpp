@@ -2,10 +2,12 @@
 #pragma once
 
 #include <orvo/command_line.hpp>
+#include <orvo/interface_ref.hpp>
 
 #include <orvo_abi/attributes.h>
 #include <orvo_abi/command.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,11 @@ public:
     void checkRequired() const;
     // Throws 0x84800004 for a given argument the command disables.
     void checkEnabled() const;
+    // The arguments the text asks to read back, in its order.
+    std::vector<uint32_t> queries() const;
+    std::string argName(uint32_t index) const;
+    // An argument's value as text, as a query shows it.
+    std::string readBack(uint32_t index) const;
 
 private:
     struct Assigned {
@@ -38,12 +45,14 @@ private:
         const CommandArgument *argument;
     };
     uint32_t flags(uint32_t index) const;
-    std::string argName(uint32_t index) const;
+    // The value of a popup entry named by the text (internal or user name); the names in `names`.
+    std::optional<int32_t> popupChoice(uint32_t index, const std::string &text, std::string &names) const;
     void writeOne(uint32_t index, const std::string &value);
 
     const std::string &command_;
     vt_IZrCommand **cmd_;
     vt_IZrAttributes **attrs_;
+    InterfaceRef ui_;   // IZrAttributesUI, when the command has it
     uint32_t count_;
     std::vector<Assigned> assigned_;
 };
