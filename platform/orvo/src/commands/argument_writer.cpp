@@ -1,5 +1,7 @@
 #include "commands/argument_writer.hpp"
 
+#include "commands/ui_hints.hpp"
+
 #include "services/host_value.hpp"
 #include "services/value_service.hpp"
 
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <strings.h>
 
 namespace orvo {
@@ -23,6 +26,19 @@ std::optional<int32_t> readBoolean(const std::string &text)
         if (strcasecmp(text.c_str(), no) == 0)
             return 0;
     return std::nullopt;
+}
+
+template <typename T>
+std::string range(const std::optional<T> &low, const std::optional<T> &high)
+{
+    std::ostringstream text;
+    if (low && high)
+        text << *low << " to " << *high;
+    else if (low)
+        text << *low << " or more";
+    else
+        text << *high << " or less";
+    return text.str();
 }
 
 std::string choices(const ZrTextHint *hints)
@@ -167,33 +183,58 @@ void ArgumentWriter::writeOne(uint32_t index, const std::string &value)
     }
     const std::string what = command_ + ": argument '" + argName(index) + "'";
     const std::string type = typeName ? typeName : "text";
+    HostUIHints ranges;
+    if (auto **ui = ui_.as<vt_IZrAttributesUI>())
+        (*ui)->UIHints(ui, index, ranges.primaryInterface());   // an argument without hints leaves them empty
     ZrResult rc = ZR_E_INVALID;
     if (kind == ValueKind::Int) {
-        const ZrTextHint *hints = (*attrs_)->Hints(attrs_, index);
-        std::optional<int32_t> number = decodeHintText(value, hints);
-        if (!number && type == "boolean")
-            number = readBoolean(value);
-        std::string popup;
+        std::string takes;
+        const auto number = readInt(index, value, type, ranges, takes);
         if (!number)
-            number = popupChoice(index, value, popup);
-        if (!number) {
-            const std::string takes = hints           ? "one of " + choices(hints)
-                                      : !popup.empty() ? "one of " + popup
-                                      : type == "boolean" ? "true or false"
-                                                          : "an integer";
             throw CommandError(ZR_E_INVALID, what + " takes " + takes + ", not '" + value + "'");
-        }
+        if ((ranges.minInt && *number < *ranges.minInt) || (ranges.maxInt && *number > *ranges.maxInt))
+            throw CommandError(ZR_E_INVALID, what + " takes " + range(ranges.minInt, ranges.maxInt) + ", not " + value);
         rc = (*attrs_)->SetInt(attrs_, index, *number);
     } else if (kind == ValueKind::Float) {
         const auto number = readNumber(value);
         if (!number)
             throw CommandError(ZR_E_INVALID, what + " takes a " + type + " number, not '" + value + "'");
+        if ((ranges.minFloat && *number < *ranges.minFloat) || (ranges.maxFloat && *number > *ranges.maxFloat))
+            throw CommandError(ZR_E_INVALID,
+                               what + " takes " + range(ranges.minFloat, ranges.maxFloat) + ", not " + value);
         rc = (*attrs_)->SetFloat(attrs_, index, *number);
     } else {
         rc = (*attrs_)->SetString(attrs_, index, value.c_str());
     }
     if (ZR_FAILED(rc))
         throw CommandError(rc, what + " refused '" + value + "' (" + codeText(rc) + ")");
+}
+
+// A number, a hint's text, a popup entry or a choice label; `takes` says what would do.
+std::optional<int32_t> ArgumentWriter::readInt(uint32_t index, const std::string &value, const std::string &type,
+                                               const HostUIHints &ranges, std::string &takes) const
+{
+    const ZrTextHint *hints = (*attrs_)->Hints(attrs_, index);
+    if (auto number = decodeHintText(value, hints))
+        return number;
+    if (type == "boolean")
+        if (auto flag = readBoolean(value))
+            return flag;
+    std::string popup;
+    if (auto entry = popupChoice(index, value, popup))
+        return entry;
+    for (std::size_t i = 0; i < ranges.labels.size(); ++i)
+        if (strcasecmp(ranges.labels[i].c_str(), value.c_str()) == 0)
+            return static_cast<int32_t>(i);
+    std::string labels;
+    for (const auto &label : ranges.labels)
+        labels += (labels.empty() ? "" : ", ") + label;
+    takes = hints               ? "one of " + choices(hints)
+            : !popup.empty()    ? "one of " + popup
+            : !labels.empty()   ? "one of " + labels
+            : type == "boolean" ? "true or false"
+                                : "an integer";
+    return std::nullopt;
 }
 
 void ArgumentWriter::checkRequired() const

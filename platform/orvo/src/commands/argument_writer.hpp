@@ -13,6 +13,8 @@
 
 namespace orvo {
 
+class HostUIHints;
+
 // Argument flag bits the host reads.
 constexpr uint32_t kArgVariableType = 0x8;
 constexpr uint32_t kArgTypeDetermining = 0x20;
@@ -48,6 +50,8 @@ private:
     // The value of a popup entry named by the text (internal or user name); the names in `names`.
     std::optional<int32_t> popupChoice(uint32_t index, const std::string &text, std::string &names) const;
     void writeOne(uint32_t index, const std::string &value);
+    std::optional<int32_t> readInt(uint32_t index, const std::string &value, const std::string &type,
+                                   const HostUIHints &ranges, std::string &takes) const;
 
     const std::string &command_;
     vt_IZrCommand **cmd_;
