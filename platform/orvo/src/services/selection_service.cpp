@@ -5,6 +5,7 @@
 #include <orvo/host_adapter.hpp>
 #include <orvo/host_scene.hpp>
 #include <orvo/scene/item.hpp>
+#include <orvo/scene/scene.hpp>
 
 #include <algorithm>
 #include <cstdint>
@@ -100,7 +101,8 @@ ZrResult SelectionServiceImpl::AllocatePacketTranslation(const char *name, void 
 
 double SelectionServiceImpl::Time()
 {
-    return 0.0;
+    HostScene *scene = services_->selection.scene();
+    return scene ? scene->model().currentTime() : 0.0;
 }
 
 ZrResult SelectionServiceImpl::Clear(uint32_t type)
