@@ -139,6 +139,18 @@ TEST_F(SceneServicesTest, NewMeshesFillTriangleGroupsOneSurfacePerMaterial)
     EXPECT_STREQ(material, "wood");
     void *third = nullptr;
     EXPECT_EQ(CALL(IZrTriangleGroup, group, GetSurface, 2, &third), ZR_E_OUTOFRANGE);
+
+    // Refilling the group from an empty mesh leaves the surface handed out as it was.
+    const float *positions = CALL(IZrTriangleSurface, surface, VertexMapData, 0);
+    void *empty = nullptr;
+    CALL(IZrMeshService, meshes.get(), NewMesh, &empty);
+    InterfaceRef emptyRef = InterfaceRef::adopt(empty);
+    ASSERT_EQ(CALL(IZrMeshService, meshes.get(), MeshToTriangleGroup, group, empty), ZR_OK);
+    EXPECT_EQ(CALL(IZrTriangleGroup, group, GetSurface, 0, &third), ZR_E_OUTOFRANGE);
+    CALL(IZrTriangleSurface, surface, GetSize, &pointCount, &triangleCount);
+    EXPECT_EQ(triangleCount, 2);
+    EXPECT_EQ(CALL(IZrTriangleSurface, surface, VertexMapData, 0), positions);
+    EXPECT_FLOAT_EQ(positions[3], 1.0f);
 }
 
 TEST_F(SceneServicesTest, ValuesConvertAndHintsTranslate)
@@ -228,6 +240,55 @@ TEST_F(SceneServicesTest, ReplicasSitOnTheSourcesPointsDuringTheVisit)
 
     InterfaceRef notReplicator = InterfaceRef::adopt(scene_->itemInterface(source));
     EXPECT_EQ(CALL(IZrSceneService, types.get(), ReplicatorEnumerator, notReplicator.get(), &made), ZR_E_INVALID);
+}
+
+TEST_F(SceneServicesTest, DeformGroupsAnswerTheirMeshesMembersAndWeights)
+{
+    using namespace orvo::scene;
+    Scene &model = scene_->model();
+    Item &bone = model.addItem("locator"), &influence = model.addItem("genInfluence"), &mesh = model.addItem("mesh"),
+         &group = model.addItem("deformGroup");
+    model.channels(Action::Setup).writeString(influence, model.channelIndex(influence, "name"), "__item_bone");
+    model.itemGraph("deformers")->addLink(bone, influence);
+    model.itemGraph("deformers")->addLink(influence, mesh);
+    model.itemGraph("deformTree")->addLink(influence, group);
+    auto &geometry = dynamic_cast<Mesh &>(model.channels(Action::Setup).object(mesh, model.channelIndex(mesh, "mesh")));
+    geometry.addPoint({0, 0, 0});
+    geometry.addPoint({1, 0, 0});
+    const float half = 0.5f;
+    geometry.addMap(kMapWeight, "__item_bone").setPoint(1, &half);
+
+    InterfaceRef deformers = service(IID_IZrDeformerService);
+    ASSERT_TRUE(deformers);
+    InterfaceRef groupRef = InterfaceRef::adopt(scene_->itemInterface(group));
+    InterfaceRef meshRef = InterfaceRef::adopt(scene_->itemInterface(mesh));
+    InterfaceRef boneRef = InterfaceRef::adopt(scene_->itemInterface(bone));
+    InterfaceRef influenceRef = InterfaceRef::adopt(scene_->itemInterface(influence));
+    EXPECT_EQ(CALL(IZrDeformerService, deformers.get(), DeformerCount, groupRef.get()), 1);
+    void *deformed = nullptr, *locator = nullptr, *made = nullptr;
+    ASSERT_EQ(CALL(IZrDeformerService, deformers.get(), DeformerByIndex, groupRef.get(), 0, &deformed), ZR_OK);
+    EXPECT_EQ(deformed, meshRef.get());
+    ZrRelease(deformed);
+    ASSERT_EQ(CALL(IZrDeformerService, deformers.get(), InfluenceLocator, influenceRef.get(), &locator), ZR_YES);
+    EXPECT_EQ(locator, boneRef.get());
+    ZrRelease(locator);
+    EXPECT_EQ(CALL(IZrDeformerService, deformers.get(), InfluenceLocator, meshRef.get(), &locator), ZR_NO);
+
+    ASSERT_EQ(CALL(IZrDeformerService, deformers.get(), GroupDeformer, groupRef.get(), nullptr, &made), ZR_OK);
+    InterfaceRef groupDeformer = InterfaceRef::adopt(made);
+    EXPECT_EQ(CALL(IZrGroupDeformer, made, ItemCount), 1);
+    int32_t members[2] = {-1, -1}, count = 0;
+    float weights[2] = {};
+    ASSERT_EQ(CALL(IZrGroupDeformer, made, PointWeights, 0, ZrPointID{2}, members, weights, &count, 2), ZR_OK);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(members[0], 0);
+    EXPECT_FLOAT_EQ(weights[0], 0.5f);
+    ASSERT_EQ(CALL(IZrGroupDeformer, made, PointWeights, 0, ZrPointID{1}, members, weights, &count, 2), ZR_OK);
+    EXPECT_EQ(count, 0) << "the first point has no weight";
+    EXPECT_EQ(CALL(IZrGroupDeformer, made, PointWeights, 0, ZrPointID{2}, members, weights, &count, 0),
+              ZR_E_SHORTBUFFER);
+    EXPECT_EQ(CALL(IZrGroupDeformer, made, PointWeights, 1, ZrPointID{2}, members, weights, &count, 2),
+              ZR_E_OUTOFRANGE);
 }
 
 } // namespace

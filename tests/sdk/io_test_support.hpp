@@ -1,7 +1,7 @@
 // Temporary files and a counting host monitor for the format and parser tests.
 #pragma once
 
-#include "fake_host.hpp"
+#include "fake_monitor.hpp"
 
 #include <gtest/gtest.h>
 
@@ -44,31 +44,6 @@ private:
     std::string m_path;
 };
 
-// A progress monitor that records what it is told and refuses steps once told to.
-class Monitor : public fake::Object {
-public:
-    Monitor()
-    {
-        static const vt_IZrMonitor table = [] {
-            auto t = fake::CommonTable<vt_IZrMonitor>();
-            t.Initialize = [](vt_IZrMonitor **self, uint32_t total) {
-                Of<Monitor>(self)->totals.push_back(total);
-                return ZR_OK;
-            };
-            t.Increment = [](vt_IZrMonitor **self, uint32_t steps) {
-                Monitor *m = Of<Monitor>(self);
-                m->steps.push_back(steps);
-                return m->refuse ? ZR_E_ABORT : ZR_OK;
-            };
-            return t;
-        }();
-        AddFace(IID_IZrMonitor, &table);
-    }
-    void *Ptr() { return First(); }
-
-    std::vector<uint32_t> totals;
-    std::vector<uint32_t> steps;
-    bool refuse = false;
-};
+using Monitor = fake::Monitor;
 
 } // namespace iotest

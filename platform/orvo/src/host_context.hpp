@@ -7,6 +7,7 @@
 #include "services/log_service.hpp"
 #include "services/message_service.hpp"
 #include "services/notifier_service.hpp"
+#include "services/deformer_service.hpp"
 #include "services/scene_service.hpp"
 #include "services/selection_service.hpp"
 #include "services/thread_service.hpp"
@@ -30,12 +31,14 @@ private:
     SpawnGateImpl spawnGate_;
     SceneServiceImpl scene_;
     MeshServiceImpl mesh_;
+    DeformerServiceImpl deformer_;
     CommandServiceImpl commands_;
     NotifierServiceImpl notifiers_;
     SelectionServiceImpl selection_;
     ValueServiceImpl values_;
 
-    HostFace lookupFace_, threadFace_, logFace_, messageFace_, userValueFace_, spawnGateFace_, sceneFace_, meshFace_;
+    HostFace lookupFace_, threadFace_, logFace_, messageFace_, userValueFace_, spawnGateFace_, sceneFace_, meshFace_,
+        deformerFace_;
     HostFace commandFace_, notifierFace_, selectionFace_, valueFace_;
 };
 

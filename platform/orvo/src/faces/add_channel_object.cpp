@@ -27,7 +27,16 @@ scene::VectorMode vectorMode(std::string_view components)
 } // namespace
 
 AddChannelObject::AddChannelObject(SceneFaces &faces, scene::Item &item)
-    : item_(item), itemRef_(InterfaceRef::adopt(faces.itemInterface(item)))
+    : AddChannelObject(Target{[&item](scene::ChannelDef def) { item.addUserChannel(std::move(def)); },
+                              [&item](const std::string &name) {
+                                  std::uint32_t existing = 0;
+                                  return item.findChannel(name, existing);
+                              }})
+{
+    itemRef_ = InterfaceRef::adopt(faces.itemInterface(item));
+}
+
+AddChannelObject::AddChannelObject(Target target) : target_(std::move(target))
 {
     addFace(IID_IZrAddChannel, face_, &kAddChannelTable, this);
 }
@@ -53,8 +62,7 @@ ZrResult AddChannelObject::NewChannel(const char *name, const char *typeName)
     complete();
     if (!name && !typeName)
         return ZR_OK;
-    std::uint32_t existing = 0;
-    if (!name || !*name || !typeName || item_.findChannel(name, existing))
+    if (!name || !*name || !typeName || target_.taken(name))
         return ZR_E_INVALID;
     pending_.emplace();
     pending_->def = scene::ChannelDef::scalar(name, typeName, 0.0);
@@ -137,7 +145,7 @@ void AddChannelObject::complete()
         }
     }
     if (p.components.empty()) {
-        item_.addUserChannel(std::move(p.def));
+        target_.add(std::move(p.def));
         return;
     }
     for (std::size_t i = 0; i < p.components.size(); ++i) {
@@ -147,7 +155,7 @@ void AddChannelObject::complete()
         component.component = static_cast<int>(i);
         component.defaultFloat = p.vectorDefaults[i];
         component.defaultInt = static_cast<int32_t>(p.vectorDefaults[i]);
-        item_.addUserChannel(std::move(component));
+        target_.add(std::move(component));
     }
 }
 

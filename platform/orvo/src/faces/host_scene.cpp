@@ -33,6 +33,11 @@ void *HostScene::meshInterface(scene::Item &item) const
     return mesh ? faces_->meshInterface(*mesh) : nullptr;
 }
 
+void HostScene::setPackageSource(std::function<bool(scene::Scene &, std::string_view)> source)
+{
+    faces_->setPackageSource(std::move(source));
+}
+
 scene::Item &HostScene::itemOf(void *iface) const
 {
     return faces_->itemOf(iface);

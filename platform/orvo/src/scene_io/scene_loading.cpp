@@ -1,6 +1,7 @@
 #include <orvo/scene_io.hpp>
 
 #include "faces/loader_info_object.hpp"
+#include "scene_io/module_packages.hpp"
 #include "scene_io/server_candidates.hpp"
 
 #include <orvo_abi/loader.h>
@@ -63,8 +64,10 @@ std::string loadScene(const Host &host, HostScene &scene, const std::filesystem:
     if (!std::filesystem::is_regular_file(file, ec))
         throw SceneIoError("cannot read " + path + ": no such file");
 
-    // The scene is the file's from the start, so a loader may ask for its path.
+    // The scene is the file's from the start, so a loader may ask for its path; packages the
+    // loader adds come from the modules.
     scene.model().setFilePath(path);
+    scene.setPackageSource(modulePackages(host));
     std::vector<ServerCandidate> loaders = serversWith(host, IID_IZrLoader1);
     for (auto &candidate : serversWith(host, IID_IZrLoader))
         loaders.push_back(std::move(candidate));

@@ -5,15 +5,8 @@
 #include "faces/member_enumerators.hpp"
 #include "faces/mesh_object.hpp"
 #include "faces/triangle_objects.hpp"
-#include "services/text_buffer.hpp"
 
 #include <orvo/host_adapter.hpp>
-#include <orvo/scene/channel_def.hpp>
-
-#include <charconv>
-#include <cmath>
-#include <cstdio>
-#include <cstring>
 
 ORVO_HOST_TABLE(IZrSceneService)
 ORVO_HOST_TABLE(IZrMeshService)

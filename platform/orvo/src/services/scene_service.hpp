@@ -8,9 +8,6 @@
 
 #include <orvo_abi/mesh.h>
 #include <orvo_abi/scene.h>
-#include <orvo_abi/value.h>
-
-#include <string>
 
 namespace orvo {
 
