@@ -1,5 +1,5 @@
 #include "cli/cli_session.hpp"
-#include "commands/argument_writer.hpp"
+#include "commands/command_arguments.hpp"
 
 #include <orvo/command_runner.hpp>
 #include <orvo/host_scene.hpp>

@@ -1,6 +1,6 @@
 #include <orvo/command_runner.hpp>
 
-#include "commands/argument_writer.hpp"
+#include "commands/command_arguments.hpp"
 #include "services/message_service.hpp"
 
 #include <cstdio>
@@ -83,18 +83,18 @@ CommandRunner::Spawned CommandRunner::setUp(const CommandLine &line) const
     if (!attributes)
         return {std::move(command), {}, {}};
 
-    ArgumentWriter writer(line.name, cmd, attributes.as<vt_IZrAttributes>());
-    writer.assign(line.arguments);
-    writer.write(false);
-    writer.checkRequired();
+    CommandArguments arguments(line.name, cmd, attributes.as<vt_IZrAttributes>());
+    arguments.assign(line.arguments);
+    arguments.write(false);
+    arguments.checkRequired();
     const ZrResult types = (*cmd)->ArgSetTypes(cmd);
     if (types == ZR_E_ARG_UNSET)
-        writer.checkRequired();   // names what the command misses
+        arguments.checkRequired();   // names what the command misses
     if (ZR_FAILED(types) && types != ZR_E_NOTIMPL)
         throw CommandError(types, line.name + ": the argument types could not be settled (" + codeText(types) + ")");
-    writer.write(true);
-    writer.checkEnabled();
-    std::vector<uint32_t> queries = writer.queries();
+    arguments.write(true);
+    arguments.checkEnabled();
+    std::vector<uint32_t> queries = arguments.queries();
     return {std::move(command), std::move(attributes), std::move(queries)};
 }
 
@@ -121,9 +121,9 @@ CommandResult CommandRunner::run(std::string_view text) const
         result.message = messageText(message);
     }
     if (!spawned.queries.empty()) {
-        ArgumentWriter reader(line.name, cmd, spawned.attributes.as<vt_IZrAttributes>());
+        CommandArguments arguments(line.name, cmd, spawned.attributes.as<vt_IZrAttributes>());
         for (uint32_t index : spawned.queries)
-            result.queries.emplace_back(reader.argName(index), reader.readBack(index));
+            result.queries.emplace_back(arguments.argName(index), arguments.readBack(index));
     }
     return result;
 }

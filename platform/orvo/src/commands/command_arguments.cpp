@@ -1,4 +1,4 @@
-#include "commands/argument_writer.hpp"
+#include "commands/command_arguments.hpp"
 
 #include "commands/ui_hints.hpp"
 
@@ -72,13 +72,13 @@ std::string codeText(ZrResult code)
     return text;
 }
 
-ArgumentWriter::ArgumentWriter(const std::string &command, vt_IZrCommand **cmd, vt_IZrAttributes **attrs)
+CommandArguments::CommandArguments(const std::string &command, vt_IZrCommand **cmd, vt_IZrAttributes **attrs)
     : command_(command), cmd_(cmd), attrs_(attrs), ui_(InterfaceRef::retain(cmd).query(IID_IZrAttributesUI)),
       count_((*attrs)->Count(attrs))
 {
 }
 
-std::optional<int32_t> ArgumentWriter::popupChoice(uint32_t index, const std::string &text, std::string &names) const
+std::optional<int32_t> CommandArguments::popupChoice(uint32_t index, const std::string &text, std::string &names) const
 {
     auto **ui = ui_.as<vt_IZrAttributesUI>();
     void *made = nullptr;
@@ -113,13 +113,13 @@ std::optional<int32_t> ArgumentWriter::popupChoice(uint32_t index, const std::st
     return std::nullopt;
 }
 
-uint32_t ArgumentWriter::flags(uint32_t index) const
+uint32_t CommandArguments::flags(uint32_t index) const
 {
     uint32_t value = 0;
     return ZR_FAILED((*cmd_)->ArgFlags(cmd_, index, &value)) ? 0 : value;
 }
 
-std::string ArgumentWriter::argName(uint32_t index) const
+std::string CommandArguments::argName(uint32_t index) const
 {
     const char *name = nullptr;
     if (ZR_FAILED((*attrs_)->Name(attrs_, index, &name)) || !name)
@@ -127,7 +127,7 @@ std::string ArgumentWriter::argName(uint32_t index) const
     return name;
 }
 
-void ArgumentWriter::assign(const std::vector<CommandArgument> &arguments)
+void CommandArguments::assign(const std::vector<CommandArgument> &arguments)
 {
     std::vector<bool> taken(count_, false);
     for (const auto &argument : arguments) {
@@ -161,14 +161,14 @@ void ArgumentWriter::assign(const std::vector<CommandArgument> &arguments)
               [](const Assigned &a, const Assigned &b) { return a.argument < b.argument; });
 }
 
-void ArgumentWriter::write(bool variableType)
+void CommandArguments::write(bool variableType)
 {
     for (const auto &a : assigned_)
         if (!a.argument->query && ((flags(a.index) & kArgVariableType) != 0) == variableType)
             writeOne(a.index, a.argument->value);
 }
 
-void ArgumentWriter::writeOne(uint32_t index, const std::string &value)
+void CommandArguments::writeOne(uint32_t index, const std::string &value)
 {
     const char *typeName = nullptr;
     if (ZR_FAILED((*attrs_)->TypeName(attrs_, index, &typeName)))
@@ -211,7 +211,7 @@ void ArgumentWriter::writeOne(uint32_t index, const std::string &value)
 }
 
 // A number, a hint's text, a popup entry or a choice label; `takes` says what would do.
-std::optional<int32_t> ArgumentWriter::readInt(uint32_t index, const std::string &value, const std::string &type,
+std::optional<int32_t> CommandArguments::readInt(uint32_t index, const std::string &value, const std::string &type,
                                                const HostUIHints &ranges, std::string &takes) const
 {
     const ZrTextHint *hints = (*attrs_)->Hints(attrs_, index);
@@ -237,7 +237,7 @@ std::optional<int32_t> ArgumentWriter::readInt(uint32_t index, const std::string
     return std::nullopt;
 }
 
-void ArgumentWriter::checkRequired() const
+void CommandArguments::checkRequired() const
 {
     std::string missing;
     for (uint32_t i = 0; i < count_; ++i) {
@@ -249,14 +249,14 @@ void ArgumentWriter::checkRequired() const
         throw CommandError(ZR_E_ARG_UNSET, command_ + ": required argument " + missing + " has no value");
 }
 
-void ArgumentWriter::checkEnabled() const
+void CommandArguments::checkEnabled() const
 {
     for (const auto &a : assigned_)
         if (!a.argument->query && (*cmd_)->ArgEnable(cmd_, a.index) == ZR_E_CMD_DISABLED)
             throw CommandError(ZR_E_CMD_DISABLED, command_ + ": argument '" + argName(a.index) + "' is disabled");
 }
 
-std::vector<uint32_t> ArgumentWriter::queries() const
+std::vector<uint32_t> CommandArguments::queries() const
 {
     std::vector<uint32_t> indices;
     for (const auto &a : assigned_)
@@ -265,7 +265,7 @@ std::vector<uint32_t> ArgumentWriter::queries() const
     return indices;
 }
 
-std::string ArgumentWriter::readBack(uint32_t index) const
+std::string CommandArguments::readBack(uint32_t index) const
 {
     // The command's own answer first, then the argument's value.
     InterfaceRef values = InterfaceRef::adopt((new HostValueArray)->primaryInterface());

@@ -1,4 +1,5 @@
-// Writes the arguments of a command string into a spawned command through IZrAttributes.
+// The arguments of a command string and a spawned command: which text goes to which argument,
+// writing them through IZrAttributes by type, the host's checks, and reading values back.
 #pragma once
 
 #include <orvo/command_line.hpp>
@@ -23,9 +24,9 @@ constexpr uint32_t kArgValueSet = 0x10000;
 // "0x84800004": how codes appear in messages for the user.
 std::string codeText(ZrResult code);
 
-class ArgumentWriter {
+class CommandArguments {
 public:
-    ArgumentWriter(const std::string &command, vt_IZrCommand **cmd, vt_IZrAttributes **attrs);
+    CommandArguments(const std::string &command, vt_IZrCommand **cmd, vt_IZrAttributes **attrs);
 
     // Pairs each argument of the text with an index; throws CommandError.
     void assign(const std::vector<CommandArgument> &arguments);
