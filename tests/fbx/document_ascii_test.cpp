@@ -26,7 +26,7 @@ const char kSample[] = "\xEF\xBB\xBF; FBX 7.5.0 project file\n"
                        "\t\tShading: T\n"
                        "\t\tCulling: \"CullingOff\"\n"
                        "\t\tP: \"Lcl Scaling\", \"Lcl Scaling\", \"\", \"A\",1,-4.37113882867379e-008,6.1e-17\n"
-                       "\t\tOdd: -1.#IND, 1.#INF, -inf, nan\n"
+                       "\t\tOdd: -1.#IND, 1.#INF, -inf, nan, 1e400, -1e-400\n"
                        "\t\tTitle: \"say &quot;hi&quot;&lf;a & b\"\n"
                        "\t\tVertexIndexArray: 4,5,\n"
                        "\t\t\t6,7\n"
@@ -64,11 +64,14 @@ TEST(DocumentAscii, SyntaxOfOtherWriters)
     EXPECT_DOUBLE_EQ(*p.values()[5].asNumber(), -4.37113882867379e-08);
 
     const Record &odd = *model.child("Odd");
-    ASSERT_EQ(odd.values().size(), 4u);
+    ASSERT_EQ(odd.values().size(), 6u);
     EXPECT_TRUE(std::isnan(*odd.values()[0].asNumber()));
     EXPECT_EQ(*odd.values()[1].asNumber(), HUGE_VAL);
     EXPECT_EQ(*odd.values()[2].asNumber(), -HUGE_VAL);
     EXPECT_TRUE(std::isnan(*odd.values()[3].asNumber()));
+    EXPECT_EQ(*odd.values()[4].asNumber(), HUGE_VAL);
+    EXPECT_EQ(*odd.values()[5].asNumber(), 0.0);
+    EXPECT_TRUE(std::signbit(*odd.values()[5].asNumber()));
 
     EXPECT_EQ(model.child("Title")->valueAt(0)->asString(), "say \"hi\"\na & b");
     EXPECT_EQ(model.child("VertexIndexArray")->values().size(), 4u); // a plain list stays values
@@ -116,7 +119,7 @@ TEST(DocumentAscii, VersionComesFromTheHeaderCommentOrTheHeaderRecord)
 
 TEST(DocumentAscii, ErrorsGiveTheLine)
 {
-    const ReadResult read = readText("; FBX 7.4.0 project file\nA: 1\nB: 1, 2x\n");
+    const ReadResult read = readText("; FBX 7.4.0 project file\nA: 1\nB: 1, +-2\n");
     ASSERT_FALSE(read.document);
     EXPECT_EQ(read.error->code, ErrorCode::Malformed);
     EXPECT_NE(read.error->text().find("line 3"), std::string::npos) << read.error->text();

@@ -156,6 +156,14 @@ TEST(DocumentHostile, CraftedFilesAreRefusedWithTheirReason)
         {"ASCII unterminated string",
          [] { return std::string("; FBX 7.4.0 project file\nCreator: \"abc\n"); }, ErrorCode::Malformed,
          "closing quote"},
+        {"ASCII with a NUL byte",
+         [] {
+             using namespace std::literals;
+             return std::string("; FBX 7.4.0 project file\nName: \"a\0\x01b\"\n"sv);
+         }, ErrorCode::Malformed,
+         "NUL"},
+        {"ASCII control byte", [] { return std::string("; FBX 7.4.0 project file\nA\x01B: 1\n"); },
+         ErrorCode::Malformed, "record name"},
         {"ASCII stray brace", [] { return std::string("; FBX 7.4.0 project file\n}\n"); }, ErrorCode::Malformed, "'}'"},
         {"ASCII deep nesting",
          [] {

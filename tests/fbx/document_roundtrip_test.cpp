@@ -155,12 +155,17 @@ TEST(DocumentRoundTrip, WritingRefusesWhatTheFormatCannotHold)
 {
     Document doc = doc_test::smallDocument();
     EXPECT_FALSE(writeDocument(doc, {Encoding::Binary, 6100, ArrayCompression::None}));
+    // Binary names and strings may hold what ASCII text cannot.
     Document spaced = doc;
     spaced.root().add("two words");
-    EXPECT_TRUE(writeDocument(spaced, {Encoding::Binary, 7400, ArrayCompression::None}));
-    auto text = writeDocument(spaced, {Encoding::Ascii, 7400, ArrayCompression::None});
-    ASSERT_FALSE(text);
-    EXPECT_EQ(text.error().path, "two words");
+    Document nul = doc;
+    nul.root().add("Name", {Value::string(std::string("a\0b", 3))});
+    for (const Document *d : {&spaced, &nul}) {
+        EXPECT_TRUE(writeDocument(*d, {Encoding::Binary, 7400, ArrayCompression::None}));
+        auto text = writeDocument(*d, {Encoding::Ascii, 7400, ArrayCompression::None});
+        ASSERT_FALSE(text);
+        EXPECT_EQ(text.error().path, d->root().children().back().name());
+    }
 
     doc.root().add(std::string(256, 'n'));
     auto bytes = writeDocument(doc, {Encoding::Binary, 7400, ArrayCompression::None});

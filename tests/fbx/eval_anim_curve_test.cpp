@@ -129,6 +129,17 @@ TEST(EvalAnimCurve, ExtrapolationOnBothSides)
     EXPECT_NEAR(cubic.Evaluate(sec(-1)), -2.0, 1e-5);
     EXPECT_NEAR(cubic.Evaluate(sec(3)), -1.0, 1e-5);
 
+    // One key: every type holds its value on both sides.
+    for (auto type : {eExtrapolationRepetition, eExtrapolationMirrorRepetition, eExtrapolationRelativeRepetition,
+                      eExtrapolationKeepSlope, eExtrapolationConstant}) {
+        FbxAnimCurveData single;
+        single.KeySet(single.KeyAdd(sec(1)), sec(1), 2.5f, Def::eInterpolationCubic, Def::eTangentUser, 3.0f, 3.0f);
+        single.SetPreExtrapolation(type);
+        single.SetPostExtrapolation(type);
+        EXPECT_FLOAT_EQ(single.Evaluate(sec(-4)), 2.5f) << type;
+        EXPECT_FLOAT_EQ(single.Evaluate(sec(9)), 2.5f) << type;
+    }
+
     // Extreme times stay finite for every type.
     for (auto type : {eExtrapolationRepetition, eExtrapolationMirrorRepetition, eExtrapolationRelativeRepetition,
                       eExtrapolationKeepSlope, eExtrapolationConstant}) {
@@ -140,7 +151,7 @@ TEST(EvalAnimCurve, ExtrapolationOnBothSides)
     }
 }
 
-TEST(EvalAnimCurve, AutoTangentsAreComputedOnEdit)
+TEST(EvalAnimCurve, AutoTangentsComputedOnRequestOnly)
 {
     FbxAnimCurveData c;
     c.KeyModifyBegin();
@@ -148,18 +159,35 @@ TEST(EvalAnimCurve, AutoTangentsAreComputedOnEdit)
     for (int i = 0; i < 4; ++i)
         c.KeySet(c.KeyAdd(sec(i)), sec(i), values[i], Def::eInterpolationCubic, Def::eTangentAuto);
     c.KeySetTangentMode(2, static_cast<Def::ETangentMode>(Def::eTangentAuto | Def::eTangentGenericClamp));
+    // An exporter's explicit slope on an auto key survives the end of the edit.
+    c.KeySetRightDerivative(1, 4.0f);
     c.KeyModifyEnd();
+    EXPECT_FLOAT_EQ(c.KeyGetLeftDerivative(1), 4.0f);
+
+    FbxUpdateAutoTangents(c.Keys());
     EXPECT_FLOAT_EQ(c.KeyGetRightDerivative(0), 0.0f);   // flat at the ends
     EXPECT_FLOAT_EQ(c.KeyGetLeftDerivative(1), 1.5f);    // (3 - 0) / 2 s
     EXPECT_FLOAT_EQ(c.KeyGetRightDerivative(1), 1.5f);
     EXPECT_FLOAT_EQ(c.KeyGetLeftDerivative(2), 0.0f);    // clamped at a peak
     EXPECT_FLOAT_EQ(c.KeyGetLeftDerivative(3), 0.0f);
 
-    // A user key keeps its slope through an edit.
+    // User keys are not auto keys.
     c.KeySetTangentMode(1, Def::eTangentUser);
     c.KeySetRightDerivative(1, 4.0f);
-    c.KeyModifyEnd();
+    FbxUpdateAutoTangents(c.Keys());
     EXPECT_FLOAT_EQ(c.KeyGetLeftDerivative(1), 4.0f);
+}
+
+TEST(EvalAnimCurve, ScalingACurveScalesItsWholeShape)
+{
+    FbxAnimCurveData c = twoKeys(Def::eInterpolationCubic, 2, -1, 2.0);
+    c.KeySetRightTangentWeight(0, 0.7f);
+    c.Keys().emplace_back().SetTCB(sec(3), 0.5f, 0.2f, 0.1f, -0.3f);
+    c.SetPostExtrapolation(eExtrapolationKeepSlope);
+    const FbxAnimCurveData original = c;
+    FbxScaleCurveValues(c.Keys(), -2.5);
+    for (double t : {0.0, 0.3, 1.1, 2.0, 2.6, 3.0, 4.5})
+        EXPECT_NEAR(c.Evaluate(sec(t)), -2.5 * original.Evaluate(sec(t)), 1e-5) << t;
 }
 
 TEST(EvalAnimCurve, TCBSlopesFromTensionContinuityBias)
@@ -247,6 +275,15 @@ TEST(EvalKeyAttributes, ConstantModeAndAutoTangentShareABit)
     EXPECT_EQ(k.GetFlags(), 0x108);
     k.SetFlags(24840);
     EXPECT_EQ(k.GetTangentMode(), Def::eTangentAuto);
+    // No interpolation bit at all, as Assimp writes its keys: linear, and the word is kept.
+    k.SetFlags(0);
+    EXPECT_EQ(k.GetInterpolation(), Def::eInterpolationLinear);
+    EXPECT_EQ(k.GetFlags(), 0);
+    std::vector<FbxAnimCurveKey> bare = {FbxAnimCurveKey(sec(0), 0.0f), FbxAnimCurveKey(sec(1), 1.0f)};
+    for (FbxAnimCurveKey &b : bare)
+        b.SetFlags(0);
+    EXPECT_NEAR(FbxEvaluateCurve(bare, sec(0.25), {}, {}), 0.25, 1e-6);
+    k.SetFlags(24840);
     EXPECT_EQ(k.GetTangentMode(true), Def::eTangentAuto | Def::eTangentGenericClampProgressive);
 }
 

@@ -58,8 +58,17 @@ TEST(EvalAxisSystem, FileAxesRoundTripAndPredefinedMeanings)
     EXPECT_EQ(read.GetFrontVector(sign), FbxAxisSystem::eParityOdd);
     EXPECT_EQ(sign, -1);
     EXPECT_EQ(read.GetCoorSystem(), FbxAxisSystem::eRightHanded);
+    EXPECT_EQ(read, FbxAxisSystem::Max);
     ASSERT_TRUE(FbxAxisSystem::FromFileAxes({1, 1, 2, 1, 0, -1}, read));  // right axis flipped
     EXPECT_EQ(read, FbxAxisSystem::DirectX);
+    // The right-hand axis of each predefined system.
+    const struct { FbxAxisSystem system; FbxVector4 right; } rights[] = {
+        {FbxAxisSystem::MayaZUp, {1, 0, 0}}, {FbxAxisSystem::MayaYUp, {1, 0, 0}}, {FbxAxisSystem::Max, {1, 0, 0}},
+        {FbxAxisSystem::Motionbuilder, {1, 0, 0}}, {FbxAxisSystem::OpenGL, {1, 0, 0}},
+        {FbxAxisSystem::DirectX, {-1, 0, 0}}, {FbxAxisSystem::Lightwave, {-1, 0, 0}},
+    };
+    for (const auto &r : rights)
+        expectVector(r.system.RightDirection(), r.right, "right axis");
 
     EXPECT_EQ(FbxAxisSystem(FbxAxisSystem::eMayaYUp), FbxAxisSystem::MayaYUp);
     EXPECT_EQ(FbxAxisSystem::MayaZUp, FbxAxisSystem::Max);
@@ -109,6 +118,14 @@ TEST(EvalAxisSystem, RootChildConversionPremultipliesTheLocalMatrix)
         EXPECT_EQ(in.rotation, animated.rotation);
         EXPECT_EQ(in.scaling, animated.scaling);
     }
+    // Z-up to Y-up on a plain node: a quarter turn back about X in the pre-rotation.
+    FbxNodeTransformInputs plain;
+    plain.translation = FbxVector4(1, 2, 3);
+    ASSERT_TRUE(FbxApplyAxisRotationToRootChild(FbxAxisSystem::Max.GetConversionRotation(FbxAxisSystem::MayaYUp), plain));
+    expectVector(plain.preRotation, FbxVector4(-90, 0, 0), "pre-rotation");
+    expectVector(plain.translation, FbxVector4(1, 3, -2), "translation");
+    EXPECT_TRUE(plain.rotationActive);
+
     FbxNodeTransformInputs in;
     const FbxAMatrix mirror = FbxAxisSystem::MayaYUp.GetConversionMatrix(FbxAxisSystem::DirectX);
     EXPECT_FALSE(FbxApplyAxisRotationToRootChild(mirror, in));

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/fixtures.hpp"
 #include "fbx/eval/smoothing.hpp"
+#include "scene_import_support.hpp"
 
 using namespace fbx;
 
@@ -132,4 +134,48 @@ TEST(EvalSmoothing, RefusesMeshesItCannotRead)
     }
     const std::vector<int> wrongCount(5, 1);
     EXPECT_FALSE(FbxComputePolygonSmoothingFromEdgeSmoothing(cube.mesh(), wrongCount, out));
+}
+
+// Blender marks an edge sharp where its normals split (and also where a sharp mark or a flat face
+// leaves no trace in the normals). Hard edges found from the normals must therefore be sharp in
+// Blender's own edge smoothing, and smooth edges there must come out smooth here.
+TEST(EvalSmoothing, HardEdgesFromNormalsAreSharpInBlendersEdgeSmoothing)
+{
+    const auto path = ORVO_FIXTURE("blender/mesh_attributes_edge_smoothing.fbx");
+    ORVO_REQUIRE_FIXTURE(path);
+    auto imported = fbx_test::importFile(path.string());
+    ASSERT_TRUE(imported->ok) << imported->error;
+    int meshes = 0, hardHere = 0;
+    for (int i = 0; i < imported->scene->GetSrcObjectCount<FbxMesh>(); ++i) {
+        FbxMesh *m = imported->scene->GetSrcObject<FbxMesh>(i);
+        const FbxLayerElementSmoothing *blender = m->GetElementSmoothing(0);
+        ASSERT_TRUE(blender);
+        ASSERT_EQ(blender->GetMappingMode(), FbxLayerElement::eByEdge);
+        std::vector<int> sizes, edges;
+        for (int p = 0; p < m->GetPolygonCount(); ++p)
+            sizes.push_back(m->GetPolygonSize(p));
+        for (int e = 0; e < m->GetMeshEdgeCount(); ++e) {
+            int a = 0, b = 0;
+            m->GetMeshEdgeVertices(e, a, b);
+            edges.push_back(a);
+            edges.push_back(b);
+        }
+        FbxArray<FbxVector4> normals;
+        ASSERT_TRUE(m->GetPolygonVertexNormals(normals));
+        const FbxSmoothingMesh mesh{
+            std::span<const int>(m->GetPolygonVertices(), static_cast<size_t>(m->GetPolygonVertexCount())), sizes,
+            std::span<const FbxVector4>(normals.Items()), edges};
+        std::vector<int> smooth;
+        ASSERT_TRUE(FbxComputeEdgeSmoothingFromNormals(mesh, smooth));
+        ASSERT_EQ(static_cast<int>(smooth.size()), blender->GetDirectArray().GetCount());
+        for (size_t e = 0; e < smooth.size(); ++e) {
+            if (!smooth[e]) {
+                ++hardHere;
+                EXPECT_EQ(blender->GetDirectArray().GetAt(static_cast<int>(e)), 0) << "mesh " << i << " edge " << e;
+            }
+        }
+        ++meshes;
+    }
+    EXPECT_EQ(meshes, 2);
+    EXPECT_GT(hardHere, 50);   // the file has many sharp edges; the check is not vacuous
 }

@@ -95,4 +95,46 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ImportFixture, testing::ValuesIn(kFixtures), 
     return name;
 });
 
+// Assimp 6 names the scaling property "Lcl Scale" in its curve links; the curves still arrive.
+TEST(ImportOtherTools, ScaleCurvesOfAssimpFilesReachTheirNodes)
+{
+    const auto path = ORVO_FIXTURE("other-writers/a6_camera_lights_anim_from_glb.fbx");
+    ORVO_REQUIRE_FIXTURE(path);
+    auto r = importFile(path.string());
+    ASSERT_TRUE(r->ok);
+    EXPECT_TRUE(r->importer->GetWarnings().empty()) << r->importer->GetWarnings().front();
+    int scaling = 0;
+    for (int i = 0; i < r->scene->GetSrcObjectCount<fbx::FbxAnimCurveNode>(); ++i) {
+        const auto *cn = r->scene->GetSrcObject<fbx::FbxAnimCurveNode>(i);
+        ASSERT_EQ(cn->GetDstPropertyCount(), 1) << cn->GetName();
+        scaling += std::string(cn->GetDstProperty(0).GetName()) == "Lcl Scaling";
+    }
+    EXPECT_GT(scaling, 0);
+}
+
+// Files of other authoring tools: each imports, or is refused with a text that names it.
+TEST(ImportOtherTools, EveryAssimpTestModelImportsOrIsRefusedClearly)
+{
+    const std::filesystem::path dir = "/usr/share/assimp/models/FBX";
+    if (!std::filesystem::exists(dir))
+        GTEST_SKIP() << "assimp-testmodels not installed";
+    int imported = 0;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(dir)) {
+        std::string ext = entry.path().extension().string();
+        for (char &c : ext)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (!entry.is_regular_file() || ext != ".fbx")
+            continue;
+        auto r = importFile(entry.path().string());
+        if (r->ok) {
+            ++imported;
+            EXPECT_GT(r->scene->GetNodeCount(), 1) << entry.path();
+        } else {
+            EXPECT_NE(r->error.find(entry.path().filename().string()), std::string::npos) << r->error;
+            EXPECT_NE(r->error.find("offset"), std::string::npos) << r->error;
+        }
+    }
+    EXPECT_GE(imported, 17);
+}
+
 } // namespace

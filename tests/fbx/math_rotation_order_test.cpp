@@ -1,5 +1,6 @@
 // Euler orders: composition per order and decomposition back, also at gimbal lock.
 #include <cmath>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -93,4 +94,26 @@ TEST(MathRotationOrder, OrderObjectKeepsTwiceTheStoredValue)
     FbxVector4 e;
     yzx.M2V(e, m);
     EXPECT_NEAR(e[1], 15, 1e-9);
+}
+
+TEST(MathRotationOrder, RandomSweepRebuildsEveryMatrix)
+{
+    // Random angles, a share of them pinned near the gimbal poles where the branches switch.
+    std::mt19937 rng(20261221);
+    std::uniform_real_distribution<double> angle(-180.0, 180.0);
+    std::uniform_real_distribution<double> nearPole(-1e-6, 1e-6);
+    for (int n = 0; n < 3000; ++n) {
+        FbxVector4 e(angle(rng), angle(rng), angle(rng));
+        const EFbxRotationOrder order = kOrders[n % 7];
+        if (n % 5 == 0) {
+            int a[3];
+            FbxRotationOrderAxes(order, a);
+            e[a[1]] = (n % 2 ? 90.0 : -90.0) + nearPole(rng);
+        }
+        const FbxAMatrix m = FbxEulerToMatrix(e, order);
+        const FbxAMatrix back = FbxEulerToMatrix(FbxMatrixToEuler(m, order), order);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                ASSERT_NEAR(back[r][c], m[r][c], 1e-7) << "order " << order << " angles " << e[0] << " " << e[1] << " " << e[2];
+    }
 }

@@ -1,5 +1,6 @@
 // Value types: matrix layout and composition, decomposition, quaternions, time rounding.
 #include <cmath>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -149,6 +150,7 @@ TEST(MathTime, SecondsRoundAwayFromZeroThenTruncate)
         {-1.0, -46186158000LL},
         {1.0 / 24.0, 1924423250LL},
         {1.0 / 30.0, 1539538600LL},
+        {1.0 / 60.0, 769769300LL},         // a sampling step at 60 fps
         {1.4, 64660621200LL},              // product 64660621199.99999: the nudge saves a tick
         {-1.4, -64660621200LL},
         {1.0 / 180.0, 256589766LL},        // 256589766.67: truncated, not rounded
@@ -176,11 +178,39 @@ TEST(MathTime, FramesAndModes)
     EXPECT_EQ(t.GetFrameCount(FbxTime::eFrames30), 60);
     t.SetFrame(7, FbxTime::eCustom, 14.0);
     EXPECT_DOUBLE_EQ(t.GetSecondDouble(), 0.5);
-    EXPECT_EQ(FbxTime::ConvertFrameRateToTimeMode(24.0), FbxTime::eFrames24);
-    EXPECT_EQ(FbxTime::ConvertFrameRateToTimeMode(29.97), FbxTime::eFrames30Drop);   // first match
-    EXPECT_EQ(FbxTime::ConvertFrameRateToTimeMode(12.5), FbxTime::eCustom);
+    // Every nominal rate finds its stored mode code; 29.97 has three modes and takes the first.
+    const struct { double fps; int mode; } rates[] = {
+        {23.976, 13}, {24, 11}, {25, 10}, {29.97, 7}, {30, 6}, {48, 5}, {50, 4}, {59.94, 17},
+        {60, 3}, {72, 16}, {96, 15}, {100, 2}, {120, 1}, {12.5, 14},
+    };
+    for (const auto &r : rates) {
+        EXPECT_EQ(FbxTime::ConvertFrameRateToTimeMode(r.fps, 1e-6), r.mode) << r.fps;
+        if (r.mode != FbxTime::eCustom) {
+            EXPECT_DOUBLE_EQ(FbxTime::GetFrameRate(static_cast<FbxTime::EMode>(r.mode)), r.fps);
+        }
+    }
     EXPECT_EQ(FbxTime::GetFrameRate(FbxTime::eCustom), 0.0);
     EXPECT_EQ(FbxTime::GetFrameRate(static_cast<FbxTime::EMode>(99)), 0.0);
+}
+
+TEST(MathTime, ArithmeticSaturatesInsteadOfOverflowing)
+{
+    const FbxTime big = FBXSDK_TIME_INFINITE;
+    const FbxTime small = FBXSDK_TIME_MINUS_INFINITE;
+    EXPECT_EQ(big + FbxTime(1), big);
+    EXPECT_EQ((big - small).Get(), 0x7FFFFFFFFFFFFFFFLL);
+    EXPECT_EQ((small - big).Get(), -0x7FFFFFFFFFFFFFFFLL - 1);
+    EXPECT_EQ((big * 3).Get(), 0x7FFFFFFFFFFFFFFFLL);
+    EXPECT_EQ((small * 2).Get(), -0x7FFFFFFFFFFFFFFFLL - 1);
+    EXPECT_EQ((-FbxTime(-0x7FFFFFFFFFFFFFFFLL - 1)).Get(), 0x7FFFFFFFFFFFFFFFLL);
+    EXPECT_EQ((FbxTime(-0x7FFFFFFFFFFFFFFFLL - 1) / FbxTime(-1)).Get(), 0x7FFFFFFFFFFFFFFFLL);
+    EXPECT_EQ((FbxTime(10) / FbxTime(0)).Get(), 0);
+    EXPECT_EQ((FbxTime(7) - FbxTime(10)).Get(), -3);
+    EXPECT_EQ(big.GetFrameCount(FbxTime::eCustom, 1e300), 0x7FFFFFFFFFFFFFFFLL);
+    EXPECT_EQ(FbxTime(5).GetFrameCount(FbxTime::eCustom, std::numeric_limits<double>::infinity()), 0x7FFFFFFFFFFFFFFFLL);
+    EXPECT_EQ(FbxTime(0).GetFrameCount(FbxTime::eCustom, std::numeric_limits<double>::infinity()), 0);
+    FbxTimeSpan wide(small, big);
+    EXPECT_EQ(wide.GetDuration(), big);
 }
 
 TEST(MathTime, SpanDurationAndSetOperations)

@@ -3,6 +3,8 @@
 
 #include <fbx/fbx.hpp>
 
+#include <cctype>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -67,6 +69,16 @@ inline SceneCounts countScene(const fbx::FbxScene &s)
     for (int i = 0; i < s.GetSrcObjectCount<fbx::FbxVideo>(); ++i)
         c.embedded += !s.GetSrcObject<fbx::FbxVideo>(i)->GetContent().empty();
     return c;
+}
+
+// A test-name-safe form of a file path's stem.
+inline std::string testNameOf(const std::string &path)
+{
+    std::string n = std::filesystem::path(path).stem().string();
+    for (char &c : n)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return n;
 }
 
 } // namespace fbx_test

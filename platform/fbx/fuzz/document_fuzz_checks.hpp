@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "fbx/document/reader.hpp"
@@ -38,38 +39,52 @@ inline void decodeArrays(const fbx::doc::Record &r)
     std::abort();
 }
 
-// Reads `data` with `read`; when it succeeds, writes the tree in the same encoding and version and
-// reads it back, which must succeed (and, when `sameTree`, give an equal tree).
-template <class ReadFn>
-void readWriteRead(const std::uint8_t *data, std::size_t size, ReadFn read, bool sameTree)
+// Writes `doc` in `encoding` and reads it back. Answers nothing when the tree holds what that
+// encoding cannot (a corrupt array, a name or string text cannot carry); aborts when the writer
+// accepted the tree but the reader refuses its output.
+inline std::optional<fbx::doc::Document> writeAndReadBack(const fbx::doc::Document &doc, fbx::doc::Encoding encoding)
 {
     using namespace fbx::doc;
-    auto source = Source::borrow(std::as_bytes(std::span(data, size)));
-    ReadResult first = read(source);
+    auto bytes = writeDocument(doc, {encoding, doc.version(), ArrayCompression::Deflate});
+    if (!bytes) {
+        if (bytes.error().code != ErrorCode::Corrupt && bytes.error().code != ErrorCode::Malformed)
+            failCheck("a tree that was read cannot be written");
+        return std::nullopt;
+    }
+    ReadResult back = readDocument(Source::copy(std::as_bytes(std::span(bytes->data(), bytes->size()))));
+    if (!back.document)
+        failCheck("what the writer wrote cannot be read back");
+    return std::move(back.document);
+}
+
+// Reads `data` with `read`; when it succeeds, writes the tree in both encodings and reads it back.
+// The same encoding, and ASCII written as binary, give back an equal tree.
+template <class ReadFn>
+void readWriteRead(const std::uint8_t *data, std::size_t size, ReadFn read)
+{
+    using namespace fbx::doc;
+    ReadResult first = read(Source::borrow(std::as_bytes(std::span(data, size))));
     if (!first.document) {
         if (!first.error || first.error->message.empty())
             failCheck("a refused file has no error text");
         return;
     }
-    decodeArrays(first.document->root());
     Document &doc = *first.document;
-    auto bytes = writeDocument(doc, {doc.encoding(), doc.version(), ArrayCompression::Deflate});
-    if (!bytes) {
-        if (bytes.error().code != ErrorCode::Corrupt) // a corrupt array cannot be re-encoded
-            failCheck("a tree that was read cannot be written");
-        return;
-    }
-    ReadResult second = readDocument(Source::borrow(std::as_bytes(std::span(bytes->data(), bytes->size()))));
-    if (!second.document)
-        failCheck("what the writer wrote cannot be read back");
-    if (!sameTree)
-        return;
-    // The writer stamps the version it writes into the header's FBXVersion.
-    if (Record *h = doc.section("FBXHeaderExtension"))
-        if (Record *v = h->child("FBXVersion"); v && v->values().size() == 1 && v->values()[0].isInteger())
-            v->values() = {Value::int32(static_cast<std::int32_t>(doc.version()))};
-    if (!(doc.root() == second.document->root()))
+    decodeArrays(doc.root());
+    // The writer stamps the version it writes into every header FBXVersion holding one integer.
+    Document expected = doc;
+    for (Record &h : expected.root().children())
+        if (h.name() == "FBXHeaderExtension")
+            for (Record &v : h.children())
+                if (v.name() == "FBXVersion" && v.values().size() == 1 && v.values()[0].isInteger())
+                    v.values() = {Value::int32(static_cast<std::int32_t>(doc.version()))};
+
+    const Encoding other = doc.encoding() == Encoding::Binary ? Encoding::Ascii : Encoding::Binary;
+    if (auto same = writeAndReadBack(doc, doc.encoding()); same && !(same->root() == expected.root()))
         failCheck("the tree read back differs");
+    auto converted = writeAndReadBack(doc, other);
+    if (converted && other == Encoding::Binary && !(converted->root() == expected.root()))
+        failCheck("the ASCII tree written as binary differs");
 }
 
 } // namespace fuzz_doc

@@ -1,9 +1,9 @@
-// ASCII reader on arbitrary text, then write and read back what it accepted.
+// ASCII reader on arbitrary text, then write what it accepted in both encodings and read it back.
 #include "document_fuzz_checks.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     auto read = [](auto source) { return fbx::doc::readAsciiDocument(source, fuzz_doc::kLimits); };
-    fuzz_doc::readWriteRead(data, size, read, false);
+    fuzz_doc::readWriteRead(data, size, read);
     return 0;
 }

@@ -57,7 +57,8 @@ public:
     void SetMemberBool(size_t offset);
     void SetMemberFloat(size_t offset);
     void SetMemberString(size_t offset);
-    // A wrapper (CZrLocalizedObject) member that takes the argument's value object.
+    // A wrapper (CZrLocalizedObject) member that takes the argument's value object. A structure
+    // holding a wrapper is no standard layout: measure offsets on an instance, not with offsetof.
     void SetMemberObject(size_t offset);
     // A bool member that tells whether the argument has a value.
     void SetIsSetMember(size_t offset);

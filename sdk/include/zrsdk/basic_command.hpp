@@ -5,12 +5,15 @@
 //   public:
 //       CMyCommand() { AddAttribute("count", "integer"); }
 //       uint32_t CommandFlags() override { return 0x1000000; }
+//       using CZrBasicCommand::Enabled;
 //       bool Enabled(CZrUser_Message &message) override { return HaveSelection(); }
 //       void DoExecute(uint32_t) override { Run(IntValue(0, 1)); }   // throw a code to fail
 //   };
 //   AddServer("my.command", MakeServerPolymorph<CMyCommand, CZrImpl_Command,
 //                                               CZrImpl_Attributes, CZrImpl_AttributesUI>());
 //
+// Enabled has two forms, the command's and an argument's: a class overriding one adds
+// `using CZrBasicCommand::Enabled;` so the other stays visible.
 // A code thrown from DoActionA or DoExecute becomes the code of the command's message, which
 // the host reads through Message. Enable and ArgEnable answer 0x84800004 when the command or
 // the argument is disabled. Objects are made inside host calls: the constructor needs the

@@ -14,6 +14,7 @@ public:
 
     uint32_t CommandFlags() override { return 0x06020000; }
 
+    using CZrBasicCommand::Enabled;
     bool Enabled(CZrUser_Message &) override
     {
         CZrItemSelectionType meshes("mesh");

@@ -41,6 +41,7 @@ public:
         return true;
     }
 
+    using CZrBasicCommand::Enabled;
     bool Enabled(uint32_t index, CZrUser_Message &) override { return index != ArgScale || BoolValue(ArgFlag, false); }
 
     const char *ArgType(uint32_t) override

@@ -7,9 +7,11 @@ namespace fbx::doc {
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+bool isControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
 bool endsWord(char c)
 {
-    return isBlank(c) || c == ':' || c == ',' || c == '{' || c == '}' || c == '"' || c == ';' || c == '*';
+    return isBlank(c) || isControl(c) || c == ':' || c == ',' || c == '{' || c == '}' || c == '"' || c == ';' ||
+           c == '*';
 }
 bool startsNumber(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.'; }
 
@@ -21,62 +23,71 @@ constexpr Escape kEscapes[] = {{"&quot;", '"'}, {"&lf;", '\n'}, {"&cr;", '\r'}};
 
 } // namespace
 
-void AsciiLexer::skipBlank()
+std::size_t AsciiLexer::skipBlank(std::size_t pos) const
 {
-    while (pos_ < text_.size()) {
-        const char c = text_[pos_];
+    while (pos < text_.size()) {
+        const char c = text_[pos];
         if (isBlank(c)) {
-            ++pos_;
+            ++pos;
         } else if (c == ';') {
-            const std::size_t eol = text_.find('\n', pos_);
-            pos_ = eol == std::string_view::npos ? text_.size() : eol + 1;
+            const std::size_t eol = text_.find('\n', pos);
+            pos = eol == std::string_view::npos ? text_.size() : eol + 1;
         } else {
             break;
         }
     }
+    return pos;
 }
 
-AsciiToken AsciiLexer::next()
+AsciiLexer::Token AsciiLexer::scan(std::size_t from) const
 {
-    skipBlank();
-    start_ = pos_;
-    token_ = {};
-    if (pos_ >= text_.size())
-        return AsciiToken::End;
-    const char c = text_[pos_];
+    Token t;
+    std::size_t pos = skipBlank(from);
+    t.start = t.end = pos;
+    if (pos >= text_.size())
+        return t;
+    const char c = text_[pos];
+    auto single = [&](AsciiToken kind) {
+        t.kind = kind;
+        t.end = pos + 1;
+        return t;
+    };
     switch (c) {
-    case ',': ++pos_; return AsciiToken::Comma;
-    case '{': ++pos_; return AsciiToken::Open;
-    case '}': ++pos_; return AsciiToken::Close;
-    case '*': ++pos_; return AsciiToken::Star;
-    case ':': ++pos_; return AsciiToken::Bad;
+    case ',': return single(AsciiToken::Comma);
+    case '{': return single(AsciiToken::Open);
+    case '}': return single(AsciiToken::Close);
+    case '*': return single(AsciiToken::Star);
+    case ':': return single(AsciiToken::Bad);
     default: break;
     }
-    AsciiToken kind;
     if (c == '"') {
-        const std::size_t close = text_.find('"', pos_ + 1);
+        const std::size_t close = text_.find('"', pos + 1);
         if (close == std::string_view::npos)
-            return AsciiToken::Bad;
-        token_ = text_.substr(pos_ + 1, close - pos_ - 1);
-        pos_ = close + 1;
-        kind = AsciiToken::String;
-    } else {
-        std::size_t end = pos_;
-        while (end < text_.size() && !endsWord(text_[end]))
-            ++end;
-        token_ = text_.substr(pos_, end - pos_);
-        pos_ = end;
-        kind = startsNumber(c) ? AsciiToken::Number : AsciiToken::Word;
+            return single(AsciiToken::Bad);
+        t.kind = AsciiToken::String;
+        t.text = text_.substr(pos + 1, close - pos - 1);
+        t.end = close + 1;
+        return t;
     }
-    // A word directly followed by a colon names a record.
-    std::size_t look = pos_;
-    while (look < text_.size() && (text_[look] == ' ' || text_[look] == '\t'))
-        ++look;
-    if (look < text_.size() && text_[look] == ':' && kind == AsciiToken::Word) {
-        pos_ = look + 1;
-        return AsciiToken::Key;
+    std::size_t end = pos;
+    while (end < text_.size() && !endsWord(text_[end]))
+        ++end;
+    if (end == pos) // a control byte outside a string
+        return single(AsciiToken::Bad);
+    t.text = text_.substr(pos, end - pos);
+    t.end = end;
+    t.kind = startsNumber(c) ? AsciiToken::Number : AsciiToken::Word;
+    if (t.kind == AsciiToken::Word) {
+        // A word directly followed by a colon names a record.
+        std::size_t look = end;
+        while (look < text_.size() && (text_[look] == ' ' || text_[look] == '\t'))
+            ++look;
+        if (look < text_.size() && text_[look] == ':') {
+            t.kind = AsciiToken::Key;
+            t.end = look + 1;
+        }
     }
-    return kind;
+    return t;
 }
 
 std::size_t AsciiLexer::lineOf(std::uint64_t offset) const

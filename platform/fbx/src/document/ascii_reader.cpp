@@ -38,13 +38,18 @@ bool parseNumber(std::string_view text, Number &out)
 {
     const char *begin = text.data() + (!text.empty() && text[0] == '+' ? 1 : 0);
     const char *end = text.data() + text.size();
-    if (text.find('#') != std::string_view::npos) {
+    if (begin != text.data() && begin != end && (*begin == '-' || *begin == '+'))
+        return false;
+    bool digitsOnly = begin != end;
+    for (const char *c = begin + (begin != end && *begin == '-'); c < end && digitsOnly; ++c)
+        digitsOnly = *c >= '0' && *c <= '9';
+    if (!digitsOnly && text.find('#') != std::string_view::npos) {
         const bool inf = text.find("INF") != std::string_view::npos || text.find("inf") != std::string_view::npos;
         out.isFloat = true;
         out.real = inf ? (text[0] == '-' ? -HUGE_VAL : HUGE_VAL) : std::numeric_limits<double>::quiet_NaN();
         return true;
     }
-    if (text.find_first_of(".eEnNiI") == std::string_view::npos) {
+    if (digitsOnly) {
         auto [p, ec] = std::from_chars(begin, end, out.integer);
         if (ec == std::errc() && p == end) {
             out.isFloat = false;
@@ -55,6 +60,14 @@ bool parseNumber(std::string_view text, Number &out)
     }
     auto [p, ec] = std::from_chars(begin, end, out.real);
     out.isFloat = true;
+    if (ec == std::errc::result_out_of_range && p == end) {
+        // Beyond double range, as other readers do: overflow to infinity, underflow to zero.
+        const std::size_t e = text.find_first_of("eE");
+        const bool underflow = e != std::string_view::npos && e + 1 < text.size() && text[e + 1] == '-';
+        const double magnitude = underflow ? 0.0 : HUGE_VAL;
+        out.real = text[0] == '-' ? -magnitude : magnitude;
+        return true;
+    }
     return ec == std::errc() && p == end;
 }
 
@@ -75,6 +88,10 @@ public:
         std::size_t start = 0;
         if (text_.starts_with("\xEF\xBB\xBF"))
             start = 3;
+        // Text files have no NUL bytes; one here means a damaged or binary file, and letting it
+        // into strings would forge the binary name separator.
+        if (const std::size_t nul = text_.find('\0'); nul != std::string_view::npos)
+            fail(ErrorCode::Malformed, "NUL byte in an ASCII file", nul);
         const std::uint32_t commentVersion = headerCommentVersion(text_.substr(start));
         lex_ = AsciiLexer(text_, start);
 

@@ -96,11 +96,16 @@ private:
             return;
         case ValueType::Float32: putFloat(static_cast<float>(*v.asNumber())); return;
         case ValueType::Float64: putFloat(*v.asNumber()); return;
-        case ValueType::String:
+        case ValueType::String: {
+            const std::string text = asciiObjectName(*v.asString());
+            if (text.find('\0') != std::string::npos) // text has no escape for it, and readers stop there
+                throw ParseError{Error(ErrorCode::Malformed, "string with a NUL byte cannot be written as ASCII text",
+                                       kNoOffset, std::string(r.name()))};
             out_ += '"';
-            out_ += escapeAscii(asciiObjectName(*v.asString()));
+            out_ += escapeAscii(text);
             out_ += '"';
             return;
+        }
         case ValueType::Raw:
             out_ += '"';
             out_ += encodeBase64(*v.asBytes());

@@ -138,7 +138,10 @@ private:
             }
         }
         const std::size_t stored = out_.size() - dataAt;
-        std::memcpy(out_.data() + sizeAt, &stored, 4);
+        if (stored > 0xFFFFFFFFu) // array headers keep 32-bit sizes in every version
+            fail(r, "array larger than 4 GiB");
+        const auto stored32 = static_cast<std::uint32_t>(stored);
+        std::memcpy(out_.data() + sizeAt, &stored32, 4);
     }
 
     void compress(const std::vector<std::byte> &plain)

@@ -172,6 +172,9 @@ double extrapolate(std::span<const FbxAnimCurveKey> keys, double t, const FbxAni
     const double edgeValue = before ? first.GetValue() : last.GetValue();
     const double distance = before ? t0 - t : t - t1;
 
+    // A single key has no slope to keep and no span to repeat.
+    if (keys.size() < 2)
+        return edgeValue;
     if (e.type == eExtrapolationKeepSlope)
         return edgeValue + (before ? -1.0 : 1.0) * endSlope(keys, before) * distance / kTicks;
     const bool repeats = e.type == eExtrapolationRepetition || e.type == eExtrapolationMirrorRepetition
@@ -229,6 +232,17 @@ float FbxCurveLeftDerivative(std::span<const FbxAnimCurveKey> keys, int index)
     if (index == 0)
         return FbxCurveRightDerivative(keys, 0);
     return static_cast<float>(nextLeftSlope(keys, index - 1));
+}
+
+void FbxScaleCurveValues(std::span<FbxAnimCurveKey> keys, double factor)
+{
+    for (FbxAnimCurveKey &k : keys) {
+        k.SetValue(static_cast<float>(k.GetValue() * factor));
+        if (k.IsTCB())
+            continue;
+        k.SetDataFloat(Def::eRightSlope, static_cast<float>(k.GetDataFloat(Def::eRightSlope) * factor));
+        k.SetDataFloat(Def::eNextLeftSlope, static_cast<float>(k.GetDataFloat(Def::eNextLeftSlope) * factor));
+    }
 }
 
 void FbxUpdateAutoTangents(std::span<FbxAnimCurveKey> keys)

@@ -64,12 +64,13 @@ void FbxAnimCurveKey::SetTCB(FbxTime time, float value, float tension, float con
 
 Def::EInterpolationType FbxAnimCurveKey::GetInterpolation() const
 {
-    // A file may carry no or several interpolation bits; the smoothest one wins, none is constant.
+    // A file may carry several interpolation bits (the smoothest wins) or none: Assimp's writer
+    // stores 0 for the linear keys it means, so no bit reads as linear.
     if (mFlags & Def::eInterpolationCubic)
         return Def::eInterpolationCubic;
     if (mFlags & Def::eInterpolationLinear)
         return Def::eInterpolationLinear;
-    return Def::eInterpolationConstant;
+    return (mFlags & Def::eInterpolationConstant) ? Def::eInterpolationConstant : Def::eInterpolationLinear;
 }
 
 void FbxAnimCurveKey::SetInterpolation(Def::EInterpolationType interpolation)

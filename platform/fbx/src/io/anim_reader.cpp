@@ -1,13 +1,16 @@
 // Animation curves: key arrays, shared key attributes and extrapolation.
 #include "io/scene_reader.hpp"
 
+#include <fbx/eval/anim_curve_attributes.hpp>
+
+#include <algorithm>
 #include <bit>
 
 namespace fbx::io {
 
 namespace {
 
-void readExtrapolation(const doc::Record &curve, const char *name, FbxAnimCurveDef::EExtrapolationType &type, long &count)
+void readExtrapolation(const doc::Record &curve, const char *name, FbxAnimCurveExtrapolation &out)
 {
     const doc::Record *r = curve.child(name);
     if (!r)
@@ -15,12 +18,12 @@ void readExtrapolation(const doc::Record &curve, const char *name, FbxAnimCurveD
     if (const doc::Record *t = r->child("Type"); t && t->valueAt(0)) {
         const doc::Value &v = *t->valueAt(0);
         if (auto c = v.asChar())
-            type = FbxExtrapolationFromFileCode(*c);
+            out.type = FbxExtrapolationFromFileCode(*c);
         else if (auto s = v.asString(); s && !s->empty())
-            type = FbxExtrapolationFromFileCode((*s)[0]);
+            out.type = FbxExtrapolationFromFileCode((*s)[0]);
     }
     if (const doc::Record *rep = r->child("Repetition"); rep && rep->valueAt(0))
-        count = static_cast<long>(rep->valueAt(0)->asInt().value_or(count));
+        out.count = static_cast<int>(std::clamp<std::int64_t>(rep->valueAt(0)->asInt().value_or(out.count), -1, 1 << 30));
 }
 
 } // namespace
@@ -49,22 +52,16 @@ void ReadAnimCurve(SceneReader &reader, FbxAnimCurve &curve, const doc::Record &
     } else {
         reader.ReadArray(record, "KeyAttrDataFloat", data);
     }
-    std::string attributeProblem;
-    if (!times.empty() && !curve.SetKeysFromFile(times, values, flags, data, refs, &attributeProblem))
-        reader.Warn(record, "key arrays disagree (" + std::to_string(times.size()) + " times, " +
-                                std::to_string(values.size()) + " values); curve left empty");
-    else if (!attributeProblem.empty())
-        reader.Warn(record, "key attributes: " + attributeProblem);
-    auto pre = curve.GetPreExtrapolation();
-    long preCount = curve.GetPreExtrapolationCount();
-    readExtrapolation(record, "Pre-Extrapolation", pre, preCount);
-    curve.SetPreExtrapolation(pre);
-    curve.SetPreExtrapolationCount(preCount);
-    auto post = curve.GetPostExtrapolation();
-    long postCount = curve.GetPostExtrapolationCount();
-    readExtrapolation(record, "Post-Extrapolation", post, postCount);
-    curve.SetPostExtrapolation(post);
-    curve.SetPostExtrapolationCount(postCount);
+    if (const std::string problem = curve.SetKeysFromFile(times, values, flags, data, refs); !problem.empty())
+        reader.Warn(record, "key arrays disagree: " + problem);
+    FbxAnimCurveExtrapolation pre{curve.GetPreExtrapolation(), curve.GetPreExtrapolationCount()};
+    readExtrapolation(record, "Pre-Extrapolation", pre);
+    curve.SetPreExtrapolation(pre.type);
+    curve.SetPreExtrapolationCount(pre.count);
+    FbxAnimCurveExtrapolation post{curve.GetPostExtrapolation(), curve.GetPostExtrapolationCount()};
+    readExtrapolation(record, "Post-Extrapolation", post);
+    curve.SetPostExtrapolation(post.type);
+    curve.SetPostExtrapolationCount(post.count);
 }
 
 } // namespace fbx::io

@@ -24,7 +24,7 @@ std::int64_t childInt(const doc::Record &r, const char *name, std::int64_t fallb
 
 void readPoints(SceneReader &reader, FbxGeometryBase &geometry, const doc::Record &record)
 {
-    std::vector<double> xyz;
+    FbxBuffer<double> xyz;
     if (!reader.ReadArray(record, "Vertices", xyz))
         return;
     if (xyz.size() % 3 != 0)
@@ -168,7 +168,7 @@ void placeElements(SceneReader &reader, FbxGeometryBase &geometry, const doc::Re
 void ReadMesh(SceneReader &reader, FbxMesh &mesh, const doc::Record &record)
 {
     readPoints(reader, mesh, record);
-    std::vector<int> pvi;
+    FbxBuffer<int> pvi;
     if (reader.ReadArray(record, "PolygonVertexIndex", pvi)) {
         const int points = mesh.GetControlPointsCount();
         std::size_t bad = 0;
@@ -184,7 +184,7 @@ void ReadMesh(SceneReader &reader, FbxMesh &mesh, const doc::Record &record)
                         std::to_string(bad) + " polygon corners name no control point; set to point 0");
         mesh.SetPolygonVertexIndexArray(std::move(pvi));
     }
-    std::vector<int> edges;
+    FbxBuffer<int> edges;
     if (reader.ReadArray(record, "Edges", edges)) {
         const int corners = mesh.GetPolygonVertexCount();
         const auto before = edges.size();
@@ -230,17 +230,22 @@ void ReadShape(SceneReader &reader, FbxShape &shape, const doc::Record &record)
 // Shapes store offsets from their base geometry; callers see absolute positions.
 void ResolveShapes(SceneReader &reader)
 {
-    for (auto &[shape, offsets, record] : reader.PendingShapes()) {
+    for (auto &pending : reader.PendingShapes()) {
+        FbxShape *shape = pending.shape;
+        const std::vector<double> &offsets = pending.offsets;
+        const doc::Record *record = pending.record;
         const FbxGeometry *base = shape->GetBaseGeometry();
         const int count = base ? base->GetControlPointsCount() : 0;
         auto &indices = shape->ControlPointIndices();
         if (base) {
             shape->ControlPoints().assign(base->GetControlPoints(), base->GetControlPoints() + count);
         } else {
+            // Without a base the indexes size the shape; a hostile index must not size memory.
             int highest = -1;
             for (int i : indices)
                 highest = std::max(highest, i);
-            shape->InitControlPoints(highest + 1);
+            const std::size_t cap = indices.size() * 4 + 65536;
+            shape->InitControlPoints(static_cast<std::size_t>(highest + 1) <= cap ? highest + 1 : 0);
         }
         std::size_t bad = 0;
         for (std::size_t k = 0; k < indices.size(); ++k) {

@@ -1,6 +1,8 @@
 // Properties70 records: "P: name, type, label, flags, values..." onto an object's properties.
 #include "io/scene_reader.hpp"
 
+#include <fbx/scene/fbx_light.hpp>
+
 #include <algorithm>
 
 namespace fbx::io {
@@ -44,6 +46,18 @@ void splitEnumItems(std::string_view text, std::vector<std::string> &items)
     }
 }
 
+// Older files name the light cone angles differently.
+std::string canonicalName(const FbxObject &object, std::string name)
+{
+    if (object.Is<FbxLight>()) {
+        if (name == "HotSpot")
+            return "InnerAngle";
+        if (name == "Cone angle")
+            return "OuterAngle";
+    }
+    return name;
+}
+
 } // namespace
 
 void SceneReader::ReadProperties(FbxObject &object, const doc::Record &record)
@@ -53,7 +67,7 @@ void SceneReader::ReadProperties(FbxObject &object, const doc::Record &record)
         auto text = [&](std::size_t i) {
             return i < values.size() ? values[i].asString().value_or(std::string_view()) : std::string_view();
         };
-        const std::string name(text(0));
+        const std::string name = canonicalName(object, std::string(text(0)));
         if (values.size() < 4 || !values[0].isString()) {
             Warn(p, "property record without name, type, label and flags; ignored");
             continue;
@@ -64,7 +78,7 @@ void SceneReader::ReadProperties(FbxObject &object, const doc::Record &record)
             FbxDataType type = FbxDataTypeFromFileName(typeName);
             prop = FbxProperty::Create(&object, type, name.c_str(), std::string(text(2)).c_str());
             if (!type.Valid())
-                prop.Data()->fileTypeName = std::string(typeName);
+                prop.Data()->Extra().fileTypeName = std::string(typeName);
         } else if (!text(2).empty()) {
             prop.SetLabel(std::string(text(2)).c_str());
         }
@@ -89,7 +103,7 @@ void SceneReader::ReadProperties(FbxObject &object, const doc::Record &record)
                 if (!sawText && d.type.GetType() != eFbxEnum)
                     d.text = std::string(*s);
                 else if (d.type.GetType() == eFbxEnum)
-                    splitEnumItems(*s, d.enumItems);
+                    splitEnumItems(*s, d.Extra().enumItems);
                 else
                     d.text = std::string(*s);
                 sawText = true;
@@ -97,6 +111,8 @@ void SceneReader::ReadProperties(FbxObject &object, const doc::Record &record)
         }
         if (numbers == 1 && d.type.GetType() == eFbxBool)
             d.integer = d.integer != 0;
+        if (numbers == 0 && values.size() > 4 && d.type.GetComponentCount() > 0)
+            Warn(p, "property \"" + name + "\" of type " + d.type.GetName() + " holds no number; value left as it was");
     }
 }
 

@@ -31,6 +31,49 @@ bool equalsNoCase(std::string_view a, std::string_view b)
     return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
+// Whether an object-to-object link between these classes means anything. Objects of classes
+// this reader does not type (plain objects, collections) may link anywhere.
+bool plausibleLink(const FbxObject &src, const FbxObject &dst)
+{
+    auto is = [](const FbxObject &o, const FbxClassId &c) { return o.GetClassId().Is(c); };
+    auto dstIsOneOf = [&](std::initializer_list<const FbxClassId *> classes) {
+        for (const FbxClassId *c : classes)
+            if (is(dst, *c))
+                return true;
+        return false;
+    };
+    if (&dst.GetClassId() == &FbxObject::ClassId || &src.GetClassId() == &FbxObject::ClassId ||
+        (is(dst, FbxCollection::ClassId) && !is(dst, FbxAnimStack::ClassId) && !is(dst, FbxAnimLayer::ClassId)))
+        return true;
+    if (is(src, FbxNode::ClassId))
+        return dstIsOneOf({&FbxNode::ClassId, &FbxCluster::ClassId, &FbxSelectionNode::ClassId});
+    if (is(src, FbxShape::ClassId))
+        return dstIsOneOf({&FbxBlendShapeChannel::ClassId});
+    if (is(src, FbxNodeAttribute::ClassId))
+        return dstIsOneOf({&FbxNode::ClassId});
+    if (is(src, FbxSurfaceMaterial::ClassId))
+        return dstIsOneOf({&FbxNode::ClassId});
+    if (is(src, FbxTexture::ClassId))
+        return dstIsOneOf({&FbxSurfaceMaterial::ClassId, &FbxLayeredTexture::ClassId});
+    if (is(src, FbxVideo::ClassId))
+        return dstIsOneOf({&FbxTexture::ClassId});
+    if (is(src, FbxDeformer::ClassId))
+        return dstIsOneOf({&FbxGeometry::ClassId});
+    if (is(src, FbxCluster::ClassId))
+        return dstIsOneOf({&FbxSkin::ClassId});
+    if (is(src, FbxBlendShapeChannel::ClassId))
+        return dstIsOneOf({&FbxBlendShape::ClassId});
+    if (is(src, FbxAnimLayer::ClassId))
+        return dstIsOneOf({&FbxAnimStack::ClassId});
+    if (is(src, FbxAnimCurveNode::ClassId))
+        return dstIsOneOf({&FbxAnimLayer::ClassId});
+    if (is(src, FbxAnimCurve::ClassId))
+        return dstIsOneOf({&FbxAnimCurveNode::ClassId});
+    if (is(src, FbxSelectionNode::ClassId))
+        return dstIsOneOf({&FbxSelectionSet::ClassId});
+    return true;
+}
+
 } // namespace
 
 SceneReader::SceneReader(const doc::Document &document, FbxScene &scene, SceneReadInfo &info)
@@ -280,7 +323,10 @@ void SceneReader::Connect(const doc::Record &c)
         return;
     }
     if (kind == "OP") {
-        const std::string_view propName = stringValue(c, 3);
+        std::string_view propName = stringValue(c, 3);
+        // Assimp 6 links scale curves to "Lcl Scale"; the node property is "Lcl Scaling".
+        if (propName == "Lcl Scale" && dst && dst->Is<FbxNode>())
+            propName = "Lcl Scaling";
         FbxProperty p = dst ? dst->FindProperty(std::string(propName).c_str()) : FbxProperty();
         if (!p.IsValid()) {
             Warn(c, "connection to missing property \"" + std::string(propName) + "\"; ignored");
@@ -314,8 +360,9 @@ void SceneReader::Connect(const doc::Record &c)
             return;
         }
     }
-    if (src->Is<FbxNodeAttribute>() && dst->Is<FbxNodeAttribute>()) {
-        Warn(c, "attribute connected to an attribute; ignored");
+    if (!plausibleLink(*src, *dst)) {
+        Warn(c, std::string(src->GetClassId().GetName()) + " \"" + src->Name() + "\" cannot belong to " +
+                    dst->GetClassId().GetName() + " \"" + dst->Name() + "\"; link ignored");
         return;
     }
     dst->ConnectSrcObject(src);

@@ -44,7 +44,7 @@ public:
     void Warn(const doc::Record &at, const std::string &message);
     void ReadProperties(FbxObject &object, const doc::Record &record);
     // The record's array value 0 decoded into `out`; false (with a warning) when it is not one.
-    template <class T> bool ReadArray(const doc::Record &owner, const char *childName, std::vector<T> &out);
+    template <class C> bool ReadArray(const doc::Record &owner, const char *childName, C &out);
     FbxObject *Find(std::int64_t id) const;
 
     // Sparse shape offsets waiting for their base geometry.
@@ -104,8 +104,9 @@ void ReadLayeredTexture(SceneReader &reader, FbxLayeredTexture &texture, const d
 void ReadVideo(SceneReader &reader, FbxVideo &video, const doc::Record &record);
 void ReadSelectionNode(SceneReader &reader, FbxSelectionNode &node, const doc::Record &record);
 
-template <class T> bool SceneReader::ReadArray(const doc::Record &owner, const char *childName, std::vector<T> &out)
+template <class C> bool SceneReader::ReadArray(const doc::Record &owner, const char *childName, C &out)
 {
+    using T = typename C::value_type;
     out.clear();
     const doc::Record *r = owner.child(childName);
     if (!r)
@@ -115,7 +116,9 @@ template <class T> bool SceneReader::ReadArray(const doc::Record &owner, const c
         Warn(*r, std::string("\"") + childName + "\" is not an array; ignored");
         return false;
     }
-    if (auto s = v->decodeInto(out); !s) {
+    // Sized first and decoded in place: buffers that skip the zero fill never get one.
+    out.resize(v->decodedSize<T>());
+    if (auto s = v->decodeInto(std::span<T>(out.data(), out.size())); !s) {
         Warn(*r, s.error().text());
         out.clear();
         return false;

@@ -62,7 +62,11 @@ FbxLongLong FbxTime::GetFrameCount(EMode mode, double customRate) const
 {
     // A hair of tolerance keeps exact frame times from truncating one frame short.
     const double frames = GetFrameCountPrecise(mode, customRate);
-    return static_cast<FbxLongLong>(frames + (frames < 0.0 ? -1e-6 : 1e-6));
+    const double nudged = frames + (frames < 0.0 ? -1e-6 : 1e-6);
+    // A hostile custom rate can push the count beyond what a count can hold.
+    if (!(std::fabs(nudged) < 9.2e18))
+        return std::isnan(nudged) ? 0 : (nudged < 0 ? FBXSDK_TIME_MINUS_INFINITE.Get() : FBXSDK_TIME_INFINITE.Get());
+    return static_cast<FbxLongLong>(nudged);
 }
 
 double FbxTime::GetFrameRate(EMode mode)

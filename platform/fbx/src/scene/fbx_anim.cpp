@@ -55,24 +55,43 @@ FbxAnimLayer::FbxAnimLayer()
     AddProperty("BlendModeBypass", FbxULongLongDT, 0.0);
 }
 
+namespace {
+bool isChannel(const FbxProperty &p) { return std::strncmp(p.GetName(), "d|", 2) == 0; }
+} // namespace
+
+unsigned FbxAnimCurveNode::GetChannelsCount() const
+{
+    unsigned n = 0;
+    for (FbxProperty p = GetFirstProperty(); p.IsValid(); p = GetNextProperty(p))
+        n += isChannel(p);
+    return n;
+}
+
+FbxProperty FbxAnimCurveNode::GetChannel(unsigned channel) const
+{
+    for (FbxProperty p = GetFirstProperty(); p.IsValid(); p = GetNextProperty(p))
+        if (isChannel(p) && channel-- == 0)
+            return p;
+    return {};
+}
+
 const char *FbxAnimCurveNode::GetChannelName(int channel) const
 {
-    FbxProperty p(const_cast<FbxAnimCurveNode *>(this), channel);
-    if (!p.IsValid())
-        return "";
-    // Channels are stored as "d|X"; callers know them as "X".
-    const char *name = p.GetName();
-    const char *bar = std::strrchr(name, '|');
-    return bar ? bar + 1 : name;
+    const FbxProperty p = GetChannel(static_cast<unsigned>(channel));
+    return p.IsValid() ? p.GetName() + 2 : "";
 }
 
 int FbxAnimCurveNode::GetChannelIndex(const char *name) const
 {
     if (!name)
         return -1;
-    for (int i = 0; i < GetPropertyCount(); ++i)
-        if (std::strcmp(GetChannelName(i), name) == 0)
-            return i;
+    int index = 0;
+    for (FbxProperty p = GetFirstProperty(); p.IsValid(); p = GetNextProperty(p))
+        if (isChannel(p)) {
+            if (std::strcmp(p.GetName() + 2, name) == 0)
+                return index;
+            ++index;
+        }
     return -1;
 }
 
@@ -88,24 +107,20 @@ bool FbxAnimCurveNode::AddChannel(const char *name, double value)
 
 double FbxAnimCurveNode::GetChannelValue(unsigned channel, double fallback) const
 {
-    FbxProperty p(const_cast<FbxAnimCurveNode *>(this), static_cast<int>(channel));
+    const FbxProperty p = GetChannel(channel);
     return p.IsValid() ? p.Get<double>() : fallback;
 }
 
-int FbxAnimCurveNode::GetCurveCount(unsigned channel) const
-{
-    return FbxProperty(const_cast<FbxAnimCurveNode *>(this), static_cast<int>(channel)).GetSrcObjectCount<FbxAnimCurve>();
-}
+int FbxAnimCurveNode::GetCurveCount(unsigned channel) const { return GetChannel(channel).GetSrcObjectCount<FbxAnimCurve>(); }
 
 FbxAnimCurve *FbxAnimCurveNode::GetCurve(unsigned channel, unsigned index) const
 {
-    return FbxProperty(const_cast<FbxAnimCurveNode *>(this), static_cast<int>(channel))
-        .GetSrcObject<FbxAnimCurve>(static_cast<int>(index));
+    return GetChannel(channel).GetSrcObject<FbxAnimCurve>(static_cast<int>(index));
 }
 
 bool FbxAnimCurveNode::ConnectToChannel(FbxAnimCurve *curve, unsigned channel)
 {
-    FbxProperty p(this, static_cast<int>(channel));
+    FbxProperty p = GetChannel(channel);
     return curve && p.IsValid() && p.ConnectSrcObject(curve);
 }
 

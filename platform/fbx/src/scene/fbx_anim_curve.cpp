@@ -2,52 +2,30 @@
 
 #include <fbx/eval/anim_curve_attributes.hpp>
 
+#include <algorithm>
+
 namespace fbx {
 
 FBX_OBJECT_CLASS_IMPL(FbxAnimCurve, FbxObject)
 
-bool FbxAnimCurve::KeySet(int index, FbxTime time, float value, Def::EInterpolationType interpolation,
-                          Def::ETangentMode tangentMode, float rightSlope, float nextLeftSlope,
-                          Def::EWeightedMode weightedMode, float rightWeight, float nextLeftWeight,
-                          float rightVelocity, float nextLeftVelocity)
+std::string FbxAnimCurve::SetKeysFromFile(std::span<const FbxLongLong> times, std::span<const float> values,
+                                          std::span<const int> attrFlags, std::span<const float> attrData,
+                                          std::span<const int> attrRefCount)
 {
-    if (index < 0 || index >= KeyGetCount())
-        return false;
-    mData.KeySet(index, time, value, interpolation, tangentMode, rightSlope, nextLeftSlope, weightedMode, rightWeight,
-                 nextLeftWeight, rightVelocity, nextLeftVelocity);
-    return true;
-}
-
-float FbxAnimCurve::Evaluate(FbxTime time, int *lastIndex) const
-{
-    if (lastIndex)
-        *lastIndex = mData.KeyFind(time);
-    return mData.Evaluate(time);
-}
-
-bool FbxAnimCurve::GetTimeInterval(FbxTimeSpan &span) const
-{
-    if (mData.GetTimeInterval(span))
-        return true;
-    span = FbxTimeSpan();
-    return false;
-}
-
-bool FbxAnimCurve::SetKeysFromFile(std::span<const FbxLongLong> times, std::span<const float> values,
-                                   std::span<const int> attrFlags, std::span<const float> attrData,
-                                   std::span<const int> attrRefCount, std::string *attributeProblem)
-{
-    std::vector<FbxAnimCurveKey> &keys = mData.Keys();
-    keys.clear();
+    std::string problem;
+    const std::size_t n = std::min(times.size(), values.size());
     if (times.size() != values.size())
-        return false;
-    keys.reserve(times.size());
-    for (std::size_t i = 0; i < times.size(); ++i)
+        problem = std::to_string(times.size()) + " key times but " + std::to_string(values.size()) +
+                  " values; extra entries dropped";
+    auto &keys = Keys();
+    keys.clear();
+    keys.reserve(n);
+    for (std::size_t i = 0; i < n; ++i)
         keys.emplace_back(FbxTime(times[i]), values[i]);
-    std::string problem = FbxDecodeKeyAttributes(attrFlags, attrData, attrRefCount, keys);
-    if (attributeProblem)
-        *attributeProblem = std::move(problem);
-    return true;
+    const std::string attributes = FbxDecodeKeyAttributes(attrFlags, attrData, attrRefCount, keys);
+    if (!attributes.empty())
+        problem += (problem.empty() ? "" : "; ") + attributes;
+    return problem;
 }
 
 } // namespace fbx

@@ -27,6 +27,32 @@ FbxGlobalSettings::FbxGlobalSettings()
     AddProperty("CurrentTimeMarker", FbxIntDT, -1.0);
 }
 
+FbxAxisSystem FbxGlobalSettings::GetAxisSystem() const
+{
+    auto get = [&](const char *name) { return FindProperty(name).Get<int>(); };
+    const FbxFileAxes axes{get("UpAxis"), get("UpAxisSign"), get("FrontAxis"), get("FrontAxisSign"), get("CoordAxis"), get("CoordAxisSign")};
+    FbxAxisSystem out;
+    FbxAxisSystem::FromFileAxes(axes, out);
+    return out;
+}
+
+void FbxGlobalSettings::SetAxisSystem(const FbxAxisSystem &axes)
+{
+    const FbxFileAxes a = axes.ToFileAxes();
+    FindProperty("UpAxis").Set(a.up);
+    FindProperty("UpAxisSign").Set(a.upSign);
+    FindProperty("FrontAxis").Set(a.front);
+    FindProperty("FrontAxisSign").Set(a.frontSign);
+    FindProperty("CoordAxis").Set(a.coord);
+    FindProperty("CoordAxisSign").Set(a.coordSign);
+}
+
+int FbxGlobalSettings::GetOriginalUpAxis(int &sign) const
+{
+    sign = FindProperty("OriginalUpAxisSign").Get<int>();
+    return FindProperty("OriginalUpAxis").Get<int>();
+}
+
 void FbxGlobalSettings::SetTimelineDefaultTimeSpan(const FbxTimeSpan &span)
 {
     FindProperty("TimeSpanStart").Set(span.GetStart());

@@ -63,19 +63,24 @@ void FbxMesh::EndPolygon()
         mPolygonStarts.push_back(static_cast<int>(mPolygonVertices.size()));
 }
 
-void FbxMesh::SetPolygonVertexIndexArray(std::vector<int> encoded)
+void FbxMesh::SetPolygonVertexIndexArray(FbxBuffer<int> encoded)
 {
-    mPolygonStarts.assign(1, 0);
-    mPolygonStarts.reserve(encoded.size() / 3 + 2);
     const int n = static_cast<int>(encoded.size());
+    int polygons = 0;
+    for (int i = 0; i < n; ++i)
+        polygons += encoded[i] < 0;
+    mPolygonStarts.resize(static_cast<std::size_t>(polygons) + 2);
+    mPolygonStarts[0] = 0;
+    std::size_t at = 1;
     for (int i = 0; i < n; ++i) {
         if (encoded[i] < 0) {
             encoded[i] = ~encoded[i];
-            mPolygonStarts.push_back(i + 1);
+            mPolygonStarts[at++] = i + 1;
         }
     }
-    if (mPolygonStarts.back() != n)
-        mPolygonStarts.push_back(n);
+    if (mPolygonStarts[at - 1] != n)
+        mPolygonStarts[at++] = n;
+    mPolygonStarts.resize(at);
     mPolygonVertices = std::move(encoded);
     mPolygonOpen = false;
 }

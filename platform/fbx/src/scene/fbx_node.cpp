@@ -56,10 +56,16 @@ FbxNode::FbxNode()
 
 int FbxNode::GetChildCount(bool recursive) const
 {
-    int n = static_cast<int>(mChildren.size());
-    if (recursive)
-        for (const FbxNode *c : mChildren)
-            n += c->GetChildCount(true);
+    if (!recursive)
+        return static_cast<int>(mChildren.size());
+    int n = 0;
+    std::vector<const FbxNode *> pending{this};
+    while (!pending.empty()) {
+        const FbxNode *node = pending.back();
+        pending.pop_back();
+        n += static_cast<int>(node->mChildren.size());
+        pending.insert(pending.end(), node->mChildren.begin(), node->mChildren.end());
+    }
     return n;
 }
 
@@ -72,9 +78,11 @@ bool FbxNode::AddChild(FbxNode *child)
 {
     if (!child || child == this)
         return false;
-    for (const FbxNode *a = this; a; a = a->mParent)
-        if (a == child)
-            return false;
+    // Only a node with children can be an ancestor; leaves skip the walk up.
+    if (!child->mChildren.empty())
+        for (const FbxNode *a = this; a; a = a->mParent)
+            if (a == child)
+                return false;
     if (child->mParent == this)
         return true;
     if (child->mParent)
@@ -89,13 +97,22 @@ FbxNode *FbxNode::RemoveChild(FbxNode *child)
 
 FbxNode *FbxNode::FindChild(const char *name, bool recursive) const
 {
-    for (FbxNode *c : mChildren)
-        if (c->Name() == name)
-            return c;
-    if (recursive)
-        for (const FbxNode *c : mChildren)
-            if (FbxNode *found = c->FindChild(name, true))
-                return found;
+    if (!name)
+        return nullptr;
+    // Breadth first, as a loop: hierarchies from files may be very deep.
+    std::vector<const FbxNode *> level{this};
+    while (!level.empty()) {
+        std::vector<const FbxNode *> next;
+        for (const FbxNode *node : level)
+            for (FbxNode *c : node->mChildren) {
+                if (c->Name() == name)
+                    return c;
+                next.push_back(c);
+            }
+        if (!recursive)
+            break;
+        level = std::move(next);
+    }
     return nullptr;
 }
 

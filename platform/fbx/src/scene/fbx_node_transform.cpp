@@ -78,15 +78,21 @@ FbxAMatrix FbxNode::EvaluateLocalTransform(FbxTime time, EPivotSet, bool, bool)
     return FbxEvaluateLocalTransform(GetTransformInputs(time));
 }
 
-FbxAMatrix FbxNode::EvaluateGlobalTransform(FbxTime time, EPivotSet set, bool applyTarget, bool forceEval)
+FbxAMatrix FbxNode::EvaluateGlobalTransform(FbxTime time, EPivotSet, bool, bool)
 {
-    const FbxNodeTransformInputs in = GetTransformInputs(time);
-    FbxNode *parent = mParent;
-    // The scene's root is the world itself.
-    if (!parent || (GetScene() && parent == GetScene()->GetRootNode() && !parent->mParent))
-        return FbxEvaluateGlobalTransform(in, FbxAMatrix(), FbxVector4(1, 1, 1));
-    const FbxAMatrix parentGlobal = parent->EvaluateGlobalTransform(time, set, applyTarget, forceEval);
-    return FbxEvaluateGlobalTransform(in, parentGlobal, parent->GetTransformInputs(time).scaling);
+    // Walked as a loop: files may nest nodes deeper than the call stack would allow.
+    const FbxNode *root = GetScene() ? GetScene()->GetRootNode() : nullptr;
+    std::vector<const FbxNode *> chain;
+    for (const FbxNode *n = this; n && !(n == root && !n->mParent); n = n->mParent)
+        chain.push_back(n);
+    FbxAMatrix global;
+    FbxVector4 parentScaling(1, 1, 1);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const FbxNodeTransformInputs in = (*it)->GetTransformInputs(time);
+        global = FbxEvaluateGlobalTransform(in, global, parentScaling);
+        parentScaling = in.scaling;
+    }
+    return global;
 }
 
 FbxAMatrix FbxNode::GetGeometricTransform() const { return FbxEvaluateGeometricTransform(GetTransformInputs()); }

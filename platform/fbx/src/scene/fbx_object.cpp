@@ -72,6 +72,9 @@ FbxProperty FbxObject::GetNextProperty(const FbxProperty &after) const
 
 FbxProperty FbxObject::AddProperty(const char *name, const FbxDataType &type, unsigned flags)
 {
+    // Grown in small steps: doubling would leave most objects with a third of their storage idle.
+    if (mProperties.size() == mProperties.capacity())
+        mProperties.reserve(mProperties.size() + 12);
     FbxPropertyData &d = mProperties.emplace_back();
     d.name = name;
     d.type = type;
@@ -190,13 +193,15 @@ void FbxObject::DisconnectAll()
             mDstProperties.pop_back();
     }
     for (FbxPropertyData &d : mProperties) {
-        for (FbxObject *src : d.srcObjects) {
+        if (d.SrcObjects().empty())
+            continue;
+        for (FbxObject *src : d.SrcObjects()) {
             auto &back = src->mDstProperties;
             back.erase(std::remove_if(back.begin(), back.end(),
                                       [&](const FbxProperty &p) { return p.GetFbxObject() == this; }),
                        back.end());
         }
-        d.srcObjects.clear();
+        d.Extra().srcObjects.clear();
     }
 }
 

@@ -30,7 +30,8 @@ FbxProperty FbxProperty::Create(FbxObject *object, const FbxDataType &type, cons
     if (FbxProperty existing = object->FindProperty(name); existing.IsValid())
         return existing;
     FbxProperty p = object->AddProperty(name, type);
-    p.Data()->label = label ? label : "";
+    if (label && *label)
+        p.Data()->Extra().label = label;
     return p;
 }
 
@@ -52,13 +53,13 @@ const char *FbxProperty::GetName() const
 const char *FbxProperty::GetLabel() const
 {
     const FbxPropertyData *d = Data();
-    return d ? d->label.c_str() : "";
+    return d ? d->Label().c_str() : "";
 }
 
 void FbxProperty::SetLabel(const char *label)
 {
     if (FbxPropertyData *d = Data())
-        d->label = label ? label : "";
+        d->Extra().label = label ? label : "";
 }
 
 FbxDataType FbxProperty::GetPropertyDataType() const
@@ -220,15 +221,15 @@ bool FbxProperty::SetValue(const char *v) { return SetValue(std::string(v ? v : 
 int FbxProperty::GetEnumCount() const
 {
     const FbxPropertyData *d = Data();
-    return d ? static_cast<int>(d->enumItems.size()) : 0;
+    return d ? static_cast<int>(d->EnumItems().size()) : 0;
 }
 
 const char *FbxProperty::GetEnumValue(int index) const
 {
     const FbxPropertyData *d = Data();
-    if (!d || index < 0 || index >= static_cast<int>(d->enumItems.size()))
+    if (!d || index < 0 || index >= static_cast<int>(d->EnumItems().size()))
         return "";
-    return d->enumItems[index].c_str();
+    return d->EnumItems()[index].c_str();
 }
 
 int FbxProperty::AddEnumValue(const char *item)
@@ -236,8 +237,8 @@ int FbxProperty::AddEnumValue(const char *item)
     FbxPropertyData *d = Data();
     if (!d)
         return -1;
-    d->enumItems.emplace_back(item ? item : "");
-    return static_cast<int>(d->enumItems.size()) - 1;
+    d->Extra().enumItems.emplace_back(item ? item : "");
+    return static_cast<int>(d->EnumItems().size()) - 1;
 }
 
 void FbxProperty::InsertEnumValue(int index, const char *item)
@@ -245,20 +246,21 @@ void FbxProperty::InsertEnumValue(int index, const char *item)
     FbxPropertyData *d = Data();
     if (!d)
         return;
-    index = std::clamp(index, 0, static_cast<int>(d->enumItems.size()));
-    d->enumItems.insert(d->enumItems.begin() + index, item ? item : "");
+    auto &items = d->Extra().enumItems;
+    index = std::clamp(index, 0, static_cast<int>(items.size()));
+    items.insert(items.begin() + index, item ? item : "");
 }
 
 int FbxProperty::GetSrcObjectCount() const
 {
     const FbxPropertyData *d = Data();
-    return d ? static_cast<int>(d->srcObjects.size()) : 0;
+    return d ? static_cast<int>(d->SrcObjects().size()) : 0;
 }
 
 FbxObject *FbxProperty::GetSrcObject(int index) const
 {
     const FbxPropertyData *d = Data();
-    return d && index >= 0 && index < static_cast<int>(d->srcObjects.size()) ? d->srcObjects[index] : nullptr;
+    return d && index >= 0 && index < static_cast<int>(d->SrcObjects().size()) ? d->SrcObjects()[index] : nullptr;
 }
 
 int FbxProperty::GetSrcObjectCount(const FbxClassId &classId) const
@@ -266,7 +268,8 @@ int FbxProperty::GetSrcObjectCount(const FbxClassId &classId) const
     const FbxPropertyData *d = Data();
     if (!d)
         return 0;
-    return static_cast<int>(std::count_if(d->srcObjects.begin(), d->srcObjects.end(),
+    const auto &objects = d->SrcObjects();
+    return static_cast<int>(std::count_if(objects.begin(), objects.end(),
                                           [&](const FbxObject *o) { return o->GetClassId().Is(classId); }));
 }
 
@@ -275,7 +278,7 @@ FbxObject *FbxProperty::GetSrcObject(const FbxClassId &classId, int index) const
     const FbxPropertyData *d = Data();
     if (!d || index < 0)
         return nullptr;
-    for (FbxObject *o : d->srcObjects)
+    for (FbxObject *o : d->SrcObjects())
         if (o->GetClassId().Is(classId) && index-- == 0)
             return o;
     return nullptr;
@@ -284,9 +287,9 @@ FbxObject *FbxProperty::GetSrcObject(const FbxClassId &classId, int index) const
 bool FbxProperty::ConnectSrcObject(FbxObject *object)
 {
     FbxPropertyData *d = Data();
-    if (!d || !object || std::find(d->srcObjects.begin(), d->srcObjects.end(), object) != d->srcObjects.end())
+    if (!d || !object || std::find(d->SrcObjects().begin(), d->SrcObjects().end(), object) != d->SrcObjects().end())
         return false;
-    d->srcObjects.push_back(object);
+    d->Extra().srcObjects.push_back(object);
     object->mDstProperties.push_back(*this);
     // Objects hung on a property of a scene member join the scene, as with object links.
     if (FbxScene *scene = mObject->GetScene(); scene && !object->GetScene())
@@ -299,10 +302,11 @@ bool FbxProperty::DisconnectSrcObject(FbxObject *object)
     FbxPropertyData *d = Data();
     if (!d || !object)
         return false;
-    auto it = std::find(d->srcObjects.begin(), d->srcObjects.end(), object);
-    if (it == d->srcObjects.end())
+    auto &objects = d->Extra().srcObjects;
+    auto it = std::find(objects.begin(), objects.end(), object);
+    if (it == objects.end())
         return false;
-    d->srcObjects.erase(it);
+    objects.erase(it);
     auto &back = object->mDstProperties;
     auto self = std::find(back.begin(), back.end(), *this);
     if (self != back.end())

@@ -7,8 +7,9 @@
 //
 // Data floats per attribute: right slope, next-left slope, then the two weights and the two
 // velocities, each pair packed as 16-bit integers in units of 1/10000 inside the float's bits
-// (low half right, high half next-left). TCB keys store their bias as a plain float instead of
-// the weights.
+// (low half right, high half next-left); velocities are signed. The default weight is written
+// as 3333 and read back as exactly the default. TCB keys store their bias as a plain float
+// instead of the weights.
 #pragma once
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 //   c.KeyModifyBegin();
 //   int i = c.KeyAdd(t);
 //   c.KeySet(i, t, 2.0f, fbx::FbxAnimCurveDef::eInterpolationCubic, fbx::FbxAnimCurveDef::eTangentUser, 0.5f, 0.5f);
-//   c.KeyModifyEnd();                      // auto tangents are computed here
+//   c.KeyModifyEnd();
 //   float v = c.Evaluate(someTime);
 //
 // Left-side values of key i live on key i-1 (its next-left slot); the accessors hide that.
@@ -14,8 +14,9 @@
 // Bezier whose control points sit at the tangent weights when either side is weighted (solved
 // for time). TCB keys take their slopes from tension, continuity and bias. Tangent velocities
 // are kept but do not change the shape. Outside the keys the pre- and post-extrapolation apply.
-// Auto tangents are a property of editing: KeyModifyEnd (or UpdateAutoTangents) writes their
-// slopes, flat at the ends, 0 at clamped extremes; slopes read from a file are used as stored.
+// Slopes are always used as stored, auto keys included: files carry the slopes their writer
+// computed, and an exporter may give auto keys explicit derivatives. FbxUpdateAutoTangents
+// computes auto slopes (flat at the ends, 0 at clamped extremes) for keys built without them.
 #pragma once
 
 #include <span>
@@ -32,6 +33,10 @@ double FbxEvaluateCurve(std::span<const FbxAnimCurveKey> keys, FbxTime time, con
 // Writes the slopes of every cubic auto key (auto and auto-break) from its neighbours.
 void FbxUpdateAutoTangents(std::span<FbxAnimCurveKey> keys);
 
+// Multiplies the curve's shape by `factor`: values and slopes (TCB parameters and weights need
+// no change). A factor of -1 flips a channel, as an axis conversion of translations does.
+void FbxScaleCurveValues(std::span<FbxAnimCurveKey> keys, double factor);
+
 // Slopes of key i as evaluation uses them, TCB keys included.
 float FbxCurveLeftDerivative(std::span<const FbxAnimCurveKey> keys, int index);
 float FbxCurveRightDerivative(std::span<const FbxAnimCurveKey> keys, int index);
@@ -44,7 +49,7 @@ public:
     const std::vector<FbxAnimCurveKey> &Keys() const { return mKeys; }
 
     void KeyModifyBegin() {}
-    void KeyModifyEnd() { FbxUpdateAutoTangents(mKeys); }
+    void KeyModifyEnd() {}
     void ResizeKeyBuffer(int count);   // reserves room; the key count is unchanged
     void KeyClear() { mKeys.clear(); }
     int KeyGetCount() const { return static_cast<int>(mKeys.size()); }

@@ -83,13 +83,6 @@ struct FbxAnimCurveDef {
     static constexpr int kVelocityMask = eVelocityAll;
     static constexpr int kVisibilityMask = eTangentShowBoth;
 
-    using EExtrapolationType = EFbxExtrapolationType;
-    static constexpr EFbxExtrapolationType eConstant = eExtrapolationConstant;
-    static constexpr EFbxExtrapolationType eRepetition = eExtrapolationRepetition;
-    static constexpr EFbxExtrapolationType eMirrorRepetition = eExtrapolationMirrorRepetition;
-    static constexpr EFbxExtrapolationType eKeepSlope = eExtrapolationKeepSlope;
-    static constexpr EFbxExtrapolationType eRelativeRepetition = eExtrapolationRelativeRepetition;
-
     static constexpr float sDEFAULT_WEIGHT = 0.3333333f;
     static constexpr float sMIN_WEIGHT = 0.000099999997f;
     static constexpr float sMAX_WEIGHT = 0.99f;

@@ -85,10 +85,12 @@ private:
     ECoordSystem mCoord = eRightHanded;
 };
 
-// Constant-initialised, so other static objects may copy them safely.
-inline constexpr FbxAxisSystem FbxAxisSystem::MayaZUp{eZAxis, eParityOdd, eRightHanded};
+// Constant-initialised, so other static objects may copy them safely. Z-up systems face the
+// viewer along -Y (so +X is right); Y-up ones along +Z, with +X right when right-handed and -X
+// when left-handed.
+inline constexpr FbxAxisSystem FbxAxisSystem::MayaZUp{eZAxis, -eParityOdd, eRightHanded};
 inline constexpr FbxAxisSystem FbxAxisSystem::MayaYUp{eYAxis, eParityOdd, eRightHanded};
-inline constexpr FbxAxisSystem FbxAxisSystem::Max{eZAxis, eParityOdd, eRightHanded};
+inline constexpr FbxAxisSystem FbxAxisSystem::Max{eZAxis, -eParityOdd, eRightHanded};
 inline constexpr FbxAxisSystem FbxAxisSystem::Motionbuilder{eYAxis, eParityOdd, eRightHanded};
 inline constexpr FbxAxisSystem FbxAxisSystem::OpenGL{eYAxis, eParityOdd, eRightHanded};
 inline constexpr FbxAxisSystem FbxAxisSystem::DirectX{eYAxis, eParityOdd, eLeftHanded};
@@ -102,7 +104,8 @@ inline constexpr FbxAxisSystem FbxAxisSystem::Lightwave{eYAxis, eParityOdd, eLef
 bool FbxApplyAxisRotationToRootChild(const FbxAMatrix &rotation, FbxNodeTransformInputs &in);
 
 // For a rotation that only permutes and negates axes (every predefined conversion): target
-// channel i = sign[i] * source channel source[i]. Translation curves are remapped this way.
+// channel i = sign[i] * source channel source[i]. Translation curves move to their new channel
+// this way, flipped with FbxScaleCurveValues(keys, -1) where the sign is negative.
 bool FbxAxisChannelMap(const FbxAMatrix &rotation, int source[3], double sign[3]);
 
 } // namespace fbx

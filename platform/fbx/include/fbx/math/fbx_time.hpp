@@ -49,7 +49,7 @@ public:
     constexpr FbxLongLong Get() const { return mTicks; }
     void SetSecondDouble(double seconds);
     double GetSecondDouble() const;
-    void SetMilliSeconds(FbxLongLong ms) { mTicks = ms * (kTicksPerSecond / 1000); }
+    void SetMilliSeconds(FbxLongLong ms) { mTicks = saturate(ms, kTicksPerSecond / 1000, '*'); }
     FbxLongLong GetMilliSeconds() const { return mTicks / (kTicksPerSecond / 1000); }
 
     // Frame `frame` at the rate of `mode`; eCustom uses `customRate`.
@@ -64,16 +64,33 @@ public:
     // else eCustom.
     static EMode ConvertFrameRateToTimeMode(double rate, double precision = 1e-8);
 
+    // Arithmetic saturates at the infinite times, so times read from a file never overflow.
     constexpr auto operator<=>(const FbxTime &) const = default;
-    constexpr FbxTime operator+(const FbxTime &t) const { return FbxTime(mTicks + t.mTicks); }
-    constexpr FbxTime operator-(const FbxTime &t) const { return FbxTime(mTicks - t.mTicks); }
-    constexpr FbxTime operator-() const { return FbxTime(-mTicks); }
-    constexpr FbxTime operator*(int n) const { return FbxTime(mTicks * n); }
-    constexpr FbxTime operator/(const FbxTime &t) const { return FbxTime(t.mTicks ? mTicks / t.mTicks : 0); }
-    constexpr FbxTime &operator+=(const FbxTime &t) { mTicks += t.mTicks; return *this; }
-    constexpr FbxTime &operator-=(const FbxTime &t) { mTicks -= t.mTicks; return *this; }
+    constexpr FbxTime operator+(const FbxTime &t) const { return FbxTime(saturate(mTicks, t.mTicks, '+')); }
+    constexpr FbxTime operator-(const FbxTime &t) const { return FbxTime(saturate(mTicks, t.mTicks, '-')); }
+    constexpr FbxTime operator-() const { return FbxTime(saturate(0, mTicks, '-')); }
+    constexpr FbxTime operator*(int n) const { return FbxTime(saturate(mTicks, n, '*')); }
+    // Division by a zero time answers zero.
+    constexpr FbxTime operator/(const FbxTime &t) const
+    {
+        return FbxTime(t.mTicks == 0 ? 0 : (t.mTicks == -1 ? saturate(0, mTicks, '-') : mTicks / t.mTicks));
+    }
+    constexpr FbxTime &operator+=(const FbxTime &t) { return *this = *this + t; }
+    constexpr FbxTime &operator-=(const FbxTime &t) { return *this = *this - t; }
 
 private:
+    static constexpr FbxLongLong saturate(FbxLongLong a, FbxLongLong b, char op)
+    {
+        FbxLongLong r = 0;
+        const bool overflow = op == '+' ? __builtin_add_overflow(a, b, &r)
+                            : op == '-' ? __builtin_sub_overflow(a, b, &r)
+                                        : __builtin_mul_overflow(a, b, &r);
+        if (!overflow)
+            return r;
+        const bool negative = op == '+' ? b < 0 : op == '-' ? b > 0 : ((a < 0) != (b < 0));
+        return negative ? -0x7FFFFFFFFFFFFFFFLL - 1 : 0x7FFFFFFFFFFFFFFFLL;
+    }
+
     FbxLongLong mTicks = 0;
 };
 

@@ -9,6 +9,7 @@
 //   cn->GetChannelsCount();  cn->GetCurve(0, 0);
 #pragma once
 
+#include <fbx/eval/layer_baking.hpp>
 #include <fbx/math/fbx_time.hpp>
 #include <fbx/scene/fbx_anim_curve.hpp>
 #include <fbx/scene/fbx_object.hpp>
@@ -53,7 +54,8 @@ class FbxAnimLayer : public FbxCollection
 {
     FBX_OBJECT_CLASS(FbxAnimLayer, FbxCollection)
 public:
-    enum EBlendMode { eBlendAdditive, eBlendOverride, eBlendOverridePassthrough };
+    using EBlendMode = EFbxBlendMode;
+    using enum EFbxBlendMode;
     enum ERotationAccumulationMode { eRotationByLayer, eRotationByChannel };
     enum EScaleAccumulationMode { eScaleMultiply, eScaleAdditive };
 
@@ -65,8 +67,9 @@ class FbxAnimCurveNode : public FbxObject
 {
     FBX_OBJECT_CLASS(FbxAnimCurveNode, FbxObject)
 public:
-    // Channels are the node's own properties, in order ("d|X" is channel 0 of a vector).
-    unsigned GetChannelsCount() const { return static_cast<unsigned>(GetPropertyCount()); }
+    // Channels are the node's "d|..." properties, in order ("d|X" is channel 0 of a vector).
+    unsigned GetChannelsCount() const;
+    FbxProperty GetChannel(unsigned channel) const;
     const char *GetChannelName(int channel) const;
     int GetChannelIndex(const char *name) const;
     bool AddChannel(const char *name, double value);

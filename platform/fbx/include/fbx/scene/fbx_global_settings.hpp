@@ -7,6 +7,8 @@
 // Every value is a property ("UpAxis", "UnitScaleFactor", "TimeMode"...), as files store them.
 #pragma once
 
+#include <fbx/eval/fbx_axis_system.hpp>
+#include <fbx/eval/fbx_system_unit.hpp>
 #include <fbx/math/fbx_time.hpp>
 #include <fbx/scene/fbx_object.hpp>
 
@@ -16,6 +18,16 @@ class FbxGlobalSettings : public FbxObject
 {
     FBX_OBJECT_CLASS(FbxGlobalSettings, FbxObject)
 public:
+    // The file's axes; the default system when they do not name three different axes.
+    FbxAxisSystem GetAxisSystem() const;
+    void SetAxisSystem(const FbxAxisSystem &axes);
+    int GetOriginalUpAxis(int &sign) const;
+    // "UnitScaleFactor": centimetres per file unit.
+    FbxSystemUnit GetSystemUnit() const { return FbxSystemUnit(FindProperty("UnitScaleFactor").Get<double>()); }
+    void SetSystemUnit(const FbxSystemUnit &unit) { FindProperty("UnitScaleFactor").Set(unit.GetScaleFactor() * unit.GetMultiplier()); }
+    FbxSystemUnit GetOriginalSystemUnit() const { return FbxSystemUnit(FindProperty("OriginalUnitScaleFactor").Get<double>()); }
+    void SetOriginalSystemUnit(const FbxSystemUnit &unit) { FindProperty("OriginalUnitScaleFactor").Set(unit.GetScaleFactor() * unit.GetMultiplier()); }
+
     void SetTimeMode(FbxTime::EMode mode) { FindProperty("TimeMode").Set(static_cast<int>(mode)); }
     FbxTime::EMode GetTimeMode() const { return static_cast<FbxTime::EMode>(FindProperty("TimeMode").Get<int>()); }
     void SetCustomFrameRate(double rate) { FindProperty("CustomFrameRate").Set(rate); }

@@ -13,6 +13,7 @@
 
 #include <fbx/math/fbx_color.hpp>
 #include <fbx/math/fbx_vector.hpp>
+#include <fbx/scene/fbx_buffer.hpp>
 
 #include <string>
 #include <vector>
@@ -85,22 +86,22 @@ public:
     }
     int Add(const T &value)
     {
-        mScalars.resize(mScalars.size() + kWidth);
+        mScalars.resize(mScalars.size() + kWidth, Scalar{});
         Packing::Store(&mScalars[mScalars.size() - kWidth], value);
         return GetCount() - 1;
     }
     // New entries are zero.
-    void SetCount(int count) { mScalars.resize(static_cast<std::size_t>(count > 0 ? count : 0) * kWidth); }
+    void SetCount(int count) { mScalars.resize(static_cast<std::size_t>(count > 0 ? count : 0) * kWidth, Scalar{}); }
     void Resize(int count) { SetCount(count); }
     void Clear() { mScalars.clear(); }
     void Reserve(int count) { mScalars.reserve(static_cast<std::size_t>(count > 0 ? count : 0) * kWidth); }
 
     // The packed scalars, kWidth per value (readers fill this directly).
-    std::vector<Scalar> &Scalars() { return mScalars; }
-    const std::vector<Scalar> &Scalars() const { return mScalars; }
+    FbxBuffer<Scalar> &Scalars() { return mScalars; }
+    const FbxBuffer<Scalar> &Scalars() const { return mScalars; }
 
 private:
-    std::vector<Scalar> mScalars;
+    FbxBuffer<Scalar> mScalars;
 };
 
 class FbxLayerElement

@@ -43,7 +43,7 @@ public:
     void EndPolygon();
     // Sets every polygon from a file's index array, whose last corner of each polygon is
     // stored as -(index) - 1; a trailing polygon left open is closed.
-    void SetPolygonVertexIndexArray(std::vector<int> encoded);
+    void SetPolygonVertexIndexArray(FbxBuffer<int> encoded);
 
     // Normal of each polygon corner from the first normal element; false without one.
     bool GetPolygonVertexNormals(FbxArray<FbxVector4> &normals) const;
@@ -55,8 +55,8 @@ public:
     void BuildMeshEdgeArray();
     int GetMeshEdgeCount() const { return static_cast<int>(mEdges.size()); }
     void SetMeshEdgeCount(int count);
-    std::vector<int> &MeshEdges() { return mEdges; }
-    const std::vector<int> &MeshEdges() const { return mEdges; }
+    FbxBuffer<int> &MeshEdges() { return mEdges; }
+    const FbxBuffer<int> &MeshEdges() const { return mEdges; }
     void BeginGetMeshEdgeVertices() {}
     void GetMeshEdgeVertices(int edge, int &startVertex, int &endVertex) const;
     void EndGetMeshEdgeVertices() {}
@@ -85,9 +85,9 @@ public:
 private:
     FbxMesh();
 
-    std::vector<int> mPolygonVertices;          // control point of each corner
-    std::vector<int> mPolygonStarts{0};         // first corner of each polygon, then the end
-    std::vector<int> mEdges;
+    FbxBuffer<int> mPolygonVertices;            // control point of each corner
+    FbxBuffer<int> mPolygonStarts{0};           // first corner of each polygon, then the end
+    FbxBuffer<int> mEdges;
     std::unordered_map<std::uint64_t, int> mEdgeLookup; // filled between Begin/End
     bool mPolygonOpen = false;
     ESmoothness mSmoothness = eHull;

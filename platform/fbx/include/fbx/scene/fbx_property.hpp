@@ -15,6 +15,7 @@
 #include <fbx/scene/fbx_containers.hpp>
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,19 +51,43 @@ struct FbxPropertyFlags
     };
 };
 
+// The parts of a property most properties never use, kept apart so objects stay small.
+struct FbxPropertyExtra
+{
+    std::string label;
+    std::string fileTypeName;            // the file's own type name when it maps to no known type
+    std::vector<std::string> enumItems;
+    std::vector<FbxObject *> srcObjects; // objects connected onto this property, in order
+};
+
 // Storage of one property inside its object.
 struct FbxPropertyData
 {
     std::string name;
-    std::string label;
     FbxDataType type;
-    std::string fileTypeName;          // the file's own type name when it maps to no known type
     unsigned flags = FbxPropertyFlags::eNone;
     std::array<double, 4> number{};    // numeric components (scalars in [0])
     FbxLongLong integer = 0;           // bool, int, enum, time, 64-bit values exactly
     std::string text;                  // string values, unit of a distance
-    std::vector<std::string> enumItems;
-    std::vector<FbxObject *> srcObjects; // objects connected onto this property, in order
+
+    const std::string &Label() const { return extra ? extra->label : Empty().label; }
+    const std::string &FileTypeName() const { return extra ? extra->fileTypeName : Empty().fileTypeName; }
+    const std::vector<std::string> &EnumItems() const { return extra ? extra->enumItems : Empty().enumItems; }
+    const std::vector<FbxObject *> &SrcObjects() const { return extra ? extra->srcObjects : Empty().srcObjects; }
+    FbxPropertyExtra &Extra()
+    {
+        if (!extra)
+            extra = std::make_unique<FbxPropertyExtra>();
+        return *extra;
+    }
+
+private:
+    static const FbxPropertyExtra &Empty()
+    {
+        static const FbxPropertyExtra none;
+        return none;
+    }
+    std::unique_ptr<FbxPropertyExtra> extra;
 };
 
 class FbxProperty

@@ -1,0 +1,119 @@
+// Reading a large mesh to the object layer, against Assimp reading the same file with no
+// post-processing, in the same run. Prints the speed ratio and each reader's peak memory
+// against the file plus its decoded arrays.
+//
+//   bench_fbx_import [file.fbx]       (default: the 1M-triangle fixture)
+#include <fbx/document/reader.hpp>
+#include <fbx/fbx.hpp>
+
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+bool importOurs(const char *path)
+{
+    fbx::FbxManager *manager = fbx::FbxManager::Create();
+    auto *importer = fbx::FbxImporter::Create(manager, "");
+    auto *scene = fbx::FbxScene::Create(manager, "");
+    const bool ok = importer->Initialize(path, -1, nullptr) && importer->Import(scene) &&
+                    scene->GetSrcObjectCount<fbx::FbxMesh>() > 0;
+    manager->Destroy();
+    return ok;
+}
+
+bool importAssimp(const char *path)
+{
+    Assimp::Importer importer;
+    const aiScene *scene = importer.ReadFile(path, 0);
+    return scene && scene->mNumMeshes > 0;
+}
+
+template <class F> double bestSeconds(F &&f, int runs)
+{
+    double best = 1e30;
+    for (int i = 0; i < runs; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        if (!f())
+            return -1;
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    return best;
+}
+
+// Peak resident memory of one import, in a fresh process so earlier runs do not count.
+long peakKilobytes(const char *self, const char *mode, const char *path)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl(self, self, "--child", mode, path, static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return usage.ru_maxrss;
+}
+
+// Bytes of every array once decoded.
+std::uint64_t decodedArrayBytes(const fbx::doc::Record &r)
+{
+    std::uint64_t sum = 0;
+    for (const auto &v : r.values())
+        if (v.isArray())
+            sum += std::uint64_t(v.count()) * fbx::doc::arrayElementSize(v.type());
+    for (const auto &c : r.children())
+        sum += decodedArrayBytes(c);
+    return sum;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "--child") == 0)
+        return (std::strcmp(argv[2], "ours") == 0 ? importOurs(argv[3]) : importAssimp(argv[3])) ? 0 : 1;
+
+    const std::string path = argc > 1 ? argv[1] : std::string(ORVO_FIXTURES_DIR) + "/blender/large_mesh_1m_tris.fbx";
+    if (!std::filesystem::exists(path)) {
+        std::printf("fixture missing: %s (skipped)\n", path.c_str());
+        return 0;
+    }
+    const double fileMb = double(std::filesystem::file_size(path)) / 1e6;
+    auto read = fbx::doc::readDocumentFile(path);
+    if (!read.document) {
+        std::printf("cannot read %s: %s\n", path.c_str(), read.error->text().c_str());
+        return 1;
+    }
+    const double arraysMb = double(decodedArrayBytes(read.document->root())) / 1e6;
+    read.document.reset();
+
+    const long oursKb = peakKilobytes(argv[0], "ours", path.c_str());
+    const long assimpKb = peakKilobytes(argv[0], "assimp", path.c_str());
+    const double ours = bestSeconds([&] { return importOurs(path.c_str()); }, 5);
+    const double assimp = bestSeconds([&] { return importAssimp(path.c_str()); }, 3);
+    if (ours < 0 || assimp < 0 || oursKb < 0 || assimpKb < 0) {
+        std::printf("an import failed\n");
+        return 1;
+    }
+    const double budgetMb = (fileMb + arraysMb) * 1.25;
+    std::printf("file %.1f MB, decoded arrays %.1f MB\n", fileMb, arraysMb);
+    std::printf("object layer: %.3f s, Assimp (no post-processing): %.3f s, speed ratio %.2fx (target >= 3)\n",
+                ours, assimp, assimp / ours);
+    std::printf("peak memory: object layer %.1f MB, Assimp %.1f MB, budget (file + arrays + 25%%) %.1f MB; "
+                "ours/budget %.2f (target <= 1), ours/Assimp %.2f (target < 1)\n",
+                oursKb / 1e3, assimpKb / 1e3, budgetMb, oursKb / 1e3 / budgetMb, double(oursKb) / double(assimpKb));
+    return 0;
+}

@@ -1,0 +1,83 @@
+// Broken input: refused with a text that says what and where, never a crash; damaged copies of
+// a real file either import or fail cleanly.
+#include "scene_import_support.hpp"
+
+#include "fixtures.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <random>
+
+namespace {
+
+std::string readAll(const std::filesystem::path &p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+bool importBytes(const std::string &bytes, std::string *error = nullptr)
+{
+    fbx_test::ManagerPtr m{fbx::FbxManager::Create()};
+    auto *importer = fbx::FbxImporter::Create(m.get(), "");
+    auto *scene = fbx::FbxScene::Create(m.get(), "");
+    const bool ok = importer->InitializeFromMemory(bytes.data(), bytes.size()) && importer->Import(scene);
+    if (error)
+        *error = importer->GetStatus().GetErrorString();
+    return ok;
+}
+
+TEST(ImportRobustness, MalformedFixturesAreRefusedSayingWhere)
+{
+    for (const char *name : {"malformed/missing_null_records_hierarchy.fbx", "malformed/missing_null_records_mesh.fbx"}) {
+        const auto path = ORVO_FIXTURE(name);
+        ORVO_REQUIRE_FIXTURE(path);
+        auto imported = fbx_test::importFile(path.string());
+        EXPECT_FALSE(imported->ok) << name;
+        EXPECT_NE(imported->error.find("offset "), std::string::npos) << imported->error;
+        EXPECT_NE(imported->error.find("null record"), std::string::npos) << imported->error;
+        EXPECT_EQ(imported->importer->GetStatus().GetCode(), fbx::FbxStatus::eInvalidFile);
+    }
+}
+
+TEST(ImportRobustness, MissingFileAndUnsupportedVersionGiveClearErrors)
+{
+    auto missing = fbx_test::importFile("/no/such/dir/x.fbx");
+    EXPECT_FALSE(missing->ok);
+    EXPECT_NE(missing->error.find("x.fbx"), std::string::npos);
+
+    std::string old = "; FBX 6.1.0 project file\nFBXHeaderExtension:  {\n FBXVersion: 6100\n}\nObjects:  {\n}\n";
+    std::string error;
+    EXPECT_FALSE(importBytes(old, &error));
+    EXPECT_FALSE(error.empty());
+
+    // Importing before a successful Initialize fails instead of building an empty scene.
+    fbx_test::ManagerPtr m{fbx::FbxManager::Create()};
+    auto *importer = fbx::FbxImporter::Create(m.get(), "");
+    EXPECT_FALSE(importer->Import(fbx::FbxScene::Create(m.get(), "")));
+    EXPECT_FALSE(importer->Import(nullptr));
+}
+
+// Truncations and byte flips of a skinned, animated file.
+TEST(ImportRobustness, DamagedCopiesNeverCrash)
+{
+    for (const char *name : {"blender/armature_skin_anim.fbx", "other-writers/a6_shape_keys_anim_from_glb_ascii.fbx"}) {
+        const auto path = ORVO_FIXTURE(name);
+        ORVO_REQUIRE_FIXTURE(path);
+        const std::string original = readAll(path);
+        ASSERT_TRUE(importBytes(original)) << name;
+        std::mt19937 rng(1234);
+        for (std::size_t cut = 0; cut < original.size(); cut += original.size() / 97 + 1)
+            importBytes(original.substr(0, cut));
+        for (int round = 0; round < 150; ++round) {
+            std::string damaged = original;
+            for (int k = 0; k < 4; ++k)
+                damaged[rng() % damaged.size()] = static_cast<char>(rng());
+            importBytes(damaged);
+        }
+    }
+}
+
+} // namespace

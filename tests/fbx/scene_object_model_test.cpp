@@ -1,0 +1,483 @@
+// The object layer on small hand-made files: property templates and defaults, data types,
+// user properties, connections (good and broken), mesh decoding and shapes.
+#include "scene_import_support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+struct Loaded
+{
+    fbx_test::ManagerPtr manager{fbx::FbxManager::Create()};
+    fbx::FbxScene *scene = nullptr;
+    fbx::FbxImporter *importer = nullptr;
+    std::string text;
+    bool ok = false;
+};
+
+// Imports an ASCII file made of the given Objects, Connections and Definitions bodies.
+std::unique_ptr<Loaded> load(const std::string &objects, const std::string &connections,
+                             const std::string &definitions = "", const std::string &extra = "")
+{
+    auto l = std::make_unique<Loaded>();
+    l->text = "; FBX 7.4.0 project file\n"
+              "FBXHeaderExtension:  {\n FBXHeaderVersion: 1003\n FBXVersion: 7400\n Creator: \"hand made\"\n}\n" +
+              extra + "Definitions:  {\n" + definitions + "}\nObjects:  {\n" + objects + "}\nConnections:  {\n" +
+              connections + "}\n";
+    l->importer = fbx::FbxImporter::Create(l->manager.get(), "");
+    l->scene = fbx::FbxScene::Create(l->manager.get(), "");
+    l->ok = l->importer->InitializeFromMemory(l->text.data(), l->text.size()) && l->importer->Import(l->scene);
+    return l;
+}
+
+bool anyWarningContains(const fbx::FbxImporter &importer, const std::string &part)
+{
+    for (const auto &w : importer.GetWarnings())
+        if (w.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+const char *kNodeTemplate = R"(ObjectType: "Model" {
+  Count: 2
+  PropertyTemplate: "FbxNode" {
+    Properties70:  {
+      P: "Lcl Scaling", "Lcl Scaling", "", "A",2,2,2
+      P: "RotationOrder", "enum", "", "",4
+      P: "TemplateOnly", "Number", "", "",5
+    }
+  }
+}
+)";
+
+TEST(ScenePropertyModel, ValuesComeFromObjectThenTemplateThenClassDefaults)
+{
+    auto l = load(R"(Model: 10, "Model::Cube", "Mesh" {
+  Properties70:  {
+    P: "Lcl Translation", "Lcl Translation", "", "A",1,2,3
+    P: "RotationOrder", "enum", "", "",1
+  }
+}
+Model: 11, "Model::Plain", "Null" {
+}
+)",
+                  "C: \"OO\",10,0\nC: \"OO\",11,0\n", kNodeTemplate);
+    ASSERT_TRUE(l->ok) << l->importer->GetStatus().GetErrorString();
+    fbx::FbxNode *cube = l->scene->FindNodeByName("Cube");
+    fbx::FbxNode *plain = l->scene->FindNodeByName("Plain");
+    ASSERT_TRUE(cube && plain);
+    EXPECT_EQ(cube->FindProperty("Lcl Translation").Get<fbx::FbxDouble3>(), fbx::FbxDouble3(1, 2, 3)); // object
+    EXPECT_EQ(cube->FindProperty("RotationOrder").Get<int>(), 1);                                      // object over template
+    EXPECT_EQ(plain->FindProperty("RotationOrder").Get<int>(), 4);                                     // template
+    EXPECT_EQ(plain->FindProperty("Lcl Scaling").Get<fbx::FbxDouble3>(), fbx::FbxDouble3(2, 2, 2));    // template
+    EXPECT_DOUBLE_EQ(plain->FindProperty("Visibility").Get<double>(), 1.0);                            // class default
+    EXPECT_EQ(plain->FindProperty("DefaultAttributeIndex").Get<int>(), -1);
+    EXPECT_DOUBLE_EQ(plain->FindProperty("TemplateOnly").Get<double>(), 5.0);
+    EXPECT_FALSE(plain->FindProperty("lcl scaling").IsValid()); // names are case-sensitive
+    // A camera without its own values answers the defaults callers rely on.
+    auto *camera = fbx::FbxCamera::Create(l->scene, "cam");
+    EXPECT_DOUBLE_EQ(camera->FindProperty("FilmWidth").Get<double>(), 0.816);
+    EXPECT_EQ(camera->GetApertureMode(), fbx::FbxCamera::eVertical);
+    auto *phong = fbx::FbxSurfacePhong::Create(l->scene, "Default");
+    EXPECT_EQ(phong->FindProperty(fbx::FbxSurfaceMaterial::sTransparentColor).Get<fbx::FbxDouble3>(), fbx::FbxDouble3(0, 0, 0));
+    EXPECT_EQ(phong->FindProperty(fbx::FbxSurfaceMaterial::sDiffuse).Get<fbx::FbxDouble3>(), fbx::FbxDouble3(0.8, 0.8, 0.8));
+}
+
+TEST(ScenePropertyModel, FileTypeNamesMapToTheDataTypesCallersCompare)
+{
+    struct Case
+    {
+        const char *fileType;
+        const char *name;
+        fbx::EFbxType type;
+    };
+    const Case cases[] = {
+        {"Number", "double", fbx::eFbxDouble},       {"double", "double", fbx::eFbxDouble},
+        {"Vector", "Vector3D", fbx::eFbxDouble3},    {"Vector3D", "Vector3D", fbx::eFbxDouble3},
+        {"Color", "ColorRGB", fbx::eFbxDouble3},     {"ColorRGB", "ColorRGB", fbx::eFbxDouble3},
+        {"ColorAndAlpha", "ColorRGBA", fbx::eFbxDouble4}, {"Vector2D", "Vector2D", fbx::eFbxDouble2},
+        {"KString", "KString", fbx::eFbxString},     {"enum", "enum", fbx::eFbxEnum},
+        {"bool", "bool", fbx::eFbxBool},             {"Integer", "int", fbx::eFbxInt},
+        {"int", "int", fbx::eFbxInt},                {"KTime", "KTime", fbx::eFbxTime},
+    };
+    for (const Case &c : cases) {
+        const fbx::FbxDataType t = fbx::FbxDataTypeFromFileName(c.fileType);
+        EXPECT_STREQ(t.GetName(), c.name) << c.fileType;
+        EXPECT_EQ(t.GetType(), c.type) << c.fileType;
+    }
+    EXPECT_EQ(fbx::FbxDataTypeFromFileName("NoSuchType").GetType(), fbx::eFbxUndefined);
+}
+
+TEST(ScenePropertyModel, UserPropertiesKeepFileOrderFlagsAndEnumItems)
+{
+    auto l = load(R"(Model: 10, "Model::Cube", "Null" {
+  Properties70:  {
+    P: "zeta", "int", "Integer", "AU",7
+    P: "alpha", "enum", "", "U",1,"Low~High"
+    P: "note", "KString", "", "U", "hello"
+    P: "odd", "Mystery", "", "U",3
+    P: "Visibility", "Visibility", "", "A", "not a number"
+  }
+}
+)",
+                  "C: \"OO\",10,0\n");
+    ASSERT_TRUE(l->ok);
+    fbx::FbxNode *n = l->scene->FindNodeByName("Cube");
+    std::vector<std::string> user;
+    for (auto p = n->RootProperty.GetFirstDescendent(); p.IsValid(); p = n->RootProperty.GetNextDescendent(p))
+        if (p.GetFlag(fbx::FbxPropertyFlags::eUserDefined))
+            user.emplace_back(p.GetName());
+    EXPECT_EQ(user, (std::vector<std::string>{"zeta", "alpha", "note", "odd"}));
+    EXPECT_EQ(n->FindProperty("zeta").Get<int>(), 7);
+    EXPECT_TRUE(n->FindProperty("zeta").GetFlag(fbx::FbxPropertyFlags::eAnimatable));
+    fbx::FbxProperty e = n->FindProperty("alpha");
+    ASSERT_EQ(e.GetEnumCount(), 2);
+    EXPECT_STREQ(e.GetEnumValue(1), "High");
+    EXPECT_STREQ(e.GetEnumValue(5), "");
+    EXPECT_EQ(n->FindProperty("note").Get<fbx::FbxString>(), "hello");
+    EXPECT_EQ(n->FindProperty("odd").GetPropertyDataType().GetType(), fbx::eFbxUndefined);
+    EXPECT_FALSE(n->FindProperty("Visibility").GetFlag(fbx::FbxPropertyFlags::eUserDefined));
+    EXPECT_DOUBLE_EQ(n->FindProperty("Visibility").Get<double>(), 1.0); // a text is no visibility
+    EXPECT_TRUE(anyWarningContains(*l->importer, "\"Visibility\" of type Visibility holds no number"));
+
+    fbx::FbxProperty made = fbx::FbxProperty::Create(n, fbx::FbxDouble3DT, "FBX_size");
+    made.ModifyFlag(fbx::FbxPropertyFlags::eUserDefined, true);
+    EXPECT_STREQ(made.GetLabel(), "");
+    EXPECT_TRUE(n->FindProperty("FBX_size", fbx::FbxDouble3DT).IsValid());
+    EXPECT_FALSE(n->FindProperty("FBX_size", fbx::FbxDoubleDT).IsValid());
+}
+
+TEST(SceneConnections, HierarchyAttributesMaterialsAndTexturesFollowConnectionOrder)
+{
+    auto l = load(R"(Model: 1, "Model::Parent", "Null" {
+}
+Model: 2, "Model::Child", "Mesh" {
+}
+Model: 3, "Model::Loose", "Null" {
+}
+Geometry: 4, "Geometry::Box", "Mesh" {
+}
+Material: 5, "Material::Red", "" {
+  ShadingModel: "phong"
+}
+Material: 6, "Material::Blue", "" {
+  ShadingModel: "lambert"
+}
+Texture: 7, "Texture::wood", "TextureVideoClip" {
+  FileName: "/abs/wood.png"
+  RelativeFilename: "wood.png"
+}
+)",
+                  "C: \"OO\",1,0\nC: \"OO\",2,1\nC: \"OO\",4,2\nC: \"OO\",6,2\nC: \"OO\",5,2\n"
+                  "C: \"OP\",7,6, \"DiffuseColor\"\n");
+    ASSERT_TRUE(l->ok);
+    fbx::FbxScene &s = *l->scene;
+    EXPECT_EQ(s.GetNodeCount(), 4); // root + three, the loose one included
+    fbx::FbxNode *loose = s.FindNodeByName("Loose");
+    ASSERT_TRUE(loose);
+    EXPECT_EQ(loose->GetParent(), nullptr);
+    EXPECT_EQ(s.GetRootNode()->GetChildCount(), 1);
+    fbx::FbxNode *child = s.FindNodeByName("Child");
+    ASSERT_TRUE(child && child->GetParent() == s.FindNodeByName("Parent"));
+    ASSERT_TRUE(child->GetMesh());
+    EXPECT_STREQ(child->GetMesh()->GetName(), "Box");
+    EXPECT_EQ(child->GetMesh()->GetNode(), child);
+    ASSERT_EQ(child->GetMaterialCount(), 2);
+    EXPECT_STREQ(child->GetMaterial(0)->GetName(), "Blue");
+    EXPECT_TRUE(child->GetMaterial(0)->Is<fbx::FbxSurfaceLambert>());
+    EXPECT_FALSE(child->GetMaterial(0)->Is<fbx::FbxSurfacePhong>());
+    EXPECT_TRUE(child->GetMaterial(1)->Is<fbx::FbxSurfacePhong>());
+    EXPECT_STREQ(child->GetMaterial(1)->GetClassId().GetName(), "FbxSurfacePhong");
+    fbx::FbxProperty diffuse = child->GetMaterial(0)->FindProperty(fbx::FbxSurfaceMaterial::sDiffuse);
+    ASSERT_EQ(diffuse.GetSrcObjectCount<fbx::FbxTexture>(), 1);
+    auto *tex = diffuse.GetSrcObject<fbx::FbxFileTexture>(0);
+    ASSERT_TRUE(tex);
+    EXPECT_STREQ(tex->GetRelativeFileName(), "wood.png");
+    EXPECT_EQ(tex->GetDstPropertyCount(), 1);
+    EXPECT_EQ(child->GetMaterial(0)->GetDstObject<fbx::FbxNode>(0), child);
+}
+
+TEST(SceneConnections, BrokenLinksBecomeWarningsNotFailures)
+{
+    auto l = load(R"(Model: 1, "Model::A", "Null" {
+}
+Model: 2, "Model::B", "Null" {
+}
+Model: 1, "Model::Twin", "Null" {
+}
+Material: 5, "Material::M", "" {
+}
+Material: 6, "Material::N", "" {
+}
+)",
+                  "C: \"OO\",1,0\nC: \"OO\",2,1\nC: \"OO\",1,2\nC: \"OO\",99,1\nC: \"OO\",2,77\n"
+                  "C: \"OP\",5,1, \"NoSuchProperty\"\nC: \"XX\",1,2\nC: \"OO\",\"bad\"\n"
+                  "C: \"OO\",6,5\nC: \"OO\",2,5\n");
+    ASSERT_TRUE(l->ok) << l->importer->GetStatus().GetErrorString();
+    const auto &imp = *l->importer;
+    EXPECT_TRUE(anyWarningContains(imp, "used twice"));
+    EXPECT_TRUE(anyWarningContains(imp, "unknown object 99"));
+    EXPECT_TRUE(anyWarningContains(imp, "unknown object 77"));
+    EXPECT_TRUE(anyWarningContains(imp, "NoSuchProperty"));
+    EXPECT_TRUE(anyWarningContains(imp, "\"XX\""));
+    EXPECT_TRUE(anyWarningContains(imp, "own ancestor") || anyWarningContains(imp, "already has a parent"));
+    EXPECT_TRUE(anyWarningContains(imp, "offset ")) << "warnings say where";
+    EXPECT_TRUE(anyWarningContains(imp, "FbxSurfaceMaterial \"N\" cannot belong to FbxSurfaceMaterial \"M\""));
+    EXPECT_TRUE(anyWarningContains(imp, "FbxNode \"B\" cannot belong to FbxSurfaceMaterial"));
+    EXPECT_EQ(l->scene->GetMaterial(0)->GetSrcObjectCount(), 0);
+    // The cycle A -> B -> A was refused: B stays under A, A under the root.
+    fbx::FbxNode *a = l->scene->FindNodeByName("A");
+    EXPECT_EQ(a->GetParent(), l->scene->GetRootNode());
+    EXPECT_EQ(l->scene->FindNodeByName("B")->GetParent(), a);
+}
+
+const char *kQuadAndTriangle = R"(Geometry: 4, "Geometry::Mesh", "Mesh" {
+  Vertices: *15 { a: 0,0,0, 1,0,0, 1,1,0, 0,1,0, 2,0,0 }
+  PolygonVertexIndex: *7 { a: 0,1,2,-4, 1,4,-3 }
+  Edges: *6 { a: 0,1,2,3,4,5 }
+  LayerElementNormal: 0 {
+    Version: 101
+    Name: ""
+    MappingInformationType: "ByVertice"
+    ReferenceInformationType: "IndexToDirect"
+    Normals: *6 { a: 0,0,1, 0,0,-1 }
+    NormalsIndex: *5 { a: 0,0,0,1,9 }
+  }
+  LayerElementUV: 0 {
+    Name: "first"
+    MappingInformationType: "ByPolygonVertex"
+    ReferenceInformationType: "IndexToDirect"
+    UV: *4 { a: 0,0, 1,1 }
+    UVIndex: *7 { a: 0,1,1,0,0,1,1 }
+  }
+  LayerElementUV: 1 {
+    Name: "second"
+    MappingInformationType: "ByPolygonVertex"
+    ReferenceInformationType: "Direct"
+    UV: *14 { a: 0,0,0,0,0,0,0,0,0,0,0,0,0,0 }
+  }
+  LayerElementMaterial: 0 {
+    MappingInformationType: "ByPolygon"
+    ReferenceInformationType: "IndexToDirect"
+    Materials: *2 { a: 0,1 }
+  }
+  Layer: 0 {
+    LayerElement:  { Type: "LayerElementNormal" TypedIndex: 0 }
+    LayerElement:  { Type: "LayerElementUV" TypedIndex: 0 }
+    LayerElement:  { Type: "LayerElementMaterial" TypedIndex: 0 }
+  }
+  Layer: 1 {
+    LayerElement:  { Type: "LayerElementUV" TypedIndex: 1 }
+  }
+}
+)";
+
+TEST(SceneMesh, PolygonsEdgesAndLayersDecodeWithBoundedReads)
+{
+    auto l = load(kQuadAndTriangle, "");
+    ASSERT_TRUE(l->ok);
+    auto *mesh = l->scene->GetSrcObject<fbx::FbxMesh>(0);
+    ASSERT_TRUE(mesh);
+    ASSERT_EQ(mesh->GetPolygonCount(), 2);
+    EXPECT_EQ(mesh->GetPolygonSize(0), 4);
+    EXPECT_EQ(mesh->GetPolygonVertex(0, 3), 3); // -4 is the end marker of point 3
+    EXPECT_EQ(mesh->GetPolygonVertex(1, 2), 2);
+    EXPECT_EQ(mesh->GetPolygonVertex(1, 3), -1);
+    EXPECT_EQ(mesh->GetPolygonSize(2), -1);
+    EXPECT_EQ(mesh->GetPolygonVertexIndex(1), 4);
+
+    // Edges name polygon corners; lookup works both ways and answers -1 for no edge.
+    ASSERT_EQ(mesh->GetMeshEdgeCount(), 6);
+    int a = 0, b = 0;
+    mesh->GetMeshEdgeVertices(3, a, b);
+    EXPECT_EQ(a, 3);
+    EXPECT_EQ(b, 0);
+    bool reversed = false;
+    for (bool fast : {false, true}) {
+        if (fast)
+            mesh->BeginGetMeshEdgeIndexForPolygon();
+        EXPECT_EQ(mesh->GetMeshEdgeIndex(0, 3, reversed), 3);
+        EXPECT_TRUE(reversed);
+        EXPECT_EQ(mesh->GetMeshEdgeIndex(3, 0, reversed), 3);
+        EXPECT_FALSE(reversed);
+        EXPECT_EQ(mesh->GetMeshEdgeIndex(0, 2, reversed), -1);
+        if (fast)
+            mesh->EndGetMeshEdgeIndexForPolygon();
+    }
+    EXPECT_DOUBLE_EQ(mesh->GetEdgeCreaseInfo(2), 0.0); // no crease data
+    EXPECT_DOUBLE_EQ(mesh->GetVertexCreaseInfo(1), 0.0);
+
+    // Rebuilding finds the same six unique edges.
+    mesh->BuildMeshEdgeArray();
+    EXPECT_EQ(mesh->GetMeshEdgeCount(), 6);
+
+    ASSERT_EQ(mesh->GetLayerCount(), 2);
+    EXPECT_TRUE(mesh->GetLayer(0)->GetNormals());
+    EXPECT_STREQ(mesh->GetLayer(1)->GetUVs()->GetName(), "second");
+    fbx::FbxStringList uvSets;
+    mesh->GetUVSetNames(uvSets);
+    ASSERT_EQ(uvSets.GetCount(), 2);
+    EXPECT_STREQ(uvSets[0], "first");
+
+    const auto *normals = mesh->GetElementNormal(0);
+    EXPECT_EQ(normals->GetMappingMode(), fbx::FbxLayerElement::eByControlPoint); // old "ByVertice"
+    EXPECT_EQ(normals->GetDirectArray().GetCount(), 2);
+    EXPECT_EQ(normals->GetDirectArray().GetAt(7)[2], 0.0); // outside: zeros
+    EXPECT_EQ(normals->GetValueFor(4)[2], 0.0);            // index 9 points outside
+    fbx::FbxArray<fbx::FbxVector4> perCorner;
+    ASSERT_TRUE(mesh->GetPolygonVertexNormals(perCorner));
+    ASSERT_EQ(perCorner.GetCount(), 7);
+    EXPECT_EQ(perCorner[5][2], 0.0); // corner at point 4 -> index 9 -> outside
+    EXPECT_EQ(perCorner[0][2], 1.0);
+    EXPECT_EQ(perCorner[3][2], -1.0);
+    EXPECT_EQ(mesh->GetElementMaterial(0)->GetIndexArray().GetAt(1), 1);
+}
+
+TEST(SceneMesh, CornersNamingNoPointAreCaughtAtImport)
+{
+    auto l = load(R"(Geometry: 4, "Geometry::Bad", "Mesh" {
+  Vertices: *9 { a: 0,0,0, 1,0,0, 1,1,0 }
+  PolygonVertexIndex: *3 { a: 0,7,-3 }
+  Edges: *2 { a: 0,40 }
+}
+)",
+                  "");
+    ASSERT_TRUE(l->ok);
+    auto *mesh = l->scene->GetSrcObject<fbx::FbxMesh>(0);
+    EXPECT_EQ(mesh->GetPolygonVertex(0, 1), 0);
+    EXPECT_EQ(mesh->GetMeshEdgeCount(), 1);
+    EXPECT_TRUE(anyWarningContains(*l->importer, "name no control point"));
+}
+
+TEST(SceneDeformers, ShapesPresentAbsolutePointsOverTheBase)
+{
+    auto l = load(std::string(kQuadAndTriangle) + R"(Deformer: 20, "Deformer::Morph", "BlendShape" {
+}
+Deformer: 21, "SubDeformer::Smile", "BlendShapeChannel" {
+  DeformPercent: 25
+  FullWeights: *1 { a: 100 }
+}
+Geometry: 22, "Geometry::Smile", "Shape" {
+  Indexes: *2 { a: 1,4 }
+  Vertices: *6 { a: 0,0,1, 0,0,2 }
+}
+)",
+                  "C: \"OO\",20,4\nC: \"OO\",21,20\nC: \"OO\",22,21\n");
+    ASSERT_TRUE(l->ok);
+    auto *mesh = l->scene->GetSrcObject<fbx::FbxMesh>(0);
+    ASSERT_EQ(mesh->GetDeformerCount(fbx::FbxDeformer::eBlendShape), 1);
+    auto *bs = static_cast<fbx::FbxBlendShape *>(mesh->GetDeformer(0, fbx::FbxDeformer::eBlendShape));
+    ASSERT_EQ(bs->GetBlendShapeChannelCount(), 1);
+    fbx::FbxBlendShapeChannel *ch = bs->GetBlendShapeChannel(0);
+    EXPECT_DOUBLE_EQ(ch->FindProperty("DeformPercent").Get<double>(), 25.0);
+    ASSERT_EQ(ch->GetTargetShapeCount(), 1);
+    EXPECT_DOUBLE_EQ(ch->GetTargetShapeFullWeights()[0], 100.0);
+    fbx::FbxShape *shape = ch->GetTargetShape(0);
+    EXPECT_EQ(shape->GetBaseGeometry(), mesh);
+    ASSERT_EQ(shape->GetControlPointsCount(), 5);
+    EXPECT_EQ(shape->GetControlPoints()[1][2], 1.0); // base (1,0,0) + (0,0,1)
+    EXPECT_EQ(shape->GetControlPoints()[1][0], 1.0);
+    EXPECT_EQ(shape->GetControlPoints()[4][2], 2.0);
+    EXPECT_EQ(shape->GetControlPoints()[2][1], 1.0); // untouched points are the base's
+    EXPECT_EQ(shape->GetControlPointIndicesCount(), 2);
+}
+
+TEST(SceneAnimation, ActiveStackFallsBackToAStackThatExists)
+{
+    const std::string stacks = R"(AnimationStack: 30, "AnimStack::Walk", "" {
+  Properties70:  {
+    P: "LocalStop", "KTime", "Time", "",46186158000
+  }
+}
+AnimationStack: 31, "AnimStack::Run", "" {
+}
+)";
+    const std::string takes = "Takes:  {\n Current: \"Run\"\n}\n";
+    struct Case
+    {
+        std::string document;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"Documents:  {\n Document: 1, \"\", \"Scene\" {\n  Properties70:  {\n   P: \"ActiveAnimStackName\", \"KString\", \"\", \"\", \"Run\"\n  }\n }\n}\n", "Run"},
+        {"Documents:  {\n Document: 1, \"\", \"Scene\" {\n  Properties70:  {\n   P: \"ActiveAnimStackName\", \"KString\", \"\", \"\", \"Gone\"\n  }\n }\n}\n", "Walk"},
+        {"", "Walk"},
+    };
+    for (const Case &c : cases) {
+        auto l = load(stacks, "", "", c.document);
+        ASSERT_TRUE(l->ok);
+        EXPECT_EQ(l->importer->GetActiveAnimStackName(), c.expected);
+        ASSERT_EQ(l->importer->GetAnimStackCount(), 2);
+        EXPECT_EQ(l->importer->GetTakeInfo(0)->mName, "Walk");
+        EXPECT_EQ(l->importer->GetTakeInfo(0)->mLocalTimeSpan.GetStop().Get(), 46186158000LL);
+        EXPECT_EQ(l->importer->GetTakeInfo(2), nullptr);
+    }
+    auto withTakes = load(stacks, "", "", takes);
+    EXPECT_EQ(withTakes->importer->GetActiveAnimStackName(), "Run");
+}
+
+TEST(SceneCamera, FocalLengthFromFieldOfViewUsesTheApertureModeFilmSide)
+{
+    fbx_test::ManagerPtr m{fbx::FbxManager::Create()};
+    auto *cam = fbx::FbxCamera::Create(m.get(), "c");
+    cam->SetApertureWidth(1.0);
+    cam->SetApertureHeight(0.5);
+    cam->SetSqueezeRatio(2.0);
+    EXPECT_DOUBLE_EQ(cam->FindProperty("FilmAspectRatio").Get<double>(), 2.0);
+    cam->SetApertureMode(fbx::FbxCamera::eVertical);
+    EXPECT_NEAR(cam->ComputeFocalLength(90.0), 0.5 * 0.5 * 25.4, 1e-9);
+    cam->SetApertureMode(fbx::FbxCamera::eHorizontal);
+    EXPECT_NEAR(cam->ComputeFocalLength(90.0), 0.5 * 1.0 * 25.4 * 2.0, 1e-9);
+    EXPECT_EQ(cam->ComputeFocalLength(0.0), 0.0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SceneHierarchy, VeryDeepChainsNeedNoDeepCallStack)
+{
+    fbx_test::ManagerPtr m{fbx::FbxManager::Create()};
+    auto *scene = fbx::FbxScene::Create(m.get(), "");
+    fbx::FbxNode *parent = scene->GetRootNode();
+    constexpr int kDepth = 20000;
+    for (int i = 0; i < kDepth; ++i) {
+        auto *n = fbx::FbxNode::Create(scene, "n");
+        n->FindProperty("Lcl Translation").Set(fbx::FbxDouble3(1, 0, 0));
+        ASSERT_TRUE(parent->AddChild(n));
+        parent = n;
+    }
+    EXPECT_EQ(scene->GetRootNode()->GetChildCount(true), kDepth);
+    EXPECT_EQ(scene->GetRootNode()->FindChild("missing"), nullptr);
+    EXPECT_DOUBLE_EQ(parent->EvaluateGlobalTransform().GetT()[0], kDepth);
+    EXPECT_FALSE(parent->AddChild(scene->GetRootNode()->GetChild(0))); // no cycles
+}
+
+TEST(ScenePaths, CleanRelativeAndTextConversion)
+{
+    struct Case
+    {
+        const char *in, *clean;
+    };
+    for (const Case &c : {Case{"C:\\maps\\..\\wood.png", "C:/wood.png"}, Case{"/a/./b//c.png", "/a/b/c.png"},
+                          Case{"textures/../x.png", "x.png"}})
+        EXPECT_EQ(fbx::FbxPathUtils::Clean(c.in), c.clean) << c.in;
+    EXPECT_EQ(fbx::FbxPathUtils::GetRelativePath("/scenes", "/scenes/maps/wood.png"), "maps/wood.png");
+    EXPECT_EQ(fbx::FbxPathUtils::GetFileName("/home/artist/assets/wood.png"), "wood.png");
+    EXPECT_EQ(fbx::FbxPathUtils::GetFileName("C:\\a\\wood.png", false), "wood");
+    EXPECT_TRUE(fbx::FbxPathUtils::IsRelative("maps/wood.png"));
+    EXPECT_FALSE(fbx::FbxPathUtils::IsRelative("D:\\maps\\wood.png"));
+    char *out = nullptr;
+    fbx::FbxAnsiToUTF8("Kub\xC3\xBC", out);
+    ASSERT_TRUE(out);
+    EXPECT_STREQ(out, "Kub\xC3\xBC");
+    fbx::FbxFree(out);
+    fbx::FbxUTF8ToAnsi(nullptr, out);
+    EXPECT_STREQ(out, "");
+    fbx::FbxFree(out);
+}
+
+} // namespace
