@@ -16,6 +16,16 @@ namespace {
 using orvo::InterfaceRef;
 using orvo::scene::fourCC;
 
+// A module object that counts its references.
+struct CountedObject {
+    const vt_IZrUnknown *table = &kTable;
+    int refs = 1;
+    static ZrResult QueryInterface(vt_IZrUnknown **, const ZrGuid *, void **) { return ZR_E_NOINTERFACE; }
+    static int32_t AddRef(vt_IZrUnknown **self) { return ++reinterpret_cast<CountedObject *>(self)->refs; }
+    static int32_t Release(vt_IZrUnknown **self) { return --reinterpret_cast<CountedObject *>(self)->refs; }
+    static constexpr vt_IZrUnknown kTable{&QueryInterface, &AddRef, &Release};
+};
+
 class SceneServicesTest : public ::testing::Test {
 protected:
     void TearDown() override
@@ -289,6 +299,30 @@ TEST_F(SceneServicesTest, DeformGroupsAnswerTheirMeshesMembersAndWeights)
               ZR_E_SHORTBUFFER);
     EXPECT_EQ(CALL(IZrGroupDeformer, made, PointWeights, 1, ZrPointID{2}, members, weights, &count, 2),
               ZR_E_OUTOFRANGE);
+}
+
+TEST_F(SceneServicesTest, LoaderOptionsAreHeldUntilReplacedAndGoWithTheHost)
+{
+    CountedObject first, second;
+    {
+        InterfaceRef options = service(IID_IZrLoaderOptionsService);
+        ASSERT_TRUE(options);
+        void *held = &first;
+        EXPECT_EQ(CALL(IZrLoaderOptionsService, options.get(), GetOptions, &held), ZR_E_NOTFOUND);
+        EXPECT_EQ(held, nullptr);
+        CALL(IZrLoaderOptionsService, options.get(), SetOptions, &first);
+        EXPECT_EQ(first.refs, 2) << "the host keeps its own reference";
+        for (int load = 0; load < 2; ++load) {
+            ASSERT_EQ(CALL(IZrLoaderOptionsService, options.get(), GetOptions, &held), ZR_OK);
+            EXPECT_EQ(held, &first);
+        }
+        EXPECT_EQ(first.refs, 2) << "handed out without a reference";
+        CALL(IZrLoaderOptionsService, options.get(), SetOptions, &second);
+        EXPECT_EQ(first.refs, 1);
+        EXPECT_EQ(second.refs, 2);
+    }
+    host_.reset();
+    EXPECT_EQ(second.refs, 1);
 }
 
 } // namespace

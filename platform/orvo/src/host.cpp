@@ -36,6 +36,7 @@ Host::~Host()
 {
     services_->servers.clear();
     services_->selection.dropModuleTypes();
+    services_->loaderOptions.set(nullptr);
 }
 
 LoadedModule &Host::load(const std::filesystem::path &file)

@@ -16,7 +16,7 @@ void registerService(IdentifierRegistry &ids)
 
 HostContext::HostContext(std::shared_ptr<HostServices> services)
     : lookup_(services), thread_(services), log_(services), messages_(services), userValues_(services),
-      spawnGate_(services), scene_(services), mesh_(services), deformer_(services), commands_(services), notifiers_(services),
+      spawnGate_(services), scene_(services), mesh_(services), deformer_(services), loaderOptions_(services), commands_(services), notifiers_(services),
       selection_(services), values_(services)
 {
     // The lookup face comes first: it is the context's identity.
@@ -29,6 +29,7 @@ HostContext::HostContext(std::shared_ptr<HostServices> services)
     addFace(IID_IZrSceneService, sceneFace_, &SceneServiceImpl::table, &scene_);
     addFace(IID_IZrMeshService, meshFace_, &MeshServiceImpl::table, &mesh_);
     addFace(IID_IZrDeformerService, deformerFace_, &DeformerServiceImpl::table, &deformer_);
+    addFace(IID_IZrLoaderOptionsService, loaderOptionsFace_, &LoaderOptionsServiceImpl::table, &loaderOptions_);
     addFace(IID_IZrCommandService, commandFace_, &CommandServiceImpl::table, &commands_);
     addFace(IID_IZrNotifierService, notifierFace_, &NotifierServiceImpl::table, &notifiers_);
     addFace(IID_IZrSelectionService, selectionFace_, &SelectionServiceImpl::table, &selection_);
@@ -45,6 +46,7 @@ HostContext::HostContext(std::shared_ptr<HostServices> services)
     registerService<vt_IZrSceneService>(ids);
     registerService<vt_IZrMeshService>(ids);
     registerService<vt_IZrDeformerService>(ids);
+    registerService<vt_IZrLoaderOptionsService>(ids);
     registerService<vt_IZrCommandService>(ids);
     registerService<vt_IZrNotifierService>(ids);
     registerService<vt_IZrSelectionService>(ids);

@@ -8,6 +8,7 @@
 #include "services/message_service.hpp"
 #include "services/notifier_service.hpp"
 #include "services/deformer_service.hpp"
+#include "services/loader_options_service.hpp"
 #include "services/scene_service.hpp"
 #include "services/selection_service.hpp"
 #include "services/thread_service.hpp"
@@ -32,13 +33,14 @@ private:
     SceneServiceImpl scene_;
     MeshServiceImpl mesh_;
     DeformerServiceImpl deformer_;
+    LoaderOptionsServiceImpl loaderOptions_;
     CommandServiceImpl commands_;
     NotifierServiceImpl notifiers_;
     SelectionServiceImpl selection_;
     ValueServiceImpl values_;
 
     HostFace lookupFace_, threadFace_, logFace_, messageFace_, userValueFace_, spawnGateFace_, sceneFace_, meshFace_,
-        deformerFace_;
+        deformerFace_, loaderOptionsFace_;
     HostFace commandFace_, notifierFace_, selectionFace_, valueFace_;
 };
 

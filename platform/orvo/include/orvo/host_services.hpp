@@ -9,6 +9,7 @@
 #pragma once
 
 #include <orvo/identifier_registry.hpp>
+#include <orvo/interface_ref.hpp>
 #include <orvo/log_store.hpp>
 #include <orvo/message_tables.hpp>
 #include <orvo/selection_store.hpp>
@@ -17,8 +18,22 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace orvo {
+
+// One module object the host keeps for later (the loader options), with its own reference.
+class HeldObject {
+public:
+    // Keeps the object (adding a reference) and lets the one before go; null lets it go.
+    void set(void *object);
+    // The object, without a reference for the caller; null when none.
+    void *get() const;
+
+private:
+    mutable std::mutex mutex_;
+    InterfaceRef object_;
+};
 
 struct HostServices {
     LogStore log;
@@ -27,6 +42,7 @@ struct HostServices {
     IdentifierRegistry identifiers;
     ServerDirectory servers;      // of the loaded modules
     SelectionStore selection;
+    HeldObject loaderOptions;     // for the next loads
 
     // Whether message-table texts may be fetched now.
     std::atomic<bool> tableLookupAllowed{true};

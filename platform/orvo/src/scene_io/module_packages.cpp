@@ -1,7 +1,6 @@
 #include "scene_io/module_packages.hpp"
 
 #include "faces/add_channel_object.hpp"
-#include "scene_io/server_candidates.hpp"
 
 #include <orvo_abi/package.h>
 
@@ -12,11 +11,11 @@ namespace {
 
 bool setUpPackage(const Host &host, scene::Scene &scene, std::string_view name)
 {
-    for (const ServerCandidate &candidate : serversWith(host, IID_IZrPackage)) {
+    for (const ServerDirectory::Entry &candidate : host.services().servers.withInterface(IID_IZrPackage)) {
         if (candidate.name != name)
             continue;
         void *object = nullptr;
-        if (ZR_FAILED(candidate.module->generate(candidate.name.c_str(), candidate.iid, &object)) || !object)
+        if (ZR_FAILED(candidate.generate(candidate.name.c_str(), IID_IZrPackage, &object)) || !object)
             return false;
         const InterfaceRef package = InterfaceRef::adopt(object);
         std::vector<scene::ChannelDef> channels;

@@ -1,6 +1,6 @@
 #include <orvo/scene_io.hpp>
 
-#include "scene_io/server_candidates.hpp"
+#include "scene_io/result_text.hpp"
 
 #include <orvo_abi/module.h>
 #include <orvo_abi/saver.h>
@@ -51,11 +51,11 @@ ChosenSaver chooseSaver(const Host &host, const std::filesystem::path &file, con
     std::string extension = file.extension().string();
     if (!extension.empty())
         extension.erase(0, 1);
-    for (const ServerCandidate &candidate : serversWith(host, IID_IZrSaver)) {
+    for (const ServerDirectory::Entry &candidate : host.services().servers.withInterface(IID_IZrSaver)) {
         if (!wanted.empty() && candidate.name != wanted)
             continue;
         void *object = nullptr;
-        if (ZR_FAILED(candidate.module->generate(candidate.name.c_str(), candidate.iid, &object)) || !object)
+        if (ZR_FAILED(candidate.generate(candidate.name.c_str(), IID_IZrSaver, &object)) || !object)
             continue;
         InterfaceRef instance = InterfaceRef::adopt(object);
         if (!wanted.empty())
