@@ -34,12 +34,12 @@ scene::Item &itemNamed(const HostScene &scene, const std::string &name)
 }
 
 // "item:NAME", "channel:ITEM/CHANNEL" or "cinema" (the scene itself).
-void applySelection(HostServices &services, HostScene &scene, const std::string &spec)
+void applySelection(HostServices &services, HostScene &scene, const std::string &wanted)
 {
     SelectionStore &store = services.selection;
-    const auto colon = spec.find(':');
-    const std::string type = spec.substr(0, colon);
-    const std::string name = colon == std::string::npos ? "" : spec.substr(colon + 1);
+    const auto colon = wanted.find(':');
+    const std::string type = wanted.substr(0, colon);
+    const std::string name = colon == std::string::npos ? "" : wanted.substr(colon + 1);
     const auto info = store.typeByName(type);
     if (!info)
         throw SelectionError("unknown selection type '" + type + "'");
@@ -85,8 +85,8 @@ int runCommands(CliSession &session, const CmdOptions &options)
         }
     }
     try {
-        for (const auto &spec : options.selections)
-            applySelection(services, scene, spec);
+        for (const auto &wanted : options.selections)
+            applySelection(services, scene, wanted);
     } catch (const SelectionError &e) {
         session.err << "orvo: --select " << e.what() << '\n';
         return 2;
