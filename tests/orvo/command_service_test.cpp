@@ -35,6 +35,19 @@ protected:
 
     std::vector<std::string> calls() const { return script_->calls; }
 
+    // Runs a text the runner must refuse; answers the code it refused with.
+    ZrResult refused(const char *text, const char *says)
+    {
+        try {
+            runner_.run(text);
+            ADD_FAILURE() << text << " ran";
+        } catch (const CommandError &e) {
+            EXPECT_NE(std::string(e.what()).find(says), std::string::npos) << text << ": " << e.what();
+            return e.code();
+        }
+        return ZR_OK;
+    }
+
     orvo::Host host_;
     InterfaceRef messages_;
     std::shared_ptr<fake::Script> script_ = std::make_shared<fake::Script>();
@@ -88,16 +101,28 @@ TEST_F(CommandServiceTest, RefusedTextAndStatesThrowWithoutExecuting)
         script_->calls.clear();
         if (c.prepare)
             c.prepare(*script_);
-        try {
-            runner_.run(c.text);
-            ADD_FAILURE() << c.text << " ran";
-        } catch (const CommandError &e) {
-            EXPECT_EQ(e.code(), c.code) << c.text;
-            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << c.text << ": " << e.what();
-        }
+        EXPECT_EQ(refused(c.text, c.says), c.code) << c.text;
         for (const auto &call : calls())
             EXPECT_NE(call, "Execute 0") << c.text;
     }
+}
+
+TEST_F(CommandServiceTest, UIHintsGiveRangesAndChoiceLabels)
+{
+    fake::Arg units("units", "integer");
+    units.minInt = 0;
+    units.maxInt = 2;
+    units.labels = {"Default", "Millimeters", "Centimeters"};
+    fake::Arg count("count", "integer");
+    count.minInt = 1;
+    script_->args = {units, count};
+    runner_.run("test.cmd units:centimeters count:4");
+    EXPECT_EQ(script_->args[0].value, "int 2");
+    EXPECT_EQ(script_->args[1].value, "int 4");
+
+    refused("test.cmd units:3", "argument 'units' takes 0 to 2, not 3");
+    refused("test.cmd count:0", "argument 'count' takes 1 or more, not 0");
+    refused("test.cmd units:inches", "takes one of Default, Millimeters, Centimeters, not 'inches'");
 }
 
 TEST_F(CommandServiceTest, VariableTypeArgumentsAreWrittenOnceTheirTypeIsSettled)
@@ -117,10 +142,12 @@ TEST_F(CommandServiceTest, AFailedExecutionComesBackWithTheCommandsMessage)
     EXPECT_EQ(failed.code, ZR_E_FAILED);
     EXPECT_EQ(failed.message, "Disk full");
 
-    // Without a table text the user still learns the code.
+    // A bare code has no text.
     script_->executeText.clear();
     script_->executeCode = ZR_E_NOTFOUND;
-    EXPECT_EQ(runner_.run("test.cmd").message, "failed with 0x80000017");
+    const auto bare = runner_.run("test.cmd");
+    EXPECT_EQ(bare.code, ZR_E_NOTFOUND);
+    EXPECT_EQ(bare.message, "");
 }
 
 TEST_F(CommandServiceTest, SpawnCommandHandsOutTheSetUpCommandAndQueryFillsAValueArray)

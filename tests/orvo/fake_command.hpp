@@ -11,11 +11,13 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 ORVO_HOST_TABLE(IZrCommand)
 ORVO_HOST_TABLE(IZrAttributes)
+ORVO_HOST_TABLE(IZrAttributesUI)
 
 namespace fake {
 
@@ -29,6 +31,8 @@ struct Arg {
     std::string type;            // "integer", "boolean", "float", "string", ...
     uint32_t flags = 0;          // 0x8 variable type, 0x20 type-determining
     const ZrTextHint *hints = nullptr;
+    std::optional<int32_t> minInt, maxInt;     // given to the host's UI hints
+    std::vector<const char *> labels;          // a choice popup, null-terminated when handed out
     std::string value;           // what the host wrote, as text
     bool set = false;
     bool disabled = false;
@@ -48,6 +52,7 @@ public:
     {
         addFace(IID_IZrCommand, commandFace_, &kCommandTable, this);
         addFace(IID_IZrAttributes, attributesFace_, &kAttributesTable, this);
+        addFace(IID_IZrAttributesUI, uiFace_, &kUITable, this);
         auto **svc = static_cast<vt_IZrMessageService **>(messageService);
         void *message = nullptr;
         (*svc)->Allocate(svc, &message);
@@ -116,6 +121,24 @@ public:
         return (*values)->AddString(values, args().at(index).name.c_str());
     }
 
+    // IZrAttributesUI
+    ZrResult UIHints(uint32_t index, void *hints)
+    {
+        auto **h = static_cast<vt_IZrUIHints **>(hints);
+        const Arg &a = args().at(index);
+        if (a.minInt)
+            (*h)->MinInt(h, *a.minInt);
+        if (a.maxInt)
+            (*h)->MaxInt(h, *a.maxInt);
+        if (!a.labels.empty()) {
+            std::vector<const char *> list = a.labels;
+            list.push_back(nullptr);
+            (*h)->Class(h, "iPopChoice");
+            (*h)->StringList(h, list.data());
+        }
+        return ZR_OK;
+    }
+
     // IZrAttributes
     uint32_t Count() { return static_cast<uint32_t>(args().size()); }
     ZrResult Name(uint32_t index, const char **out)
@@ -161,10 +184,11 @@ private:
 
     static constexpr vt_IZrCommand kCommandTable = orvo::hostTable_IZrCommand<Command>();
     static constexpr vt_IZrAttributes kAttributesTable = orvo::hostTable_IZrAttributes<Command>();
+    static constexpr vt_IZrAttributesUI kUITable = orvo::hostTable_IZrAttributesUI<Command>();
 
     std::shared_ptr<Script> script_;
     orvo::InterfaceRef message_;
-    orvo::HostFace commandFace_, attributesFace_;
+    orvo::HostFace commandFace_, attributesFace_, uiFace_;
 };
 
 } // namespace fake

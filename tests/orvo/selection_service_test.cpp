@@ -176,6 +176,73 @@ TEST_F(SelectionServiceTest, CurrentTypeAndTheSceneType)
     EXPECT_EQ((*sel_)->Next(sel_, nullptr, cinema, &walked), nullptr);
 }
 
+TEST_F(SelectionServiceTest, ChannelVertexMapVertexAndScenePacketsTranslateBack)
+{
+    InterfaceRef cube = InterfaceRef::adopt(scene_.itemInterface(*cube_));
+    auto translation = [this](const char *type) {
+        void *made = nullptr;
+        EXPECT_EQ((*sel_)->AllocatePacketTranslation(sel_, type, &made), ZR_OK) << type;
+        return InterfaceRef::adopt(made);
+    };
+    auto first = [this](const char *type) {
+        void *packet = nullptr;
+        (*sel_)->Next(sel_, nullptr, (*sel_)->LookupType(sel_, type), &packet);
+        return packet;
+    };
+
+    // Channels: item and index through the selection and back.
+    InterfaceRef channels = translation("channel");
+    auto **ch = channels.as<vt_IZrChannelPacketTranslation>();
+    ASSERT_EQ((*sel_)->Select(sel_, (*sel_)->LookupType(sel_, "channel"), (*ch)->Packet(ch, cube.get(), 3)), ZR_OK);
+    void *item = nullptr;
+    ASSERT_EQ((*ch)->Item(ch, first("channel"), &item), ZR_OK);
+    EXPECT_EQ(item, faceOf(*cube_));
+    ZrRelease(item);
+    EXPECT_EQ((*ch)->Index(ch, first("channel")), 3);
+
+    // Vertex maps: type code and name.
+    const orvo::VMapPacket vmap{cube_, ZR_ID4('T', 'X', 'U', 'V'), "UVMap"};
+    ASSERT_EQ((*sel_)->Select(sel_, (*sel_)->LookupType(sel_, "vmap"), &vmap), ZR_OK);
+    InterfaceRef vmaps = translation("vmap");
+    auto **vm = vmaps.as<vt_IZrVMapPacketTranslation>();
+    const char *name = nullptr;
+    uint32_t type = 0;
+    ASSERT_EQ((*vm)->Name(vm, first("vmap"), &name), ZR_OK);
+    ASSERT_EQ((*vm)->Type(vm, first("vmap"), &type), ZR_OK);
+    EXPECT_STREQ(name, "UVMap");
+    EXPECT_EQ(type, ZR_ID4('T', 'X', 'U', 'V'));
+
+    // Vertices: the point, the item and the item's mesh.
+    const orvo::VertexPacket vertex{cube_, 7};
+    ASSERT_EQ((*sel_)->Select(sel_, (*sel_)->LookupType(sel_, "vertex"), &vertex), ZR_OK);
+    InterfaceRef vertices = translation("vertex");
+    auto **vx = vertices.as<vt_IZrVertexPacketTranslation>();
+    ZrPointID point = 0;
+    ASSERT_EQ((*vx)->Point(vx, first("vertex"), &point), ZR_OK);
+    EXPECT_EQ(point, 7u);
+    void *mesh = nullptr;
+    ASSERT_EQ((*vx)->Mesh(vx, first("vertex"), &mesh), ZR_OK);
+    InterfaceRef meshRef = InterfaceRef::adopt(mesh);
+    EXPECT_TRUE(meshRef.query(IID_IZrMesh));
+    orvo::VertexPacket onLight{light_, 0};
+    EXPECT_EQ((*vx)->Mesh(vx, &onLight, &mesh), ZR_E_NOTFOUND);
+
+    // The scene: the current scene's face; a packet of another scene is refused.
+    InterfaceRef scenes = translation("cinema");
+    auto **sc = scenes.as<vt_IZrScenePacketTranslation>();
+    void *scene = nullptr;
+    ASSERT_EQ((*sc)->Scene(sc, (*sel_)->Current(sel_, (*sel_)->LookupType(sel_, "cinema")), &scene), ZR_OK);
+    EXPECT_EQ(scene, scene_.sceneInterface());
+    ZrRelease(scene);
+    orvo::HostScene other;
+    orvo::ScenePacket foreign{&other.model()};
+    EXPECT_EQ((*sc)->Scene(sc, &foreign, &scene), ZR_E_INVALID);
+
+    // Edges and polygons are known by code only.
+    void *none = nullptr;
+    EXPECT_EQ((*sel_)->AllocatePacketTranslation(sel_, "edge", &none), ZR_E_NOTIMPL);
+}
+
 TEST_F(SelectionServiceTest, ModuleTypesKeepPacketsByValueUnderTheirCode)
 {
     orvo::SelectionStore &store = host_.services().selection;

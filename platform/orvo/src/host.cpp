@@ -1,6 +1,7 @@
 #include <orvo/host.hpp>
 
 #include "host_context.hpp"
+#include "commands/sidecar_command.hpp"
 #include "selection/module_selection_types.hpp"
 
 namespace orvo {
@@ -18,6 +19,15 @@ std::filesystem::path identity(const std::filesystem::path &file)
 Host::Host() : services_(std::make_shared<HostServices>())
 {
     context_ = InterfaceRef::adopt((new HostContext(services_))->primaryInterface());
+    // The host's own commands, found as the modules' are.
+    std::weak_ptr<HostServices> services = services_;
+    services_->servers.add(kSidecarCommand, IID_IZrCommand, [services](const char *, const ZrGuid &, void **out) {
+        auto held = services.lock();
+        if (!held)
+            return ZR_E_NOOBJECT;
+        *out = newSidecarCommand(std::move(held));
+        return ZR_OK;
+    });
 }
 
 // Modules go first, while the context they release is still alive; before them, whatever the

@@ -8,7 +8,8 @@
 //   line.arguments[1].value;      // "Edge set"
 //
 // A separator inside quotes or after a quoted start belongs to the value ("\"a:b\"" is
-// positional). Bad text throws CommandLineError saying what and where.
+// positional). An unquoted "?" as the value (`count:?`) asks for the argument's value after
+// the command ran instead of setting it. Bad text throws CommandLineError saying what and where.
 #pragma once
 
 #include <stdexcept>
@@ -21,6 +22,7 @@ namespace orvo {
 struct CommandArgument {
     std::string name;    // empty: positional
     std::string value;
+    bool query = false;   // `name:?`: read back, not written
 
     bool operator==(const CommandArgument &) const = default;
 };

@@ -20,12 +20,16 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace orvo {
 
 struct CommandResult {
     ZrResult code = ZR_OK;
     std::string message;   // the message's text; empty when the command said nothing
+    // The arguments the text asked for (`name:?`), read after Execute: name and value.
+    std::vector<std::pair<std::string, std::string>> queries;
 };
 
 class CommandError : public std::runtime_error {
@@ -46,10 +50,14 @@ public:
     InterfaceRef spawn(const CommandLine &line) const;
     CommandResult run(std::string_view text) const;
 
-    // The text of a host message: its table text, else its code, table and arguments.
+    // The text of a host message: its table text, else its code, table and arguments; empty
+    // for a message that holds a code only.
     std::string messageText(void *message) const;
 
 private:
+    struct Spawned;
+    Spawned setUp(const CommandLine &line) const;
+
     HostServices &services_;
 };
 

@@ -33,6 +33,9 @@ public:
     void *sceneInterface() const { return sceneIface_; }
     // An item's IZrItem face with one reference for the caller.
     void *itemInterface(scene::Item &item) const;
+    // The IZrMesh face of the item's "mesh" channel with one reference for the caller; null
+    // for an item without one.
+    void *meshInterface(scene::Item &item) const;
     // The item behind any face of one of this scene's items; throws ZR_E_INVALID otherwise.
     scene::Item &itemOf(void *iface) const;
 

@@ -1,7 +1,9 @@
 #include "cli/cli_session.hpp"
+#include "commands/command_arguments.hpp"
 
 #include <orvo/command_runner.hpp>
 #include <orvo/host_scene.hpp>
+#include <orvo/scene_io.hpp>
 #include <orvo/scene/item.hpp>
 
 #include <CLI/CLI.hpp>
@@ -13,6 +15,7 @@ namespace orvo {
 namespace {
 
 struct CmdOptions {
+    std::string scene;                      // loaded before anything is selected
     std::vector<std::string> selections;   // TYPE:NAME
     std::vector<std::string> commands;
 };
@@ -31,12 +34,12 @@ scene::Item &itemNamed(const HostScene &scene, const std::string &name)
 }
 
 // "item:NAME", "channel:ITEM/CHANNEL" or "cinema" (the scene itself).
-void applySelection(HostServices &services, HostScene &scene, const std::string &spec)
+void applySelection(HostServices &services, HostScene &scene, const std::string &wanted)
 {
     SelectionStore &store = services.selection;
-    const auto colon = spec.find(':');
-    const std::string type = spec.substr(0, colon);
-    const std::string name = colon == std::string::npos ? "" : spec.substr(colon + 1);
+    const auto colon = wanted.find(':');
+    const std::string type = wanted.substr(0, colon);
+    const std::string name = colon == std::string::npos ? "" : wanted.substr(colon + 1);
     const auto info = store.typeByName(type);
     if (!info)
         throw SelectionError("unknown selection type '" + type + "'");
@@ -73,9 +76,17 @@ int runCommands(CliSession &session, const CmdOptions &options)
         ~Unset() { store.setScene(nullptr); }
     } unset{services.selection};
 
+    if (!options.scene.empty()) {
+        try {
+            loadScene(session.host(), scene, options.scene, {});
+        } catch (const SceneIoError &e) {
+            session.err << "orvo: " << e.what() << '\n';
+            return 1;
+        }
+    }
     try {
-        for (const auto &spec : options.selections)
-            applySelection(services, scene, spec);
+        for (const auto &wanted : options.selections)
+            applySelection(services, scene, wanted);
     } catch (const SelectionError &e) {
         session.err << "orvo: --select " << e.what() << '\n';
         return 2;
@@ -86,12 +97,14 @@ int runCommands(CliSession &session, const CmdOptions &options)
         try {
             const CommandResult result = runner.run(text);
             if (ZR_FAILED(result.code)) {
-                session.err << "orvo: " << CommandLine::parse(text).name << " failed: "
-                            << (result.message.empty() ? "no message" : result.message) << '\n';
+                session.err << "orvo: " << CommandLine::parse(text).name << " failed with " << codeText(result.code)
+                            << (result.message.empty() ? "" : ": " + result.message) << '\n';
                 return 1;
             }
             if (!result.message.empty())
                 session.out << result.message << '\n';
+            for (const auto &[name, value] : result.queries)
+                session.out << name << ": " << value << '\n';
         } catch (const CommandLineError &e) {
             session.err << "orvo: bad command text '" << text << "': " << e.what() << '\n';
             return 2;
@@ -114,13 +127,16 @@ void addCmdVerb(CLI::App &app, CliSession &session)
         "A command is one text: its name, then arguments by position (`value`) or by name\n"
         "(`name:value` or `name=value`); quote texts with blanks. Integer arguments with\n"
         "choices take the choice's name too, booleans true/false/yes/no/on/off.\n"
+        "`name:?` prints the argument's value once the command ran.\n"
         "--select sets the selection every command sees, before the first runs:\n"
         "  item:NAME            the item of that name\n"
         "  channel:ITEM/NAME    a channel of an item\n"
         "  cinema               the scene\n"
-        "Example: orvo cmd --select item:Cube 'mesh.bevel 0.5 mode:edges'\n"
-        "Exit status: 0 all ran, 1 a command is unknown, refused its arguments, is disabled or\n"
-        "failed, 2 the command text or a selection could not be read.");
+        "Example: orvo cmd --scene box.fbx --select item:Cube 'mesh.bevel 0.5 mode:edges'\n"
+        "Exit status: 0 all ran, 1 the scene did not load, or a command is unknown, refused its\n"
+        "arguments, is disabled or failed, 2 the command text or a selection could not be read.");
+    verb->add_option("--scene", options->scene, "Load this file into the scene the commands work on")
+        ->type_name("FILE");
     verb->add_option("--select", options->selections, "Select this before running")
         ->type_name("TYPE:NAME")
         ->allow_extra_args(false);

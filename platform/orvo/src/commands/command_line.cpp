@@ -34,11 +34,12 @@ public:
         out = {};
         bool quotedYet = false;   // a name may only be a plain prefix
         bool named = false;
+        bool quotedValue = false;
         while (pos_ < text_.size() && !isBlank(text_[pos_])) {
             const char c = text_[pos_];
             if (c == '"' || c == '\'') {
                 readQuoted(c, out.value);
-                quotedYet = true;
+                quotedYet = quotedValue = true;
                 continue;
             }
             if ((c == ':' || c == '=') && !named && !quotedYet) {
@@ -56,6 +57,7 @@ public:
             out.value += c;
             ++pos_;
         }
+        out.query = out.value == "?" && !quotedValue;
         return true;
     }
 

@@ -1,6 +1,6 @@
 #include <orvo/command_runner.hpp>
 
-#include "commands/argument_writer.hpp"
+#include "commands/command_arguments.hpp"
 #include "services/message_service.hpp"
 
 #include <cstdio>
@@ -36,7 +36,7 @@ std::string CommandRunner::messageText(void *message) const
     if (auto text = services_.messages.render(record))
         return *text;
     if (record.table.empty() && record.arguments.empty())
-        return ZR_FAILED(record.code) ? "failed with " + codeText(record.code) : std::string();
+        return {};   // a bare code: the caller says it
     // No table text: say everything the message holds.
     std::string text = "code " + codeText(record.code);
     if (!record.table.empty())
@@ -51,7 +51,18 @@ InterfaceRef CommandRunner::spawn(std::string_view text) const
     return spawn(CommandLine::parse(text));
 }
 
+struct CommandRunner::Spawned {
+    InterfaceRef command;
+    InterfaceRef attributes;
+    std::vector<uint32_t> queries;
+};
+
 InterfaceRef CommandRunner::spawn(const CommandLine &line) const
+{
+    return setUp(line).command;
+}
+
+CommandRunner::Spawned CommandRunner::setUp(const CommandLine &line) const
 {
     void *made = nullptr;
     const ZrResult rc = services_.servers.generate(line.name, IID_IZrCommand, &made);
@@ -70,27 +81,28 @@ InterfaceRef CommandRunner::spawn(const CommandLine &line) const
     if (ZR_FAILED(init) && init != ZR_E_NOTIMPL)
         throw CommandError(init, line.name + ": setting up the arguments failed (" + codeText(init) + ")");
     if (!attributes)
-        return command;
+        return {std::move(command), {}, {}};
 
-    ArgumentWriter writer(line.name, cmd, attributes.as<vt_IZrAttributes>());
-    writer.assign(line.arguments);
-    writer.write(false);
-    writer.checkRequired();
+    CommandArguments arguments(line.name, cmd, attributes.as<vt_IZrAttributes>());
+    arguments.assign(line.arguments);
+    arguments.write(false);
+    arguments.checkRequired();
     const ZrResult types = (*cmd)->ArgSetTypes(cmd);
     if (types == ZR_E_ARG_UNSET)
-        writer.checkRequired();   // names what the command misses
+        arguments.checkRequired();   // names what the command misses
     if (ZR_FAILED(types) && types != ZR_E_NOTIMPL)
         throw CommandError(types, line.name + ": the argument types could not be settled (" + codeText(types) + ")");
-    writer.write(true);
-    writer.checkEnabled();
-    return command;
+    arguments.write(true);
+    arguments.checkEnabled();
+    std::vector<uint32_t> queries = arguments.queries();
+    return {std::move(command), std::move(attributes), std::move(queries)};
 }
 
 CommandResult CommandRunner::run(std::string_view text) const
 {
     const CommandLine line = CommandLine::parse(text);
-    InterfaceRef command = spawn(line);
-    auto **cmd = command.as<vt_IZrCommand>();
+    const Spawned spawned = setUp(line);
+    auto **cmd = spawned.command.as<vt_IZrCommand>();
 
     InterfaceRef enableMessage = InterfaceRef::adopt((new HostMessage)->primaryInterface());
     const ZrResult enabled = (*cmd)->Enable(cmd, enableMessage.get());
@@ -107,6 +119,11 @@ CommandResult CommandRunner::run(std::string_view text) const
         InterfaceRef held = InterfaceRef::adopt(message);
         result.code = messageCode(message);
         result.message = messageText(message);
+    }
+    if (!spawned.queries.empty()) {
+        CommandArguments arguments(line.name, cmd, spawned.attributes.as<vt_IZrAttributes>());
+        for (uint32_t index : spawned.queries)
+            result.queries.emplace_back(arguments.argName(index), arguments.readBack(index));
     }
     return result;
 }

@@ -2,6 +2,8 @@
 
 #include "faces/scene_faces.hpp"
 
+#include <orvo/scene/mesh.hpp>
+
 namespace orvo {
 
 HostScene::HostScene() : HostScene(std::make_shared<scene::Scene>()) {}
@@ -20,6 +22,15 @@ HostScene::~HostScene()
 void *HostScene::itemInterface(scene::Item &item) const
 {
     return faces_->itemInterface(item);
+}
+
+void *HostScene::meshInterface(scene::Item &item) const
+{
+    std::uint32_t index = 0;
+    if (!item.findChannel("mesh", index))
+        return nullptr;
+    auto *mesh = dynamic_cast<scene::Mesh *>(item.slot(index).object.get());
+    return mesh ? faces_->meshInterface(*mesh) : nullptr;
 }
 
 void HostScene::setPackageSource(std::function<bool(scene::Scene &, std::string_view)> source)

@@ -1,20 +1,20 @@
 #include "services/selection_service.hpp"
 
+#include "services/packet_translations.hpp"
+
 #include <orvo/host_adapter.hpp>
 #include <orvo/host_scene.hpp>
 #include <orvo/scene/item.hpp>
+#include <orvo/scene/scene.hpp>
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
-ORVO_HOST_TABLE(IZrItemPacketTranslation)
 ORVO_HOST_TABLE(IZrSelectionService)
 
 namespace orvo {
 namespace {
-
-constexpr vt_IZrItemPacketTranslation kItemTranslationTable = hostTable_IZrItemPacketTranslation<ItemPacketTranslation>();
 
 // Walk handles are positions + 1, so a handle never dangles when the selection changes.
 void *handleOf(std::size_t index)
@@ -28,32 +28,6 @@ std::size_t indexAfter(void *handle)
 }
 
 } // namespace
-
-ItemPacketTranslation::ItemPacketTranslation(std::shared_ptr<HostServices> services) : services_(std::move(services))
-{
-    addFace(IID_IZrItemPacketTranslation, face_, &kItemTranslationTable, this);
-}
-
-ZrResult ItemPacketTranslation::Item(void *packet, void **outItem)
-{
-    if (!packet || !outItem)
-        return ZR_E_INVALID;
-    HostScene *scene = services_->selection.scene();
-    const auto *p = static_cast<const ItemPacket *>(packet);
-    if (!scene || !p->item)
-        return ZR_E_NOOBJECT;
-    *outItem = scene->itemInterface(*p->item);
-    return *outItem ? ZR_OK : ZR_E_NOOBJECT;
-}
-
-void *ItemPacketTranslation::Packet(void *item)
-{
-    HostScene *scene = services_->selection.scene();
-    if (!scene || !item)
-        return nullptr;
-    slot_.item = &scene->itemOf(item);   // a foreign object throws: null for the caller
-    return &slot_;
-}
 
 const vt_IZrSelectionService SelectionServiceImpl::table = hostTable_IZrSelectionService<SelectionServiceImpl>();
 
@@ -119,16 +93,16 @@ ZrResult SelectionServiceImpl::AllocatePacketTranslation(const char *name, void 
     if (!name || !outTranslation)
         return ZR_E_INVALID;
     *outTranslation = nullptr;
-    if (std::string_view(name) == "item") {
-        *outTranslation = (new ItemPacketTranslation(services_))->primaryInterface();
+    if ((*outTranslation = newPacketTranslation(services_, name)))
         return ZR_OK;
-    }
+    // "edge" and "polygon" are known by their codes only.
     return services_->selection.typeByName(name) ? ZR_E_NOTIMPL : ZR_E_NOTFOUND;
 }
 
 double SelectionServiceImpl::Time()
 {
-    return 0.0;
+    HostScene *scene = services_->selection.scene();
+    return scene ? scene->model().currentTime() : 0.0;
 }
 
 ZrResult SelectionServiceImpl::Clear(uint32_t type)

@@ -1,4 +1,4 @@
-// The selection service over the host's SelectionStore, and the host's packet translations.
+// The selection service over the host's SelectionStore.
 #pragma once
 
 #include <orvo/host_object.hpp>
@@ -7,21 +7,6 @@
 #include <orvo_abi/selection.h>
 
 namespace orvo {
-
-// "item" packets: an item of the current scene.
-class ItemPacketTranslation : public HostObject {
-public:
-    explicit ItemPacketTranslation(std::shared_ptr<HostServices> services);
-
-    ZrResult Item(void *packet, void **outItem);
-    // The packet stays in this translation until its next Packet call.
-    void *Packet(void *item);
-
-private:
-    std::shared_ptr<HostServices> services_;
-    ItemPacket slot_{};
-    HostFace face_;
-};
 
 class SelectionServiceImpl : public ServiceImplBase {
 public:
