@@ -364,4 +364,89 @@ TEST_F(SceneFacesTest, ObjectsAModuleStillHoldsOutliveTheScene)
     ZrRelease(mesh);
 }
 
+TEST_F(SceneFacesTest, UserChannelsAreDeclaredOneAtATime)
+{
+    InterfaceRef item = add("locator");
+    void *made = nullptr;
+    ASSERT_EQ(CALL(IZrItem, item.get(), ChannelAdd, &made), ZR_OK);
+    InterfaceRef adder = InterfaceRef::adopt(made);
+    ASSERT_EQ(CALL(IZrAddChannel, made, NewChannel, "weight", "float"), ZR_OK);
+    CALL(IZrAddChannel, made, SetDefault, -2.75, -2);
+    ASSERT_EQ(CALL(IZrAddChannel, made, NewChannel, "tint", "float"), ZR_OK);
+    const double rgb[3] = {0.1, 0.2, 0.3};
+    CALL(IZrAddChannel, made, SetVector, "RGB");
+    CALL(IZrAddChannel, made, SetDefaultVec, rgb);
+    ASSERT_EQ(CALL(IZrAddChannel, made, NewChannel, "label", "string"), ZR_OK);
+    CALL(IZrAddChannel, made, SetStorage, "string");
+    void *value = nullptr;
+    ASSERT_EQ(CALL(IZrAddChannel, made, DefaultObject, &value), ZR_OK);
+    CALL(IZrValue, value, SetString, "hello");
+    ZrRelease(value);
+    CALL(IZrAddChannel, made, NewChannel, nullptr, nullptr);
+    EXPECT_TRUE(ZR_FAILED(CALL(IZrAddChannel, made, NewChannel, "weight", "float"))) << "the name is taken";
+    EXPECT_TRUE(ZR_FAILED(CALL(IZrAddChannel, made, NewChannel, "", "float")));
+
+    InterfaceRef setup = channels("setup");
+    double weight = 0, green = 0;
+    int32_t truncated = 0;
+    const char *label = nullptr, *package = nullptr;
+    CALL(IZrChannelRead, setup.get(), Double, item.get(), channel(item, "weight"), &weight);
+    CALL(IZrChannelRead, setup.get(), Integer, item.get(), channel(item, "weight"), &truncated);
+    CALL(IZrChannelRead, setup.get(), Double, item.get(), channel(item, "tint.G"), &green);
+    CALL(IZrChannelRead, setup.get(), String, item.get(), channel(item, "label"), &label);
+    EXPECT_DOUBLE_EQ(weight, -2.75);
+    EXPECT_EQ(truncated, -3) << "an integer read of a float channel rounds";
+    EXPECT_DOUBLE_EQ(green, 0.2);
+    EXPECT_STREQ(label, "hello");
+    int32_t mode = 0, component = 0;
+    CALL(IZrItem, item.get(), ChannelVectorMode, channel(item, "tint.B"), &mode, &component);
+    EXPECT_EQ(mode, 3);
+    EXPECT_EQ(component, 2);
+    EXPECT_EQ(CALL(IZrItem, item.get(), ChannelPackage, channel(item, "label"), &package), ZR_E_NOTFOUND);
+}
+
+TEST_F(SceneFacesTest, GroupsListTheirMembersAndClipsTheirState)
+{
+    InterfaceRef group = add("group"), a = add("locator"), b = add("mesh");
+    orvo::scene::Scene &model = host_->model();
+    orvo::scene::Item &groupItem = *model.items()[0], &aItem = *model.items()[1], &bItem = *model.items()[2];
+    model.addGroupItem(groupItem, aItem);
+    model.addGroupItem(groupItem, bItem);
+    model.addGroupChannel(groupItem, bItem, 3);
+
+    void *made = nullptr;
+    ASSERT_EQ(CALL(IZrGroupItem, group.query(IID_IZrGroupItem).get(), Enumerator, &made), ZR_OK);
+    InterfaceRef members = InterfaceRef::adopt(made);
+    std::vector<void *> items;
+    std::vector<int32_t> indices;
+    TestVisitor collectItems([&] {
+        void *item = nullptr;
+        CALL(IZrGroupEnumerator, made, Item, &item);
+        items.push_back(item);
+        ZrRelease(item);
+        return ZR_OK;
+    });
+    TestVisitor collectChannels([&] {
+        void *item = nullptr;
+        int32_t index = -1;
+        CALL(IZrGroupEnumerator, made, Channel, &item, &index);
+        indices.push_back(index);
+        ZrRelease(item);
+        return ZR_OK;
+    });
+    ASSERT_EQ(CALL(IZrGroupEnumerator, made, Enumerate, collectItems.iface(), 1), ZR_OK);
+    ASSERT_EQ(CALL(IZrGroupEnumerator, made, Enumerate, collectChannels.iface(), 2), ZR_OK);
+    EXPECT_EQ(items, (std::vector<void *>{a.get(), b.get()}));
+    EXPECT_EQ(indices, std::vector<int32_t>{3});
+    void *none = nullptr;
+    EXPECT_EQ(CALL(IZrGroupEnumerator, made, Item, &none), ZR_E_INVALID) << "only while a visit runs";
+
+    InterfaceRef clip = add("actionclip").query(IID_IZrActionClip);
+    ASSERT_TRUE(clip);
+    EXPECT_NE(CALL(IZrActionClip, clip.get(), Enabled), 0);
+    EXPECT_EQ(CALL(IZrActionClip, clip.get(), Active), 0);
+    CALL(IZrActionClip, clip.get(), SetActive, 1);
+    EXPECT_NE(CALL(IZrActionClip, clip.get(), Active), 0);
+}
+
 } // namespace

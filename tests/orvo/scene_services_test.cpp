@@ -187,4 +187,47 @@ TEST_F(SceneServicesTest, ValuesConvertAndHintsTranslate)
     EXPECT_STREQ(text, "clamp");
 }
 
+TEST_F(SceneServicesTest, ReplicasSitOnTheSourcesPointsDuringTheVisit)
+{
+    InterfaceRef types = service(IID_IZrSceneService);
+    orvo::scene::Scene &model = scene_->model();
+    orvo::scene::Item &source = model.addItem("mesh"), &replicator = model.addItem("replicator"),
+                      &prototype = model.addItem("locator");
+    auto &mesh = dynamic_cast<orvo::scene::Mesh &>(
+        model.channels(orvo::scene::Action::Setup).object(source, model.channelIndex(source, "mesh")));
+    mesh.addPoint({1, 2, 3});
+    mesh.addPoint({4, 5, 6});
+    model.itemGraph("particle")->addLink(source, replicator);
+    model.itemGraph("particle")->addLink(replicator, prototype);
+
+    InterfaceRef replicatorRef = InterfaceRef::adopt(scene_->itemInterface(replicator));
+    InterfaceRef prototypeRef = InterfaceRef::adopt(scene_->itemInterface(prototype));
+    void *made = nullptr, *access = nullptr;
+    ASSERT_EQ(CALL(IZrSceneService, types.get(), ReplicatorEnumerator, replicatorRef.get(), &made), ZR_OK);
+    InterfaceRef enumerator = InterfaceRef::adopt(made);
+    CALL(IZrScene, scene_->sceneInterface(), Channels, nullptr, 0.0, &access);
+    InterfaceRef accessRef = InterfaceRef::adopt(access);
+    std::vector<double> xs;
+    std::vector<void *> prototypes;
+    TestVisitor visit([&] {
+        double p[3] = {}, rows[9] = {};
+        void *item = nullptr;
+        CALL(IZrReplicatorEnumerator, made, Position, p);
+        CALL(IZrReplicatorEnumerator, made, Orientation, rows);
+        CALL(IZrReplicatorEnumerator, made, Item, &item);
+        xs.push_back(p[0]);
+        prototypes.push_back(item);
+        ZrRelease(item);
+        EXPECT_EQ(rows[0], 1.0);
+        EXPECT_EQ(CALL(IZrReplicatorEnumerator, made, Scale), 1.0f);
+        return ZR_OK;
+    });
+    ASSERT_EQ(CALL(IZrReplicatorEnumerator, made, Enumerate, visit.iface(), access, 1), ZR_OK);
+    EXPECT_EQ(xs, (std::vector<double>{1, 4}));
+    EXPECT_EQ(prototypes, (std::vector<void *>{prototypeRef.get(), prototypeRef.get()}));
+
+    InterfaceRef notReplicator = InterfaceRef::adopt(scene_->itemInterface(source));
+    EXPECT_EQ(CALL(IZrSceneService, types.get(), ReplicatorEnumerator, notReplicator.get(), &made), ZR_E_INVALID);
+}
+
 } // namespace

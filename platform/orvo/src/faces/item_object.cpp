@@ -1,6 +1,8 @@
 #include "faces/item_object.hpp"
 
+#include "faces/add_channel_object.hpp"
 #include "faces/channel_objects.hpp"
+#include "faces/member_enumerators.hpp"
 
 #include <orvo/host_adapter.hpp>
 
@@ -8,6 +10,8 @@ ORVO_HOST_TABLE(IZrItem)
 ORVO_HOST_TABLE(IZrStringTag)
 ORVO_HOST_TABLE(IZrLocator)
 ORVO_HOST_TABLE(IZrTexture)
+ORVO_HOST_TABLE(IZrGroupItem)
+ORVO_HOST_TABLE(IZrActionClip)
 
 namespace orvo {
 namespace {
@@ -16,6 +20,8 @@ constexpr vt_IZrItem kItemTable = hostTable_IZrItem<ItemFace>();
 constexpr vt_IZrStringTag kTagTable = hostTable_IZrStringTag<ItemTagFace>();
 constexpr vt_IZrLocator kLocatorTable = hostTable_IZrLocator<LocatorFace>();
 constexpr vt_IZrTexture kTextureTable = hostTable_IZrTexture<TextureFace>();
+constexpr vt_IZrGroupItem kGroupTable = hostTable_IZrGroupItem<GroupItemFace>();
+constexpr vt_IZrActionClip kClipTable = hostTable_IZrActionClip<ActionClipFace>();
 
 int32_t toInt(std::size_t n)
 {
@@ -60,6 +66,10 @@ ItemObject::ItemObject(std::shared_ptr<SceneFaces> faces, scene::Item &item) : f
         addFace(IID_IZrLocator, locatorFace_, &kLocatorTable, &locatorImpl_);
     if (scene().isA(item, "imageMap"))
         addFace(IID_IZrTexture, textureFace_, &kTextureTable, &textureImpl_);
+    if (scene().isA(item, "group"))
+        addFace(IID_IZrGroupItem, groupFace_, &kGroupTable, &groupImpl_);
+    if (scene().isA(item, "actionclip"))
+        addFace(IID_IZrActionClip, clipFace_, &kClipTable, &clipImpl_);
 }
 
 ItemObject *ItemObject::from(void *iface)
@@ -72,7 +82,11 @@ ItemObject *ItemObject::from(void *iface)
         return o;
     if (auto *o = ownerIf<LocatorFace>(iface, &kLocatorTable))
         return o;
-    return ownerIf<TextureFace>(iface, &kTextureTable);
+    if (auto *o = ownerIf<TextureFace>(iface, &kTextureTable))
+        return o;
+    if (auto *o = ownerIf<GroupItemFace>(iface, &kGroupTable))
+        return o;
+    return ownerIf<ActionClipFace>(iface, &kClipTable);
 }
 
 // --- IZrItem
@@ -183,6 +197,12 @@ ZrResult ItemFace::SubByIndex(int32_t index, void **outChild)
     if (index < 0 || static_cast<std::size_t>(index) >= children.size())
         return ZR_E_OUTOFRANGE;
     *outChild = o_.faces().itemInterface(*children[static_cast<std::size_t>(index)]);
+    return ZR_OK;
+}
+
+ZrResult ItemFace::ChannelAdd(void **outAddChannel)
+{
+    outArg(outAddChannel) = (new AddChannelObject(o_.faces(), o_.item()))->primaryInterface();
     return ZR_OK;
 }
 
@@ -374,6 +394,40 @@ ZrResult TextureFace::SetEffect(const char *effect)
 {
     scene::Item &item = o_.item();
     o_.scene().channels(scene::Action::Setup).writeString(item, o_.scene().channelIndex(item, "effect"), textArg(effect));
+    return ZR_OK;
+}
+
+// --- IZrGroupItem
+
+ZrResult GroupItemFace::Enumerator(void **outEnumerator)
+{
+    outArg(outEnumerator) = (new GroupEnumeratorObject(o_.faces(), o_.item()))->primaryInterface();
+    return ZR_OK;
+}
+
+// --- IZrActionClip
+
+int32_t ActionClipFace::evaluated(const char *channel) const
+{
+    const scene::Item &item = o_.item();
+    return o_.scene().channels(scene::Action::Evaluated, o_.scene().currentTime())
+        .readInt(item, o_.scene().channelIndex(item, channel));
+}
+
+int32_t ActionClipFace::Enabled()
+{
+    return evaluated("enable") != 0 ? 1 : 0;
+}
+
+int32_t ActionClipFace::Active()
+{
+    return evaluated("active") != 0 ? 1 : 0;
+}
+
+ZrResult ActionClipFace::SetActive(int32_t active)
+{
+    scene::Item &item = o_.item();
+    o_.scene().channels(scene::Action::Setup).writeInt(item, o_.scene().channelIndex(item, "active"), active ? 1 : 0);
     return ZR_OK;
 }
 

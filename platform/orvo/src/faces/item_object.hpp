@@ -1,5 +1,5 @@
 // An item as modules see it: IZrItem and IZrStringTag, plus IZrLocator for locator-derived
-// items and IZrTexture for image maps.
+// items, IZrTexture for image maps, IZrGroupItem for groups and IZrActionClip for action clips.
 #pragma once
 
 #include "faces/scene_faces.hpp"
@@ -27,6 +27,7 @@ public:
     ZrResult SetParent(void *parent);
     ZrResult SubCount(int32_t *outCount);
     ZrResult SubByIndex(int32_t index, void **outChild);
+    ZrResult ChannelAdd(void **outAddChannel);
     ZrResult Context(void **outScene);
     const char *GetTag(uint32_t tagType);
     ZrResult ChannelLookup(const char *name, int32_t *outChannel);
@@ -85,6 +86,27 @@ private:
     ItemObject &o_;
 };
 
+class GroupItemFace {
+public:
+    explicit GroupItemFace(ItemObject &owner) : o_(owner) {}
+    ZrResult Enumerator(void **outEnumerator);
+
+private:
+    ItemObject &o_;
+};
+
+class ActionClipFace {
+public:
+    explicit ActionClipFace(ItemObject &owner) : o_(owner) {}
+    int32_t Enabled();
+    int32_t Active();
+    ZrResult SetActive(int32_t active);
+
+private:
+    int32_t evaluated(const char *channel) const;
+    ItemObject &o_;
+};
+
 class ItemObject : public HostObject {
 public:
     ItemObject(std::shared_ptr<SceneFaces> faces, scene::Item &item);
@@ -103,7 +125,9 @@ private:
     ItemTagFace tagImpl_{*this};
     LocatorFace locatorImpl_{*this};
     TextureFace textureImpl_{*this};
-    HostFace itemFace_, tagFace_, locatorFace_, textureFace_;
+    GroupItemFace groupImpl_{*this};
+    ActionClipFace clipImpl_{*this};
+    HostFace itemFace_, tagFace_, locatorFace_, textureFace_, groupFace_, clipFace_;
 };
 
 // Channel access, kind and vector helpers the faces share.

@@ -2,6 +2,7 @@
 
 #include "faces/instance_source_object.hpp"
 #include "faces/item_object.hpp"
+#include "faces/member_enumerators.hpp"
 #include "faces/mesh_object.hpp"
 #include "faces/triangle_objects.hpp"
 #include "services/text_buffer.hpp"
@@ -74,6 +75,16 @@ ZrResult SceneServiceImpl::ItemTypeName(uint32_t type, const char **outName)
     const scene::ItemType *found = types().type(type);
     outArg(outName) = found ? found->name.c_str() : nullptr;
     return found ? ZR_OK : ZR_E_NOTFOUND;
+}
+
+ZrResult SceneServiceImpl::ReplicatorEnumerator(void *replicator, void **outEnumerator)
+{
+    outArg(outEnumerator) = nullptr;
+    ItemObject *item = ItemObject::from(replicator);
+    if (!item || !item->scene().isA(item->item(), "replicator"))
+        return ZR_E_INVALID;
+    *outEnumerator = (new ReplicatorEnumeratorObject(item->faces(), item->item()))->primaryInterface();
+    return ZR_OK;
 }
 
 int32_t SceneServiceImpl::ItemTypeCount()

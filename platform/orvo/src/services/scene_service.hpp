@@ -19,6 +19,7 @@ public:
     using ServiceImplBase::ServiceImplBase;
 
     ZrResult ItemTypeName(uint32_t type, const char **outName);
+    ZrResult ReplicatorEnumerator(void *replicator, void **outEnumerator);
     int32_t ItemTypeCount();
     ZrResult ItemTypeByIndex(int32_t index, uint32_t *outType);
     ZrResult ItemTypeLookup(const char *name, uint32_t *outType);
@@ -65,6 +66,11 @@ public:
     ZrResult SetFlt(double value);
     ZrResult GetString(char *buffer, uint32_t size);
     ZrResult SetString(const char *text);
+
+    Kind kind() const { return kind_; }
+    int32_t intValue() const { return int_; }
+    double floatValue() const { return float_; }
+    const std::string &textValue() const { return text_; }
 
 private:
     static const vt_IZrValue kTable;
