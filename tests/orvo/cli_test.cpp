@@ -7,26 +7,11 @@
 #include <sstream>
 #include <vector>
 
+#include "cli_run.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-struct CommandRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CommandRun runOrvo(std::vector<std::string> args, orvo::CliEnvironment env = {"/nonexistent/plugins", ""})
-{
-    args.insert(args.begin(), "orvo");
-    std::vector<const char *> argv;
-    for (const auto &a : args)
-        argv.push_back(a.c_str());
-    std::ostringstream out, err;
-    const int status = orvo::runCli(static_cast<int>(argv.size()), argv.data(), env, out, err);
-    return {status, out.str(), err.str()};
-}
 
 TEST(OrvoCommand, HelpNamesTheVerbsAndOptions)
 {

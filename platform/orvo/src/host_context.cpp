@@ -16,7 +16,7 @@ void registerService(IdentifierRegistry &ids)
 
 HostContext::HostContext(std::shared_ptr<HostServices> services)
     : lookup_(services), thread_(services), log_(services), messages_(services), userValues_(services),
-      spawnGate_(services)
+      spawnGate_(services), scene_(services), mesh_(services), value_(services)
 {
     // The lookup face comes first: it is the context's identity.
     addFace(IID_IZrServiceLookup, lookupFace_, &ServiceLookupImpl::table, &lookup_);
@@ -25,6 +25,9 @@ HostContext::HostContext(std::shared_ptr<HostServices> services)
     addFace(IID_IZrMessageService, messageFace_, &MessageServiceImpl::table, &messages_);
     addFace(IID_IZrUserValueService, userValueFace_, &UserValueServiceImpl::table, &userValues_);
     addFace(IID_IZrSpawnGateService, spawnGateFace_, &SpawnGateImpl::table, &spawnGate_);
+    addFace(IID_IZrSceneService, sceneFace_, &SceneServiceImpl::table, &scene_);
+    addFace(IID_IZrMeshService, meshFace_, &MeshServiceImpl::table, &mesh_);
+    addFace(IID_IZrValueService, valueFace_, &ValueServiceImpl::table, &value_);
 
     IdentifierRegistry &ids = services->identifiers;
     // The class of scenes that loaders make and savers write.
@@ -34,6 +37,9 @@ HostContext::HostContext(std::shared_ptr<HostServices> services)
     registerService<vt_IZrMessageService>(ids);
     registerService<vt_IZrUserValueService>(ids);
     registerService<vt_IZrSpawnGateService>(ids);
+    registerService<vt_IZrSceneService>(ids);
+    registerService<vt_IZrMeshService>(ids);
+    registerService<vt_IZrValueService>(ids);
 }
 
 } // namespace orvo

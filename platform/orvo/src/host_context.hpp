@@ -5,6 +5,7 @@
 #include "services/lookup_service.hpp"
 #include "services/log_service.hpp"
 #include "services/message_service.hpp"
+#include "services/scene_service.hpp"
 #include "services/thread_service.hpp"
 #include "services/user_value_service.hpp"
 
@@ -23,8 +24,12 @@ private:
     MessageServiceImpl messages_;
     UserValueServiceImpl userValues_;
     SpawnGateImpl spawnGate_;
+    SceneServiceImpl scene_;
+    MeshServiceImpl mesh_;
+    ValueServiceImpl value_;
 
-    HostFace lookupFace_, threadFace_, logFace_, messageFace_, userValueFace_, spawnGateFace_;
+    HostFace lookupFace_, threadFace_, logFace_, messageFace_, userValueFace_, spawnGateFace_, sceneFace_, meshFace_,
+        valueFace_;
 };
 
 } // namespace orvo

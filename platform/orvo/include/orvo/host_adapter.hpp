@@ -10,11 +10,12 @@
 //
 // Entries 0 to 2 go to the HostObject that owns the face. Every other entry calls the
 // class's member of the same name; an entry the class does not define answers the
-// entry's default (not implemented, 0, 1 or nothing). No C++ exception leaves an entry:
-// one that escapes answers 0x80000002 for running out of memory, else 0x80000000.
+// entry's default (not implemented, 0, 1 or nothing). No C++ exception leaves an entry: a
+// scene error answers its code, running out of memory 0x80000002, anything else 0x80000000.
 #pragma once
 
 #include <orvo/host_object.hpp>
+#include <orvo/scene/scene_error.hpp>
 
 #include <orvo_abi/interface.h>
 
@@ -50,6 +51,15 @@ R entryFailure(bool outOfMemory)
         return R{};
 }
 
+template <typename R, EntryKind K>
+R entryCode(ZrResult code)
+{
+    if constexpr (K == EntryKind::RC || K == EntryKind::RC_OK || K == EntryKind::RC_NO || K == EntryKind::RC_PURE)
+        return static_cast<R>(code);
+    else
+        return entryFailure<R, K>(false);
+}
+
 template <typename VT, typename Impl, EntryKind K, typename Sig>
 struct HostEntry;
 
@@ -60,6 +70,8 @@ struct HostEntry<VT, Impl, K, R(A...)> {
     {
         try {
             return (HostObject::implOf<Impl>(self)->*Method)(args...);
+        } catch (const scene::SceneError &e) {
+            return entryCode<R, K>(e.code());
         } catch (const std::bad_alloc &) {
             return entryFailure<R, K>(true);
         } catch (...) {

@@ -37,6 +37,7 @@ int runCli(int argc, const char *const *argv, const CliEnvironment &env, std::os
     app.add_flag("--log", session.options.printLog, "Print the event log when done");
 
     addModulesVerb(app, session);
+    addSceneVerbs(app, session);
 
     try {
         app.parse(argc, argv);

@@ -4,6 +4,10 @@
 #include <orvo/module_search.hpp>
 #include <orvo/user_values.hpp>
 
+#include <unistd.h>
+
+#include <iostream>
+
 namespace orvo {
 
 CliSession::CliSession(const CliEnvironment &env, std::ostream &out, std::ostream &err)
@@ -44,6 +48,11 @@ bool CliSession::loadModules(const std::vector<std::string> &libraries)
         }
     }
     return allLoaded;
+}
+
+bool CliSession::interactive() const
+{
+    return &out == &std::cout && ::isatty(STDOUT_FILENO) == 1;
 }
 
 void CliSession::finish()

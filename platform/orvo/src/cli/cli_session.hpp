@@ -38,6 +38,8 @@ public:
     // `libraries` is not empty, those and the --module ones only. A library that fails is
     // reported and skipped; answers whether all loaded.
     bool loadModules(const std::vector<std::string> &libraries = {});
+    // Whether progress may be drawn: only when the output is the process's terminal.
+    bool interactive() const;
     // With --log, the event log on the error stream, once the verb has run.
     void finish();
 
@@ -48,5 +50,6 @@ private:
 
 // Each verb adds its subcommand; its callback runs the verb and sets the session's status.
 void addModulesVerb(CLI::App &app, CliSession &session);
+void addSceneVerbs(CLI::App &app, CliSession &session);
 
 } // namespace orvo

@@ -1,0 +1,157 @@
+// The verbs over scenes: load (with a summary), dump (text or JSON) and save.
+#include "cli/cli_session.hpp"
+
+#include <orvo/host_scene.hpp>
+#include <orvo/progress_monitor.hpp>
+#include <orvo/scene/scene_dump.hpp>
+#include <orvo/scene_io.hpp>
+
+#include <CLI/CLI.hpp>
+
+#include <map>
+#include <memory>
+
+namespace orvo {
+namespace {
+
+// A monitor that draws on the error stream only when the output is a terminal, released with
+// its holder.
+struct MonitorHolder {
+    ProgressMonitor *monitor;
+    MonitorHolder(CliSession &session, const char *label)
+        : monitor(ProgressMonitor::create(label, session.interactive() ? &session.err : nullptr))
+    {
+    }
+    ~MonitorHolder()
+    {
+        monitor->finish();
+        monitor->release();
+    }
+    MonitorHolder(const MonitorHolder &) = delete;
+    MonitorHolder &operator=(const MonitorHolder &) = delete;
+};
+
+// Loads the modules, then the file; false (with the message written) when the load failed.
+bool loadInto(CliSession &session, HostScene &scene, const std::string &file, const std::string &loader,
+              std::string *usedLoader)
+{
+    const bool allModules = session.loadModules();
+    try {
+        MonitorHolder progress(session, "loading");
+        std::string name = loadScene(session.host(), scene, file, {loader, progress.monitor->interface()});
+        if (usedLoader)
+            *usedLoader = std::move(name);
+    } catch (const SceneIoError &e) {
+        session.err << "orvo: " << e.what() << '\n';
+        session.status = 1;
+        return false;
+    }
+    session.status = allModules ? 0 : 1;
+    return true;
+}
+
+void printSummary(std::ostream &out, const scene::Scene &scene, const std::string &file, const std::string &loader)
+{
+    out << file << ": loaded by " << loader << '\n';
+    std::map<std::string, std::size_t> byType;
+    std::size_t meshes = 0, points = 0, polygons = 0;
+    for (const auto &item : scene.items()) {
+        ++byType[item->itemType().name];
+        std::uint32_t channel = 0;
+        if (!scene.isA(*item, "mesh") || !item->findChannel("mesh", channel))
+            continue;
+        if (const auto *mesh = dynamic_cast<const scene::Mesh *>(item->slot(channel).object.get())) {
+            ++meshes;
+            points += mesh->pointCount();
+            polygons += mesh->polygonCount();
+        }
+    }
+    out << "  " << scene.items().size() << " items";
+    const char *separator = ": ";
+    for (const auto &[type, count] : byType) {
+        out << separator << count << ' ' << type;
+        separator = ", ";
+    }
+    out << '\n';
+    if (meshes)
+        out << "  " << meshes << " meshes, " << points << " points, " << polygons << " polygons\n";
+}
+
+void addLoadVerb(CLI::App &app, CliSession &session)
+{
+    struct Args {
+        std::string file, loader;
+    };
+    auto args = std::make_shared<Args>();
+    CLI::App *verb = app.add_subcommand("load", "Load a file through the loaders and summarise the scene");
+    verb->add_option("FILE", args->file, "The file to load")->required();
+    verb->add_option("--loader", args->loader, "Offer the file to this loader only")->type_name("NAME");
+    verb->callback([&session, args] {
+        HostScene scene;
+        std::string loader;
+        if (loadInto(session, scene, args->file, args->loader, &loader))
+            printSummary(session.out, scene.model(), args->file, loader);
+    });
+}
+
+void addDumpVerb(CLI::App &app, CliSession &session)
+{
+    struct Args {
+        std::string file, loader;
+        bool json = false;
+    };
+    auto args = std::make_shared<Args>();
+    CLI::App *verb = app.add_subcommand("dump", "Load a file and write the whole scene");
+    verb->add_option("FILE", args->file, "The file to load")->required();
+    verb->add_flag("--json", args->json, "Write JSON instead of text");
+    verb->add_option("--loader", args->loader, "Offer the file to this loader only")->type_name("NAME");
+    verb->callback([&session, args] {
+        HostScene scene;
+        if (!loadInto(session, scene, args->file, args->loader, nullptr))
+            return;
+        if (args->json)
+            session.out << scene::dumpJson(scene.model()).dump(2) << '\n';
+        else
+            scene::writeDumpText(scene.model(), session.out);
+    });
+}
+
+void addSaveVerb(CLI::App &app, CliSession &session)
+{
+    struct Args {
+        std::string in, out, loader, saver;
+    };
+    auto args = std::make_shared<Args>();
+    CLI::App *verb = app.add_subcommand("save", "Load a file and save the scene through a saver");
+    verb->add_option("IN", args->in, "The file to load")->required();
+    verb->add_option("OUT", args->out, "The file to write")->required();
+    verb->add_option("--loader", args->loader, "Offer IN to this loader only")->type_name("NAME");
+    verb->add_option("--saver", args->saver, "Save with this saver (by default the one for OUT's extension)")
+        ->type_name("NAME");
+    verb->callback([&session, args] {
+        HostScene scene;
+        if (!loadInto(session, scene, args->in, args->loader, nullptr))
+            return;
+        try {
+            MonitorHolder progress(session, "saving");
+            const std::string saver =
+                saveScene(session.host(), scene, args->out, {args->saver, progress.monitor->interface()});
+            progress.monitor->finish();
+            session.out << args->out << ": saved by " << saver << '\n';
+        } catch (const SceneIoError &e) {
+            session.err << "orvo: " << e.what() << '\n';
+            session.status = 1;
+        }
+    });
+}
+
+} // namespace
+
+void addSceneVerbs(CLI::App &app, CliSession &session)
+{
+    addLoadVerb(app, session);
+    addDumpVerb(app, session);
+    addSaveVerb(app, session);
+}
+
+} // namespace orvo

@@ -1,0 +1,434 @@
+#include "faces/item_object.hpp"
+
+#include "faces/add_channel_object.hpp"
+#include "faces/channel_objects.hpp"
+#include "faces/member_enumerators.hpp"
+
+#include <orvo/host_adapter.hpp>
+
+ORVO_HOST_TABLE(IZrItem)
+ORVO_HOST_TABLE(IZrStringTag)
+ORVO_HOST_TABLE(IZrLocator)
+ORVO_HOST_TABLE(IZrTexture)
+ORVO_HOST_TABLE(IZrGroupItem)
+ORVO_HOST_TABLE(IZrActionClip)
+
+namespace orvo {
+namespace {
+
+constexpr vt_IZrItem kItemTable = hostTable_IZrItem<ItemFace>();
+constexpr vt_IZrStringTag kTagTable = hostTable_IZrStringTag<ItemTagFace>();
+constexpr vt_IZrLocator kLocatorTable = hostTable_IZrLocator<LocatorFace>();
+constexpr vt_IZrTexture kTextureTable = hostTable_IZrTexture<TextureFace>();
+constexpr vt_IZrGroupItem kGroupTable = hostTable_IZrGroupItem<GroupItemFace>();
+constexpr vt_IZrActionClip kClipTable = hostTable_IZrActionClip<ActionClipFace>();
+
+int32_t toInt(std::size_t n)
+{
+    return static_cast<int32_t>(n);
+}
+
+// The object whose face a pointer is, when the face carries one of the item tables.
+template <class Impl>
+ItemObject *ownerIf(void *iface, const void *table)
+{
+    return HostObject::implIfTable<Impl>(iface, table) ? static_cast<ItemObject *>(HostObject::fromInterface(iface))
+                                                        : nullptr;
+}
+
+} // namespace
+
+scene::TransformKind transformKind(int32_t kind)
+{
+    if (kind < 0 || kind > 2)
+        scene::fail(ZR_E_INVALID);
+    return static_cast<scene::TransformKind>(kind);
+}
+
+void writeTransformVector(const scene::ChannelAccess &access, scene::Item &item, scene::TransformKind kind,
+                          const double *xyz)
+{
+    static constexpr const char *kPrefix[] = {"scl.", "rot.", "pos."};
+    if (!xyz)
+        scene::fail(ZR_E_INVALID);
+    const std::string prefix = kPrefix[static_cast<int>(kind)];
+    for (int axis = 0; axis < 3; ++axis) {
+        const std::uint32_t channel = item.scene().channelIndex(item, prefix + "XYZ"[axis]);
+        access.writeDouble(item, channel, xyz[axis]);
+    }
+}
+
+ItemObject::ItemObject(std::shared_ptr<SceneFaces> faces, scene::Item &item) : faces_(std::move(faces)), item_(item)
+{
+    addFace(IID_IZrItem, itemFace_, &kItemTable, &itemImpl_);
+    addFace(IID_IZrStringTag, tagFace_, &kTagTable, &tagImpl_);
+    if (scene().isA(item, "locator"))
+        addFace(IID_IZrLocator, locatorFace_, &kLocatorTable, &locatorImpl_);
+    if (scene().isA(item, "imageMap"))
+        addFace(IID_IZrTexture, textureFace_, &kTextureTable, &textureImpl_);
+    if (scene().isA(item, "group"))
+        addFace(IID_IZrGroupItem, groupFace_, &kGroupTable, &groupImpl_);
+    if (scene().isA(item, "actionclip"))
+        addFace(IID_IZrActionClip, clipFace_, &kClipTable, &clipImpl_);
+}
+
+ItemObject *ItemObject::from(void *iface)
+{
+    if (!iface)
+        return nullptr;
+    if (auto *o = ownerIf<ItemFace>(iface, &kItemTable))
+        return o;
+    if (auto *o = ownerIf<ItemTagFace>(iface, &kTagTable))
+        return o;
+    if (auto *o = ownerIf<LocatorFace>(iface, &kLocatorTable))
+        return o;
+    if (auto *o = ownerIf<TextureFace>(iface, &kTextureTable))
+        return o;
+    if (auto *o = ownerIf<GroupItemFace>(iface, &kGroupTable))
+        return o;
+    return ownerIf<ActionClipFace>(iface, &kClipTable);
+}
+
+// --- IZrItem
+
+const scene::ChannelDef &ItemFace::def(int32_t channel) const
+{
+    if (channel < 0 || static_cast<std::uint32_t>(channel) >= o_.item().channelCount())
+        scene::fail(ZR_E_OUTOFRANGE);
+    return o_.item().channel(static_cast<std::uint32_t>(channel));
+}
+
+uint32_t ItemFace::Type()
+{
+    return o_.item().type();
+}
+
+ZrResult ItemFace::TestType(uint32_t type)
+{
+    return o_.scene().isA(o_.item(), type) ? ZR_YES : ZR_NO;
+}
+
+ZrResult ItemFace::ChannelCount(int32_t *outCount)
+{
+    outArg(outCount) = toInt(o_.item().channelCount());
+    return ZR_OK;
+}
+
+ZrResult ItemFace::Ident(const char **outIdent)
+{
+    outArg(outIdent) = o_.item().ident();
+    return ZR_OK;
+}
+
+ZrResult ItemFace::ChannelName(int32_t channel, const char **outName)
+{
+    outArg(outName) = def(channel).name.c_str();
+    return ZR_OK;
+}
+
+ZrResult ItemFace::ChannelPackage(int32_t channel, const char **outPackage)
+{
+    const scene::ChannelDef &d = def(channel);
+    outArg(outPackage) = nullptr;
+    if (d.origin == scene::ChannelOrigin::User)
+        return ZR_E_NOTFOUND;
+    *outPackage = d.package.c_str();
+    return ZR_OK;
+}
+
+ZrResult ItemFace::SetName(const char *name)
+{
+    o_.item().setName(textArg(name));
+    return ZR_OK;
+}
+
+ZrResult ItemFace::Name(const char **outName)
+{
+    outArg(outName) = o_.item().name();
+    return ZR_OK;
+}
+
+ZrResult ItemFace::ChannelType(int32_t channel, int32_t *outType)
+{
+    switch (def(channel).kind) {
+    case scene::ValueKind::Integer: outArg(outType) = 1; return ZR_OK;
+    case scene::ValueKind::Float: outArg(outType) = 2; return ZR_OK;
+    case scene::ValueKind::String: outArg(outType) = 4; return ZR_OK;
+    case scene::ValueKind::Object: break;
+    }
+    outArg(outType) = 0;
+    return ZR_OK;
+}
+
+ZrResult ItemFace::ChannelVectorMode(int32_t channel, int32_t *outMode, int32_t *outComponent)
+{
+    const scene::ChannelDef &d = def(channel);
+    outArg(outMode) = static_cast<int32_t>(d.vectorMode);
+    outArg(outComponent) = d.component;
+    return ZR_OK;
+}
+
+ZrResult ItemFace::Parent(void **outParent)
+{
+    outArg(outParent) = nullptr;
+    scene::Item *parent = o_.item().parent();
+    if (!parent)
+        return ZR_E_NOTFOUND;
+    *outParent = o_.faces().itemInterface(*parent);
+    return ZR_OK;
+}
+
+ZrResult ItemFace::SetParent(void *parent)
+{
+    o_.item().setParent(o_.faces().itemOrNull(parent));
+    return ZR_OK;
+}
+
+ZrResult ItemFace::SubCount(int32_t *outCount)
+{
+    outArg(outCount) = toInt(o_.item().children().size());
+    return ZR_OK;
+}
+
+ZrResult ItemFace::SubByIndex(int32_t index, void **outChild)
+{
+    outArg(outChild) = nullptr;
+    const auto &children = o_.item().children();
+    if (index < 0 || static_cast<std::size_t>(index) >= children.size())
+        return ZR_E_OUTOFRANGE;
+    *outChild = o_.faces().itemInterface(*children[static_cast<std::size_t>(index)]);
+    return ZR_OK;
+}
+
+ZrResult ItemFace::ChannelAdd(void **outAddChannel)
+{
+    outArg(outAddChannel) = (new AddChannelObject(o_.faces(), o_.item()))->primaryInterface();
+    return ZR_OK;
+}
+
+ZrResult ItemFace::Context(void **outScene)
+{
+    outArg(outScene) = o_.faces().sceneInterface();
+    return ZR_OK;
+}
+
+const char *ItemFace::GetTag(uint32_t tagType)
+{
+    return o_.item().tag(tagType);
+}
+
+ZrResult ItemFace::ChannelLookup(const char *name, int32_t *outChannel)
+{
+    std::uint32_t index = 0;
+    outArg(outChannel) = -1;
+    if (!o_.item().findChannel(textArg(name), index))
+        return ZR_E_NOTFOUND;
+    *outChannel = static_cast<int32_t>(index);
+    return ZR_OK;
+}
+
+ZrResult ItemFace::ChannelHints(int32_t channel, const ZrTextHint **outHints)
+{
+    outArg(outHints) = o_.faces().hintTable(def(channel));
+    return ZR_OK;
+}
+
+ZrResult ItemFace::PackageAdd(const char *package)
+{
+    o_.scene().addPackage(o_.item(), textArg(package));
+    return ZR_OK;
+}
+
+ZrResult ItemFace::PackageTest(const char *package)
+{
+    return o_.item().hasPackage(textArg(package)) ? ZR_YES : ZR_NO;
+}
+
+// --- IZrStringTag
+
+ZrResult ItemTagFace::Get(uint32_t tagType, const char **outText)
+{
+    return tagGet(o_.item().tag(tagType), outText);
+}
+
+ZrResult ItemTagFace::Set(uint32_t tagType, const char *text)
+{
+    o_.item().setTag(tagType, textArg(text));
+    return ZR_OK;
+}
+
+ZrResult ItemTagFace::Count(int32_t *outCount)
+{
+    outArg(outCount) = toInt(o_.item().tags().size());
+    return ZR_OK;
+}
+
+ZrResult ItemTagFace::ByIndex(int32_t index, uint32_t *outTagType, const char **outText)
+{
+    return tagByIndex(o_.item().tags(), index, outTagType, outText);
+}
+
+// --- IZrLocator
+
+int32_t LocatorFace::Visible(void *evaluatedRead)
+{
+    return o_.scene().visible(o_.item(), ChannelsObject::accessOf(evaluatedRead)) ? 0 : 1;
+}
+
+ZrResult LocatorFace::GetTransformItem(int32_t kind, void **outItem)
+{
+    outArg(outItem) = nullptr;
+    scene::Item *item = o_.scene().transformItem(o_.item(), transformKind(kind));
+    if (!item)
+        return ZR_E_NOTFOUND;
+    *outItem = o_.faces().itemInterface(*item);
+    return ZR_OK;
+}
+
+ZrResult LocatorFace::AddTransformItem(int32_t kind, void **outItem, void *)
+{
+    scene::Item &item = o_.scene().addTransformItem(o_.item(), transformKind(kind));
+    if (outItem)
+        *outItem = o_.faces().itemInterface(item);
+    return ZR_OK;
+}
+
+ZrResult LocatorFace::SetTransformVector(void *channelWrite, int32_t kind, const double *xyz)
+{
+    const scene::Vec3 value{outArg(xyz), xyz[1], xyz[2]};
+    o_.scene().setTransformVector(o_.item(), ChannelsObject::accessOf(channelWrite), transformKind(kind), value);
+    return ZR_OK;
+}
+
+ZrResult LocatorFace::addWithVector(void *write, int32_t kind, const double *xyz, void **outItem)
+{
+    const scene::ChannelAccess &access = ChannelsObject::accessOf(write);
+    const scene::TransformKind k = transformKind(kind);
+    scene::Item &item = o_.scene().addTransformItem(o_.item(), k);
+    writeTransformVector(access, item, k, xyz);
+    if (outItem)
+        *outItem = o_.faces().itemInterface(item);
+    return ZR_OK;
+}
+
+ZrResult LocatorFace::AddTransformItemA(void *write, int32_t kind, const double *xyz, void **outItem, void *)
+{
+    return addWithVector(write, kind, xyz, outItem);
+}
+
+ZrResult LocatorFace::AddTransformItemB(void *write, int32_t kind, const double *xyz, void **outItem, void *)
+{
+    return addWithVector(write, kind, xyz, outItem);
+}
+
+ZrResult LocatorFace::AddTransformItemC(void *write, int32_t kind, const double *xyz, void **outItem, void *)
+{
+    return addWithVector(write, kind, xyz, outItem);
+}
+
+ZrResult LocatorFace::AddTransformItemD(void *write, int32_t kind, const double *xyz, void **outItem, void *)
+{
+    return addWithVector(write, kind, xyz, outItem);
+}
+
+ZrResult LocatorFace::WorldTransform(void *channelRead, double *rows4x4)
+{
+    const scene::Matrix4 world = o_.scene().worldMatrix(o_.item(), ChannelsObject::accessOf(channelRead));
+    double *out = &outArg(rows4x4);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            out[r * 4 + c] = world.m[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+    return ZR_OK;
+}
+
+// --- IZrTexture
+
+ZrResult TextureFace::Locator(void **outLocator)
+{
+    outArg(outLocator) = nullptr;
+    scene::Item *locator = o_.scene().textureLocator(o_.item());
+    if (!locator)
+        return ZR_E_NOTFOUND;
+    *outLocator = o_.faces().itemInterface(*locator);
+    return ZR_OK;
+}
+
+ZrResult TextureFace::SetLocator(void *locator)
+{
+    o_.scene().setTextureLocator(o_.item(), o_.faces().itemOf(locator));
+    return ZR_OK;
+}
+
+ZrResult TextureFace::locatorChannel(const char *name, double time, int32_t *out)
+{
+    outArg(out) = 0;
+    scene::Item *locator = o_.scene().textureLocator(o_.item());
+    if (!locator)
+        return ZR_E_NOTFOUND;
+    *out = o_.scene().channels(scene::Action::Evaluated, time).readInt(*locator, o_.scene().channelIndex(*locator, name));
+    return ZR_OK;
+}
+
+ZrResult TextureFace::ProjectionType(double time, int32_t *outType)
+{
+    return locatorChannel("projType", time, outType);
+}
+
+ZrResult TextureFace::ProjectionAxis(double time, int32_t *outAxis)
+{
+    return locatorChannel("projAxis", time, outAxis);
+}
+
+ZrResult TextureFace::SetImage(void *clip)
+{
+    o_.scene().setTextureImage(o_.item(), o_.faces().itemOf(clip));
+    return ZR_OK;
+}
+
+const char *TextureFace::ImageName()
+{
+    return o_.scene().imageName(o_.item());
+}
+
+ZrResult TextureFace::SetEffect(const char *effect)
+{
+    scene::Item &item = o_.item();
+    o_.scene().channels(scene::Action::Setup).writeString(item, o_.scene().channelIndex(item, "effect"), textArg(effect));
+    return ZR_OK;
+}
+
+// --- IZrGroupItem
+
+ZrResult GroupItemFace::Enumerator(void **outEnumerator)
+{
+    outArg(outEnumerator) = (new GroupEnumeratorObject(o_.faces(), o_.item()))->primaryInterface();
+    return ZR_OK;
+}
+
+// --- IZrActionClip
+
+int32_t ActionClipFace::evaluated(const char *channel) const
+{
+    const scene::Item &item = o_.item();
+    return o_.scene().channels(scene::Action::Evaluated, o_.scene().currentTime())
+        .readInt(item, o_.scene().channelIndex(item, channel));
+}
+
+int32_t ActionClipFace::Enabled()
+{
+    return evaluated("enable") != 0 ? 1 : 0;
+}
+
+int32_t ActionClipFace::Active()
+{
+    return evaluated("active") != 0 ? 1 : 0;
+}
+
+ZrResult ActionClipFace::SetActive(int32_t active)
+{
+    scene::Item &item = o_.item();
+    o_.scene().channels(scene::Action::Setup).writeInt(item, o_.scene().channelIndex(item, "active"), active ? 1 : 0);
+    return ZR_OK;
+}
+
+} // namespace orvo

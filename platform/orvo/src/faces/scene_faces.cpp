@@ -1,0 +1,91 @@
+#include "faces/scene_faces.hpp"
+
+#include "faces/graph_objects.hpp"
+#include "faces/item_object.hpp"
+#include "faces/mesh_object.hpp"
+#include "faces/scene_object.hpp"
+#include "faces/triangle_objects.hpp"
+
+namespace orvo {
+
+SceneFaces::~SceneFaces() = default;
+
+template <class Object, class Model>
+void *SceneFaces::cached(const Model &model)
+{
+    auto &target = const_cast<Model &>(model);
+    std::lock_guard lock(mutex_);
+    if (closed_)
+        return (new Object(shared_from_this(), target))->primaryInterface();
+    HostObject *&slot = objects_[&model];
+    if (!slot)
+        slot = new Object(shared_from_this(), target);   // its first reference is the cache's
+    slot->addRef();
+    return slot->primaryInterface();
+}
+
+void *SceneFaces::sceneInterface()
+{
+    return cached<SceneObject>(*scene_);
+}
+
+void *SceneFaces::itemInterface(scene::Item &item)
+{
+    return cached<ItemObject>(item);
+}
+
+void *SceneFaces::meshInterface(scene::Mesh &mesh)
+{
+    return cached<MeshObject>(mesh);
+}
+
+void *SceneFaces::triangleGroupInterface(scene::TriangleGroup &group)
+{
+    return cached<TriangleGroupObject>(group);
+}
+
+void *SceneFaces::graphInterface(std::string_view name)
+{
+    if (scene::ChannelGraph *channels = scene_->channelGraph(name))
+        return cached<ChannelGraphObject>(*channels);
+    if (scene::ItemGraph *items = scene_->itemGraph(name))
+        return cached<ItemGraphObject>(*items);
+    return nullptr;
+}
+
+scene::Item &SceneFaces::itemOf(void *iface) const
+{
+    ItemObject *object = ItemObject::from(iface);
+    if (!object || &object->scene() != scene_.get())
+        scene::fail(ZR_E_INVALID);
+    return object->item();
+}
+
+const ZrTextHint *SceneFaces::hintTable(const scene::ChannelDef &def)
+{
+    if (def.hints.empty())
+        return nullptr;
+    std::lock_guard lock(mutex_);
+    auto &table = hints_[&def];
+    if (table.empty()) {
+        for (const auto &hint : def.hints)
+            table.push_back({hint.value, hint.text.c_str()});
+        table.push_back({-1, nullptr});
+    }
+    return table.data();
+}
+
+void SceneFaces::close()
+{
+    std::unordered_map<const void *, HostObject *> objects;
+    {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        objects.swap(objects_);
+    }
+    // Releasing may delete objects whose last holder was the cache; none calls back in here.
+    for (auto &entry : objects)
+        entry.second->release();
+}
+
+} // namespace orvo

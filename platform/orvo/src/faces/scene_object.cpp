@@ -1,0 +1,119 @@
+#include "faces/scene_object.hpp"
+
+#include "faces/channel_objects.hpp"
+
+#include <orvo/host_adapter.hpp>
+
+ORVO_HOST_TABLE(IZrScene)
+ORVO_HOST_TABLE(IZrSceneClip)
+
+namespace orvo {
+namespace {
+
+constexpr vt_IZrScene kSceneTable = hostTable_IZrScene<SceneObject>();
+constexpr vt_IZrSceneClip kClipTable = hostTable_IZrSceneClip<SceneClipFace>();
+
+} // namespace
+
+SceneObject::SceneObject(std::shared_ptr<SceneFaces> faces, scene::Scene &scene)
+    : faces_(std::move(faces)), scene_(scene)
+{
+    addFace(IID_IZrScene, face_, &kSceneTable, this);
+    addFace(IID_IZrSceneClip, clipFace_, &kClipTable, &clipImpl_);
+}
+
+SceneObject *SceneObject::from(void *iface)
+{
+    return HostObject::implIfTable<SceneObject>(iface, &kSceneTable);
+}
+
+ZrResult SceneObject::FilePath(const char **outPath)
+{
+    outArg(outPath) = scene_.filePath();
+    return scene_.filePath() ? ZR_OK : ZR_E_NOTFOUND;
+}
+
+ZrResult SceneObject::Text(const char **outText)
+{
+    outArg(outText) = scene_.filePath();
+    return scene_.filePath() ? ZR_OK : ZR_NO;
+}
+
+ZrResult SceneObject::Channels(const char *action, double time, void **outAccess)
+{
+    outArg(outAccess) = (new ChannelsObject(faces_, actionNamed(action), time))->primaryInterface();
+    return ZR_OK;
+}
+
+ZrResult SceneObject::ItemCount(uint32_t type, int32_t *outCount)
+{
+    outArg(outCount) = static_cast<int32_t>(scene_.itemCount(type));
+    return ZR_OK;
+}
+
+ZrResult SceneObject::ItemByIndex(uint32_t type, int32_t index, void **outItem)
+{
+    outArg(outItem) = nullptr;
+    if (index < 0)
+        return ZR_E_OUTOFRANGE;
+    *outItem = faces_->itemInterface(scene_.itemAt(type, static_cast<std::size_t>(index)));
+    return ZR_OK;
+}
+
+ZrResult SceneObject::AnyItemOfType(uint32_t type, void **outItem)
+{
+    outArg(outItem) = nullptr;
+    scene::Item *item = scene_.firstItem(type);
+    if (!item)
+        return ZR_E_NOTFOUND;
+    *outItem = faces_->itemInterface(*item);
+    return ZR_OK;
+}
+
+ZrResult SceneObject::ItemAdd(uint32_t type, void **outItem)
+{
+    scene::Item &item = scene_.addItem(type);
+    if (outItem)
+        *outItem = faces_->itemInterface(item);
+    return ZR_OK;
+}
+
+ZrResult SceneObject::DeriveItem(void *item, void **outItem)
+{
+    scene::Item &made = scene_.deriveItem(faces_->itemOf(item));
+    if (outItem)
+        *outItem = faces_->itemInterface(made);
+    return ZR_OK;
+}
+
+ZrResult SceneObject::GraphLookup(const char *graph, void **outGraph)
+{
+    outArg(outGraph) = faces_->graphInterface(textArg(graph));
+    return *outGraph ? ZR_OK : ZR_E_NOTFOUND;
+}
+
+ZrResult SceneObject::EvaluatedChannels(void **outAccess)
+{
+    return Channels(nullptr, scene_.currentTime(), outAccess);
+}
+
+int32_t SceneObject::CameraCount()
+{
+    return static_cast<int32_t>(scene_.itemCount(scene_.types().lookup("camera")));
+}
+
+ZrResult SceneObject::CameraByIndex(int32_t position, void **outItem)
+{
+    // -1 asks for the single default: the first camera.
+    return ItemByIndex(scene_.types().lookup("camera"), position < 0 ? 0 : position, outItem);
+}
+
+ZrResult SceneClipFace::AddClip(const char *fileName, int32_t *, void *, void **outClip)
+{
+    scene::Item &clip = o_.scene().addClip(textArg(fileName));
+    if (outClip)
+        *outClip = o_.faces().itemInterface(clip);
+    return ZR_OK;
+}
+
+} // namespace orvo

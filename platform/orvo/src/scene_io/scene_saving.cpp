@@ -1,0 +1,105 @@
+#include <orvo/scene_io.hpp>
+
+#include "scene_io/server_candidates.hpp"
+
+#include <orvo_abi/module.h>
+#include <orvo_abi/saver.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <optional>
+#include <system_error>
+
+namespace orvo {
+namespace {
+
+std::string lowered(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// The text of one tag of a server instance's description, if it has it.
+std::optional<std::string> instanceTag(const InterfaceRef &instance, const char *tag)
+{
+    const InterfaceRef tags = instance.query(IID_IZrTagDescription);
+    if (!tags)
+        return std::nullopt;
+    auto *t = tags.as<vt_IZrTagDescription>();
+    const uint32_t count = (*t)->TagCount(t);
+    for (uint32_t i = 0; i < count; ++i) {
+        ZrTagDescRecord row{nullptr, nullptr, nullptr};
+        if (ZR_FAILED((*t)->DescribeTag(t, i, &row)))
+            break;
+        if (row.type && row.info && std::strcmp(row.type, tag) == 0)
+            return std::string(row.info);
+    }
+    return std::nullopt;
+}
+
+struct ChosenSaver {
+    std::string name;
+    InterfaceRef instance;
+};
+
+ChosenSaver chooseSaver(const Host &host, const std::filesystem::path &file, const std::string &wanted)
+{
+    std::string extension = file.extension().string();
+    if (!extension.empty())
+        extension.erase(0, 1);
+    for (const ServerCandidate &candidate : serversWith(host, IID_IZrSaver)) {
+        if (!wanted.empty() && candidate.name != wanted)
+            continue;
+        void *object = nullptr;
+        if (ZR_FAILED(candidate.module->generate(candidate.name.c_str(), candidate.iid, &object)) || !object)
+            continue;
+        InterfaceRef instance = InterfaceRef::adopt(object);
+        if (!wanted.empty())
+            return {candidate.name, std::move(instance)};
+        const auto dosType = instanceTag(instance, "saver.dosType");
+        if (dosType && !extension.empty() && lowered(*dosType) == lowered(extension))
+            return {candidate.name, std::move(instance)};
+    }
+    if (!wanted.empty())
+        throw SceneIoError("no saver named " + wanted);
+    throw SceneIoError("no saver writes ." + extension + " files (name one with --saver)");
+}
+
+// Where the saver writes before the output is replaced: beside it, so the rename stays on one
+// file system, and ending in the same name, so the extension is the output's.
+std::filesystem::path partialPath(const std::filesystem::path &file)
+{
+    return file.parent_path() / (".orvo-partial-" + std::to_string(::getpid()) + "-" + file.filename().string());
+}
+
+} // namespace
+
+std::string saveScene(const Host &host, HostScene &scene, const std::filesystem::path &file, const SaveRequest &request)
+{
+    ChosenSaver saver = chooseSaver(host, file, request.saver);
+    const std::filesystem::path partial = partialPath(file);
+    std::error_code ec;
+    std::filesystem::remove(partial, ec);
+
+    auto *save = saver.instance.as<vt_IZrSaver>();
+    const std::string partialText = partial.string();
+    const ZrResult rc = (*save)->Save(save, scene.sceneInterface(), partialText.c_str(), request.monitor);
+    if (ZR_FAILED(rc)) {
+        std::filesystem::remove(partial, ec);
+        throw SceneIoError("saver " + saver.name + " failed to write " + file.string() + " (" + resultText(rc) + ")");
+    }
+    if (!std::filesystem::is_regular_file(partial, ec))
+        throw SceneIoError("saver " + saver.name + " reported success but wrote no file for " + file.string());
+    std::filesystem::rename(partial, file, ec);
+    if (ec) {
+        const std::string reason = ec.message();
+        std::filesystem::remove(partial, ec);
+        throw SceneIoError("cannot write " + file.string() + ": " + reason);
+    }
+    return saver.name;
+}
+
+} // namespace orvo

@@ -1,0 +1,220 @@
+// Channel values, envelopes and transforms of the builder's current item.
+#include "scene_builder_data.hpp"
+
+#include <zrsdk/global_cache.hpp>
+
+#include <string>
+
+int32_t CZrSceneBuilder::LookupChannel(const char *name)
+{
+    RequireItem();
+    int32_t channel = -1;
+    Check(m_data->item.ChannelLookup(name, &channel));
+    return channel;
+}
+
+// The host's refusal of a write is not kept: a refused write is a failed build.
+void CZrSceneBuilder::WriteInt(int32_t channel, int32_t value)
+{
+    RequireItem();
+    if (ZR_FAILED(m_data->setup.Integer(m_data->item.RawPointer(), channel, value)))
+        Fail(ZR_E_FAILED);
+}
+
+void CZrSceneBuilder::WriteDouble(int32_t channel, double value)
+{
+    RequireItem();
+    if (ZR_FAILED(m_data->setup.Double(m_data->item.RawPointer(), channel, value)))
+        Fail(ZR_E_FAILED);
+}
+
+void CZrSceneBuilder::WriteString(int32_t channel, const char *value)
+{
+    RequireItem();
+    if (ZR_FAILED(m_data->setup.String(m_data->item.RawPointer(), channel, value)))
+        Fail(ZR_E_FAILED);
+}
+
+void CZrSceneBuilder::WriteHint(int32_t channel, const char *text)
+{
+    RequireItem();
+    auto **values = GetGlobalService<vt_IZrValueService>();
+    if (!values)
+        Fail(ZR_E_FAILED);
+    const ZrTextHint *hints = nullptr;
+    m_data->item.ChannelHints(channel, &hints);
+    int32_t value = 0;
+    Check((*values)->TextHintDecode(values, text, hints, &value));
+    WriteInt(channel, value);
+}
+
+void CZrSceneBuilder::SetChannelBool(const char *name, bool value)
+{
+    if (Ready())
+        WriteInt(LookupChannel(name), value ? 1 : 0);
+}
+
+void CZrSceneBuilder::SetChannelBool(int32_t channel, bool value)
+{
+    if (Ready())
+        WriteInt(channel, value ? 1 : 0);
+}
+
+void CZrSceneBuilder::SetChannelInt(const char *name, int32_t value)
+{
+    if (Ready())
+        WriteInt(LookupChannel(name), value);
+}
+
+void CZrSceneBuilder::SetChannelInt(int32_t channel, int32_t value)
+{
+    if (Ready())
+        WriteInt(channel, value);
+}
+
+void CZrSceneBuilder::SetChannelFloat(const char *name, double value)
+{
+    if (Ready())
+        WriteDouble(LookupChannel(name), value);
+}
+
+void CZrSceneBuilder::SetChannelFloat(int32_t channel, double value)
+{
+    if (Ready())
+        WriteDouble(channel, value);
+}
+
+void CZrSceneBuilder::SetChannelString(const char *name, const char *value)
+{
+    if (Ready())
+        WriteString(LookupChannel(name), value);
+}
+
+void CZrSceneBuilder::SetChannelString(int32_t channel, const char *value)
+{
+    if (Ready())
+        WriteString(channel, value);
+}
+
+void CZrSceneBuilder::SetChannelHint(const char *name, const char *text)
+{
+    if (Ready())
+        WriteHint(LookupChannel(name), text);
+}
+
+void CZrSceneBuilder::SetChannelHint(int32_t channel, const char *text)
+{
+    if (Ready())
+        WriteHint(channel, text);
+}
+
+void CZrSceneBuilder::SetChannelRGB(const char *name, const double *rgb)
+{
+    if (!Ready())
+        return;
+    RequireItem();
+    const std::string base = name;
+    // All three first, so a missing component leaves the colour untouched.
+    const int32_t r = LookupChannel((base + ".R").c_str());
+    const int32_t g = LookupChannel((base + ".G").c_str());
+    const int32_t b = LookupChannel((base + ".B").c_str());
+    WriteDouble(r, rgb[0]);
+    WriteDouble(g, rgb[1]);
+    WriteDouble(b, rgb[2]);
+}
+
+void CZrSceneBuilder::TakeEnvelope(int32_t channel, CZrLocalizedObject &envelope)
+{
+    void *raw = nullptr;
+    if (ZR_FAILED(m_data->edit.Envelope(m_data->item.RawPointer(), channel, &raw)) || !envelope.TakeFrom(raw))
+        Fail(ZR_E_FAILED);
+}
+
+void CZrSceneBuilder::GetEnvelope(const char *name, CZrLocalizedObject &envelope)
+{
+    if (Ready())
+        TakeEnvelope(LookupChannel(name), envelope);
+}
+
+void CZrSceneBuilder::GetEnvelope(int32_t channel, CZrLocalizedObject &envelope)
+{
+    if (!Ready())
+        return;
+    RequireItem();
+    TakeEnvelope(channel, envelope);
+}
+
+void CZrSceneBuilder::SetEditTime(double time)
+{
+    if (!Ready())
+        return;
+    m_data->edit.Clear();
+    if (!m_data->scene.GetChannels(m_data->edit, "edit", time))
+        Fail(ZR_E_FAILED);
+}
+
+void CZrSceneBuilder::RequireLocator(CZrUser_Locator &locator)
+{
+    RequireItem();
+    if (!locator.SetFrom(m_data->item.RawPointer()))
+        Fail(ZR_E_NOINTERFACE);
+}
+
+void CZrSceneBuilder::SetTransform(int32_t kind, const double *xyz)
+{
+    if (!Ready())
+        return;
+    CZrUser_Locator locator;
+    RequireLocator(locator);
+    Check(locator.SetTransformVector(m_data->setup.RawPointer(), kind, xyz));
+}
+
+void CZrSceneBuilder::SetTransform(int32_t kind, double x, double y, double z)
+{
+    const double xyz[3] = {x, y, z};
+    SetTransform(kind, xyz);
+}
+
+void CZrSceneBuilder::SetTransform(int32_t kind, double uniform) { SetTransform(kind, uniform, uniform, uniform); }
+
+template <class HostCall>
+uint32_t CZrSceneBuilder::AddTransformVia(HostCall &&call)
+{
+    if (!Ready())
+        return 0;
+    CZrUser_Locator locator;
+    RequireLocator(locator);
+    void *raw = nullptr;
+    Check(call(locator, &raw));
+    if (!m_data->item.TakeFrom(raw))
+        Fail(ZR_E_NOINTERFACE);
+    return AppendCurrent();
+}
+
+uint32_t CZrSceneBuilder::AddTransformItem(int32_t kind, void *extra)
+{
+    return AddTransformVia([&](CZrUser_Locator &l, void **out) { return l.AddTransformItem(kind, out, extra); });
+}
+
+// The four variants differ only in the host entry they reach; each has three vector forms.
+#define ZR_BUILDER_TRANSFORM_ITEM(Name)                                                                   \
+    uint32_t CZrSceneBuilder::Name(int32_t kind, const double *xyz, void *extra)                          \
+    {                                                                                                     \
+        return AddTransformVia([&](CZrUser_Locator &l, void **out) {                                      \
+            return l.Name(m_data->setup.RawPointer(), kind, xyz, out, extra);                             \
+        });                                                                                               \
+    }                                                                                                     \
+    uint32_t CZrSceneBuilder::Name(int32_t kind, double x, double y, double z, void *extra)               \
+    {                                                                                                     \
+        const double xyz[3] = {x, y, z};                                                                  \
+        return Name(kind, xyz, extra);                                                                    \
+    }                                                                                                     \
+    uint32_t CZrSceneBuilder::Name(int32_t kind, double uniform, void *extra)                             \
+    {                                                                                                     \
+        return Name(kind, uniform, uniform, uniform, extra);                                              \
+    }
+
+ZR_BUILDER_TRANSFORM_ITEM(AddTransformItemA)
+ZR_BUILDER_TRANSFORM_ITEM(AddTransformItemB)
+ZR_BUILDER_TRANSFORM_ITEM(AddTransformItemC)
+ZR_BUILDER_TRANSFORM_ITEM(AddTransformItemD)

@@ -1,0 +1,35 @@
+// The record behind an open scene builder.
+#pragma once
+
+#include <zrsdk/scene_builder.hpp>
+
+#include <vector>
+
+struct SceneBuilderData {
+    ZrResult result = ZR_OK;
+    vt_IZrMeshService **meshService = nullptr;    // not owned; may be null
+    vt_IZrSceneService **sceneService = nullptr;  // not owned; may be null
+    CZrUser_Scene scene;
+    bool sceneItemKnown = false;
+    uint32_t sceneItem = 0;
+    CZrUser_ChannelWrite setup;
+    CZrUser_ChannelWrite edit;
+    CZrUser_Item item;
+    CZrUser_StringTag itemTag;
+    CZrUser_Mesh mesh;
+    uint32_t current = 0;
+    std::vector<void *> items;       // no references: the scene holds its items
+    CZrUser_Point point;
+    std::vector<ZrPointID> points;
+    CZrUser_Edge edge;
+    CZrUser_Polygon polygon;
+    CZrUser_StringTag polygonTag;
+    std::vector<ZrPolygonID> polygons;
+    std::vector<ZrPointID> vertices;
+    uint32_t polygonType = 0;
+    CZrUser_MeshMap map;
+    std::vector<ZrMapID> maps;
+    bool renderItemKnown = false;
+    uint32_t renderItem = 0;
+    uint32_t lastMask = 0;
+};

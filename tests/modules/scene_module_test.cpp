@@ -1,0 +1,387 @@
+// The scene test module in the real host: files loaded through the library's scene-loader
+// base, builder and parsers, and scenes saved through its saver base, walker and formats.
+#include "fake_monitor.hpp"
+
+#include <orvo/host.hpp>
+#include <orvo/host_scene.hpp>
+#include <orvo/scene/mesh.hpp>
+#include <orvo/scene/scene.hpp>
+#include <orvo/scene/triangle_group.hpp>
+#include <orvo/scene_io.hpp>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using orvo::scene::Action;
+using orvo::scene::Item;
+
+const fs::path kSceneModule = ORVO_SCENEMOD_PATH;
+
+using fake::Monitor;
+
+// A cube's top and one side, tagged, with a material, in the text format's every form.
+const char kCubeText[] = "zscn 1\n"
+                         "# a comment, then a blank line\n"
+                         "\n"
+                         "item locator root -\n"
+                         "  item mesh \"cube top\" 0   \n"
+                         "p 0 1 0\n"
+                         "p 1 1 0\n"
+                         "p 1,5 1 1\n"
+                         "p 0 1 1\n"
+                         "p 0 0 0\n"
+                         "f FACE 0 1 2 3\n"
+                         "f FACE 0 \\\n"
+                         "  3 4\n"
+                         "tag 0 MATR wood\n"
+                         "tag 1 MATR \"red paint\"\n"
+                         "material wood\n"
+                         "rough 16\n";
+
+// What the text saver writes for that scene: items in scene order, materials and roughness
+// read back, and the saver's numbers in the "%g" form.
+const char kCubeSaved[] = "zscn 1\n"
+                          "item locator root -\n"
+                          "item mesh \"cube top\" 0\n"
+                          "p 0 1 0\n"
+                          "p 1 1 0\n"
+                          "p 1.5 1 1\n"
+                          "p 0 1 1\n"
+                          "p 0 0 0\n"
+                          "f FACE 0 1 2 3\n"
+                          "tag 0 MATR wood\n"
+                          "f FACE 0 3 4\n"
+                          "tag 1 MATR \"red paint\"\n"
+                          "item polyRender \"\" -\n"
+                          "item mask \"\" 2\n"
+                          "str ptag wood\n"
+                          "item advancedMaterial \"\" 3\n"
+                          "rough 16\n";
+
+class SceneModuleTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        host_.load(kSceneModule);
+        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::path(::testing::TempDir()) / ("zrscene_" + std::to_string(::getpid()) + "_" + info->name());
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path Write(const std::string &name, const std::string &contents) const
+    {
+        const fs::path path = dir_ / name;
+        std::ofstream(path, std::ios::binary) << contents;
+        return path;
+    }
+    static std::string Read(const fs::path &path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    std::string Load(orvo::HostScene &scene, const fs::path &file, void *monitor = nullptr) const
+    {
+        return orvo::loadScene(host_, scene, file, {.loader = {}, .monitor = monitor});
+    }
+    // The text the named saver writes for the scene.
+    std::string Saved(orvo::HostScene &scene, const std::string &saver = "zscn", void *monitor = nullptr) const
+    {
+        const fs::path out = dir_ / ("saved." + saver);
+        orvo::saveScene(host_, scene, out, {.saver = saver, .monitor = monitor});
+        return Read(out);
+    }
+    // The load's failure message, or empty when it loaded.
+    std::string LoadFailure(const std::string &contents) const
+    {
+        orvo::HostScene scene;
+        try {
+            Load(scene, Write("bad.zscn", contents));
+        } catch (const orvo::SceneIoError &error) {
+            return error.what();
+        }
+        return {};
+    }
+
+    static Item *Named(const orvo::scene::Scene &model, const char *name)
+    {
+        for (const auto &item : model.items())
+            if (item->name() && std::string(item->name()) == name)
+                return item.get();
+        return nullptr;
+    }
+    static const orvo::scene::Mesh &MeshOf(orvo::scene::Scene &model, Item &item)
+    {
+        const auto access = model.channels(Action::Setup);
+        return dynamic_cast<const orvo::scene::Mesh &>(access.object(item, model.channelIndex(item, "mesh")));
+    }
+
+    orvo::Host host_;
+    fs::path dir_;
+};
+
+TEST_F(SceneModuleTest, TextFileBuildsItemsMeshesAndMaterials)
+{
+    orvo::HostScene scene;
+    EXPECT_EQ(Load(scene, Write("cube.zscn", kCubeText)), "zscn");
+    orvo::scene::Scene &model = scene.model();
+
+    Item *root = Named(model, "root");
+    Item *cube = Named(model, "cube top");
+    ASSERT_TRUE(root && cube);
+    EXPECT_EQ(cube->parent(), root);
+    const auto &mesh = MeshOf(model, *cube);
+    ASSERT_EQ(mesh.pointCount(), 5u);
+    EXPECT_FLOAT_EQ(mesh.position(2)[0], 1.5f);   // a decimal comma in the file
+    ASSERT_EQ(mesh.polygonCount(), 2u);
+    EXPECT_EQ(std::vector<uint32_t>(mesh.polygonPoints(1).begin(), mesh.polygonPoints(1).end()),
+              (std::vector<uint32_t>{0, 3, 4}));   // continued over two lines
+    EXPECT_STREQ(mesh.polygonTag(0, orvo::scene::kTagMaterial), "wood");
+    EXPECT_STREQ(mesh.polygonTag(1, orvo::scene::kTagMaterial), "red paint");
+
+    // The material: a mask for "wood" under the render item, the material under the mask.
+    Item *mask = model.firstItem(model.types().lookup("mask"));
+    Item *material = model.firstItem(model.types().lookup("advancedMaterial"));
+    ASSERT_TRUE(mask && material);
+    EXPECT_EQ(mask->parent(), model.firstItem(model.types().lookup("polyRender")));
+    EXPECT_EQ(material->parent(), mask);
+    const auto access = model.channels(Action::Setup);
+    EXPECT_STREQ(access.readString(*mask, model.channelIndex(*mask, "ptag")), "wood");
+    EXPECT_DOUBLE_EQ(access.readDouble(*material, model.channelIndex(*material, "rough")), 0.8);
+}
+
+TEST_F(SceneModuleTest, TextSaveWritesExactlyTheSceneAndReadsBack)
+{
+    orvo::HostScene scene;
+    Load(scene, Write("cube.zscn", kCubeText));
+    const std::string saved = Saved(scene);
+    EXPECT_EQ(saved, kCubeSaved);
+
+    orvo::HostScene again;
+    Load(again, Write("again.zscn", saved));
+    EXPECT_EQ(Saved(again), saved);
+}
+
+TEST_F(SceneModuleTest, BinaryRoundTripKeepsTheGeometry)
+{
+    orvo::HostScene scene;
+    Load(scene, Write("cube.zscn", kCubeText));
+    const fs::path binary = dir_ / "cube.zscb";
+    orvo::saveScene(host_, scene, binary, {});   // chosen by the extension
+    const std::string bytes = Read(binary);
+    ASSERT_GE(bytes.size(), 5u);
+    EXPECT_EQ(bytes.substr(0, 5), std::string("ZSCB\0", 5));
+    EXPECT_EQ(bytes.back(), '\0');   // the empty type text that ends the items
+    // Five items; the mesh's 5 points and 2 polygons (4 and 3 vertices).
+    const size_t texts = std::string("locator\0root\0mesh\0cube top\0polyRender\0\0mask\0\0advancedMaterial\0\0", 63).size();
+    EXPECT_EQ(bytes.size(), 5 + texts + 5 * 12 + 5 * 12 + (8 + 4 * 4) + (8 + 3 * 4) + 1);
+
+    orvo::HostScene loaded;
+    EXPECT_EQ(Load(loaded, binary), "zscb");
+    const std::string text = Saved(loaded);
+    // The binary format keeps no tags, materials or channels: compare the geometry lines.
+    auto geometry = [](const std::string &all) {
+        std::istringstream lines(all);
+        std::string line, kept;
+        while (std::getline(lines, line))
+            if (line.rfind("p ", 0) == 0 || line.rfind("f ", 0) == 0 || line.rfind("item mesh", 0) == 0)
+                kept += line + "\n";
+        return kept;
+    };
+    EXPECT_EQ(geometry(text), geometry(kCubeSaved));
+}
+
+TEST_F(SceneModuleTest, SortedWalkGroupsPolygonsByMaterial)
+{
+    orvo::HostScene scene;
+    Load(scene, Write("tags.zscn", "zscn 1\nitem mesh m -\np 0 0 0\np 1 0 0\np 0 1 0\n"
+                                   "f FACE 0 1 2\nf FACE 1 2 0\nf FACE 2 0 1\nf FACE 0 2 1\n"
+                                   "tag 0 MATR b\ntag 1 MATR a\ntag 2 MATR b\n"));
+    auto order = [](const std::string &saved) {
+        std::vector<std::string> faces;
+        std::istringstream lines(saved);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("f ", 0) == 0)
+                faces.push_back(line.substr(7));
+            else if (line.rfind("tag ", 0) == 0)
+                faces.back() += " " + line.substr(line.rfind(' ') + 1);
+        return faces;
+    };
+    EXPECT_EQ(order(Saved(scene)), (std::vector<std::string>{"0 1 2 b", "1 2 0 a", "2 0 1 b", "0 2 1"}));
+    const auto sorted = order(Saved(scene, "zscn.sorted"));
+    ASSERT_EQ(sorted.size(), 4u);
+    EXPECT_EQ(sorted[0], "0 2 1");   // untagged first
+    const bool bFirst = sorted[1] == "0 1 2 b";
+    const std::vector<std::string> grouped =
+        bFirst ? std::vector<std::string>{"0 2 1", "0 1 2 b", "2 0 1 b", "1 2 0 a"}
+               : std::vector<std::string>{"0 2 1", "1 2 0 a", "0 1 2 b", "2 0 1 b"};
+    EXPECT_EQ(sorted, grouped);   // equal tags together, in the host's order within a group
+}
+
+TEST_F(SceneModuleTest, MonitorGetsTheCountedTotalAndARefusalAbortsTheSave)
+{
+    orvo::HostScene scene;
+    Load(scene, Write("cube.zscn", kCubeText));
+    Monitor counting;
+    EXPECT_EQ(Saved(scene, "zscn", counting.Ptr()), kCubeSaved);   // the counting pass writes nothing
+    EXPECT_EQ(counting.totals, std::vector<uint32_t>{7});           // 5 points and 2 polygons
+    EXPECT_EQ(counting.Stepped(), 7u);
+
+    Monitor refusing;
+    refusing.refuse = true;
+    try {
+        Saved(scene, "zscn", refusing.Ptr());
+        FAIL() << "the save succeeded";
+    } catch (const orvo::SceneIoError &error) {
+        EXPECT_NE(std::string(error.what()).find("0x80000007"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(refusing.Stepped(), 7u);   // every element still visited
+    EXPECT_EQ(refusing.refs, 1);
+    EXPECT_EQ(counting.refs, 1);
+}
+
+TEST_F(SceneModuleTest, LoadMonitorStepsThroughTheFile)
+{
+    orvo::HostScene scene;
+    Monitor monitor;
+    Load(scene, Write("cube.zscn", kCubeText), monitor.Ptr());
+    EXPECT_EQ(monitor.totals, std::vector<uint32_t>{sizeof kCubeText - 1});
+    EXPECT_GT(monitor.Stepped(), 0u);
+    EXPECT_LE(monitor.Stepped(), sizeof kCubeText);
+    EXPECT_EQ(monitor.refs, 1);
+}
+
+TEST_F(SceneModuleTest, FailuresEndTheLoadWithTheFirstCode)
+{
+    const struct {
+        const char *what;
+        std::string contents;
+        const char *code;
+    } rows[] = {
+        {"a vertex past the points", "zscn 1\nitem mesh m -\np 0 0 0\nf FACE 0 1\n", "0x80000015"},
+        {"an empty polygon", "zscn 1\nitem mesh m -\nf FACE\n", "0x80000003"},
+        {"a parent past the items", "zscn 1\nitem locator a 3\n", "0x80000015"},
+        {"a channel the item lacks", "zscn 1\nitem locator a -\nstr nosuch x\n", "0x80000017"},
+        {"a statement the format lacks", "zscn 1\nitem locator a -\nwobble\n", "0x84000001"},
+        // The builder's first failure sticks: the bad index, not the later empty polygon.
+        {"failures after the first", "zscn 1\nitem mesh m -\np 0 0 0\nf FACE 0 7\nf FACE\n", "0x80000015"},
+    };
+    for (const auto &row : rows) {
+        const std::string message = LoadFailure(row.contents);
+        EXPECT_NE(message.find(row.code), std::string::npos) << row.what << ": " << message;
+    }
+    EXPECT_EQ(LoadFailure(kCubeText), "");
+    // Not this format: refused at recognition, so no loader takes it.
+    EXPECT_NE(LoadFailure("zscn 2\n").find("no loader"), std::string::npos);
+    EXPECT_NE(LoadFailure("").find("no loader"), std::string::npos);
+}
+
+// The builder's tags, hints, transforms, vertex maps, image maps and triangle surfaces, and
+// what the walker reads back of them.
+const char kExtrasText[] = "zscn 1\n"
+                           "item locator spot -\n"
+                           "itag PICK hot\n"
+                           "int visible 2\n"
+                           "xfrm 2 1 2 3\n"
+                           "item rotation r -\n"
+                           "hint order zyx\n"
+                           "item mesh m -\n"
+                           "p 0 0 0\np 1 0 0\np 0 1 0\n"
+                           "f FACE 0 1 2\nf FACE 0 2 1\n"
+                           "vmap TXUV uv\n"
+                           "pv 0 0 0.25 0.5\n"
+                           "pv 0 1 1 0\n"
+                           "dv 0 0 1 0.25 0.5\n"   // agrees with the point: nothing written
+                           "dv 0 1 1 0.75 0\n"     // differs: a value for polygon 1
+                           "dv 0 2 0 0 1\n"        // no point value yet: the point's value
+                           "material wood\n"
+                           "image tex/wood.png diffColor uv\n"
+                           "surface\n"
+                           "p 0 0 5\np 1 0 5\np 0 1 5\n"
+                           "f FACE 0 1 2\n"
+                           "tosurface\n";
+
+TEST_F(SceneModuleTest, TagsHintsTransformsMapsImagesAndSurfaces)
+{
+    orvo::HostScene scene;
+    Load(scene, Write("extras.zscn", kExtrasText));
+    orvo::scene::Scene &model = scene.model();
+    const auto access = model.channels(Action::Setup);
+
+    Item *spot = Named(model, "spot");
+    ASSERT_TRUE(spot);
+    EXPECT_STREQ(spot->tag(orvo::scene::fourCC("PICK")), "hot");
+    Item *position = model.transformItem(*spot, orvo::scene::TransformKind::Translation);
+    ASSERT_TRUE(position);
+    EXPECT_DOUBLE_EQ(access.readDouble(*position, model.channelIndex(*position, "pos.Y")), 2.0);
+    Item *rotation = Named(model, "r");
+    ASSERT_TRUE(rotation);
+    EXPECT_EQ(access.readInt(*rotation, model.channelIndex(*rotation, "order")), 5);
+
+    const auto &mesh = MeshOf(model, *Named(model, "m"));
+    ASSERT_EQ(mesh.mapCount(), 1u);
+    const auto &uv = mesh.map(0);
+    ASSERT_TRUE(uv.point(0) && uv.point(1) && uv.point(2));
+    EXPECT_FLOAT_EQ(uv.point(2)[1], 1.0f);
+    EXPECT_EQ(uv.cornerValueCount(), 1u);   // only where a polygon differs from its point
+    uint32_t corner = 0;
+    ASSERT_TRUE(mesh.findCorner(1, 1, corner));
+    ASSERT_TRUE(uv.corner(corner));
+    EXPECT_FLOAT_EQ(uv.corner(corner)[0], 0.75f);
+
+    Item *imageMap = model.firstItem(model.types().lookup("imageMap"));
+    ASSERT_TRUE(imageMap);
+    EXPECT_EQ(imageMap->parent(), model.firstItem(model.types().lookup("mask")));
+    EXPECT_STREQ(model.imageName(*imageMap), "tex/wood.png");
+    Item *locator = model.textureLocator(*imageMap);
+    ASSERT_TRUE(locator);
+    EXPECT_STREQ(access.readString(*locator, model.channelIndex(*locator, "uvMap")), "uv");
+    EXPECT_EQ(access.readInt(*locator, model.channelIndex(*locator, "projType")), 6);
+
+    Item *surface = model.firstItem(model.types().lookup("triSurf"));
+    ASSERT_TRUE(surface);
+    const auto &group =
+        dynamic_cast<const orvo::scene::TriangleGroup &>(access.object(*surface, model.channelIndex(*surface, "surf")));
+    ASSERT_EQ(group.surfaceCount(), 1u);
+    EXPECT_EQ(group.surface(0).pointCount, 3u);
+
+    // The walker: visibility and tags, map values in point order, the surface's positions,
+    // and the shader tree with the image's clip.
+    const std::string report = Saved(scene, "zscn.report");
+    EXPECT_NE(report.find("locator hidden PICK=hot\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("mesh visible\n  p 0.25 0.5\n  p 1 0\n  p 0 1\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("triSurf visible\n  p 0 0 5\n  p 1 0 5\n  p 0 1 5\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("shader advancedMaterial\nshader imageMap videoStill tex/wood.png\n"), std::string::npos)
+        << report;
+}
+
+TEST_F(SceneModuleTest, DamagedBinaryFilesFailCleanly)
+{
+    orvo::HostScene scene;
+    Load(scene, Write("cube.zscn", kCubeText));
+    const fs::path binary = dir_ / "cube.zscb";
+    orvo::saveScene(host_, scene, binary, {});
+    const std::string bytes = Read(binary);
+    // Every truncation either loads (a cut after a whole item) or fails with a code.
+    for (size_t cut = 5; cut < bytes.size(); ++cut) {
+        orvo::HostScene target;
+        try {
+            Load(target, Write("cut.zscb", bytes.substr(0, cut)));
+        } catch (const orvo::SceneIoError &error) {
+            EXPECT_NE(std::string(error.what()).find("(0x"), std::string::npos) << cut << ": " << error.what();
+        }
+    }
+}
+
+} // namespace
