@@ -19,8 +19,15 @@ Host::Host() : services_(std::make_shared<HostServices>())
     context_ = InterfaceRef::adopt((new HostContext(services_))->primaryInterface());
 }
 
-// Modules go first, while the context they release is still alive.
-Host::~Host() = default;
+// Modules go first, while the context they release is still alive; before them, what the
+// services hold of theirs. The configuration is written last, when nothing changes it any more.
+Host::~Host()
+{
+    services_->loaderOptions.clear();
+    modules_.clear();
+    std::string problem;
+    services_->config.save(problem);
+}
 
 LoadedModule &Host::load(const std::filesystem::path &file)
 {

@@ -5,6 +5,8 @@
 #include "services/lookup_service.hpp"
 #include "services/log_service.hpp"
 #include "services/message_service.hpp"
+#include "services/options_services.hpp"
+#include "services/persistence_service.hpp"
 #include "services/scene_service.hpp"
 #include "services/thread_service.hpp"
 #include "services/user_value_service.hpp"
@@ -30,6 +32,11 @@ private:
 
     HostFace lookupFace_, threadFace_, logFace_, messageFace_, userValueFace_, spawnGateFace_, sceneFace_, meshFace_,
         valueFace_;
+
+    PersistenceServiceImpl persistence_;
+    LoaderOptionsServiceImpl loaderOptions_;
+    MessageDisplayServiceImpl display_;
+    HostFace persistenceFace_, loaderOptionsFace_, displayFace_;
 };
 
 } // namespace orvo
