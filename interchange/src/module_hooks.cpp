@@ -1,9 +1,13 @@
-// The FBX module's entry point and its two hooks. Its servers are registered here as they
-// are built; until then the module lists none.
+// The FBX module's entry point and its two hooks.
+#include "loader/fbx_loader.hpp"
+
 #include <zrsdk/this_module.hpp>
 
 ZR_MODULE_ENTRY
 
-void InitializeModule() {}
+void InitializeModule()
+{
+    RegisterLoaderServers();
+}
 
 void CleanupModule() {}
