@@ -178,6 +178,15 @@ ZrResult FbxLoader::LoadObject(ZrLoaderInfoRecord *info, void *destination)
     bindPose.Load(fbxScene);
     LoadNodes();
 
+    // The conversion item's turn also goes into the edit action, where its node's file
+    // rotation (none) was written.
+    if (upAxisConvert) {
+        FbxNode *convert = fbxScene->GetRootNode()->GetChild(0);
+        const auto found = nodeItems.find(convert);
+        if (found != nodeItems.end())
+            WriteEdit(found->second.rotationItem, "rot", FbxDouble3(upAxisRotation[0], upAxisRotation[1], upAxisRotation[2]), 1.0);
+    }
+
     SetRenderResolution();
 
     log.LogDetail("DONE");
