@@ -133,7 +133,6 @@ int32_t FbxLoader::LoadMesh(FbxNode *node, int32_t /*meshIndex*/)
 
     // Normals: the first element only.
     const FbxLayerElementNormal *normals = nullptr;
-    uint32_t normalMap = 0;
     if (mesh->GetElementNormalCount() > 1)
         log.LogWarning("Mesh has more than one normal array:%d, using only the first one", mesh->GetElementNormalCount());
     if (options.loadNormals && mesh->GetElementNormal(0)) {
@@ -145,10 +144,11 @@ int32_t FbxLoader::LoadMesh(FbxNode *node, int32_t /*meshIndex*/)
             normals = mesh->GetElementNormal(0);
             log.LogDetail("   normal count:%d indices:%d mapping:%s reference:%s", normals->GetDirectArray().GetCount(),
                           normals->GetIndexArray().GetCount(), MappingName(*normals), ReferenceName(*normals));
-            normalMap = builder.AddVertexMap(StringToID4("NORM"), "FBX_Normals");
+            builder.AddVertexMap(StringToID4("NORM"), "FBX_Normals");
         }
     }
     ElementReader normalReader;
+    const FbxLayerElementArrayTemplate<FbxVector4> *normalArray = normals ? &normals->GetDirectArray() : nullptr;
     if (normals) {
         normalReader.perPolygonVertex = normals->GetMappingMode() == FbxLayerElement::eByPolygonVertex;
         normalReader.byControlPoint = normals->GetMappingMode() == FbxLayerElement::eByControlPoint;
@@ -162,8 +162,9 @@ int32_t FbxLoader::LoadMesh(FbxNode *node, int32_t /*meshIndex*/)
     FbxStringList uvNames;
     mesh->GetUVSetNames(uvNames);
     const int uvCount = mesh->GetElementUVCount();
-    std::vector<uint32_t> uvMaps;
+    std::vector<std::string> uvNamesUsed;
     std::vector<ElementReader> uvReaders;
+    std::vector<const FbxLayerElementArrayTemplate<FbxVector2> *> uvArrays;
     int unnamed = 0;
     for (int j = 0; j < uvCount; ++j) {
         const FbxLayerElementUV *uv = mesh->GetElementUV(j);
@@ -177,13 +178,15 @@ int32_t FbxLoader::LoadMesh(FbxNode *node, int32_t /*meshIndex*/)
         } else {
             name = uvNames[j];
         }
-        uvMaps.push_back(builder.AddVertexMap(StringToID4("TXUV"), name.c_str()));
+        builder.AddVertexMap(StringToID4("TXUV"), name.c_str());
+        uvNamesUsed.push_back(name);
         ElementReader reader;
         reader.perPolygonVertex = uv->GetMappingMode() == FbxLayerElement::eByPolygonVertex;
         reader.byControlPoint = uv->GetMappingMode() == FbxLayerElement::eByControlPoint;
         reader.indexed = uv->GetIndexArray().GetCount() > 0;
         reader.indices = &uv->GetIndexArray();
         uvReaders.push_back(reader);
+        uvArrays.push_back(&uv->GetDirectArray());
         log.LogDetail("   uvs:%s count:%d indices:%d mapping:%s reference:%s", name.c_str(), uv->GetDirectArray().GetCount(),
                       uv->GetIndexArray().GetCount(), MappingName(*uv), ReferenceName(*uv));
     }
@@ -210,15 +213,45 @@ int32_t FbxLoader::LoadMesh(FbxNode *node, int32_t /*meshIndex*/)
         builder.EndPolygon(false);
     }
 
+    // Per-polygon attributes go through the mesh's own accessors: one polygon selection per
+    // polygon and one write per corner and map.
+    CZrUser_Mesh hostMesh;
+    builder.GetMesh(hostMesh);
+    CZrUser_Point pointAccess(hostMesh);
+    CZrUser_Polygon polygonAccess(hostMesh);
+    CZrUser_MeshMap mapAccess(hostMesh);
+    std::vector<ZrPointID> pointIds(static_cast<size_t>(pointCount));
+    for (int v = 0; v < pointCount; ++v)
+        if (ZR_SUCCEEDED(pointAccess.SelectByIndex(v)))
+            pointIds[static_cast<size_t>(v)] = pointAccess.ID();
+    ZrMapID normalId = 0;
+    if (normals) {
+        mapAccess.SelectByName(StringToID4("NORM"), "FBX_Normals");
+        normalId = mapAccess.ID();
+    }
+    std::vector<ZrMapID> uvIds;
+    std::vector<size_t> uvSets;
+    for (size_t j = 0; j < uvNamesUsed.size(); ++j) {
+        if (ZR_FAILED(mapAccess.SelectByName(StringToID4("TXUV"), uvNamesUsed[j].c_str()))) {
+            log.LogWarning("Failed to get texture vmap:%s...Skipping it ", uvNamesUsed[j].c_str());
+            continue;
+        }
+        uvIds.push_back(mapAccess.ID());
+        uvSets.push_back(j);
+    }
+
+    const bool cornerWrites = normals || !uvSets.empty();
     int counter = 0;
     for (int i = 0; i < polygonCount; ++i) {
         const int start = mesh->GetPolygonVertexIndex(i), size = mesh->GetPolygonSize(i);
         const auto polygon = static_cast<uint32_t>(i);
-        for (int k = 0; k < size; ++k) {
+        if (cornerWrites)
+            polygonAccess.SelectByIndex(i);
+        for (int k = 0; k < size && cornerWrites; ++k) {
             const int point = vertices[start + k];
-            const auto hostPoint = static_cast<uint32_t>(point);
+            const ZrPointID pointId = point >= 0 && point < pointCount ? pointIds[static_cast<size_t>(point)] : 0;
             if (normals) {
-                FbxVector4 n = normals->GetDirectArray().GetAt(normalReader.DirectIndex(counter + k, point));
+                FbxVector4 n = normalArray->GetAt(normalReader.DirectIndex(counter + k, point));
                 if (transformed) {
                     n = normalMatrix.MultR(FbxVector4(n[0], n[1], n[2], 0));
                     const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
@@ -226,20 +259,23 @@ int32_t FbxLoader::LoadMesh(FbxNode *node, int32_t /*meshIndex*/)
                         n = FbxVector4(n[0] / length, n[1] / length, n[2] / length);
                 }
                 const float value[3] = {static_cast<float>(n[0]), static_cast<float>(n[1]), static_cast<float>(n[2])};
-                if (normalReader.perPolygonVertex)
-                    builder.SetPolygonMapValue(normalMap, value, hostPoint, polygon);
-                else
-                    builder.SetPointMapValue(normalMap, value, hostPoint);
+                if (normalReader.perPolygonVertex) {
+                    polygonAccess.SetMapValue(pointId, normalId, value);
+                } else if (ZR_SUCCEEDED(pointAccess.SelectByIndex(point))) {
+                    pointAccess.SetMapValue(normalId, value);
+                }
             }
-            for (size_t j = 0; j < uvMaps.size(); ++j) {
+            for (size_t u = 0; u < uvSets.size(); ++u) {
+                const size_t j = uvSets[u];
                 const ElementReader &reader = uvReaders[j];
-                const FbxVector2 uv =
-                    mesh->GetElementUV(static_cast<int>(j))->GetDirectArray().GetAt(reader.DirectIndex(counter + k, point));
+                const FbxVector2 uv = uvArrays[j]->GetAt(reader.DirectIndex(counter + k, point));
                 const float value[2] = {static_cast<float>(uv[0]), static_cast<float>(uv[1])};
-                if (reader.perPolygonVertex)
-                    builder.SetPolygonMapValue(uvMaps[j], value, hostPoint, polygon);
-                else
-                    builder.SetPointMapValue(uvMaps[j], value, hostPoint);
+                if (reader.perPolygonVertex) {
+                    if (ZR_FAILED(polygonAccess.SetMapValue(pointId, uvIds[u], value)))
+                        log.LogError("Failed to set texture uvmap for polygon:%d vertex:%d", i, point);
+                } else if (ZR_SUCCEEDED(pointAccess.SelectByIndex(point))) {
+                    pointAccess.SetMapValue(uvIds[u], value);
+                }
             }
         }
         if (materials) {
