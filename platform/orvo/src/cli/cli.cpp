@@ -41,6 +41,7 @@ int runCli(int argc, const char *const *argv, const CliEnvironment &env, std::os
         ->allow_extra_args(false);
 
     addModulesVerb(app, session);
+    addCmdVerb(app, session);
     addSceneVerbs(app, session);
 
     try {

@@ -52,6 +52,7 @@ private:
 
 // Each verb adds its subcommand; its callback runs the verb and sets the session's status.
 void addModulesVerb(CLI::App &app, CliSession &session);
+void addCmdVerb(CLI::App &app, CliSession &session);
 void addSceneVerbs(CLI::App &app, CliSession &session);
 
 // After a load: the status lines (verbose), the event log's warnings and errors, their count.
