@@ -286,3 +286,28 @@ TEST_F(LoadOptionsSourceTest, ACorruptFileIsReportedSetAsideAndReplaced)
 }
 
 } // namespace
+
+namespace {
+
+// The module as the host loads it: its loader hands out options objects of its own factory.
+TEST(LoadOptionsFromTheModule, TheLoaderSpawnsOptionsObjectsWithTheDefaults)
+{
+    orvo::Host host;
+    orvo::LoadedModule &module = host.load(ORVO_INTERCHANGE_PATH);
+    void *loader = nullptr;
+    ASSERT_EQ(module.generate("fbx2013", IID_IZrLoader1, &loader), ZR_OK);
+    auto **face = static_cast<vt_IZrLoader1 **>(loader);
+    void *options = nullptr;
+    ASSERT_EQ((*face)->SpawnOptions(face, &options), ZR_OK);
+    void *stream = nullptr;
+    ASSERT_EQ(ZrQueryInterface(options, &IID_IZrStreamIO, &stream), ZR_OK);
+    BlockStream block;
+    auto **streamIO = static_cast<vt_IZrStreamIO **>(stream);
+    EXPECT_EQ((*streamIO)->Write(streamIO, block.Writer()), ZR_OK);
+    EXPECT_EQ(block.values, (std::vector<BlockStream::Value>{int32_t{1}, int32_t{0x19FF}, 1.0}));
+    ZrRelease(stream);
+    ZrRelease(options);
+    ZrRelease(loader);
+}
+
+} // namespace

@@ -58,6 +58,8 @@ public:
     ZrResult Recognize(ZrLoaderInfoRecord *info) override;
     ZrResult LoadObject(ZrLoaderInfoRecord *info, void *destination) override;
     ZrResult Cleanup() override;
+    // A new options object of the module, with the defaults.
+    ZrResult SpawnOptions(void **outOptions) override { return SpawnLoadOptionsIO(outOptions); }
 
     // Stages, called by LoadObject in this order.
     int32_t LoadNodes();
