@@ -140,3 +140,24 @@ TEST(FbxLogMsgFallback, ProblemsGoIntoTheStatusLogWithoutAnEventLog)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FbxLogMsgTest, VersionTextsComeFromTheHostsInformation)
+{
+    auto **info = static_cast<vt_IZrHostInfoService **>(Service(IID_IZrHostInfoService));
+    ASSERT_NE(info, nullptr);
+    const std::string expected = std::string((*info)->ApplicationName(info)) + " " +
+                                 std::to_string((*info)->ApplicationVersion(info)) + " [Build " +
+                                 std::to_string((*info)->ApplicationBuild(info)) + "], " +
+                                 (*info)->HostDetail(info) + " (" + (*info)->HostSubDetail(info) + ")";
+    FbxLogMsg log;
+    EXPECT_EQ(log.GetVersion(), expected);
+    EXPECT_EQ(log.GetVersion(), log.GetVersion());   // kept once built
+    EXPECT_EQ(log.CZrCorvanaLogMessage::GetVersion(),
+              std::to_string((*info)->ApplicationVersion(info)) + "." + std::to_string((*info)->VersionMinor(info)) +
+                  "v" + std::to_string((*info)->VersionRevision(info)));
+    EXPECT_STREQ(log.GetFormat(), "fbx2013");
+}
+
+} // namespace

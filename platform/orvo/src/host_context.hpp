@@ -9,6 +9,7 @@
 #include "services/message_display_service.hpp"
 #include "services/notifier_service.hpp"
 #include "services/deformer_service.hpp"
+#include "services/host_info_service.hpp"
 #include "services/loader_options_service.hpp"
 #include "services/persistence_service.hpp"
 #include "services/scene_service.hpp"
@@ -47,7 +48,8 @@ private:
 
     PersistenceServiceImpl persistence_;
     MessageDisplayServiceImpl display_;
-    HostFace persistenceFace_, displayFace_;
+    HostInfoServiceImpl info_;
+    HostFace persistenceFace_, displayFace_, infoFace_;
 };
 
 } // namespace orvo
