@@ -78,6 +78,9 @@ private:
     void SetRenderResolution();
     void DestroyImportObjects();
     void MakeMaterialNamesUnique();
+    void DrawSkeleton(double size, const fbx::FbxDouble3 &color);
+    void DrawMarker(fbx::FbxMarker *marker, const fbx::FbxDouble3 &color);
+    void LinkTargets(const std::vector<std::pair<fbx::FbxNode *, uint32_t>> &targets);
     uint32_t AddStackItem(NodeItem &nodeItem, const char *type, const char *name, const char *role);
     void SetVector(const char *prefix, const double *xyz, double factor);
     void WriteEdit(int32_t index, const char *prefix, const fbx::FbxDouble3 &xyz, double factor);

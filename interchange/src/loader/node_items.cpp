@@ -47,7 +47,82 @@ int32_t VisibleChannel(const FbxNode *node, double &fbxVisibility, bool &visible
     return visible ? 0 : 2;
 }
 
+void SetColor(CZrSceneBuilder &builder, const FbxDouble3 &color)
+{
+    builder.SetChannelInt("wireOptions", 0);
+    builder.SetChannelInt("fillOptions", 1);
+    builder.SetChannelFloat("fillColor.R", color[0]);
+    builder.SetChannelFloat("fillColor.G", color[1]);
+    builder.SetChannelFloat("fillColor.B", color[2]);
+}
+
 } // namespace
+
+void FbxLoader::DrawSkeleton(double size, const FbxDouble3 &color)
+{
+    builder.SetChannelFloat("size", size);
+    builder.AddPackage("glItemShape");
+    builder.AddPackage("glLinkShape");
+    builder.AddPackage("glDraw");
+    SetColor(builder, color);
+    builder.SetChannelInt("link", 2);
+    builder.SetChannelInt("lsShape", 2);
+    builder.SetChannelInt("drawShape", 1);
+    builder.SetChannelInt("isStyle", 1);
+    builder.SetChannelInt("isShape", 5);
+    builder.SetChannelInt("isSolid", 0);
+    builder.SetChannelInt("isAuto", 0);
+    builder.SetChannelFloat("isRadius", size);
+}
+
+void FbxLoader::DrawMarker(FbxMarker *marker, const FbxDouble3 &color)
+{
+    const double size = PropertyDouble(marker, "Size", 100.0) * 0.0001;
+    builder.SetChannelFloat("size", size);
+    const FbxProperty lookProperty = marker->FindProperty("Look");
+    const int look = lookProperty.IsValid() ? lookProperty.Get<int>() : -1;
+    // Cube, Sphere, Square and Circle have host shapes; other looks draw plain.
+    const int shape = look == 0 ? 0 : look == 3 ? 5 : look == 8 ? 6 : look == 7 ? 7 : -1;
+    if (shape >= 0) {
+        builder.AddPackage("glItemShape");
+        builder.SetChannelInt("drawShape", 1);
+        builder.SetChannelInt("isStyle", 1);
+        builder.SetChannelInt("isShape", shape);
+        builder.SetChannelInt("isAuto", 0);
+        if (look == 3 || look == 7) {
+            builder.SetChannelInt("isSolid", 0);
+            builder.SetChannelFloat("isRadius", size);
+            if (look == 7)
+                builder.SetChannelInt("isAxis", 1);
+        } else {
+            builder.SetChannelInt("isSolid", 1);
+            builder.SetChannelFloat("isSize.X", size);
+            builder.SetChannelFloat("isSize.Y", size);
+            builder.SetChannelFloat("isSize.Z", size);
+        }
+    }
+    builder.AddPackage("glDraw");
+    SetColor(builder, color);
+}
+
+void FbxLoader::LinkTargets(const std::vector<std::pair<FbxNode *, uint32_t>> &targets)
+{
+    for (const auto &[target, looking] : targets) {
+        const auto found = nodeItems.find(target);
+        if (found == nodeItems.end())
+            continue;
+        if (!found->second.item.IsSet()) {
+            log.LogDetail("Failed to find target node:%s", target->GetName());
+            continue;
+        }
+        builder.SelectItem(looking);
+        CZrUser_Item item;
+        builder.GetItem(item);
+        if (item.PackageTest("target") == ZR_NO)
+            builder.AddPackage("target");
+        builder.AddLink("targets", static_cast<uint32_t>(found->second.index));
+    }
+}
 
 void FbxLoader::MakeMaterialNamesUnique()
 {
@@ -87,6 +162,7 @@ int32_t FbxLoader::LoadNodes()
         log.LogDetail("Adding root child:%s", child->GetName());
         pendingNodes.emplace_back(child, -1);
     }
+    std::vector<std::pair<FbxNode *, uint32_t>> targets;
     const float step = nodeCount > 0 ? 100.0f / static_cast<float>(nodeCount) : 0.0f;
     int visited = 0;
     uint32_t reported = 0;
@@ -101,9 +177,13 @@ int32_t FbxLoader::LoadNodes()
         const int32_t index = CreateItemFromNode(node, parentIndex);
         if (index < 0)
             continue;
+        if (FbxNode *target = node->GetTarget())
+            targets.emplace_back(target, static_cast<uint32_t>(index));
         for (int i = node->GetChildCount() - 1; i >= 0; --i)
             pendingNodes.emplace_back(node->GetChild(i), index);
     }
+
+    LinkTargets(targets);
 
     if (upAxisConvert) {
         builder.SelectItem(0);
@@ -174,10 +254,12 @@ int32_t FbxLoader::CreateItemFromNode(FbxNode *node, int32_t parentIndex)
 
     // Locator drawing follows the attribute's class: sizes in the host's units.
     if (attribute) {
+        const FbxProperty colorProperty = attribute->FindProperty("Color");
+        const FbxDouble3 color = colorProperty.IsValid() ? colorProperty.Get<FbxDouble3>() : FbxDouble3(0.8, 0.8, 0.8);
         if (FbxSkeleton *skeleton = attribute->As<FbxSkeleton>())
-            builder.SetChannelFloat("size", PropertyDouble(skeleton, "Size", 100.0) * (1.0 / 6000.0));
+            DrawSkeleton(PropertyDouble(skeleton, "Size", 100.0) * (1.0 / 6000.0), color);
         else if (FbxMarker *marker = attribute->As<FbxMarker>())
-            builder.SetChannelFloat("size", PropertyDouble(marker, "Size", 100.0) * 0.0001);
+            DrawMarker(marker, color);
         else if (FbxNull *null = attribute->As<FbxNull>())
             builder.SetChannelFloat("size", PropertyDouble(null, "Size", 100.0) * (1.0 / 3333.0));
     } else {

@@ -146,7 +146,7 @@ int32_t FbxLoader::LoadTransform(NodeItem &nodeItem, FbxNode *node)
 
     // Post-rotation: lights and cameras look down -Z and -X in the file, the host's down -Z.
     const bool light = node->GetLight() != nullptr, camera = !light && node->GetCamera() != nullptr;
-    bool makePost = hasRpost && !rslo;
+    bool makePost = false;
     FbxVector4 post(0, 0, 0, 0);
     FbxVector4 inverted = QuaternionNormalize(
         QuaternionInverse(EulerToQuaternion(rpost[0] * kDegToRad, rpost[1] * kDegToRad, rpost[2] * kDegToRad)));
@@ -155,11 +155,10 @@ int32_t FbxLoader::LoadTransform(NodeItem &nodeItem, FbxNode *node)
         post = hasRpost && !rslo ? QuaternionToEuler(QuaternionProduct(inverted, turn))
                                  : (light ? FbxVector4(-kHalfPi, 0, 0, 0) : FbxVector4(0, -kHalfPi, 0, 0));
         makePost = true;
-    } else if (hasRpost && !rslo) {
+    } else if (hasRpost) {
+        // With rotation space for limits only the item is still made, with the same inverted
+        // angles in radians as without it: the channel holds radians.
         post = QuaternionToEuler(inverted);
-    } else if (hasRpost && rslo) {
-        // The file's values as they stand, as the host's own importer has always written them.
-        post = FbxVector4(rpost[0], rpost[1], rpost[2], 0);
         makePost = true;
     }
 
