@@ -1,6 +1,7 @@
 // The options record's stream form, where a load takes its options from, and the stored
 // options across two runs of the host.
 #include "block_stream.hpp"
+#include "loaded_scene.hpp"
 #include "module_test_host.hpp"
 
 #include <zrsdk/polymorph.hpp>
@@ -292,8 +293,8 @@ namespace {
 // The module as the host loads it: its loader hands out options objects of its own factory.
 TEST(LoadOptionsFromTheModule, TheLoaderSpawnsOptionsObjectsWithTheDefaults)
 {
-    orvo::Host host;
-    orvo::LoadedModule &module = host.load(ORVO_INTERCHANGE_PATH);
+    // The suite's one host: a second would shut the shared module down when it ends.
+    const orvo::LoadedModule &module = *interchange_test::SharedHost().modules().front();
     void *loader = nullptr;
     ASSERT_EQ(module.generate("fbx2013", IID_IZrLoader1, &loader), ZR_OK);
     auto **face = static_cast<vt_IZrLoader1 **>(loader);

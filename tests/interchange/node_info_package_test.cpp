@@ -1,5 +1,6 @@
 // The item package "fbxio.FbxNodeInfo": its one channel, its instances and its listing.
 #include "fbx_node_info_package.hpp"
+#include "loaded_scene.hpp"
 #include "module_test_host.hpp"
 
 #include <fake_host.hpp>
@@ -82,8 +83,8 @@ TEST(FbxNodeInfoPackage, AttachesInstancesThatKeepTheirItem)
 // The module as the host loads it.
 TEST(FbxNodeInfoPackage, IsListedByTheModuleWithItsTag)
 {
-    orvo::Host host;
-    orvo::LoadedModule &module = host.load(ORVO_INTERCHANGE_PATH);
+    // The suite's one host: a second would shut the shared module down when it ends.
+    const orvo::LoadedModule &module = *interchange_test::SharedHost().modules().front();
     const auto &servers = module.servers();
     auto found = std::find_if(servers.begin(), servers.end(),
                               [](const orvo::ServerInfo &s) { return s.name == "fbxio.FbxNodeInfo"; });
