@@ -27,7 +27,7 @@ fuzz-build: deps
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
 
 demo: build
-	$(BUILD)/bin/orvo modules
+	$(BUILD)/bin/orvo load $(DEMO_FILE)
 
 test: test-main test-asan test-fuzz
 

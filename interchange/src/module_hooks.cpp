@@ -1,9 +1,22 @@
-// The FBX module's entry point and its two hooks. Its servers are registered here as they
-// are built; until then the module lists none.
+// The FBX module's entry point and its two hooks.
+#include "fbx_node_info_package.hpp"
+#include "fbx_persist_options.hpp"
+#include "load_options.hpp"
+#include "loader/fbx_loader.hpp"
+
 #include <zrsdk/this_module.hpp>
 
 ZR_MODULE_ENTRY
 
-void InitializeModule() {}
+void InitializeModule()
+{
+    RegisterLoadOptionsServers();
+    RegisterLoaderServers();
+    RegisterNodeInfoServer();
+}
 
-void CleanupModule() {}
+void CleanupModule()
+{
+    ReleaseLoadPersistOptions();
+    ReleaseLoadOptionsSpawner();
+}

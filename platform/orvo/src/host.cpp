@@ -31,12 +31,15 @@ Host::Host() : services_(std::make_shared<HostServices>())
 }
 
 // Modules go first, while the context they release is still alive; before them, whatever the
-// services hold of theirs.
+// services hold of theirs. The configuration is written last, when nothing changes it any more.
 Host::~Host()
 {
     services_->servers.clear();
     services_->selection.dropModuleTypes();
     services_->loaderOptions.set(nullptr);
+    modules_.clear();
+    std::string problem;
+    services_->config.save(problem);
 }
 
 LoadedModule &Host::load(const std::filesystem::path &file)

@@ -16,8 +16,9 @@ void registerService(IdentifierRegistry &ids)
 
 HostContext::HostContext(std::shared_ptr<HostServices> services)
     : lookup_(services), thread_(services), log_(services), messages_(services), userValues_(services),
-      spawnGate_(services), scene_(services), mesh_(services), deformer_(services), loaderOptions_(services), images_(services), commands_(services), notifiers_(services),
-      selection_(services), values_(services)
+      spawnGate_(services), scene_(services), mesh_(services), deformer_(services), loaderOptions_(services),
+      images_(services), commands_(services), notifiers_(services), selection_(services), values_(services),
+      persistence_(services), display_(services), info_(services)
 {
     // The lookup face comes first: it is the context's identity.
     addFace(IID_IZrServiceLookup, lookupFace_, &ServiceLookupImpl::table, &lookup_);
@@ -35,6 +36,9 @@ HostContext::HostContext(std::shared_ptr<HostServices> services)
     addFace(IID_IZrNotifierService, notifierFace_, &NotifierServiceImpl::table, &notifiers_);
     addFace(IID_IZrSelectionService, selectionFace_, &SelectionServiceImpl::table, &selection_);
     addFace(IID_IZrValueService, valueFace_, &ValueServiceImpl::table, &values_);
+    addFace(IID_IZrPersistenceService, persistenceFace_, &PersistenceServiceImpl::table, &persistence_);
+    addFace(IID_IZrMessageDisplayService, displayFace_, &MessageDisplayServiceImpl::table, &display_);
+    addFace(IID_IZrHostInfoService, infoFace_, &HostInfoServiceImpl::table, &info_);
 
     IdentifierRegistry &ids = services->identifiers;
     // The class of scenes that loaders make and savers write.
@@ -53,6 +57,9 @@ HostContext::HostContext(std::shared_ptr<HostServices> services)
     registerService<vt_IZrNotifierService>(ids);
     registerService<vt_IZrSelectionService>(ids);
     registerService<vt_IZrValueService>(ids);
+    registerService<vt_IZrPersistenceService>(ids);
+    registerService<vt_IZrMessageDisplayService>(ids);
+    registerService<vt_IZrHostInfoService>(ids);
 }
 
 } // namespace orvo

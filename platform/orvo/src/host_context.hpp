@@ -6,10 +6,13 @@
 #include "services/lookup_service.hpp"
 #include "services/log_service.hpp"
 #include "services/message_service.hpp"
+#include "services/message_display_service.hpp"
 #include "services/notifier_service.hpp"
 #include "services/deformer_service.hpp"
+#include "services/host_info_service.hpp"
 #include "services/image_service.hpp"
 #include "services/loader_options_service.hpp"
+#include "services/persistence_service.hpp"
 #include "services/scene_service.hpp"
 #include "services/selection_service.hpp"
 #include "services/thread_service.hpp"
@@ -44,6 +47,11 @@ private:
     HostFace lookupFace_, threadFace_, logFace_, messageFace_, userValueFace_, spawnGateFace_, sceneFace_, meshFace_,
         deformerFace_, loaderOptionsFace_, imageFace_;
     HostFace commandFace_, notifierFace_, selectionFace_, valueFace_;
+
+    PersistenceServiceImpl persistence_;
+    MessageDisplayServiceImpl display_;
+    HostInfoServiceImpl info_;
+    HostFace persistenceFace_, displayFace_, infoFace_;
 };
 
 } // namespace orvo

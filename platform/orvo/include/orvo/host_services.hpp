@@ -8,10 +8,12 @@
 // The host context (host_context.hpp) offers these to modules through the host interfaces.
 #pragma once
 
+#include <orvo/config_store.hpp>
 #include <orvo/identifier_registry.hpp>
 #include <orvo/interface_ref.hpp>
 #include <orvo/log_store.hpp>
 #include <orvo/message_tables.hpp>
+#include <orvo/shown_messages.hpp>
 #include <orvo/selection_store.hpp>
 #include <orvo/server_directory.hpp>
 #include <orvo/user_values.hpp>
@@ -48,6 +50,11 @@ struct HostServices {
     std::atomic<bool> tableLookupAllowed{true};
     // Whether servers built from descriptions make their user objects.
     std::atomic<bool> allowSpawn{true};
+
+    // Kept between runs (config_store.hpp).
+    ConfigStore config;
+    // What modules showed the user through the message display service.
+    ShownMessages shown;
 };
 
 // The base of each service's implementation: the services it works on, shared so that

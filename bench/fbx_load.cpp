@@ -1,0 +1,76 @@
+// A full import of a large mesh into the host scene through the FBX module, against Assimp
+// reading the same file with no post-processing, in the same run. Prints the speed ratio and
+// each side's peak memory.
+//
+//   bench_fbx_load [file.fbx]       (default: the 1M-triangle fixture)
+#include <orvo/host.hpp>
+#include <orvo/host_scene.hpp>
+#include <orvo/scene/scene.hpp>
+#include <orvo/scene_io.hpp>
+
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
+
+#include "measure.hpp"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+bool loadOurs(orvo::Host &host, const char *path)
+{
+    orvo::HostScene scene;
+    orvo::loadScene(host, scene, path, {});
+    return scene.model().items().size() > 1;
+}
+
+bool importAssimp(const char *path)
+{
+    Assimp::Importer importer;
+    const aiScene *scene = importer.ReadFile(path, 0);
+    return scene && scene->mNumMeshes > 0;
+}
+
+int child(const char *mode, const char *path)
+{
+    if (std::strcmp(mode, "assimp") == 0)
+        return importAssimp(path) ? 0 : 1;
+    orvo::Host host;
+    host.load(ORVO_INTERCHANGE_PATH);
+    return loadOurs(host, path) ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "--child") == 0)
+        return child(argv[2], argv[3]);
+
+    const std::string path = argc > 1 ? argv[1] : std::string(ORVO_FIXTURES_DIR) + "/blender/large_mesh_1m_tris.fbx";
+    if (!std::filesystem::exists(path)) {
+        std::printf("fixture missing: %s (skipped)\n", path.c_str());
+        return 0;
+    }
+    orvo::Host host;
+    host.load(ORVO_INTERCHANGE_PATH);
+
+    const long oursKb = peakKilobytes(argv[0], "ours", path.c_str());
+    const long assimpKb = peakKilobytes(argv[0], "assimp", path.c_str());
+    const double ours = bestSeconds([&] { return loadOurs(host, path.c_str()); }, 3);
+    const double assimp = bestSeconds([&] { return importAssimp(path.c_str()); }, 3);
+    if (ours < 0 || assimp < 0 || oursKb < 0 || assimpKb < 0) {
+        std::printf("an import failed\n");
+        return 1;
+    }
+    std::printf("file %.1f MB\n", double(std::filesystem::file_size(path)) / 1e6);
+    std::printf("full import into the host scene: %.3f s, Assimp (no post-processing): %.3f s, speed ratio %.2fx "
+                "(target >= 2)\n",
+                ours, assimp, assimp / ours);
+    std::printf("peak memory: full import %.1f MB, Assimp %.1f MB, ours/Assimp %.2f\n", oursKb / 1e3, assimpKb / 1e3,
+                double(oursKb) / double(assimpKb));
+    return 0;
+}

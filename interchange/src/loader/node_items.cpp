@@ -1,0 +1,281 @@
+// The nodes stage: one host item per FBX node, walked parent before child.
+#include "fbx_loader.hpp"
+
+#include "rotation_math.hpp"
+
+#include <cmath>
+#include <map>
+#include <string>
+
+using namespace fbx;
+
+namespace {
+
+enum class NodeKind { Locator, Mesh, Camera, Light, Skipped };
+
+// The first matching row decides; derived classes match their base.
+NodeKind Classify(const FbxNodeAttribute *attribute, const LoadOptions &options)
+{
+    if (attribute->Is<FbxNull>() || attribute->Is<FbxSkeleton>() || attribute->Is<FbxMarker>() ||
+        attribute->Is<FbxOpticalReference>())
+        return NodeKind::Locator;
+    if (attribute->Is<FbxMesh>())
+        return options.loadGeometry ? NodeKind::Mesh : NodeKind::Skipped;
+    if (attribute->Is<FbxCamera>())
+        return options.loadCameras ? NodeKind::Camera : NodeKind::Skipped;
+    if (attribute->Is<FbxLight>())
+        return options.loadLights ? NodeKind::Light : NodeKind::Skipped;
+    return NodeKind::Skipped;
+}
+
+const char *NameOf(const FbxNode *node) { return node ? node->GetName() : "null"; }
+
+double PropertyDouble(const FbxObject *object, const char *name, double fallback)
+{
+    const FbxProperty p = object->FindProperty(name);
+    return p.IsValid() ? p.Get<double>() : fallback;
+}
+
+// 0 visible, 2 hidden; a visible node under an exactly hidden parent hides when it inherits.
+int32_t VisibleChannel(const FbxNode *node, double &fbxVisibility, bool &visible)
+{
+    fbxVisibility = PropertyDouble(node, "Visibility", 1.0);
+    visible = std::fabs(fbxVisibility - 1.0) < 1e-6;
+    const FbxProperty inherit = node->FindProperty("Visibility Inheritance");
+    if (visible && inherit.IsValid() && inherit.Get<bool>() && node->GetParent())
+        visible = PropertyDouble(node->GetParent(), "Visibility", 1.0) != 0.0;
+    return visible ? 0 : 2;
+}
+
+void SetColor(CZrSceneBuilder &builder, const FbxDouble3 &color)
+{
+    builder.SetChannelInt("wireOptions", 0);
+    builder.SetChannelInt("fillOptions", 1);
+    builder.SetChannelFloat("fillColor.R", color[0]);
+    builder.SetChannelFloat("fillColor.G", color[1]);
+    builder.SetChannelFloat("fillColor.B", color[2]);
+}
+
+} // namespace
+
+void FbxLoader::DrawSkeleton(double size, const FbxDouble3 &color)
+{
+    builder.SetChannelFloat("size", size);
+    builder.AddPackage("glItemShape");
+    builder.AddPackage("glLinkShape");
+    builder.AddPackage("glDraw");
+    SetColor(builder, color);
+    builder.SetChannelInt("link", 2);
+    builder.SetChannelInt("lsShape", 2);
+    builder.SetChannelInt("drawShape", 1);
+    builder.SetChannelInt("isStyle", 1);
+    builder.SetChannelInt("isShape", 5);
+    builder.SetChannelInt("isSolid", 0);
+    builder.SetChannelInt("isAuto", 0);
+    builder.SetChannelFloat("isRadius", size);
+}
+
+void FbxLoader::DrawMarker(FbxMarker *marker, const FbxDouble3 &color)
+{
+    const double size = PropertyDouble(marker, "Size", 100.0) * 0.0001;
+    builder.SetChannelFloat("size", size);
+    const FbxProperty lookProperty = marker->FindProperty("Look");
+    const int look = lookProperty.IsValid() ? lookProperty.Get<int>() : -1;
+    // Cube, Sphere, Square and Circle have host shapes; other looks draw plain.
+    const int shape = look == 0 ? 0 : look == 3 ? 5 : look == 8 ? 6 : look == 7 ? 7 : -1;
+    if (shape >= 0) {
+        builder.AddPackage("glItemShape");
+        builder.SetChannelInt("drawShape", 1);
+        builder.SetChannelInt("isStyle", 1);
+        builder.SetChannelInt("isShape", shape);
+        builder.SetChannelInt("isAuto", 0);
+        if (look == 3 || look == 7) {
+            builder.SetChannelInt("isSolid", 0);
+            builder.SetChannelFloat("isRadius", size);
+            if (look == 7)
+                builder.SetChannelInt("isAxis", 1);
+        } else {
+            builder.SetChannelInt("isSolid", 1);
+            builder.SetChannelFloat("isSize.X", size);
+            builder.SetChannelFloat("isSize.Y", size);
+            builder.SetChannelFloat("isSize.Z", size);
+        }
+    }
+    builder.AddPackage("glDraw");
+    SetColor(builder, color);
+}
+
+void FbxLoader::LinkTargets(const std::vector<std::pair<FbxNode *, uint32_t>> &targets)
+{
+    for (const auto &[target, looking] : targets) {
+        const auto found = nodeItems.find(target);
+        if (found == nodeItems.end())
+            continue;
+        if (!found->second.item.IsSet()) {
+            log.LogDetail("Failed to find target node:%s", target->GetName());
+            continue;
+        }
+        builder.SelectItem(looking);
+        CZrUser_Item item;
+        builder.GetItem(item);
+        if (item.PackageTest("target") == ZR_NO)
+            builder.AddPackage("target");
+        builder.AddLink("targets", static_cast<uint32_t>(found->second.index));
+    }
+}
+
+void FbxLoader::MakeMaterialNamesUnique()
+{
+    std::map<std::string, int> counts;
+    std::vector<std::string> order;
+    const int materials = fbxScene->GetMaterialCount();
+    for (int i = 0; i < materials; ++i) {
+        FbxSurfaceMaterial *material = fbxScene->GetMaterial(i);
+        const char *name = material ? material->GetName() : nullptr;
+        if (!name || !*name)
+            continue;
+        const auto found = counts.find(name);
+        if (found == counts.end()) {
+            counts.emplace(name, 0);
+            order.emplace_back(name);
+            continue;
+        }
+        std::snprintf(nameBuffer.data(), nameBuffer.size(), "%s (%d)", name, found->second + 1);
+        material->SetName(nameBuffer.c_str());
+        ++found->second;
+    }
+    log.LogDetail("Materials:%d polyMatTags:%d", materials, static_cast<int>(counts.size()));
+    for (const std::string &name : order)
+        log.LogDetail("polyTag:%s count:%d", name.c_str(), counts[name] + 1);
+}
+
+int32_t FbxLoader::LoadNodes()
+{
+    const int nodeCount = fbxScene->GetNodeCount();
+    log.LogInfo("Loading nodes");
+    log.LogDetail("   FBX has %d nodes and %d materials", nodeCount, fbxScene->GetMaterialCount());
+    MakeMaterialNamesUnique();
+
+    FbxNode *root = fbxScene->GetRootNode();
+    for (int i = root->GetChildCount() - 1; i >= 0; --i) {
+        FbxNode *child = root->GetChild(i);
+        log.LogDetail("Adding root child:%s", child->GetName());
+        pendingNodes.emplace_back(child, -1);
+    }
+    std::vector<std::pair<FbxNode *, uint32_t>> targets;
+    const float step = nodeCount > 0 ? 100.0f / static_cast<float>(nodeCount) : 0.0f;
+    int visited = 0;
+    uint32_t reported = 0;
+    while (!pendingNodes.empty()) {
+        const auto [node, parentIndex] = pendingNodes.back();
+        pendingNodes.pop_back();
+        const auto position = static_cast<uint32_t>(static_cast<float>(++visited) * step);
+        if (monitor.IsSet() && position > reported) {
+            monitor.Increment(position - reported);
+            reported = position;
+        }
+        const int32_t index = CreateItemFromNode(node, parentIndex);
+        if (index < 0)
+            continue;
+        if (FbxNode *target = node->GetTarget())
+            targets.emplace_back(target, static_cast<uint32_t>(index));
+        for (int i = node->GetChildCount() - 1; i >= 0; --i)
+            pendingNodes.emplace_back(node->GetChild(i), index);
+    }
+
+    LinkTargets(targets);
+
+    if (upAxisConvert) {
+        builder.SelectItem(0);
+        builder.SetChannelInt("visible", 2);
+        builder.SetChannelFloat("size", 0.1);
+        for (double &angle : upAxisRotation)
+            angle *= kDegToRad;
+        builder.SetTransform(1, upAxisRotation);
+    }
+    return 0;
+}
+
+int32_t FbxLoader::CreateItemFromNode(FbxNode *node, int32_t parentIndex)
+{
+    FbxNodeAttribute *attribute = node->GetNodeAttribute();
+    const int attributeCount = node->GetNodeAttributeCount();
+    uint32_t index = 0;
+
+    if (!attribute) {
+        index = builder.AddItem("locator");
+    } else {
+        const NodeKind kind = Classify(attribute, options);
+        if (kind == NodeKind::Skipped) {
+            log.LogInfo("Warning:Skipping node:%s (node type:%s)", node->GetName(), attribute->GetClassId().GetName());
+            return -2;
+        }
+        log.LogDetail("Visiting node:\"%s\" (parent:\"%s\") attribs:%d", node->GetName(), NameOf(node->GetParent()),
+                      attributeCount);
+        for (int i = 0; i < attributeCount; ++i)
+            log.LogDetail("   attr:[%d] \"%s\"", i, node->GetNodeAttributeByIndex(i)->GetClassId().GetName());
+
+        if (kind == NodeKind::Mesh) {
+            FbxMesh *mesh = node->GetMesh();
+            const MeshEntry *shared = nullptr;
+            for (const MeshEntry &entry : meshes)
+                if (entry.node->GetMesh() == mesh)
+                    shared = &entry;
+            if (shared) {
+                const auto source = static_cast<uint32_t>(shared->index);
+                index = builder.AddItem("meshInst");
+                builder.SelectItem(source);
+                builder.AddLink("meshInst", index);
+                builder.SelectItem(index);
+                builder.AddLink("source", source);
+            } else {
+                index = builder.AddMesh(false);
+                MeshEntry entry;
+                entry.node = node;
+                builder.GetMesh(entry.mesh);
+                entry.index = static_cast<int32_t>(index);
+                meshes.push_back(std::move(entry));
+                LoadMesh(node, static_cast<int32_t>(index));
+            }
+        } else if (kind == NodeKind::Camera) {
+            index = builder.AddItem("camera");
+        } else if (kind == NodeKind::Light) {
+            // Lights keep their place in the hierarchy as locators until they have items of their own.
+            index = builder.AddItem("locator");
+        } else {
+            index = builder.AddItem("locator");
+        }
+    }
+
+    builder.SelectItem(index);
+    builder.SetName(node->GetName());
+    if (parentIndex != -1)
+        builder.SetParent(static_cast<uint32_t>(parentIndex));
+
+    // Locator drawing follows the attribute's class: sizes in the host's units.
+    if (attribute) {
+        const FbxProperty colorProperty = attribute->FindProperty("Color");
+        const FbxDouble3 color = colorProperty.IsValid() ? colorProperty.Get<FbxDouble3>() : FbxDouble3(0.8, 0.8, 0.8);
+        if (FbxSkeleton *skeleton = attribute->As<FbxSkeleton>())
+            DrawSkeleton(PropertyDouble(skeleton, "Size", 100.0) * (1.0 / 6000.0), color);
+        else if (FbxMarker *marker = attribute->As<FbxMarker>())
+            DrawMarker(marker, color);
+        else if (FbxNull *null = attribute->As<FbxNull>())
+            builder.SetChannelFloat("size", PropertyDouble(null, "Size", 100.0) * (1.0 / 3333.0));
+    } else {
+        log.LogDetail("!Visiting node:\"%s\" (parent:\"%s\")", node->GetName(), NameOf(node->GetParent()));
+    }
+
+    double fbxVisibility = 1.0;
+    bool visible = true;
+    const int32_t channel = VisibleChannel(node, fbxVisibility, visible);
+    log.LogDetail("   fbxVis:%lf vis:%d orvoVis:%d", fbxVisibility, visible ? 1 : 0, channel);
+    builder.SetChannelInt("visible", channel);
+
+    NodeItem nodeItem;
+    builder.GetItem(nodeItem.item);
+    nodeItem.index = static_cast<int32_t>(index);
+    LoadTransform(nodeItem, node);
+    nodeItems[node] = std::move(nodeItem);
+    return static_cast<int32_t>(index);
+}
