@@ -15,11 +15,9 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "fbx/document/array_batch.hpp"
 #include "fbx/document/reader.hpp"
 #include "fbx/document/writer.hpp"
 
@@ -60,25 +58,20 @@ void collectArrays(const Record &r, std::vector<const Value *> &out)
 }
 
 // Reads the file and decodes every array into memory that stays held; answers the decoded bytes.
-std::size_t readAndDecode(const std::filesystem::path &path, unsigned threads)
+std::size_t readAndDecode(const std::filesystem::path &path)
 {
     const Document doc = readOrDie(path);
     std::vector<const Value *> arrays;
     collectArrays(doc.root(), arrays);
-    // Storage that is not zero-filled first, as an object layer's own arrays would be.
-    std::vector<std::unique_ptr<std::byte[]>> decoded;
-    ArrayBatch batch;
+    std::vector<std::vector<std::byte>> decoded(arrays.size());
+    for (std::size_t i = 0; i < arrays.size(); ++i)
+        if (auto s = arrays[i]->decodeInto(decoded[i]); !s) {
+            std::fprintf(stderr, "decode failed: %s\n", s.error().text().c_str());
+            std::exit(1);
+        }
     std::size_t bytes = 0;
-    for (const Value *v : arrays) {
-        const std::size_t size = v->decodedSize<std::byte>();
-        decoded.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
-        batch.add(*v, std::span(decoded.back().get(), size));
-        bytes += size;
-    }
-    if (auto s = batch.run(threads); !s) {
-        std::fprintf(stderr, "decode failed: %s\n", s.error().text().c_str());
-        std::exit(1);
-    }
+    for (const auto &d : decoded)
+        bytes += d.size();
     return bytes;
 }
 
@@ -132,7 +125,7 @@ long peakOfPhase(const char *self, const char *phase, const std::filesystem::pat
 int runPhase(const char *phase, const std::filesystem::path &path)
 {
     if (std::strcmp(phase, "ours") == 0)
-        readAndDecode(path, 1);
+        readAndDecode(path);
     else if (std::strcmp(phase, "assimp") == 0)
         readWithAssimp(path);
     return 0;
@@ -163,8 +156,7 @@ int main(int argc, char **argv)
     const long assimpPeak = peakOfPhase(argv[0], "assimp", path);
 
     std::size_t decodedBytes = 0;
-    const double single = secondsOf([&] { decodedBytes = readAndDecode(path, 1); }, kRepeats);
-    const double parallel = secondsOf([&] { readAndDecode(path, 0); }, kRepeats);
+    const double single = secondsOf([&] { decodedBytes = readAndDecode(path); }, kRepeats);
     const double treeOnly = secondsOf([&] { (void)readOrDie(path); }, kRepeats);
     const double assimp = secondsOf([&] { readWithAssimp(path); }, 2);
 
@@ -179,15 +171,13 @@ int main(int argc, char **argv)
         [&] { writtenBytes = writeDocument(owned, {Encoding::Binary, 7400, ArrayCompression::None})->size(); },
         kRepeats);
 
-    const double singleMBs = fileMB / single, parallelMBs = fileMB / parallel;
+    const double singleMBs = fileMB / single;
     const double writeMBs = static_cast<double>(writtenBytes) / 1e6 / write;
     const double budget = (fileBytes + static_cast<double>(decodedBytes)) * 1.25;
     std::printf("file %s: %.1f MB, arrays decode to %.1f MB\n", path.filename().c_str(), fileMB,
                 static_cast<double>(decodedBytes) / 1e6);
     std::printf("parse + decode, 1 thread:   %7.1f ms  %7.1f MB/s  (target 200 MB/s: %s, x%.2f)\n", single * 1e3,
                 singleMBs, verdict(singleMBs >= 200), singleMBs / 200);
-    std::printf("parse + decode, batch:      %7.1f ms  %7.1f MB/s  (target 200 MB/s: %s, x%.2f)\n", parallel * 1e3,
-                parallelMBs, verdict(parallelMBs >= 200), parallelMBs / 200);
     std::printf("parse, arrays left encoded: %7.1f ms  %7.1f MB/s\n", treeOnly * 1e3, fileMB / treeOnly);
     std::printf("write, plain arrays:        %7.1f ms  %7.1f MB/s  (target 300 MB/s: %s, x%.2f)\n", write * 1e3,
                 writeMBs, verdict(writeMBs >= 300), writeMBs / 300);

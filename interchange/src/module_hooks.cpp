@@ -1,4 +1,7 @@
 // The FBX module's entry point and its two hooks.
+#include "fbx_node_info_package.hpp"
+#include "fbx_persist_options.hpp"
+#include "load_options.hpp"
 #include "loader/fbx_loader.hpp"
 
 #include <zrsdk/this_module.hpp>
@@ -7,7 +10,13 @@ ZR_MODULE_ENTRY
 
 void InitializeModule()
 {
+    RegisterLoadOptionsServers();
     RegisterLoaderServers();
+    RegisterNodeInfoServer();
 }
 
-void CleanupModule() {}
+void CleanupModule()
+{
+    ReleaseLoadPersistOptions();
+    ReleaseLoadOptionsSpawner();
+}

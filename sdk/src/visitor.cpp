@@ -1,6 +1,8 @@
 #include <zrsdk/global_cache.hpp>
 #include <zrsdk/visitor.hpp>
 
+#include "named_polymorph.hpp"
+
 CZrInst_OneVisitor<CZrGenericVisitor>::CZrInst_OneVisitor(CZrImpl_AbstractVisitor &visitor)
     : m_generic(&visitor)
 {
@@ -51,17 +53,11 @@ void *WrapVisitor(CZrHostVisitor &visitor)
 {
     if (visitor.m_host.IsSet())
         return visitor.m_host.RawPointer();
-    CZrGenericPolymorph *factory = FindNamedPolymorph("__visitor");
-    if (!factory) {
+    auto *factory = FindOrMakeNamedPolymorph<CZrPolymorph<cVisitWrap>>("__visitor", [] {
         auto *made = new CZrPolymorph<cVisitWrap>;
         made->AddFace<CZrImpl_Visitor>();
-        AddNamedPolymorph("__visitor", made);
-        factory = FindNamedPolymorph("__visitor");
-        if (!factory) {
-            delete made;   // no cache to keep it
-            throw ZrResult(ZR_E_FAILED);
-        }
-    }
+        return made;
+    });
     if (!factory->FirstGuid())
         throw ZrResult(ZR_E_FAILED);
     InterfaceObject *spawned = factory->Spawn(nullptr);

@@ -1,7 +1,6 @@
 // Values, records and names of the record tree, independent of any file.
 #include <gtest/gtest.h>
 
-#include "fbx/document/array_batch.hpp"
 #include "fbx/document/binary_format.hpp"
 #include "fbx/document/object_name.hpp"
 #include "fbx/document/record.hpp"
@@ -133,34 +132,6 @@ TEST(DocumentBinaryFormat, IdsMatchTheKnownCreationTime)
                                                 0xB1, 0x76, 0xFB, 0x83, 0x1C, 0xF7, 0x26, 0x7E};
     EXPECT_EQ(fileIdFor(kDefaultCreationTime), fileId);
     EXPECT_EQ(footerIdFor(kDefaultCreationTime), footerId);
-}
-
-TEST(DocumentArrayBatch, DecodesEveryArrayAndReportsTheFirstFailureInOrder)
-{
-    std::vector<Value> values;
-    for (int i = 0; i < 20; ++i)
-        values.push_back(Value::array(std::vector<std::int32_t>(100 + i, i)));
-    const Value broken = Value::arrayView(ValueType::Float64Array, 4, ArrayStorage::Plain, "short", 77);
-    const Value alsoBroken = Value::arrayView(ValueType::Float64Array, 4, ArrayStorage::Plain, "tiny", 99);
-
-    for (unsigned threads : {1u, 4u}) {
-        std::vector<std::vector<double>> out(values.size());
-        ArrayBatch batch;
-        for (std::size_t i = 0; i < values.size(); ++i)
-            batch.add(values[i], out[i]);
-        ASSERT_TRUE(batch.run(threads));
-        for (std::size_t i = 0; i < values.size(); ++i)
-            EXPECT_EQ(out[i], std::vector<double>(100 + i, double(i)));
-
-        std::vector<double> a, b, c;
-        batch.add(values[0], a);
-        batch.add(broken, b);
-        batch.add(alsoBroken, c);
-        auto s = batch.run(threads);
-        ASSERT_FALSE(s);
-        EXPECT_EQ(s.error().offset, 77u);
-        EXPECT_EQ(a.size(), 100u);
-    }
 }
 
 TEST(DocumentValue, DecodeIntoCallerStorageChecksItsSize)

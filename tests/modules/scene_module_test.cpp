@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -305,6 +306,8 @@ const char kExtrasText[] = "zscn 1\n"
                            "dv 0 0 1 0.25 0.5\n"   // agrees with the point: nothing written
                            "dv 0 1 1 0.75 0\n"     // differs: a value for polygon 1
                            "dv 0 2 0 0 1\n"        // no point value yet: the point's value
+                           "item meshInst inst -\n"
+                           "link source 2\n"       // an instance of the mesh
                            "material wood\n"
                            "image tex/wood.png diffColor uv\n"
                            "surface\n"
@@ -359,11 +362,96 @@ TEST_F(SceneModuleTest, TagsHintsTransformsMapsImagesAndSurfaces)
     // The walker: visibility and tags, map values in point order, the surface's positions,
     // and the shader tree with the image's clip.
     const std::string report = Saved(scene, "zscn.report");
-    EXPECT_NE(report.find("locator hidden PICK=hot\n"), std::string::npos) << report;
-    EXPECT_NE(report.find("mesh visible\n  p 0.25 0.5\n  p 1 0\n  p 0 1\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("locator hidden PICK=hot at translation\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("mesh visible edges 3\n  p 0.25 0.5\n  p 1 0\n  p 0 1\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("meshInst visible edges 3 evaluated 3\n  p 0 0 0\n  p 1 0 0\n  p 0 1 0\n"),
+              std::string::npos)
+        << report;
     EXPECT_NE(report.find("triSurf visible\n  p 0 0 5\n  p 1 0 5\n  p 0 1 5\n"), std::string::npos) << report;
     EXPECT_NE(report.find("shader advancedMaterial\nshader imageMap videoStill tex/wood.png\n"), std::string::npos)
         << report;
+}
+
+TEST_F(SceneModuleTest, SceneItemLinksCopiesTransformItemsAndColours)
+{
+    orvo::HostScene scene;
+    Load(scene, Write("links.zscn", "zscn 1\n"
+                                    "scene\n"
+                                    "scene\n"                       // found once, not made twice
+                                    "item locator a -\n"            // 1
+                                    "xitem 2\n"                     // 2: a's translation item
+                                    "link xfrmCore 1\n"             // from the transform item to a
+                                    "derive 1\n"                    // 3: a copy of a
+                                    "material wood\n"
+                                    "rgb diffCol 0.25 0.5 1\n"
+                                    "item locator b -\n"
+                                    "xitemv C 0 2 3 4\n"            // b's scale item, made current
+                                    "itag PICK scaled\n"));
+    orvo::scene::Scene &model = scene.model();
+    EXPECT_EQ(model.itemCount(model.types().lookup("scene")), 1u);
+    EXPECT_EQ(model.itemCount(model.types().lookup("locator")), 3u);   // a, its copy and b
+    Item *a = Named(model, "a");
+    ASSERT_TRUE(a);
+    Item *translation = model.transformItem(*a, orvo::scene::TransformKind::Translation);
+    ASSERT_TRUE(translation);
+    const auto *links = model.itemGraph("xfrmCore");
+    ASSERT_TRUE(links);
+    const auto &fromTranslation = links->sideA(*translation);
+    EXPECT_NE(std::find(fromTranslation.begin(), fromTranslation.end(), a), fromTranslation.end());
+
+    Item *b = Named(model, "b");
+    ASSERT_TRUE(b);
+    Item *scale = model.transformItem(*b, orvo::scene::TransformKind::Scale);
+    ASSERT_TRUE(scale);
+    EXPECT_DOUBLE_EQ(model.channels(Action::Setup).readDouble(*scale, model.channelIndex(*scale, "scl.Z")), 4.0);
+    EXPECT_STREQ(scale->tag(orvo::scene::fourCC("PICK")), "scaled");
+    EXPECT_EQ(b->tag(orvo::scene::fourCC("PICK")), nullptr);
+
+    const std::string report = Saved(scene, "zscn.report");
+    EXPECT_NE(report.find("advancedMaterial visible diffCol 0.25 0.5 1\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("locator visible at translation\n"), std::string::npos) << report;
+
+    // A colour channel the item lacks fails the load with the look-up's code.
+    const std::string failure = LoadFailure("zscn 1\nitem locator a -\nrgb pos 1 2 3\n");
+    EXPECT_NE(failure.find("(0x8"), std::string::npos) << failure;
+}
+
+TEST_F(SceneModuleTest, PackagesClipsPolygonAndEdgeValuesAndKeys)
+{
+    orvo::HostScene scene;
+    Load(scene, Write("more.zscn", "zscn 1\n"
+                                   "item rotation r -\n"
+                                   "hint order yxz\n"
+                                   "key rot.Y 1 0.5\n"
+                                   "item locator l -\n"
+                                   "package glDraw\n"
+                                   "clip maps/a.png\n"
+                                   "item mesh m -\n"
+                                   "p 0 0 0\np 1 0 0\np 0 1 0\n"
+                                   "f FACE 0 1 2\n"
+                                   "vmap TXUV uv\n"
+                                   "vmap WGHT w\n"
+                                   "poly 0 1 0 0.5 0.5\n"
+                                   "selmap TXUV -\n"    // the first UV map
+                                   "edge 0 1 0.125 0.25\n"));
+    orvo::scene::Scene &model = scene.model();
+    Item *r = Named(model, "r");
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(model.channels(Action::Edit).isAnimated(*r, model.channelIndex(*r, "rot.Y")));
+    EXPECT_TRUE(Named(model, "l")->hasPackage("glDraw"));
+    EXPECT_EQ(model.itemCount(model.types().lookup("videoStill")), 1u);
+
+    const auto &mesh = MeshOf(model, *Named(model, "m"));
+    const auto &uv = mesh.map(0);
+    uint32_t corner = 0;
+    ASSERT_TRUE(mesh.findCorner(0, 1, corner));
+    ASSERT_TRUE(uv.corner(corner));
+    EXPECT_FLOAT_EQ(uv.corner(corner)[1], 0.5f);
+    ASSERT_TRUE(uv.edge(0, 1) || uv.edge(1, 0));
+    EXPECT_FLOAT_EQ((uv.edge(0, 1) ? uv.edge(0, 1) : uv.edge(1, 0))[1], 0.25f);
+    EXPECT_EQ(mesh.map(1).edgeValueCount(), 0u);
+
+    EXPECT_NE(Saved(scene, "zscn.report").find("rotation visible order yxz\n"), std::string::npos);
 }
 
 TEST_F(SceneModuleTest, DamagedBinaryFilesFailCleanly)

@@ -1,5 +1,5 @@
 // The orvo command, run in-process with a chosen plug-in folder and module path.
-#include <orvo/cli.hpp>
+#include "cli_run.hpp"
 
 #include <gtest/gtest.h>
 

@@ -16,6 +16,16 @@ namespace {
 using orvo::InterfaceRef;
 using orvo::scene::fourCC;
 
+// A module object that counts its references.
+struct CountedObject {
+    const vt_IZrUnknown *table = &kTable;
+    int refs = 1;
+    static ZrResult QueryInterface(vt_IZrUnknown **, const ZrGuid *, void **) { return ZR_E_NOINTERFACE; }
+    static int32_t AddRef(vt_IZrUnknown **self) { return ++reinterpret_cast<CountedObject *>(self)->refs; }
+    static int32_t Release(vt_IZrUnknown **self) { return --reinterpret_cast<CountedObject *>(self)->refs; }
+    static constexpr vt_IZrUnknown kTable{&QueryInterface, &AddRef, &Release};
+};
+
 class SceneServicesTest : public ::testing::Test {
 protected:
     void TearDown() override
@@ -139,6 +149,18 @@ TEST_F(SceneServicesTest, NewMeshesFillTriangleGroupsOneSurfacePerMaterial)
     EXPECT_STREQ(material, "wood");
     void *third = nullptr;
     EXPECT_EQ(CALL(IZrTriangleGroup, group, GetSurface, 2, &third), ZR_E_OUTOFRANGE);
+
+    // Refilling the group from an empty mesh leaves the surface handed out as it was.
+    const float *positions = CALL(IZrTriangleSurface, surface, VertexMapData, 0);
+    void *empty = nullptr;
+    CALL(IZrMeshService, meshes.get(), NewMesh, &empty);
+    InterfaceRef emptyRef = InterfaceRef::adopt(empty);
+    ASSERT_EQ(CALL(IZrMeshService, meshes.get(), MeshToTriangleGroup, group, empty), ZR_OK);
+    EXPECT_EQ(CALL(IZrTriangleGroup, group, GetSurface, 0, &third), ZR_E_OUTOFRANGE);
+    CALL(IZrTriangleSurface, surface, GetSize, &pointCount, &triangleCount);
+    EXPECT_EQ(triangleCount, 2);
+    EXPECT_EQ(CALL(IZrTriangleSurface, surface, VertexMapData, 0), positions);
+    EXPECT_FLOAT_EQ(positions[3], 1.0f);
 }
 
 TEST_F(SceneServicesTest, ValuesConvertAndHintsTranslate)
@@ -228,6 +250,79 @@ TEST_F(SceneServicesTest, ReplicasSitOnTheSourcesPointsDuringTheVisit)
 
     InterfaceRef notReplicator = InterfaceRef::adopt(scene_->itemInterface(source));
     EXPECT_EQ(CALL(IZrSceneService, types.get(), ReplicatorEnumerator, notReplicator.get(), &made), ZR_E_INVALID);
+}
+
+TEST_F(SceneServicesTest, DeformGroupsAnswerTheirMeshesMembersAndWeights)
+{
+    using namespace orvo::scene;
+    Scene &model = scene_->model();
+    Item &bone = model.addItem("locator"), &influence = model.addItem("genInfluence"), &mesh = model.addItem("mesh"),
+         &group = model.addItem("deformGroup");
+    model.channels(Action::Setup).writeString(influence, model.channelIndex(influence, "name"), "__item_bone");
+    model.itemGraph("deformers")->addLink(bone, influence);
+    model.itemGraph("deformers")->addLink(influence, mesh);
+    model.itemGraph("deformTree")->addLink(influence, group);
+    auto &geometry = dynamic_cast<Mesh &>(model.channels(Action::Setup).object(mesh, model.channelIndex(mesh, "mesh")));
+    geometry.addPoint({0, 0, 0});
+    geometry.addPoint({1, 0, 0});
+    const float half = 0.5f;
+    geometry.addMap(kMapWeight, "__item_bone").setPoint(1, &half);
+
+    InterfaceRef deformers = service(IID_IZrDeformerService);
+    ASSERT_TRUE(deformers);
+    InterfaceRef groupRef = InterfaceRef::adopt(scene_->itemInterface(group));
+    InterfaceRef meshRef = InterfaceRef::adopt(scene_->itemInterface(mesh));
+    InterfaceRef boneRef = InterfaceRef::adopt(scene_->itemInterface(bone));
+    InterfaceRef influenceRef = InterfaceRef::adopt(scene_->itemInterface(influence));
+    EXPECT_EQ(CALL(IZrDeformerService, deformers.get(), DeformerCount, groupRef.get()), 1);
+    void *deformed = nullptr, *locator = nullptr, *made = nullptr;
+    ASSERT_EQ(CALL(IZrDeformerService, deformers.get(), DeformerByIndex, groupRef.get(), 0, &deformed), ZR_OK);
+    EXPECT_EQ(deformed, meshRef.get());
+    ZrRelease(deformed);
+    ASSERT_EQ(CALL(IZrDeformerService, deformers.get(), InfluenceLocator, influenceRef.get(), &locator), ZR_YES);
+    EXPECT_EQ(locator, boneRef.get());
+    ZrRelease(locator);
+    EXPECT_EQ(CALL(IZrDeformerService, deformers.get(), InfluenceLocator, meshRef.get(), &locator), ZR_NO);
+
+    ASSERT_EQ(CALL(IZrDeformerService, deformers.get(), GroupDeformer, groupRef.get(), nullptr, &made), ZR_OK);
+    InterfaceRef groupDeformer = InterfaceRef::adopt(made);
+    EXPECT_EQ(CALL(IZrGroupDeformer, made, ItemCount), 1);
+    int32_t members[2] = {-1, -1}, count = 0;
+    float weights[2] = {};
+    ASSERT_EQ(CALL(IZrGroupDeformer, made, PointWeights, 0, ZrPointID{2}, members, weights, &count, 2), ZR_OK);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(members[0], 0);
+    EXPECT_FLOAT_EQ(weights[0], 0.5f);
+    ASSERT_EQ(CALL(IZrGroupDeformer, made, PointWeights, 0, ZrPointID{1}, members, weights, &count, 2), ZR_OK);
+    EXPECT_EQ(count, 0) << "the first point has no weight";
+    EXPECT_EQ(CALL(IZrGroupDeformer, made, PointWeights, 0, ZrPointID{2}, members, weights, &count, 0),
+              ZR_E_SHORTBUFFER);
+    EXPECT_EQ(CALL(IZrGroupDeformer, made, PointWeights, 1, ZrPointID{2}, members, weights, &count, 2),
+              ZR_E_OUTOFRANGE);
+}
+
+TEST_F(SceneServicesTest, LoaderOptionsAreHeldUntilReplacedAndGoWithTheHost)
+{
+    CountedObject first, second;
+    {
+        InterfaceRef options = service(IID_IZrLoaderOptionsService);
+        ASSERT_TRUE(options);
+        void *held = &first;
+        EXPECT_EQ(CALL(IZrLoaderOptionsService, options.get(), GetOptions, &held), ZR_E_NOTFOUND);
+        EXPECT_EQ(held, nullptr);
+        CALL(IZrLoaderOptionsService, options.get(), SetOptions, &first);
+        EXPECT_EQ(first.refs, 2) << "the host keeps its own reference";
+        for (int load = 0; load < 2; ++load) {
+            ASSERT_EQ(CALL(IZrLoaderOptionsService, options.get(), GetOptions, &held), ZR_OK);
+            EXPECT_EQ(held, &first);
+        }
+        EXPECT_EQ(first.refs, 2) << "handed out without a reference";
+        CALL(IZrLoaderOptionsService, options.get(), SetOptions, &second);
+        EXPECT_EQ(first.refs, 1);
+        EXPECT_EQ(second.refs, 2);
+    }
+    host_.reset();
+    EXPECT_EQ(second.refs, 1);
 }
 
 } // namespace

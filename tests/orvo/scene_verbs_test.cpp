@@ -52,9 +52,9 @@ protected:
         return path.string();
     }
 
-    CommandRun run(std::vector<std::string> args)
+    CommandRun run(std::vector<std::string> args, const char *module = ORVO_TEST_SCENE_IO_LIB)
     {
-        args.insert(args.end(), {"--module", ORVO_TEST_SCENE_IO_LIB});
+        args.insert(args.end(), {"--module", module});
         return runOrvo(std::move(args));
     }
 
@@ -130,6 +130,15 @@ TEST_F(SceneVerbsTest, DumpWritesTheSceneAsTextOrJson)
     EXPECT_EQ(dump["items"][1]["channels"]["mesh"]["mesh"]["points"], 3);
 
     EXPECT_EQ(run({"dump", file("bad.otst", "nothing")}).status, 1);
+
+    // A package of a module is set up from its server when a loader first adds it.
+    const CommandRun packaged =
+        run({"dump", "--json", file("pkg.otst", "ORVOTEST\nlocator A\npackage orvotest.info\nlocator B\n"
+                                                "package orvotest.info\npackage nosuch.package\n")});
+    ASSERT_EQ(packaged.status, 0) << packaged.err;
+    const auto items = nlohmann::json::parse(packaged.out)["items"];
+    for (const auto &item : items)
+        EXPECT_EQ(item["packages"], nlohmann::json::array({"orvotest.info"})) << item.dump();
 }
 
 TEST_F(SceneVerbsTest, SaveWritesThroughTheSaverOfTheExtensionOrTheNamedOne)
@@ -148,11 +157,18 @@ TEST_F(SceneVerbsTest, SaveWritesThroughTheSaverOfTheExtensionOrTheNamedOne)
     EXPECT_NE(unknown.err.find("no saver writes .xyz"), std::string::npos) << unknown.err;
     EXPECT_EQ(run({"save", in, (dir_ / "named.xyz").string(), "--saver", "orvotest"}).status, 0);
     EXPECT_EQ(run({"save", in, (dir_ / "x.otst").string(), "--saver", "nosuch"}).status, 1);
+
+    // A file the saver writes beside its output follows the output's name.
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    const std::string withSidecar = file("in.otst", "ORVOTEST\nlocator sidecar\n");
+    ASSERT_EQ(run({"save", withSidecar, out}).status, 0);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"in.otst", "out.otst", "out.otst.xml"}));
 }
 
 TEST_F(SceneVerbsTest, AFailedSaveLeavesNoPartialFileAndKeepsTheOldOutput)
 {
-    const std::string in = file("in.otst", "ORVOTEST\nlocator Root\nlocator unsaveable\n");
+    const std::string in = file("in.otst", "ORVOTEST\nlocator sidecar\nlocator unsaveable\n");
     const std::string out = file("out.otst", "previous\n");
     const CommandRun failed = run({"save", in, out});
     EXPECT_EQ(failed.status, 1);
@@ -166,6 +182,46 @@ TEST_F(SceneVerbsTest, AFailedSaveLeavesNoPartialFileAndKeepsTheOldOutput)
     // Nothing is written when the load fails.
     EXPECT_EQ(run({"save", file("bad.otst", "nothing"), (dir_ / "never.otst").string()}).status, 1);
     EXPECT_FALSE(fs::exists(dir_ / "never.otst"));
+}
+
+TEST_F(SceneVerbsTest, ModulesOnTheLibraryBasesRoundTripThroughTheVerbs)
+{
+    const std::string in = file("in.zscn", "zscn 1\n"
+                                           "item locator Root -\n"
+                                           "item mesh Box 0\n"
+                                           "p 0 0 0\np 1 0 0\np 1 1 0\np 0 1 0\n"
+                                           "f FACE 0 1 2 3\n"
+                                           "tag 0 MATR wood\n"
+                                           "material wood\n");
+    const auto body = [](const std::string &dump) { return dump.substr(dump.find('\n')); };
+    const CommandRun loaded = run({"dump", in}, ORVO_SCENEMOD_LIB);
+    ASSERT_EQ(loaded.status, 0) << loaded.err;
+    EXPECT_NE(loaded.out.find("item2 mesh \"Box\" parent item1"), std::string::npos) << loaded.out;
+
+    for (const char *out : {"out.zscn", "out.zscb"}) {
+        const std::string path = (dir_ / out).string();
+        const CommandRun saved = run({"save", in, path}, ORVO_SCENEMOD_LIB);
+        ASSERT_EQ(saved.status, 0) << out << saved.err;
+        const CommandRun again = run({"dump", path}, ORVO_SCENEMOD_LIB);
+        ASSERT_EQ(again.status, 0) << out << again.err;
+        if (std::string(out) == "out.zscn")
+            EXPECT_EQ(body(again.out), body(loaded.out)) << "the text format keeps everything";
+        else
+            EXPECT_NE(again.out.find("4 points, 1 polygons"), std::string::npos) << again.out;
+    }
+}
+
+TEST_F(SceneVerbsTest, AModulePackageBringsTheChannelsItsServerSetsUp)
+{
+    orvo::Host host;
+    host.load(ORVO_TEST_SCENE_IO_LIB);
+    orvo::HostScene scene;
+    orvo::loadScene(host, scene, file("pkg.otst", "ORVOTEST\nlocator A\npackage orvotest.info\n"), {});
+    const orvo::scene::Item &item = *scene.model().items().at(0);
+    std::uint32_t channel = 0;
+    ASSERT_TRUE(item.findChannel("infoKind", channel));
+    EXPECT_EQ(scene.model().channels(orvo::scene::Action::Setup).readInt(item, channel), 7);
+    EXPECT_EQ(item.channel(channel).package, "orvotest.info");
 }
 
 TEST_F(SceneVerbsTest, TheMonitorCountsTheSaversStepsAndEveryHostObjectGoes)

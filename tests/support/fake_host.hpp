@@ -190,6 +190,11 @@ public:
                 Of<Message>(self)->number = number;
                 return ZR_OK;
             };
+            t.Code = [](vt_IZrMessage **self) -> ZrResult { return Of<Message>(self)->code; };
+            t.SetCode = [](vt_IZrMessage **self, ZrResult code) {
+                Of<Message>(self)->code = code;
+                return ZR_OK;
+            };
             return t;
         }();
         AddFace(IID_IZrMessage, &table);
@@ -197,6 +202,7 @@ public:
     }
     std::string table;
     int32_t number = 0;
+    ZrResult code = 0;
 };
 
 class UserValue : public Object {

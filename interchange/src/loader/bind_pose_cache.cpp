@@ -1,6 +1,6 @@
 #include "bind_pose_cache.hpp"
 
-#include "fbx_log.hpp"
+#include "../fbx_log_msg.hpp"
 #include "rotation_math.hpp"
 
 #include <cstring>

@@ -9,8 +9,8 @@
 #pragma once
 
 #include "bind_pose_cache.hpp"
-#include "fbx_log.hpp"
-#include "load_options_defaults.hpp"
+#include "../fbx_log_msg.hpp"
+#include "../load_options.hpp"
 
 #include <zrsdk/impl_bases.hpp>
 #include <zrsdk/scene_builder.hpp>

@@ -138,6 +138,7 @@ ZrResult FbxLoader::LoadObject(ZrLoaderInfoRecord *info, void *destination)
     log.LogInfo("Loading scene:%s", fileName.c_str());
 
     options = LoadOptions{};
+    GetLoadOptions(options);
     log.LogDetail("Load");
     log.LogDetail("   Geometry:%s", Flag(options.loadGeometry));
     log.LogDetail("   Normals:%s", Flag(options.loadNormals));

@@ -1,6 +1,7 @@
 #include <orvo/host.hpp>
 
 #include "host_context.hpp"
+#include "selection/module_selection_types.hpp"
 
 namespace orvo {
 namespace {
@@ -19,8 +20,17 @@ Host::Host() : services_(std::make_shared<HostServices>())
     context_ = InterfaceRef::adopt((new HostContext(services_))->primaryInterface());
 }
 
-// Modules go first, while the context they release is still alive.
-Host::~Host() = default;
+// Modules go first, while the context they release is still alive; before them, whatever the
+// services hold of theirs. The configuration is written last, when nothing changes it any more.
+Host::~Host()
+{
+    services_->servers.clear();
+    services_->selection.dropModuleTypes();
+    services_->loaderOptions.set(nullptr);
+    modules_.clear();
+    std::string problem;
+    services_->config.save(problem);
+}
 
 LoadedModule &Host::load(const std::filesystem::path &file)
 {
@@ -30,7 +40,10 @@ LoadedModule &Host::load(const std::filesystem::path &file)
         if (identity(module->file()) == id)
             throw ModuleLoadError(file, "it is loaded already as " + module->file().string());
     modules_.push_back(std::make_unique<LoadedModule>(file, context_.get()));
-    return *modules_.back();
+    LoadedModule &module = *modules_.back();
+    services_->servers.add(module);
+    addModuleSelectionTypes(*services_, module);
+    return module;
 }
 
 } // namespace orvo

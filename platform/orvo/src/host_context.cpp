@@ -16,7 +16,8 @@ void registerService(IdentifierRegistry &ids)
 
 HostContext::HostContext(std::shared_ptr<HostServices> services)
     : lookup_(services), thread_(services), log_(services), messages_(services), userValues_(services),
-      spawnGate_(services), scene_(services), mesh_(services), value_(services)
+      spawnGate_(services), scene_(services), mesh_(services), deformer_(services), loaderOptions_(services), commands_(services), notifiers_(services),
+      selection_(services), values_(services), persistence_(services), display_(services)
 {
     // The lookup face comes first: it is the context's identity.
     addFace(IID_IZrServiceLookup, lookupFace_, &ServiceLookupImpl::table, &lookup_);
@@ -27,7 +28,14 @@ HostContext::HostContext(std::shared_ptr<HostServices> services)
     addFace(IID_IZrSpawnGateService, spawnGateFace_, &SpawnGateImpl::table, &spawnGate_);
     addFace(IID_IZrSceneService, sceneFace_, &SceneServiceImpl::table, &scene_);
     addFace(IID_IZrMeshService, meshFace_, &MeshServiceImpl::table, &mesh_);
-    addFace(IID_IZrValueService, valueFace_, &ValueServiceImpl::table, &value_);
+    addFace(IID_IZrDeformerService, deformerFace_, &DeformerServiceImpl::table, &deformer_);
+    addFace(IID_IZrLoaderOptionsService, loaderOptionsFace_, &LoaderOptionsServiceImpl::table, &loaderOptions_);
+    addFace(IID_IZrCommandService, commandFace_, &CommandServiceImpl::table, &commands_);
+    addFace(IID_IZrNotifierService, notifierFace_, &NotifierServiceImpl::table, &notifiers_);
+    addFace(IID_IZrSelectionService, selectionFace_, &SelectionServiceImpl::table, &selection_);
+    addFace(IID_IZrValueService, valueFace_, &ValueServiceImpl::table, &values_);
+    addFace(IID_IZrPersistenceService, persistenceFace_, &PersistenceServiceImpl::table, &persistence_);
+    addFace(IID_IZrMessageDisplayService, displayFace_, &MessageDisplayServiceImpl::table, &display_);
 
     IdentifierRegistry &ids = services->identifiers;
     // The class of scenes that loaders make and savers write.
@@ -39,7 +47,14 @@ HostContext::HostContext(std::shared_ptr<HostServices> services)
     registerService<vt_IZrSpawnGateService>(ids);
     registerService<vt_IZrSceneService>(ids);
     registerService<vt_IZrMeshService>(ids);
+    registerService<vt_IZrDeformerService>(ids);
+    registerService<vt_IZrLoaderOptionsService>(ids);
+    registerService<vt_IZrCommandService>(ids);
+    registerService<vt_IZrNotifierService>(ids);
+    registerService<vt_IZrSelectionService>(ids);
     registerService<vt_IZrValueService>(ids);
+    registerService<vt_IZrPersistenceService>(ids);
+    registerService<vt_IZrMessageDisplayService>(ids);
 }
 
 } // namespace orvo

@@ -52,6 +52,7 @@ public:
     // Ends the line unless nothing was written on it; force writes an empty line too.
     virtual void EndLine(bool force = false);
     virtual void WriteInt(int32_t value, bool separate = true);
+    // The same 32 bits as WriteInt writes, so a value read back as a signed integer matches.
     virtual void WriteInt2(uint32_t value, bool separate = true);
     virtual void WriteFloat(double value, bool separate = true);
     virtual void WriteToken(const char *text, bool separate = true);

@@ -155,7 +155,14 @@ public:
             DeleteObject(object);
         }
     }
-    void *NewObject() override { return new T(); }
+    // Classes made around a record (metagen polymorphs) have no default constructor.
+    void *NewObject() override
+    {
+        if constexpr (std::is_default_constructible_v<T>)
+            return new T();
+        else
+            throw ZrResult(ZR_E_NOTIMPL);
+    }
     void DeleteObject(void *object) override { delete static_cast<T *>(object); }
     void OnSpawn(void *object, InterfaceObject *spawned) override
     {

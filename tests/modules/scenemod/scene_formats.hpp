@@ -18,6 +18,16 @@
 //   pv <map> <point> <values>...             a point's value in a map
 //   dv <map> <point> <polygon> <values>...   a polygon's value where it differs
 //   image <file> <effect> <uv map or ->      an image map under the last material
+//   scene | select <index> | derive <index>  the scene item, an item, a copy made current
+//   link <graph> <index>                     a link from the current item
+//   xitem <kind>                             a transform item of the current locator
+//   xitemv <A-D> <kind> <x> <y> <z>          the same with its vector, by each of the four forms
+//   rgb <channel> <r> <g> <b>                a colour channel
+//   package <name> | clip <file>             a package of the current item; an image clip
+//   selmap <type> <name or ->                selects a map for edge values
+//   poly <map> <point> <polygon> <values>... a polygon's value
+//   edge <point a> <point b> <values>...     an edge's value in the selected map
+//   key <channel> <time> <value>             a key in the channel's envelope
 //   surface, then points and polygons, then tosurface: a triangle surface
 // Names and texts holding blanks are quoted, with \" for a quote.
 //

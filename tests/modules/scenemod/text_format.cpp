@@ -203,6 +203,96 @@ private:
             b.AddImageMap(a.c_str(), c.c_str(), uv == "-" ? nullptr : uv.c_str());
             return true;
         }
+        if (verb == "scene") {
+            b.SelectItem(b.SceneItem());
+            return true;
+        }
+        if (verb == "link") {
+            uint32_t to = 0;
+            if (!m_parser.ReadText(a) || !m_parser.ReadUnsigned(to))
+                return false;
+            b.AddLink(a.c_str(), to);
+            return true;
+        }
+        if (verb == "derive" || verb == "select") {
+            uint32_t index = 0;
+            if (!m_parser.ReadUnsigned(index))
+                return false;
+            if (verb == "derive")
+                b.AddDerivedItem(index);
+            else
+                b.SelectItem(index);
+            return true;
+        }
+        if (verb == "xitem") {
+            int32_t kind = 0;
+            if (!m_parser.ReadInt(kind))
+                return false;
+            b.AddTransformItem(kind);
+            return true;
+        }
+        if (verb == "xitemv") {
+            int32_t kind = 0;
+            double v[3];
+            if (!m_parser.ReadText(a) || !m_parser.ReadInt(kind) || !m_parser.ReadDouble(v[0]) ||
+                !m_parser.ReadDouble(v[1]) || !m_parser.ReadDouble(v[2]))
+                return false;
+            using Add = uint32_t (CZrSceneBuilder::*)(int32_t, const double *, void *);
+            const Add forms[] = {&CZrSceneBuilder::AddTransformItemA, &CZrSceneBuilder::AddTransformItemB,
+                                 &CZrSceneBuilder::AddTransformItemC, &CZrSceneBuilder::AddTransformItemD};
+            if (a.size() != 1 || a[0] < 'A' || a[0] > 'D')
+                return false;
+            (b.*forms[a[0] - 'A'])(kind, v, nullptr);
+            return true;
+        }
+        if (verb == "rgb") {
+            double rgb[3];
+            if (!m_parser.ReadText(a) || !m_parser.ReadDouble(rgb[0]) || !m_parser.ReadDouble(rgb[1]) ||
+                !m_parser.ReadDouble(rgb[2]))
+                return false;
+            b.SetChannelRGB(a.c_str(), rgb);
+            return true;
+        }
+        if (verb == "package" || verb == "clip") {
+            if (!m_parser.ReadText(a))
+                return false;
+            if (verb == "package")
+                b.AddPackage(a.c_str());
+            else
+                b.AddClip(a.c_str());
+            return true;
+        }
+        if (verb == "selmap") {
+            if (!m_parser.ReadText(a) || !m_parser.ReadText(c))
+                return false;
+            return b.SelectMap(StringToID4(a.c_str()), c == "-" ? nullptr : c.c_str());
+        }
+        if (verb == "poly" || verb == "edge") {
+            uint32_t first = 0, second = 0, third = 0;
+            if (!m_parser.ReadUnsigned(first) || !m_parser.ReadUnsigned(second) ||
+                (verb == "poly" && !m_parser.ReadUnsigned(third)))
+                return false;
+            float values[4] = {};
+            for (float &v : values)
+                if (!m_parser.ReadFloat(v))
+                    break;
+            if (verb == "poly")
+                b.SetPolygonMapValue(first, values, second, third);
+            else
+                b.SetEdgeMapValue(values, first, second);
+            return true;
+        }
+        if (verb == "key") {
+            double time = 0, value = 0;
+            if (!m_parser.ReadText(a) || !m_parser.ReadDouble(time) || !m_parser.ReadDouble(value))
+                return false;
+            CZrUser_Envelope envelope;
+            b.GetEnvelope(a.c_str(), envelope);
+            CZrUser_Keyframe keys;
+            void *raw = nullptr;
+            return ZR_SUCCEEDED(envelope.Enumerator(&raw)) && keys.TakeFrom(raw) &&
+                   ZR_SUCCEEDED(keys.AddKey(time, value));
+        }
         if (verb == "surface") {
             b.AddMesh(true);
             return true;
@@ -337,9 +427,32 @@ public:
                 const char *text = ItemTagByIndex(i, &type);
                 WriteTokenString(ID4ToString(type) + "=" + (text ? text : ""));
             }
+            if (type == "advancedMaterial") {
+                double rgb[3];
+                ChannelRGB("diffCol", rgb);
+                WriteToken("diffCol");
+                for (double v : rgb)
+                    WriteFloat(v);
+            }
+            if (type == "mesh" || type == "meshInst") {
+                WriteToken("edges");
+                WriteInt(EdgeCount());
+            }
+            if (type == "meshInst" && EvaluateMesh(0.0)) {
+                WriteToken("evaluated");
+                WriteInt(PointCount());
+            }
+            if (type == "rotation") {
+                char order[16];
+                ChannelIntText("order", order, sizeof order);
+                WriteToken("order");
+                WriteToken(order);
+            }
+            if (HasTransformItem(2) && SelectTransformItem(2))
+                WriteTokenString(std::string("at ") + Text(ItemTypeName()));
             EndLine();
             m_uv = type == "mesh" && SelectMap(StringToID4("TXUV"), nullptr);
-            if (m_uv || type == "triSurf")
+            if (m_uv || type == "triSurf" || type == "meshInst")
                 EnumPoints();
         }
         // Masks with a tag are listed only for that tag.

@@ -4,11 +4,13 @@
 //   ORVOTEST            (ORVOBASE: the same, for the scene-loader base's interface)
 //   locator NAME
 //   mesh NAME           a triangle in a mesh item
+//   package NAME        adds a package to the last item ("orvotest.info" is this module's,
+//                       with one integer channel "infoKind" of default 7)
 //   fail                LoadObject fails here, after building what came before
 //
 // The saver ("saver.dosType" "otst") writes the items back as locator and mesh lines, steps the
-// monitor once per item, and fails after writing part of the file when an item is named
-// "unsaveable". orvoTestCalls() answers the loader calls the host made, in order.
+// monitor once per item, writes "<file>.xml" beside the file when an item is named "sidecar",
+// and fails after writing part of the file (and the sidecar) when an item is named "unsaveable". orvoTestCalls() answers the loader calls the host made, in order.
 #include <orvo_abi/orvo_abi.h>
 
 #include <cstdio>
@@ -130,22 +132,47 @@ void addTriangle(void *scene, void *item)
 
 ZrResult build(const char *file, void *scene)
 {
+    void *last = nullptr;
+    ZrResult rc = ZR_OK;
     for (const std::string &line : readLines(file)) {
-        if (line == "fail")
-            return ZR_E_FAILED;
+        if (line == "fail") {
+            rc = ZR_E_FAILED;
+            break;
+        }
         const auto space = line.find(' ');
         if (space == std::string::npos)
             continue;
         const std::string kind = line.substr(0, space), name = line.substr(space + 1);
+        if (kind == "package" && last) {
+            CALL(IZrItem, last, PackageAdd, name.c_str());
+            continue;
+        }
         if (kind != "locator" && kind != "mesh")
             continue;
-        void *item = newItem(scene, kind.c_str(), name.c_str());
+        if (last)
+            ZrRelease(last);
+        last = newItem(scene, kind.c_str(), name.c_str());
         if (kind == "mesh")
-            addTriangle(scene, item);
-        ZrRelease(item);
+            addTriangle(scene, last);
     }
+    if (last)
+        ZrRelease(last);
+    return rc;
+}
+
+// --- the package (IZrPackage): channels only
+
+ZrResult pkSetupChannels(vt_IZrPackage **, void *add)
+{
+    if (ZR_FAILED(CALL(IZrAddChannel, add, NewChannel, "infoKind", "integer")))
+        return ZR_E_FAILED;
+    CALL(IZrAddChannel, add, SetDefault, 7.0, 7);
     return ZR_OK;
 }
+ZrResult pkAttach(vt_IZrPackage **, void **) { return ZR_E_NOTIMPL; }
+ZrResult pkTestInterface(vt_IZrPackage **, const ZrGuid *) { return ZR_NO; }
+ZrResult pkEntry(vt_IZrPackage **) { return ZR_E_NOTIMPL; }
+const vt_IZrPackage kPackage = {COMMON(vt_IZrPackage), pkSetupChannels, pkAttach, pkTestInterface, pkEntry, pkEntry};
 
 // --- the record loader (IZrLoader1)
 
@@ -236,6 +263,8 @@ ZrResult svSave(vt_IZrSaver **, void *scene, const char *file, void *monitor)
         CALL(IZrItem, item, Name, &name);
         const bool isMesh = CALL(IZrItem, item, TestType, 4u) == ZR_YES;
         ZrRelease(item);
+        if (name && std::strcmp(name, "sidecar") == 0)
+            std::ofstream(std::string(file) + ".xml") << "<sidecar/>\n";
         if (name && std::strcmp(name, "unsaveable") == 0) {
             out.flush();
             return ZR_E_FAILED;
@@ -266,6 +295,7 @@ const ZrTagDescRecord kServers[] = {
     {"server", "orvotest", &IID_IZrLoader1},
     {"server", "orvotestbase", &IID_IZrLoader},
     {"server", "orvotest", &IID_IZrSaver},
+    {"server", "orvotest.info", &IID_IZrPackage},
 };
 ZrResult mGenerate(vt_IZrModule **, const char *server, const ZrGuid *iid, void **out)
 {
@@ -280,6 +310,9 @@ ZrResult mGenerate(vt_IZrModule **, const char *server, const ZrGuid *iid, void 
         o = new Object;
         o->add(&IID_IZrSaver, &kSaver);
         o->add(&IID_IZrTagDescription, &kSaverTagTable);
+    } else if (std::strcmp(server, "orvotest.info") == 0 && ZrGuidEqual(iid, &IID_IZrPackage)) {
+        o = new Object;
+        o->add(&IID_IZrPackage, &kPackage);
     } else {
         return ZR_E_NOTFOUND;
     }
@@ -287,10 +320,10 @@ ZrResult mGenerate(vt_IZrModule **, const char *server, const ZrGuid *iid, void 
     return ZR_OK;
 }
 ZrResult mReserved(vt_IZrModule **, void *, void *, void *) { return ZR_E_NOTIMPL; }
-uint32_t mTagCount(vt_IZrTagDescription **) { return 3; }
+uint32_t mTagCount(vt_IZrTagDescription **) { return 4; }
 ZrResult mDescribe(vt_IZrTagDescription **, uint32_t index, ZrTagDescRecord *out)
 {
-    if (index >= 3)
+    if (index >= 4)
         return ZR_E_OUTOFRANGE;
     *out = kServers[index];
     return ZR_OK;

@@ -65,6 +65,7 @@ public:
     Host &operator=(const Host &) = delete;
 
     HostServices &services() { return *services_; }
+    const HostServices &services() const { return *services_; }
     LogStore &log() { return services_->log; }
     UserValueStore &userValues() { return services_->userValues; }
 

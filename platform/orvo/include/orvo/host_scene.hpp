@@ -12,7 +12,9 @@
 
 #include <orvo/scene/scene.hpp>
 
+#include <functional>
 #include <memory>
+#include <string_view>
 
 namespace orvo {
 
@@ -31,6 +33,12 @@ public:
     void *sceneInterface() const { return sceneIface_; }
     // An item's IZrItem face with one reference for the caller.
     void *itemInterface(scene::Item &item) const;
+    // The item behind any face of one of this scene's items; throws ZR_E_INVALID otherwise.
+    scene::Item &itemOf(void *iface) const;
+
+    // Where packages the scene does not know come from when a module adds one to an item: the
+    // source registers it in the scene's types and answers whether it could.
+    void setPackageSource(std::function<bool(scene::Scene &, std::string_view)> source);
 
 private:
     std::shared_ptr<scene::Scene> model_;

@@ -9,7 +9,9 @@
 // its record, or the scene-loader base's interface with a loader-info object): Recognize, then
 // LoadObject on the first that recognises it, and Cleanup on every loader asked. Saving picks
 // the saver by name, else the one whose "saver.dosType" tag is the output's extension, and
-// writes to a temporary file beside the output that replaces it only on success. Failures throw
+// writes to a temporary file beside the output that replaces it only on success (files the saver
+// writes beside it, named after it, follow it). A package a loader adds that the scene does not
+// know is set up from the module server of that name (its channels only). Failures throw
 // SceneIoError with a message naming the file and the server.
 #pragma once
 

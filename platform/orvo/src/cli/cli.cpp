@@ -35,8 +35,13 @@ int runCli(int argc, const char *const *argv, const CliEnvironment &env, std::os
         ->type_name("NAME[:TYPE]=VALUE")
         ->allow_extra_args(false);
     app.add_flag("--log", session.options.printLog, "Print the event log when done");
+    app.add_option("--config", session.options.configDir,
+                   "Keep settings in this folder (by default $XDG_CONFIG_HOME/orvo or ~/.config/orvo)")
+        ->type_name("DIR")
+        ->allow_extra_args(false);
 
     addModulesVerb(app, session);
+    addCmdVerb(app, session);
     addSceneVerbs(app, session);
 
     try {

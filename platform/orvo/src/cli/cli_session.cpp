@@ -21,6 +21,8 @@ Host &CliSession::host()
 {
     if (!host_) {
         auto host = std::make_unique<Host>();
+        if (!options.configDir.empty())
+            host->services().config.setDirectory(options.configDir);
         for (const auto &assignment : options.userValues)
             host->userValues().assign(assignment);
         host_ = std::move(host);
@@ -57,6 +59,11 @@ bool CliSession::interactive() const
 
 void CliSession::finish()
 {
+    std::string problem;
+    if (host_ && !host_->services().config.save(problem)) {
+        err << "orvo: " << problem << '\n';
+        status = status ? status : 1;
+    }
     if (options.printLog && host_)
         host_->log().print(err);
 }

@@ -20,6 +20,7 @@ struct GlobalOptions {
     std::vector<std::string> modules;      // --module LIB
     std::vector<std::string> userValues;   // --set NAME[:TYPE]=VALUE
     bool printLog = false;                 // --log
+    std::string configDir;                 // --config DIR
 };
 
 class CliSession {
@@ -40,7 +41,8 @@ public:
     bool loadModules(const std::vector<std::string> &libraries = {});
     // Whether progress may be drawn: only when the output is the process's terminal.
     bool interactive() const;
-    // With --log, the event log on the error stream, once the verb has run.
+    // Writes the configuration when it changed; with --log, the event log on the error stream,
+    // once the verb has run.
     void finish();
 
 private:
@@ -50,6 +52,10 @@ private:
 
 // Each verb adds its subcommand; its callback runs the verb and sets the session's status.
 void addModulesVerb(CLI::App &app, CliSession &session);
+void addCmdVerb(CLI::App &app, CliSession &session);
 void addSceneVerbs(CLI::App &app, CliSession &session);
+
+// After a load: the status lines (verbose), the event log's warnings and errors, their count.
+void printLoadReport(CliSession &session, bool verbose);
 
 } // namespace orvo

@@ -81,16 +81,19 @@ void addLoadVerb(CLI::App &app, CliSession &session)
 {
     struct Args {
         std::string file, loader;
+        bool verbose = false;
     };
     auto args = std::make_shared<Args>();
     CLI::App *verb = app.add_subcommand("load", "Load a file through the loaders and summarise the scene");
     verb->add_option("FILE", args->file, "The file to load")->required();
     verb->add_option("--loader", args->loader, "Offer the file to this loader only")->type_name("NAME");
+    verb->add_flag("--verbose", args->verbose, "Also show the loaders' status lines");
     verb->callback([&session, args] {
         HostScene scene;
         std::string loader;
         if (loadInto(session, scene, args->file, args->loader, &loader))
             printSummary(session.out, scene.model(), args->file, loader);
+        printLoadReport(session, args->verbose);
     });
 }
 

@@ -1,5 +1,7 @@
 #include "faces/add_channel_object.hpp"
 
+#include "services/host_value.hpp"
+
 #include <orvo/host_adapter.hpp>
 
 ORVO_HOST_TABLE(IZrAddChannel)
@@ -25,7 +27,16 @@ scene::VectorMode vectorMode(std::string_view components)
 } // namespace
 
 AddChannelObject::AddChannelObject(SceneFaces &faces, scene::Item &item)
-    : item_(item), itemRef_(InterfaceRef::adopt(faces.itemInterface(item)))
+    : AddChannelObject(Target{[&item](scene::ChannelDef def) { item.addUserChannel(std::move(def)); },
+                              [&item](const std::string &name) {
+                                  std::uint32_t existing = 0;
+                                  return item.findChannel(name, existing);
+                              }})
+{
+    itemRef_ = InterfaceRef::adopt(faces.itemInterface(item));
+}
+
+AddChannelObject::AddChannelObject(Target target) : target_(std::move(target))
 {
     addFace(IID_IZrAddChannel, face_, &kAddChannelTable, this);
 }
@@ -51,8 +62,7 @@ ZrResult AddChannelObject::NewChannel(const char *name, const char *typeName)
     complete();
     if (!name && !typeName)
         return ZR_OK;
-    std::uint32_t existing = 0;
-    if (!name || !*name || !typeName || item_.findChannel(name, existing))
+    if (!name || !*name || !typeName || target_.taken(name))
         return ZR_E_INVALID;
     pending_.emplace();
     pending_->def = scene::ChannelDef::scalar(name, typeName, 0.0);
@@ -107,9 +117,9 @@ ZrResult AddChannelObject::DefaultObject(void **outValue)
     Pending &p = pending();
     outArg(outValue) = nullptr;
     if (!p.defaultValue) {
-        const auto kind = p.def.kind == scene::ValueKind::String  ? HostValue::Kind::String
-                          : p.def.kind == scene::ValueKind::Integer ? HostValue::Kind::Integer
-                                                                    : HostValue::Kind::Float;
+        const auto kind = p.def.kind == scene::ValueKind::String  ? ValueKind::String
+                          : p.def.kind == scene::ValueKind::Integer ? ValueKind::Int
+                                                                    : ValueKind::Float;
         p.defaultValue = InterfaceRef::adopt((new HostValue(kind))->primaryInterface());
     }
     *outValue = p.defaultValue.get();
@@ -126,16 +136,16 @@ void AddChannelObject::complete()
     if (p.defaultValue) {
         const auto *value = HostObject::implOf<HostValue>(p.defaultValue.get());
         p.def.defaultText = value->textValue();
-        if (value->kind() == HostValue::Kind::Float) {
+        if (value->kind() == ValueKind::Float) {
             p.def.defaultFloat = value->floatValue();
             p.def.defaultInt = static_cast<int32_t>(value->floatValue());
-        } else if (value->kind() == HostValue::Kind::Integer) {
+        } else if (value->kind() == ValueKind::Int) {
             p.def.defaultFloat = value->intValue();
             p.def.defaultInt = value->intValue();
         }
     }
     if (p.components.empty()) {
-        item_.addUserChannel(std::move(p.def));
+        target_.add(std::move(p.def));
         return;
     }
     for (std::size_t i = 0; i < p.components.size(); ++i) {
@@ -145,7 +155,7 @@ void AddChannelObject::complete()
         component.component = static_cast<int>(i);
         component.defaultFloat = p.vectorDefaults[i];
         component.defaultInt = static_cast<int32_t>(p.vectorDefaults[i]);
-        item_.addUserChannel(std::move(component));
+        target_.add(std::move(component));
     }
 }
 

@@ -22,4 +22,14 @@ void *HostScene::itemInterface(scene::Item &item) const
     return faces_->itemInterface(item);
 }
 
+void HostScene::setPackageSource(std::function<bool(scene::Scene &, std::string_view)> source)
+{
+    faces_->setPackageSource(std::move(source));
+}
+
+scene::Item &HostScene::itemOf(void *iface) const
+{
+    return faces_->itemOf(iface);
+}
+
 } // namespace orvo

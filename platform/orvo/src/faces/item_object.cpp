@@ -235,7 +235,9 @@ ZrResult ItemFace::ChannelHints(int32_t channel, const ZrTextHint **outHints)
 
 ZrResult ItemFace::PackageAdd(const char *package)
 {
-    o_.scene().addPackage(o_.item(), textArg(package));
+    if (!o_.scene().types().package(textArg(package)))
+        o_.faces().providePackage(package);
+    o_.scene().addPackage(o_.item(), package);
     return ZR_OK;
 }
 

@@ -75,6 +75,22 @@ const ZrTextHint *SceneFaces::hintTable(const scene::ChannelDef &def)
     return table.data();
 }
 
+void SceneFaces::setPackageSource(PackageSource source)
+{
+    std::lock_guard lock(mutex_);
+    packageSource_ = std::move(source);
+}
+
+bool SceneFaces::providePackage(std::string_view name)
+{
+    PackageSource source;
+    {
+        std::lock_guard lock(mutex_);
+        source = packageSource_;
+    }
+    return source && source(*scene_, name);
+}
+
 void SceneFaces::close()
 {
     std::unordered_map<const void *, HostObject *> objects;

@@ -13,6 +13,7 @@
 #include <orvo_abi/visitor.h>
 #include <orvo/scene/mesh_accessors.hpp>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -82,6 +83,12 @@ public:
     scene::Item &itemOf(void *iface) const;
     scene::Item *itemOrNull(void *iface) const { return iface ? &itemOf(iface) : nullptr; }
 
+    // Makes a package the scene does not know yet known to it, when a source can (a module's
+    // package server); false when none can.
+    using PackageSource = std::function<bool(scene::Scene &, std::string_view)>;
+    void setPackageSource(PackageSource source);
+    bool providePackage(std::string_view name);
+
     // The channel's hint table in the interface's layout, ended by {-1, null}; null without hints.
     const ZrTextHint *hintTable(const scene::ChannelDef &def);
 
@@ -96,6 +103,7 @@ private:
     bool closed_ = false;
     std::unordered_map<const void *, HostObject *> objects_;
     std::unordered_map<const scene::ChannelDef *, std::vector<ZrTextHint>> hints_;
+    PackageSource packageSource_;
 };
 
 } // namespace orvo

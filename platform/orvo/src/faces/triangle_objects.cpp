@@ -32,21 +32,14 @@ ZrResult TriangleGroupObject::GetSurface(int32_t index, void **outSurface)
     outArg(outSurface) = nullptr;
     if (index < 0 || static_cast<std::uint32_t>(index) >= group_.surfaceCount())
         return ZR_E_OUTOFRANGE;
-    *outSurface = (new TriangleSurfaceObject(*this, group_.surface(static_cast<std::uint32_t>(index))))->primaryInterface();
+    *outSurface = (new TriangleSurfaceObject(group_.surface(static_cast<std::uint32_t>(index))))->primaryInterface();
     return ZR_OK;
 }
 
-TriangleSurfaceObject::TriangleSurfaceObject(TriangleGroupObject &group, const scene::TriangleSurface &surface)
-    : group_(group), surface_(surface)
+TriangleSurfaceObject::TriangleSurfaceObject(scene::TriangleSurface surface) : surface_(std::move(surface))
 {
-    group_.addRef();
     addFace(IID_IZrTriangleSurface, face_, &kSurfaceTable, this);
     addFace(IID_IZrStringTag, tagFace_, &kSurfaceTagTable, &tagImpl_);
-}
-
-TriangleSurfaceObject::~TriangleSurfaceObject()
-{
-    group_.release();
 }
 
 ZrResult TriangleSurfaceObject::VertexMapInfo(int32_t index, uint32_t *outType, const char **outName,

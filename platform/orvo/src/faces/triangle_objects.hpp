@@ -36,10 +36,11 @@ private:
     TriangleSurfaceObject &o_;
 };
 
+// A surface as it was when handed out: refilling the group later leaves it (and the data
+// pointers it answered) as they were.
 class TriangleSurfaceObject : public HostObject {
 public:
-    TriangleSurfaceObject(TriangleGroupObject &group, const scene::TriangleSurface &surface);
-    ~TriangleSurfaceObject() override;
+    explicit TriangleSurfaceObject(scene::TriangleSurface surface);
 
     const scene::TriangleSurface &surface() const { return surface_; }
 
@@ -49,8 +50,7 @@ public:
     const float *VertexMapData(int32_t index);
 
 private:
-    TriangleGroupObject &group_;
-    const scene::TriangleSurface &surface_;
+    const scene::TriangleSurface surface_;
     SurfaceTagFace tagImpl_{*this};
     HostFace face_, tagFace_;
 };

@@ -1,7 +1,8 @@
 #include <orvo/scene_io.hpp>
 
 #include "faces/loader_info_object.hpp"
-#include "scene_io/server_candidates.hpp"
+#include "scene_io/module_packages.hpp"
+#include "scene_io/result_text.hpp"
 
 #include <orvo_abi/loader.h>
 
@@ -63,21 +64,24 @@ std::string loadScene(const Host &host, HostScene &scene, const std::filesystem:
     if (!std::filesystem::is_regular_file(file, ec))
         throw SceneIoError("cannot read " + path + ": no such file");
 
-    // The scene is the file's from the start, so a loader may ask for its path.
+    // The scene is the file's from the start, so a loader may ask for its path; packages the
+    // loader adds come from the modules.
     scene.model().setFilePath(path);
-    std::vector<ServerCandidate> loaders = serversWith(host, IID_IZrLoader1);
-    for (auto &candidate : serversWith(host, IID_IZrLoader))
+    scene.setPackageSource(modulePackages(host));
+    const ServerDirectory &servers = host.services().servers;
+    std::vector<ServerDirectory::Entry> loaders = servers.withInterface(IID_IZrLoader1);
+    for (auto &candidate : servers.withInterface(IID_IZrLoader))
         loaders.push_back(std::move(candidate));
     bool named = false;
-    for (const ServerCandidate &candidate : loaders) {
+    for (const ServerDirectory::Entry &candidate : loaders) {
         if (!request.loader.empty() && candidate.name != request.loader)
             continue;
         named = true;
         void *object = nullptr;
-        if (ZR_FAILED(candidate.module->generate(candidate.name.c_str(), candidate.iid, &object)) || !object)
+        if (ZR_FAILED(candidate.generate(candidate.name.c_str(), *candidate.firstInterface, &object)) || !object)
             continue;
         const InterfaceRef instance = InterfaceRef::adopt(object);
-        const bool record = ZrGuidEqual(&candidate.iid, &IID_IZrLoader1);
+        const bool record = ZrGuidEqual(&*candidate.firstInterface, &IID_IZrLoader1);
         const Offer offer = record ? offerToRecordLoader(instance, path, scene, request, candidate.name)
                                    : offerToBaseLoader(instance, path, scene, request, candidate.name);
         if (offer == Offer::Loaded)

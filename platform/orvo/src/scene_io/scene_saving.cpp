@@ -1,6 +1,6 @@
 #include <orvo/scene_io.hpp>
 
-#include "scene_io/server_candidates.hpp"
+#include "scene_io/result_text.hpp"
 
 #include <orvo_abi/module.h>
 #include <orvo_abi/saver.h>
@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cstring>
 #include <optional>
+#include <vector>
 #include <system_error>
 
 namespace orvo {
@@ -50,11 +51,11 @@ ChosenSaver chooseSaver(const Host &host, const std::filesystem::path &file, con
     std::string extension = file.extension().string();
     if (!extension.empty())
         extension.erase(0, 1);
-    for (const ServerCandidate &candidate : serversWith(host, IID_IZrSaver)) {
+    for (const ServerDirectory::Entry &candidate : host.services().servers.withInterface(IID_IZrSaver)) {
         if (!wanted.empty() && candidate.name != wanted)
             continue;
         void *object = nullptr;
-        if (ZR_FAILED(candidate.module->generate(candidate.name.c_str(), candidate.iid, &object)) || !object)
+        if (ZR_FAILED(candidate.generate(candidate.name.c_str(), IID_IZrSaver, &object)) || !object)
             continue;
         InterfaceRef instance = InterfaceRef::adopt(object);
         if (!wanted.empty())
@@ -75,6 +76,30 @@ std::filesystem::path partialPath(const std::filesystem::path &file)
     return file.parent_path() / (".orvo-partial-" + std::to_string(::getpid()) + "-" + file.filename().string());
 }
 
+// Files a saver writes beside its output take their names from it ("<output>.xml"): they are
+// the partial file's name plus a suffix, and follow the output or go with it.
+std::vector<std::filesystem::path> companions(const std::filesystem::path &partial)
+{
+    std::vector<std::filesystem::path> found;
+    const std::string prefix = partial.filename().string();
+    std::error_code ec;
+    const std::filesystem::path dir = partial.parent_path().empty() ? "." : partial.parent_path();
+    for (const auto &entry : std::filesystem::directory_iterator(dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0)
+            found.push_back(entry.path());
+    }
+    return found;
+}
+
+void discard(const std::filesystem::path &partial)
+{
+    std::error_code ec;
+    std::filesystem::remove(partial, ec);
+    for (const auto &companion : companions(partial))
+        std::filesystem::remove(companion, ec);
+}
+
 } // namespace
 
 std::string saveScene(const Host &host, HostScene &scene, const std::filesystem::path &file, const SaveRequest &request)
@@ -82,21 +107,28 @@ std::string saveScene(const Host &host, HostScene &scene, const std::filesystem:
     ChosenSaver saver = chooseSaver(host, file, request.saver);
     const std::filesystem::path partial = partialPath(file);
     std::error_code ec;
-    std::filesystem::remove(partial, ec);
+    discard(partial);
 
     auto *save = saver.instance.as<vt_IZrSaver>();
     const std::string partialText = partial.string();
     const ZrResult rc = (*save)->Save(save, scene.sceneInterface(), partialText.c_str(), request.monitor);
     if (ZR_FAILED(rc)) {
-        std::filesystem::remove(partial, ec);
+        discard(partial);
         throw SceneIoError("saver " + saver.name + " failed to write " + file.string() + " (" + resultText(rc) + ")");
     }
-    if (!std::filesystem::is_regular_file(partial, ec))
+    if (!std::filesystem::is_regular_file(partial, ec)) {
+        discard(partial);
         throw SceneIoError("saver " + saver.name + " reported success but wrote no file for " + file.string());
+    }
+    const std::size_t prefix = partial.filename().string().size();
+    for (const auto &companion : companions(partial)) {
+        const std::string suffix = companion.filename().string().substr(prefix);
+        std::filesystem::rename(companion, file.string() + suffix, ec);
+    }
     std::filesystem::rename(partial, file, ec);
     if (ec) {
         const std::string reason = ec.message();
-        std::filesystem::remove(partial, ec);
+        discard(partial);
         throw SceneIoError("cannot write " + file.string() + ": " + reason);
     }
     return saver.name;

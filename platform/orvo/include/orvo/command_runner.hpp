@@ -1,0 +1,56 @@
+// Running a command server the way the host does, from a command string.
+//
+//   orvo::CommandRunner runner(host.services());
+//   orvo::CommandResult r = runner.run("loaderOptions.fbx2013 loadCameras:false importUnits=cm");
+//   if (ZR_FAILED(r.code)) std::cerr << r.message;      // the command reported a failure
+//
+// `spawn` makes the command and sets it up: DialogInit (no user is asked: arguments keep their
+// defaults), the arguments of the text written through IZrAttributes, ArgSetTypes, then the
+// arguments of variable type. `run` then asks Enable, calls Execute(0) and reads the command's
+// message. Text that names no command, an argument the command lacks, a value its type does
+// not take, an unset required (type-determining) argument or a disabled command or argument
+// throw CommandError with the code and a message for the user; failures of the command itself
+// come back in the result.
+#pragma once
+
+#include <orvo/command_line.hpp>
+#include <orvo/host_services.hpp>
+#include <orvo/interface_ref.hpp>
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace orvo {
+
+struct CommandResult {
+    ZrResult code = ZR_OK;
+    std::string message;   // the message's text; empty when the command said nothing
+};
+
+class CommandError : public std::runtime_error {
+public:
+    CommandError(ZrResult code, const std::string &what) : std::runtime_error(what), code_(code) {}
+    ZrResult code() const { return code_; }
+
+private:
+    ZrResult code_;
+};
+
+class CommandRunner {
+public:
+    explicit CommandRunner(HostServices &services) : services_(services) {}
+
+    // The command's IZrCommand face, set up; throws CommandError or CommandLineError.
+    InterfaceRef spawn(std::string_view text) const;
+    InterfaceRef spawn(const CommandLine &line) const;
+    CommandResult run(std::string_view text) const;
+
+    // The text of a host message: its table text, else its code, table and arguments.
+    std::string messageText(void *message) const;
+
+private:
+    HostServices &services_;
+};
+
+} // namespace orvo

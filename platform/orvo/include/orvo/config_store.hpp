@@ -1,0 +1,74 @@
+// The host's persistent configuration: values modules declare through the configuration
+// service, kept in one JSON file between runs.
+//
+//   orvo::ConfigStore store;                          // the standard folder (see below)
+//   store.setDirectory("/tmp/run1");                  // or --config DIR
+//   store.setValue({"fbx2013Loader", "fbx2013LoadOptions", "LoadOptions"}, "loadGeometry", 1);
+//   std::string problem;
+//   if (!store.save(problem)) std::cerr << problem;   // written atomically, only when changed
+//
+// The file is "config.json" in $XDG_CONFIG_HOME/orvo, else ~/.config/orvo; it is read on
+// first use. A file that cannot be read as a configuration is set aside as "config.json.bad"
+// when the store is next saved, and the store starts empty; warning() tells why once.
+// Values are numbers: configuration, entry and element names only select them.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace orvo {
+
+// Where one element of an entry of a configuration lives.
+struct ConfigElementPath {
+    std::string configuration;
+    std::string entry;
+    std::string element;
+};
+
+class ConfigStore {
+public:
+    static constexpr const char *kFileName = "config.json";
+
+    // The standard folder from these environment values: an absolute XDG_CONFIG_HOME, else
+    // HOME/.config, each with "orvo" appended; empty when neither gives one.
+    static std::filesystem::path standardDirectory(const char *xdgConfigHome, const char *home);
+
+    ConfigStore();
+
+    // Changes the folder; takes effect only before the first read.
+    void setDirectory(std::filesystem::path directory);
+    std::filesystem::path directory() const;
+    // The file, or empty when there is no folder (values then last for this run only).
+    std::filesystem::path file() const;
+
+    // Starts the element anew (its stored values are dropped).
+    void resetElement(const ConfigElementPath &path);
+    bool hasElement(const ConfigElementPath &path);
+    void setValue(const ConfigElementPath &path, const std::string &name, nlohmann::json value);
+    std::optional<nlohmann::json> value(const ConfigElementPath &path, const std::string &name);
+
+    // Why the file could not be read; answered once, then empty.
+    std::optional<std::string> takeWarning();
+
+    // Writes the file when something changed: a temporary file beside it, then a rename.
+    // False with the reason when that fails.
+    bool save(std::string &problem);
+
+private:
+    void loadLocked();
+    nlohmann::json *elementLocked(const ConfigElementPath &path);
+
+    mutable std::mutex mutex_;
+    std::filesystem::path directory_;
+    nlohmann::json document_ = nlohmann::json::object();
+    bool loaded_ = false;
+    bool dirty_ = false;
+    bool setAside_ = false;   // the file on disk is unreadable: keep it before replacing it
+    std::optional<std::string> warning_;
+};
+
+} // namespace orvo

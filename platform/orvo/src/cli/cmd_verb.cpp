@@ -1,0 +1,131 @@
+#include "cli/cli_session.hpp"
+
+#include <orvo/command_runner.hpp>
+#include <orvo/host_scene.hpp>
+#include <orvo/scene/item.hpp>
+
+#include <CLI/CLI.hpp>
+
+#include <cstring>
+#include <memory>
+
+namespace orvo {
+namespace {
+
+struct CmdOptions {
+    std::vector<std::string> selections;   // TYPE:NAME
+    std::vector<std::string> commands;
+};
+
+class SelectionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+scene::Item &itemNamed(const HostScene &scene, const std::string &name)
+{
+    for (const auto &item : scene.model().items())
+        if (item->name() && name == item->name())
+            return *item;
+    throw SelectionError("the scene has no item named '" + name + "'");
+}
+
+// "item:NAME", "channel:ITEM/CHANNEL" or "cinema" (the scene itself).
+void applySelection(HostServices &services, HostScene &scene, const std::string &spec)
+{
+    SelectionStore &store = services.selection;
+    const auto colon = spec.find(':');
+    const std::string type = spec.substr(0, colon);
+    const std::string name = colon == std::string::npos ? "" : spec.substr(colon + 1);
+    const auto info = store.typeByName(type);
+    if (!info)
+        throw SelectionError("unknown selection type '" + type + "'");
+    if (type == "cinema") {
+        const ScenePacket packet{&scene.model()};
+        store.select(info->code, &packet);
+    } else if (type == "item") {
+        const ItemPacket packet{&itemNamed(scene, name)};
+        store.select(info->code, &packet);
+    } else if (type == "channel") {
+        const auto slash = name.rfind('/');
+        if (slash == std::string::npos)
+            throw SelectionError("a channel is selected as channel:ITEM/CHANNEL");
+        scene::Item &item = itemNamed(scene, name.substr(0, slash));
+        std::uint32_t index = 0;
+        if (!item.findChannel(name.substr(slash + 1), index))
+            throw SelectionError("item '" + name.substr(0, slash) + "' has no channel '" + name.substr(slash + 1) + "'");
+        const ChannelPacket packet{&item, static_cast<int64_t>(index)};
+        store.select(info->code, &packet);
+    } else {
+        throw SelectionError("selection type '" + type + "' cannot be set from the command line");
+    }
+}
+
+int runCommands(CliSession &session, const CmdOptions &options)
+{
+    if (!session.loadModules())
+        return 1;
+    HostServices &services = session.host().services();
+    HostScene scene;
+    services.selection.setScene(&scene);
+    struct Unset {
+        SelectionStore &store;
+        ~Unset() { store.setScene(nullptr); }
+    } unset{services.selection};
+
+    try {
+        for (const auto &spec : options.selections)
+            applySelection(services, scene, spec);
+    } catch (const SelectionError &e) {
+        session.err << "orvo: --select " << e.what() << '\n';
+        return 2;
+    }
+
+    const CommandRunner runner(services);
+    for (const auto &text : options.commands) {
+        try {
+            const CommandResult result = runner.run(text);
+            if (ZR_FAILED(result.code)) {
+                session.err << "orvo: " << CommandLine::parse(text).name << " failed: "
+                            << (result.message.empty() ? "no message" : result.message) << '\n';
+                return 1;
+            }
+            if (!result.message.empty())
+                session.out << result.message << '\n';
+        } catch (const CommandLineError &e) {
+            session.err << "orvo: bad command text '" << text << "': " << e.what() << '\n';
+            return 2;
+        } catch (const CommandError &e) {
+            session.err << "orvo: " << e.what() << '\n';
+            return 1;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+void addCmdVerb(CLI::App &app, CliSession &session)
+{
+    auto options = std::make_shared<CmdOptions>();
+    CLI::App *verb = app.add_subcommand(
+        "cmd", "Run commands of the loaded modules, in order, stopping at the first that fails");
+    verb->footer(
+        "A command is one text: its name, then arguments by position (`value`) or by name\n"
+        "(`name:value` or `name=value`); quote texts with blanks. Integer arguments with\n"
+        "choices take the choice's name too, booleans true/false/yes/no/on/off.\n"
+        "--select sets the selection every command sees, before the first runs:\n"
+        "  item:NAME            the item of that name\n"
+        "  channel:ITEM/NAME    a channel of an item\n"
+        "  cinema               the scene\n"
+        "Example: orvo cmd --select item:Cube 'mesh.bevel 0.5 mode:edges'\n"
+        "Exit status: 0 all ran, 1 a command is unknown, refused its arguments, is disabled or\n"
+        "failed, 2 the command text or a selection could not be read.");
+    verb->add_option("--select", options->selections, "Select this before running")
+        ->type_name("TYPE:NAME")
+        ->allow_extra_args(false);
+    verb->add_option("COMMAND", options->commands, "Command text: name and arguments")->required();
+    verb->callback([&session, options] { session.status = runCommands(session, *options); });
+}
+
+} // namespace orvo

@@ -1,0 +1,114 @@
+#include <orvo/command_runner.hpp>
+
+#include "commands/argument_writer.hpp"
+#include "services/message_service.hpp"
+
+#include <cstdio>
+
+namespace orvo {
+namespace {
+
+std::string argumentText(const MessageArgument &argument)
+{
+    if (const auto *text = std::get_if<std::string>(&argument))
+        return *text;
+    if (const auto *i = std::get_if<int>(&argument))
+        return std::to_string(*i);
+    char number[32];
+    std::snprintf(number, sizeof number, "%g", std::get<double>(argument));
+    return number;
+}
+
+ZrResult messageCode(void *message)
+{
+    const HostMessage *msg = HostMessage::fromInterface(message);
+    return msg ? msg->record().code : ZR_OK;
+}
+
+} // namespace
+
+std::string CommandRunner::messageText(void *message) const
+{
+    const HostMessage *msg = HostMessage::fromInterface(message);
+    if (!msg)
+        return {};
+    const MessageRecord record = msg->record();
+    if (auto text = services_.messages.render(record))
+        return *text;
+    if (record.table.empty() && record.arguments.empty())
+        return ZR_FAILED(record.code) ? "failed with " + codeText(record.code) : std::string();
+    // No table text: say everything the message holds.
+    std::string text = "code " + codeText(record.code);
+    if (!record.table.empty())
+        text += ", message " + record.table + ":" + (record.key ? *record.key : std::to_string(record.number));
+    for (const auto &[index, argument] : record.arguments)
+        text += ", %" + std::to_string(index) + " = " + argumentText(argument);
+    return text;
+}
+
+InterfaceRef CommandRunner::spawn(std::string_view text) const
+{
+    return spawn(CommandLine::parse(text));
+}
+
+InterfaceRef CommandRunner::spawn(const CommandLine &line) const
+{
+    void *made = nullptr;
+    const ZrResult rc = services_.servers.generate(line.name, IID_IZrCommand, &made);
+    if (rc == ZR_E_NOTFOUND)
+        throw CommandError(rc, "unknown command '" + line.name + "'");
+    if (ZR_FAILED(rc))
+        throw CommandError(rc, line.name + ": the command could not be made (" + codeText(rc) + ")");
+    InterfaceRef command = InterfaceRef::adopt(made);
+    InterfaceRef attributes = command.query(IID_IZrAttributes);
+    if (!attributes) {
+        if (!line.arguments.empty())
+            throw CommandError(ZR_E_NOINTERFACE, line.name + ": the command takes no arguments");
+    }
+    auto **cmd = command.as<vt_IZrCommand>();
+    const ZrResult init = (*cmd)->DialogInit(cmd);
+    if (ZR_FAILED(init) && init != ZR_E_NOTIMPL)
+        throw CommandError(init, line.name + ": setting up the arguments failed (" + codeText(init) + ")");
+    if (!attributes)
+        return command;
+
+    ArgumentWriter writer(line.name, cmd, attributes.as<vt_IZrAttributes>());
+    writer.assign(line.arguments);
+    writer.write(false);
+    writer.checkRequired();
+    const ZrResult types = (*cmd)->ArgSetTypes(cmd);
+    if (types == ZR_E_ARG_UNSET)
+        writer.checkRequired();   // names what the command misses
+    if (ZR_FAILED(types) && types != ZR_E_NOTIMPL)
+        throw CommandError(types, line.name + ": the argument types could not be settled (" + codeText(types) + ")");
+    writer.write(true);
+    writer.checkEnabled();
+    return command;
+}
+
+CommandResult CommandRunner::run(std::string_view text) const
+{
+    const CommandLine line = CommandLine::parse(text);
+    InterfaceRef command = spawn(line);
+    auto **cmd = command.as<vt_IZrCommand>();
+
+    InterfaceRef enableMessage = InterfaceRef::adopt((new HostMessage)->primaryInterface());
+    const ZrResult enabled = (*cmd)->Enable(cmd, enableMessage.get());
+    if (ZR_FAILED(enabled) && enabled != ZR_E_NOTIMPL) {
+        const std::string why = messageText(enableMessage.get());
+        throw CommandError(enabled, line.name + ": the command is disabled" + (why.empty() ? "" : ": " + why));
+    }
+
+    (*cmd)->Execute(cmd, 0);
+
+    CommandResult result;
+    void *message = nullptr;
+    if (ZR_SUCCEEDED((*cmd)->Message(cmd, &message)) && message) {
+        InterfaceRef held = InterfaceRef::adopt(message);
+        result.code = messageCode(message);
+        result.message = messageText(message);
+    }
+    return result;
+}
+
+} // namespace orvo

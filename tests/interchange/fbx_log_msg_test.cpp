@@ -1,0 +1,142 @@
+// Where the FBX log writer's lines go in the real host, what it counts and what it shows.
+#include "fbx_log_msg.hpp"
+#include "module_test_host.hpp"
+
+#include <fake_host.hpp>
+
+#include <string>
+
+namespace {
+
+class FbxLogMsgTest : public ModuleHostTest {
+protected:
+    std::vector<std::shared_ptr<const orvo::LogEntry>> Entries(const char *subsystem) const
+    {
+        return host->log().entries(subsystem);
+    }
+    std::vector<orvo::ShownMessage> Shown() const { return host->services().shown.all(); }
+};
+
+TEST_F(FbxLogMsgTest, SortsLinesByKindAndCountsOnlyLoggedProblems)
+{
+    FbxLogMsg log;
+    log.LogInfo("Nodes");
+    log.LogDetail("   %d meshes", 3);
+    log.LogWarning("node \"%s\" has no attribute", "a");
+    log.LogError("mesh %d is broken", 7);
+    log.ReportWarning("textures are missing");
+    log.ReportError("cannot open %s", "x.fbx");
+
+    const auto status = Entries("io-status");
+    ASSERT_EQ(status.size(), 1u);
+    EXPECT_EQ(status[0]->kind, ZR_LOG_INFO);
+    EXPECT_EQ(status[0]->text, "fbx2013: Input/output");
+    ASSERT_EQ(status[0]->children.size(), 2u);
+    EXPECT_EQ(status[0]->children[0]->text, "Nodes");
+    EXPECT_EQ(status[0]->children[1]->text, "   3 meshes");
+
+    const auto events = Entries("logsys");
+    ASSERT_EQ(events.size(), 4u);
+    const std::pair<ZrResult, std::string> expected[] = {
+        {ZR_LOG_WARNING, "node \"a\" has no attribute"},
+        {ZR_LOG_ERROR, "mesh 7 is broken"},
+        {ZR_LOG_WARNING, "textures are missing"},
+        {ZR_LOG_ERROR, "cannot open x.fbx"},
+    };
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(events[i]->kind, expected[i].first);
+        EXPECT_EQ(events[i]->text, expected[i].second);
+    }
+
+    // Reported problems are shown as message 2020, not counted.
+    EXPECT_EQ(log.WarningCount(), 1u);
+    EXPECT_EQ(log.ErrorCount(), 1u);
+    const auto shown = Shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].code, ZR_LOG_WARNING);
+    EXPECT_EQ(shown[0].text, "textures are missing");
+    EXPECT_EQ(shown[1].code, ZR_LOG_ERROR);
+    EXPECT_EQ(shown[1].text, "cannot open x.fbx");
+
+    log.ResetCounts();
+    EXPECT_EQ(log.WarningCount(), 0u);
+    EXPECT_EQ(log.ErrorCount(), 0u);
+}
+
+TEST_F(FbxLogMsgTest, CutsLongLinesAtTheBuffer)
+{
+    const std::string longText(3000, 'x');
+    FbxLogMsg log;
+    log.LogWarning("%s", longText.c_str());
+    log.LogDetail("%s!", longText.c_str());
+    EXPECT_EQ(Entries("logsys").at(0)->text, std::string(1023, 'x'));
+    EXPECT_EQ(Entries("io-status").at(0)->children.at(0)->text, std::string(1023, 'x'));
+}
+
+TEST_F(FbxLogMsgTest, TableMessagesAreLoggedWholeAndShownUncounted)
+{
+    const std::string longText(5000, 'v');
+    host->services().messages.addText("FbxIO", "Long", longText);
+    FbxLogMsg log;
+    log.ReportTableMessage(ZR_LOG_ERROR, "FbxIO", "FileVersion");
+    log.ReportTableMessage(ZR_LOG_WARNING, "FbxIO", "Long");
+    log.ReportTableMessage(ZR_LOG_WARNING, "FbxIO", "Long");
+    log.ReportTableMessage(ZR_LOG_ERROR, "FbxIO", "NoSuchKey");
+
+    const auto events = Entries("logsys");
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[0]->kind, ZR_LOG_ERROR);
+    orvo::MessageRecord fileVersion;
+    fileVersion.table = "FbxIO";
+    fileVersion.key = "FileVersion";
+    EXPECT_EQ(events[0]->text, host->services().messages.render(fileVersion).value());
+    EXPECT_EQ(events[1]->text, longText);
+    EXPECT_EQ(events[2]->text, longText);
+    // A text the tables lack is logged empty; the message is still shown.
+    EXPECT_EQ(events[3]->text, "");
+    EXPECT_EQ(Shown().size(), 4u);
+    EXPECT_EQ(Shown()[1].text, longText);
+    EXPECT_EQ(log.ErrorCount(), 0u);
+    EXPECT_EQ(log.WarningCount(), 0u);
+}
+
+TEST_F(FbxLogMsgTest, MatricesAreDetailLinesUnderTheirName)
+{
+    const double matrix[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {2.5, -3, 4, 1}};
+    FbxLogMsg log;
+    log.LogMatrix("Cube", matrix);
+    const auto status = Entries("io-status");
+    ASSERT_EQ(status.size(), 1u);
+    const auto &lines = status[0]->children;
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0]->text, "matrix:\"Cube\"");
+    EXPECT_EQ(lines[1]->text, "   1.000000 0.000000 0.000000 0.000000");
+    EXPECT_EQ(lines[4]->text, "   2.500000 -3.000000 4.000000 1.000000");
+}
+
+// The stand-in host always has "logsys"; a host without one is steered through the fake.
+TEST(FbxLogMsgFallback, ProblemsGoIntoTheStatusLogWithoutAnEventLog)
+{
+    fake::Context fakeHost;
+    fakeHost.subsystems = {"io-status"};
+    fakeHost.refused.insert(IID_IZrMessageService);   // nothing to show with
+    {
+        CZrGlobalCache cache;
+        cache.SetContext(fakeHost.HandOver());
+        FbxLogMsg log;
+        log.LogWarning("loose %s", "bone");
+        log.ReportError("cannot read");
+        EXPECT_EQ(log.WarningCount(), 1u);
+        EXPECT_EQ(log.ErrorCount(), 0u);
+
+        const auto &entries = fakeHost.logs.at("io-status")->entries;
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0]->kind, ZR_LOG_WARNING);   // the base's error entry
+        ASSERT_EQ(entries[0]->children.size(), 2u);
+        EXPECT_EQ(entries[0]->children[0]->text, "loose bone");
+        EXPECT_EQ(entries[0]->children[1]->text, "cannot read");
+        EXPECT_EQ(fakeHost.logs.count("logsys"), 0u);
+    }
+}
+
+} // namespace
