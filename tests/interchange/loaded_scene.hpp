@@ -8,18 +8,27 @@
 #include <orvo/scene/scene.hpp>
 #include <orvo/scene_io.hpp>
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace interchange_test {
 
+// A host with the module loaded, made afresh for each test: other tests of this binary load
+// the module into hosts of their own, and ending one of those shuts the module down.
 inline orvo::Host &SharedHost()
 {
-    static orvo::Host *host = [] {
-        auto *h = new orvo::Host;
-        h->load(ORVO_INTERCHANGE_PATH);
-        return h;
-    }();
+    static std::unique_ptr<orvo::Host> host;
+    static const ::testing::TestInfo *madeFor = nullptr;
+    const ::testing::TestInfo *current = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (!host || current != madeFor) {
+        host.reset();
+        host = std::make_unique<orvo::Host>();
+        host->load(ORVO_INTERCHANGE_PATH);
+        madeFor = current;
+    }
     return *host;
 }
 

@@ -1,6 +1,7 @@
 // The nodes stage: one host item per FBX node, walked parent before child.
 #include "fbx_loader.hpp"
 
+#include "../fbx_node_info_package.hpp"
 #include "rotation_math.hpp"
 
 #include <cmath>
@@ -271,6 +272,12 @@ int32_t FbxLoader::CreateItemFromNode(FbxNode *node, int32_t parentIndex)
     const int32_t channel = VisibleChannel(node, fbxVisibility, visible);
     log.LogDetail("   fbxVis:%lf vis:%d orvoVis:%d", fbxVisibility, visible ? 1 : 0, channel);
     builder.SetChannelInt("visible", channel);
+    // Skeletons and markers are told apart on save by the node-information channel.
+    const FbxLocatorType locatorType = attribute && attribute->Is<FbxSkeleton>() ? FbxLocatorType::Joint
+                                       : attribute && attribute->Is<FbxMarker>() ? FbxLocatorType::Marker
+                                                                                 : FbxLocatorType::None;
+    builder.AddPackage(kNodeInfoServerName);
+    builder.SetChannelInt(kLocatorTypeChannel, static_cast<int32_t>(locatorType));
 
     NodeItem nodeItem;
     builder.GetItem(nodeItem.item);
