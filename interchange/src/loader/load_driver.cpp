@@ -90,7 +90,7 @@ void FbxLoader::ComputeUnitFactor()
 
 bool FbxLoader::ConvertUpAxis()
 {
-    const FbxAxisSystem target(FbxAxisSystem::eMayaYUp);
+    const FbxAxisSystem target(FbxAxisSystem::eYUp);
     const FbxAxisSystem file = fbxScene->GetGlobalSettings().GetAxisSystem();
     int sign = 0;
     const int fileUp = file.GetUpVector(sign), targetUp = target.GetUpVector(sign);
