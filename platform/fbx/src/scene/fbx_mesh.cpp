@@ -16,6 +16,18 @@ std::uint64_t edgeKey(int a, int b)
     return (static_cast<std::uint64_t>(hi) << 32) | lo;
 }
 
+// The element index that holds one polygon corner's value, or -1 where the mode maps no corner.
+int cornerElementIndex(FbxLayerElement::EMappingMode mode, int polygon, int corner, int vertex)
+{
+    switch (mode) {
+    case FbxLayerElement::eByPolygonVertex: return corner;
+    case FbxLayerElement::eByControlPoint: return vertex;
+    case FbxLayerElement::eByPolygon: return polygon;
+    case FbxLayerElement::eAllSame: return 0;
+    default: return -1;
+    }
+}
+
 } // namespace
 
 FbxMesh::FbxMesh() = default;
@@ -91,14 +103,9 @@ bool FbxMesh::GetPolygonVertexNormal(int polygon, int position, FbxVector4 &norm
     const int vertex = GetPolygonVertex(polygon, position);
     if (!e || vertex < 0)
         return false;
-    int k = 0;
-    switch (e->GetMappingMode()) {
-    case FbxLayerElement::eByPolygonVertex: k = mPolygonStarts[polygon] + position; break;
-    case FbxLayerElement::eByControlPoint: k = vertex; break;
-    case FbxLayerElement::eByPolygon: k = polygon; break;
-    case FbxLayerElement::eAllSame: k = 0; break;
-    default: return false;
-    }
+    const int k = cornerElementIndex(e->GetMappingMode(), polygon, mPolygonStarts[polygon] + position, vertex);
+    if (k < 0)
+        return false;
     normal = e->GetValueFor(k);
     return true;
 }
@@ -116,11 +123,7 @@ bool FbxMesh::GetPolygonVertexNormals(FbxArray<FbxVector4> &normals) const
     out.resize(mPolygonVertices.size());
     for (int p = 0; p < GetPolygonCount(); ++p)
         for (int c = mPolygonStarts[p]; c < mPolygonStarts[p + 1]; ++c) {
-            const int k = mode == FbxLayerElement::eByPolygonVertex ? c
-                        : mode == FbxLayerElement::eByControlPoint  ? mPolygonVertices[c]
-                        : mode == FbxLayerElement::eByPolygon       ? p
-                                                                    : 0;
-            out[c] = e->GetValueFor(k);
+            out[c] = e->GetValueFor(cornerElementIndex(mode, p, c, mPolygonVertices[c]));
         }
     return true;
 }
@@ -139,14 +142,9 @@ bool FbxMesh::GetPolygonVertexUV(int polygon, int position, const char *uvSet, F
     const int vertex = GetPolygonVertex(polygon, position);
     if (!e || vertex < 0)
         return false;
-    int k = 0;
-    switch (e->GetMappingMode()) {
-    case FbxLayerElement::eByPolygonVertex: k = mPolygonStarts[polygon] + position; break;
-    case FbxLayerElement::eByControlPoint: k = vertex; break;
-    case FbxLayerElement::eByPolygon: k = polygon; break;
-    case FbxLayerElement::eAllSame: k = 0; break;
-    default: return false;
-    }
+    const int k = cornerElementIndex(e->GetMappingMode(), polygon, mPolygonStarts[polygon] + position, vertex);
+    if (k < 0)
+        return false;
     uv = e->GetValueFor(k);
     unmapped = false;
     return true;
