@@ -20,6 +20,10 @@ struct Expected
         blendChannels, uvSets, colorSets, embedded;
 };
 
+// Tests are listed by file name; the counts are in the failure text.
+void PrintTo(const Expected &e, std::ostream *os) { *os << e.file; }
+
+
 // nodes meshes v f mat tex clusters stacks curves cam light bones blend uv col embedded
 constexpr Expected kFixtures[] = {
     {"blender/armature_skin_anim.fbx", 8, 1, 324, 310, 1, -1, 5, 2, 108, -1, -1, 5, -1, -1, -1, -1},
