@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,20 +22,9 @@
 
 using namespace fbx::doc;
 
+#include "measure.hpp"
+
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double secondsOf(const std::function<void()> &run, int repeats)
-{
-    double best = 1e30;
-    for (int i = 0; i < repeats; ++i) {
-        const auto start = Clock::now();
-        run();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best;
-}
 
 Document readOrDie(const std::filesystem::path &path)
 {
@@ -156,9 +144,9 @@ int main(int argc, char **argv)
     const long assimpPeak = peakOfPhase(argv[0], "assimp", path);
 
     std::size_t decodedBytes = 0;
-    const double single = secondsOf([&] { decodedBytes = readAndDecode(path); }, kRepeats);
-    const double treeOnly = secondsOf([&] { (void)readOrDie(path); }, kRepeats);
-    const double assimp = secondsOf([&] { readWithAssimp(path); }, 2);
+    const double single = bestSeconds([&] { decodedBytes = readAndDecode(path); }, kRepeats);
+    const double treeOnly = bestSeconds([&] { (void)readOrDie(path); }, kRepeats);
+    const double assimp = bestSeconds([&] { readWithAssimp(path); }, 2);
 
     Document owned;
     {
@@ -167,7 +155,7 @@ int main(int argc, char **argv)
         owned.root() = ownedCopy(doc.root());
     }
     std::size_t writtenBytes = 0;
-    const double write = secondsOf(
+    const double write = bestSeconds(
         [&] { writtenBytes = writeDocument(owned, {Encoding::Binary, 7400, ArrayCompression::None})->size(); },
         kRepeats);
 

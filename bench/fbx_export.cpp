@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
 
 #include <unistd.h>
@@ -18,20 +17,9 @@
 #include <fbx/document/writer.hpp>
 #include <fbx/fbx.hpp>
 
+#include "measure.hpp"
+
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double bestSeconds(const std::function<void()> &run, int repeats)
-{
-    double best = 1e30;
-    for (int i = 0; i < repeats; ++i) {
-        const auto start = Clock::now();
-        run();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best;
-}
 
 [[noreturn]] void die(const std::string &what)
 {

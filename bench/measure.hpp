@@ -1,6 +1,6 @@
 // Timing and peak memory for the benchmarks.
 //
-//   double s = bestSeconds([&] { return runOnce(); }, 3);        // -1 when a run fails
+//   double s = bestSeconds([&] { return runOnce(); }, 3);        // -1 when a run answers false
 //   long kb = peakKilobytes(argv[0], "ours", path);              // main must answer --child
 #pragma once
 
@@ -10,13 +10,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <type_traits>
 
+// Best of `runs` timings; a run that answers nothing cannot fail.
 template <class F> double bestSeconds(F &&f, int runs)
 {
     double best = 1e30;
     for (int i = 0; i < runs; ++i) {
         const auto t0 = std::chrono::steady_clock::now();
-        if (!f())
+        if constexpr (std::is_void_v<decltype(f())>)
+            f();
+        else if (!f())
             return -1;
         best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }

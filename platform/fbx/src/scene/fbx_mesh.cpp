@@ -244,26 +244,29 @@ double FbxMesh::GetVertexCreaseInfo(int vertex) const
     return e ? e->GetValueFor(vertex) : 0.0;
 }
 
+namespace {
+
+// Creases are kept one per edge or per point; the array grows to the mesh as weights are set.
+bool setCrease(FbxLayerElementCrease *e, FbxLayerElement::EMappingMode mode, int index, int count, double weight)
+{
+    if (!e || index < 0 || index >= count)
+        return false;
+    e->SetMappingMode(mode);
+    if (e->GetDirectArray().GetCount() < count)
+        e->GetDirectArray().SetCount(count);
+    return e->GetDirectArray().SetAt(index, weight);
+}
+
+} // namespace
+
 bool FbxMesh::SetEdgeCreaseInfo(int edge, double weight)
 {
-    FbxLayerElementCrease *e = GetElementEdgeCrease(0);
-    if (!e || edge < 0 || edge >= GetMeshEdgeCount())
-        return false;
-    e->SetMappingMode(FbxLayerElement::eByEdge);
-    if (e->GetDirectArray().GetCount() < GetMeshEdgeCount())
-        e->GetDirectArray().SetCount(GetMeshEdgeCount());
-    return e->GetDirectArray().SetAt(edge, weight);
+    return setCrease(GetElementEdgeCrease(0), FbxLayerElement::eByEdge, edge, GetMeshEdgeCount(), weight);
 }
 
 bool FbxMesh::SetVertexCreaseInfo(int vertex, double weight)
 {
-    FbxLayerElementCrease *e = GetElementVertexCrease(0);
-    if (!e || vertex < 0 || vertex >= GetControlPointsCount())
-        return false;
-    e->SetMappingMode(FbxLayerElement::eByControlPoint);
-    if (e->GetDirectArray().GetCount() < GetControlPointsCount())
-        e->GetDirectArray().SetCount(GetControlPointsCount());
-    return e->GetDirectArray().SetAt(vertex, weight);
+    return setCrease(GetElementVertexCrease(0), FbxLayerElement::eByControlPoint, vertex, GetControlPointsCount(), weight);
 }
 
 } // namespace fbx
