@@ -126,6 +126,9 @@ ZrResult FbxLoader::Cleanup()
     nodeItems.clear();
     bindPose.Clear();
     meshes.clear();
+    existingItems.clear();
+    textureGroup.Clear();
+    morphGroup.Clear();
     return ZR_OK;
 }
 

@@ -95,7 +95,9 @@ private:
     CZrSceneBuilder builder;
     CZrUser_Scene hostScene;
     CZrLoc_Monitor monitor;
+    CZrUser_ChannelWrite setupWrite;
     CZrUser_ChannelWrite editWrite;
+    CZrLoc_ChannelRead editRead;
     std::unordered_map<fbx::FbxNode *, NodeItem> nodeItems;
     BindPoseCache bindPose{log};
     std::vector<MeshEntry> meshes;
@@ -106,6 +108,11 @@ private:
     double upAxisRotation[3] = {0, 0, 0};
     bool upAxisConvert = false;
     std::string nameBuffer;
+    // Merging into an existing scene: its locators by name (no reference kept) and the groups
+    // a merge reuses.
+    std::unordered_map<std::string, void *> existingItems;
+    CZrUser_Item textureGroup;
+    CZrUser_Item morphGroup;
 };
 
 void RegisterLoaderServers();

@@ -157,7 +157,9 @@ ZrResult FbxLoader::LoadObject(ZrLoaderInfoRecord *info, void *destination)
 
     builder.Open(destination);
     hostScene.SetFrom(destination);
+    hostScene.GetChannels(setupWrite, "setup", 0.0);
     hostScene.GetChannels(editWrite, "edit", 0.0);
+    hostScene.GetChannels(editRead, "edit", 0.0);
 
     void *sceneItem = nullptr;
     sceneImport = hostScene.IsSet() && ZR_SUCCEEDED(hostScene.AnyItemOfType(ItemType("scene"), &sceneItem));
