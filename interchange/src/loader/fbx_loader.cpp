@@ -129,6 +129,8 @@ ZrResult FbxLoader::Cleanup()
     existingItems.clear();
     textureGroup.Clear();
     morphGroup.Clear();
+    textureFolders.Clear();
+    objectItems.clear();
     return ZR_OK;
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "bind_pose_cache.hpp"
+#include "texture_files.hpp"
 #include "../fbx_log_msg.hpp"
 #include "../load_options.hpp"
 
@@ -68,6 +69,10 @@ public:
     int32_t LoadMesh(fbx::FbxNode *node, int32_t meshIndex);
     void LoadPolygonParts(fbx::FbxMesh *mesh);
     void LoadSubdivision(fbx::FbxMesh *mesh);
+    // Materials and textures (materials.cpp, textures.cpp). blend -1: the texture's own mode.
+    void LoadMaterials();
+    int32_t LoadMaterial(fbx::FbxSurfaceMaterial *material);
+    int32_t LoadTexture(fbx::FbxSurfaceMaterial *material, fbx::FbxTexture *texture, const char *effect, int32_t blend);
 
     const FbxLogMsg &Log() const { return log; }
 
@@ -113,6 +118,17 @@ private:
     std::unordered_map<std::string, void *> existingItems;
     CZrUser_Item textureGroup;
     CZrUser_Item morphGroup;
+
+    // Materials and textures.
+    void LoadTransparency(const fbx::FbxSurfaceMaterial *material);
+    void LoadLayeredTexture(fbx::FbxSurfaceMaterial *material, fbx::FbxLayeredTexture *layered, const char *effect);
+    int32_t LoadFileTexture(fbx::FbxSurfaceMaterial *material, fbx::FbxFileTexture *texture, const char *effect, int32_t blend);
+    void WriteTextureLocator(const CZrUser_Item &locator, const fbx::FbxSurfaceMaterial *material, const fbx::FbxTexture *texture);
+    static bool ImageHasAlpha(const char *path);
+    TextureFolders textureFolders;
+    std::vector<const fbx::FbxLayeredTexture *> openLayeredTextures;
+    // Host items of FBX objects whose animation the animation stage moves (no reference kept).
+    std::unordered_map<const fbx::FbxObject *, void *> objectItems;
 };
 
 void RegisterLoaderServers();

@@ -54,6 +54,9 @@ public:
     bool GetItem(uint32_t type, int32_t index, CZrLocalizedObject &item) const;
     bool GetChannels(CZrLocalizedObject &access, const char *action, double time) const;
     bool GetGraph(const char *name, CZrLocalizedObject &graph) const;
+    // A new item of the named type, added to the scene; false when the type is unknown or
+    // the scene refuses it.
+    bool NewItem(const char *typeName, CZrLocalizedObject &item) const;
 };
 
 class CZrUser_ItemGraph : public CZrLoc_ItemGraph {
@@ -97,6 +100,7 @@ public:
     // False, writing nothing, when the item has no such channel; else whether the write worked.
     bool SetDouble(const CZrUser_Item &item, const char *name, double value) const;
     bool SetInteger(const CZrUser_Item &item, const char *name, int32_t value) const;
+    bool SetString(const CZrUser_Item &item, const char *name, const char *value) const;
 };
 
 class CZrUser_TriangleGroup : public CZrLoc_TriangleGroup {
