@@ -68,6 +68,15 @@ public:
     int32_t LoadMesh(fbx::FbxNode *node, int32_t meshIndex);
     void LoadPolygonParts(fbx::FbxMesh *mesh);
     void LoadSubdivision(fbx::FbxMesh *mesh);
+    // Vertex colours, tangent bases, user properties and selection sets.
+    void LoadVertexColors(fbx::FbxMesh *mesh, CZrUser_MeshMap &maps, int polygonCount, CZrUser_Polygon &polygons,
+                          int pointCount, CZrUser_Point &points);
+    void LoadTangentLayers(fbx::FbxMesh *mesh, CZrUser_MeshMap &maps, int polygonCount, CZrUser_Polygon &polygons,
+                           int pointCount, CZrUser_Point &points);
+    bool LoadUserProperties(CZrUser_Item &item, fbx::FbxObject *object);
+    void LoadUserProperty(CZrUser_Item &item, const fbx::FbxProperty &property);
+    int32_t LoadSelectionSets();
+    void LoadSelectionNode(const char *setName, const fbx::FbxSelectionNode &selection);
 
     const FbxLogMsg &Log() const { return log; }
 
