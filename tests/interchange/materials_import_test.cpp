@@ -59,7 +59,7 @@ protected:
     std::unique_ptr<orvo::HostScene> scene_;
 };
 
-TEST_F(MaterialsImport, MaterialsAreMadeLastToFirstWithTheirColoursAndAmounts)
+TEST_F(MaterialsImport, MaterialsAreMadeLastToFirstWithTheirChannels)
 {
     MaterialScene file;
     fbx::FbxNode *quad = file.AddQuad("Quad");
@@ -73,6 +73,9 @@ TEST_F(MaterialsImport, MaterialsAreMadeLastToFirstWithTheirColoursAndAmounts)
     SetColour(alpha, "ReflectionColor", 0.3, 0.3, 0.9);
     alpha->FindProperty("ReflectionFactor").Set(0.25);
     alpha->FindProperty("ShininessExponent").Set(16.0);
+    fbx::FbxProperty user = fbx::FbxProperty::Create(alpha, fbx::FbxDoubleDT, "FBX_gloss");
+    user.ModifyFlag(fbx::FbxPropertyFlags::eUserDefined, true);
+    user.Set(0.375);
     file.AddMaterial(quad, "Beta")->FindProperty("ShininessExponent").Set(4.0);
     file.AddMaterial(quad, "Gamma")->FindProperty("ShininessExponent").Set(0.0);
     file.AddMaterial(quad, "");
@@ -93,6 +96,10 @@ TEST_F(MaterialsImport, MaterialsAreMadeLastToFirstWithTheirColoursAndAmounts)
         {"reflCol.B", 0.9}, {"reflAmt", 0.25},  {"rough", 0.8},     {"dblSided", 0.0}};
     for (const auto &[channel, value] : want)
         EXPECT_NEAR(ReadDouble(model, *a, channel), value, 1e-6) << channel;
+    // User properties of the material become channels of its host material.
+    std::uint32_t gloss = 0;
+    ASSERT_TRUE(a->findChannel("FBX_gloss", gloss));
+    EXPECT_NEAR(ReadDouble(model, *a, "FBX_gloss"), 0.375, 1e-9);
     // Roughness from the specular exponent: 4 is the roughest exponent, 0 counts as rough.
     EXPECT_NEAR(ReadDouble(model, *MaterialOf(model, "Beta"), "rough"), 1.0, 1e-9);
     EXPECT_NEAR(ReadDouble(model, *MaterialOf(model, "Gamma"), "rough"), 1.0, 1e-9);

@@ -73,6 +73,15 @@ public:
     void LoadMaterials();
     int32_t LoadMaterial(fbx::FbxSurfaceMaterial *material);
     int32_t LoadTexture(fbx::FbxSurfaceMaterial *material, fbx::FbxTexture *texture, const char *effect, int32_t blend);
+    // Vertex colours, tangent bases, user properties and selection sets.
+    void LoadVertexColors(fbx::FbxMesh *mesh, CZrUser_MeshMap &maps, int polygonCount, CZrUser_Polygon &polygons,
+                          int pointCount, CZrUser_Point &points);
+    void LoadTangentLayers(fbx::FbxMesh *mesh, CZrUser_MeshMap &maps, int polygonCount, CZrUser_Polygon &polygons,
+                           int pointCount, CZrUser_Point &points);
+    bool LoadUserProperties(CZrUser_Item &item, fbx::FbxObject *object);
+    void LoadUserProperty(CZrUser_Item &item, const fbx::FbxProperty &property);
+    int32_t LoadSelectionSets();
+    void LoadSelectionNode(const char *setName, const fbx::FbxSelectionNode &selection);
 
     const FbxLogMsg &Log() const { return log; }
 

@@ -82,8 +82,10 @@ int32_t FbxLoader::LoadMaterial(FbxSurfaceMaterial *material)
         builder.SetRoughness(shininess.Get<double>());
 
     CZrUser_Item item;
-    if (builder.GetItem(item))
+    if (builder.GetItem(item)) {
         objectItems[material] = item.RawPointer();
+        LoadUserProperties(item, material);
+    }
     builder.SelectItem(mask);
 
     for (const EffectRow &row : kTextureEffects) {
