@@ -127,6 +127,7 @@ ZrResult FbxLoader::Cleanup()
     bindPose.Clear();
     meshes.clear();
     existingItems.clear();
+    objectItems.clear();
     textureGroup.Clear();
     morphGroup.Clear();
     return ZR_OK;

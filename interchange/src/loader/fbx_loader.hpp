@@ -11,6 +11,7 @@
 #include "bind_pose_cache.hpp"
 #include "../fbx_log_msg.hpp"
 #include "../load_options.hpp"
+#include "../value_converters.hpp"
 
 #include <zrsdk/impl_bases.hpp>
 #include <zrsdk/scene_builder.hpp>
@@ -69,6 +70,23 @@ public:
     void LoadPolygonParts(fbx::FbxMesh *mesh);
     void LoadSubdivision(fbx::FbxMesh *mesh);
 
+    // Animation stage: the active stack's curves as keys of channel envelopes.
+    int32_t LoadAnimation();
+    void LoadNodeAnimation(fbx::FbxAnimStack *stack);
+    void LoadNodeTransformCurves(fbx::FbxNode *node, const char *property, fbx::FbxAnimCurveNode *curveNode, bool merge);
+    void LoadScalarPropertyCurve(fbx::FbxAnimLayer *layer, fbx::FbxProperty property, const CZrUser_Item &item,
+                                 const char *channel, KeyValueConverter convert, double factor);
+    void LoadColorPropertyCurves(fbx::FbxAnimLayer *layer, fbx::FbxProperty property, const CZrUser_Item &item,
+                                 const char *channel, KeyValueConverter convert, double factor);
+    void LoadTransformCurves(int32_t index, fbx::FbxAnimCurveNode *curveNode, const char *channel,
+                             KeyValueConverter convert, double factor);
+    void LoadMergedTransformCurves(const CZrUser_Item &item, fbx::FbxAnimCurveNode *curveNode, const char *channel,
+                                   KeyValueConverter convert, double factor);
+    void LoadCurve(const CZrUser_Item &item, const char *channel, fbx::FbxAnimCurve *curve, KeyValueConverter convert,
+                   double factor);
+    // Samples per second of sampled curves and baked layers.
+    double SampleRate() const;
+
     const FbxLogMsg &Log() const { return log; }
 
 private:
@@ -113,6 +131,9 @@ private:
     std::unordered_map<std::string, void *> existingItems;
     CZrUser_Item textureGroup;
     CZrUser_Item morphGroup;
+    // Items of FBX objects that are not nodes (cameras, lights, materials, blend-shape
+    // channels), raw and without a reference, for the animation stage.
+    std::unordered_map<fbx::FbxObject *, void *> objectItems;
 };
 
 void RegisterLoaderServers();
