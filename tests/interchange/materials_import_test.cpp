@@ -105,6 +105,32 @@ TEST_F(MaterialsImport, MaterialsAreMadeLastToFirstWithTheirChannels)
     EXPECT_NEAR(ReadDouble(model, *MaterialOf(model, "Gamma"), "rough"), 1.0, 1e-9);
 }
 
+// The animation stage finds each material's host material: curves on its properties become
+// envelopes of the material's channels.
+TEST_F(MaterialsImport, MaterialCurvesReachTheHostMaterial)
+{
+    MaterialScene file;
+    fbx::FbxSurfacePhong *glow = file.AddMaterial(file.AddQuad("Quad"), "Glow");
+    auto *stack = fbx::FbxAnimStack::Create(file.scene, "Take 001");
+    stack->SetLocalTimeSpan(fbx::FbxTimeSpan(fbx::FbxTime(0), fbx::FbxTime(fbx::FbxTime::kTicksPerSecond)));
+    auto *layer = fbx::FbxAnimLayer::Create(file.scene, "Layer 001");
+    stack->AddMember(layer);
+    fbx::FbxAnimCurve *curve = glow->FindProperty("DiffuseFactor").GetCurve(layer, true);
+    curve->KeyModifyBegin();
+    curve->KeySet(curve->KeyAdd(fbx::FbxTime(0)), fbx::FbxTime(0), 0.25f, fbx::FbxAnimCurveDef::eInterpolationLinear);
+    const fbx::FbxTime second(fbx::FbxTime::kTicksPerSecond);
+    curve->KeySet(curve->KeyAdd(second), second, 0.75f, fbx::FbxAnimCurveDef::eInterpolationLinear);
+    curve->KeyModifyEnd();
+    file.scene->SetCurrentAnimationStack(stack);
+    const orvo::scene::Scene &model = Load(file);
+
+    const Item *material = MaterialOf(model, "Glow");
+    ASSERT_NE(material, nullptr);
+    std::uint32_t amount = 0;
+    ASSERT_TRUE(material->findChannel("diffAmt", amount));
+    EXPECT_NE(material->slot(amount).envelope, nullptr);
+}
+
 TEST_F(MaterialsImport, TransparencyFollowsTheImportOptions)
 {
     MaterialScene file;

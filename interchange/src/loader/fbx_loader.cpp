@@ -127,10 +127,10 @@ ZrResult FbxLoader::Cleanup()
     bindPose.Clear();
     meshes.clear();
     existingItems.clear();
+    objectItems.clear();
     textureGroup.Clear();
     morphGroup.Clear();
     textureFolders.Clear();
-    objectItems.clear();
     return ZR_OK;
 }
 

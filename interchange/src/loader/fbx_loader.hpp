@@ -12,6 +12,7 @@
 #include "texture_files.hpp"
 #include "../fbx_log_msg.hpp"
 #include "../load_options.hpp"
+#include "../value_converters.hpp"
 
 #include <zrsdk/impl_bases.hpp>
 #include <zrsdk/scene_builder.hpp>
@@ -83,6 +84,23 @@ public:
     int32_t LoadSelectionSets();
     void LoadSelectionNode(const char *setName, const fbx::FbxSelectionNode &selection);
 
+    // Animation stage: the active stack's curves as keys of channel envelopes.
+    int32_t LoadAnimation();
+    void LoadNodeAnimation(fbx::FbxAnimStack *stack);
+    void LoadNodeTransformCurves(fbx::FbxNode *node, const char *property, fbx::FbxAnimCurveNode *curveNode, bool merge);
+    void LoadScalarPropertyCurve(fbx::FbxAnimLayer *layer, fbx::FbxProperty property, const CZrUser_Item &item,
+                                 const char *channel, KeyValueConverter convert, double factor);
+    void LoadColorPropertyCurves(fbx::FbxAnimLayer *layer, fbx::FbxProperty property, const CZrUser_Item &item,
+                                 const char *channel, KeyValueConverter convert, double factor);
+    void LoadTransformCurves(int32_t index, fbx::FbxAnimCurveNode *curveNode, const char *channel,
+                             KeyValueConverter convert, double factor);
+    void LoadMergedTransformCurves(const CZrUser_Item &item, fbx::FbxAnimCurveNode *curveNode, const char *channel,
+                                   KeyValueConverter convert, double factor);
+    void LoadCurve(const CZrUser_Item &item, const char *channel, fbx::FbxAnimCurve *curve, KeyValueConverter convert,
+                   double factor);
+    // Samples per second of sampled curves and baked layers.
+    double SampleRate() const;
+
     const FbxLogMsg &Log() const { return log; }
 
 private:
@@ -136,8 +154,9 @@ private:
     static bool ImageHasAlpha(const char *path);
     TextureFolders textureFolders;
     std::vector<const fbx::FbxLayeredTexture *> openLayeredTextures;
-    // Host items of FBX objects whose animation the animation stage moves (no reference kept).
-    std::unordered_map<const fbx::FbxObject *, void *> objectItems;
+    // Items of FBX objects that are not nodes (cameras, lights, materials, blend-shape
+    // channels), raw and without a reference, for the animation stage.
+    std::unordered_map<fbx::FbxObject *, void *> objectItems;
 };
 
 void RegisterLoaderServers();

@@ -191,6 +191,7 @@ ZrResult FbxLoader::LoadObject(ZrLoaderInfoRecord *info, void *destination)
     }
 
     LoadMaterials();
+    LoadAnimation();
     LoadSelectionSets();
 
     SetRenderResolution();
