@@ -68,6 +68,10 @@ public:
     int32_t LoadMesh(fbx::FbxNode *node, int32_t meshIndex);
     void LoadPolygonParts(fbx::FbxMesh *mesh);
     void LoadSubdivision(fbx::FbxMesh *mesh);
+    // Cameras and lights: the camera step fills the camera item made at `index`; the light
+    // step makes the light item with its light material and answers its index (-1: none).
+    void LoadCamera(int32_t index, fbx::FbxNode *node);
+    int32_t LoadLight(fbx::FbxNode *node);
 
     const FbxLogMsg &Log() const { return log; }
 
@@ -76,6 +80,7 @@ private:
     bool ConvertUpAxis();
     void ComputeUnitFactor();
     void SetRenderResolution();
+    void LinkRenderCamera(const CZrUser_Item &render, const std::string &cameraName);
     void DestroyImportObjects();
     void MakeMaterialNamesUnique();
     void DrawSkeleton(double size, const fbx::FbxDouble3 &color);
@@ -113,6 +118,8 @@ private:
     std::unordered_map<std::string, void *> existingItems;
     CZrUser_Item textureGroup;
     CZrUser_Item morphGroup;
+    // FBX objects whose animated properties drive a host item (no reference kept).
+    std::unordered_map<fbx::FbxObject *, void *> objectItems;
 };
 
 void RegisterLoaderServers();
