@@ -100,6 +100,10 @@ public:
                    double factor);
     // Samples per second of sampled curves and baked layers.
     double SampleRate() const;
+    // Cameras and lights: the camera step fills the camera item made at `index`; the light
+    // step makes the light item with its light material and answers its index (-1: none).
+    void LoadCamera(int32_t index, fbx::FbxNode *node);
+    int32_t LoadLight(fbx::FbxNode *node);
 
     const FbxLogMsg &Log() const { return log; }
 
@@ -108,6 +112,7 @@ private:
     bool ConvertUpAxis();
     void ComputeUnitFactor();
     void SetRenderResolution();
+    void LinkRenderCamera(const CZrUser_Item &render, const std::string &cameraName);
     void DestroyImportObjects();
     void MakeMaterialNamesUnique();
     void DrawSkeleton(double size, const fbx::FbxDouble3 &color);
