@@ -129,6 +129,7 @@ ZrResult FbxLoader::Cleanup()
     existingItems.clear();
     textureGroup.Clear();
     morphGroup.Clear();
+    objectItems.clear();
     return ZR_OK;
 }
 

@@ -68,6 +68,10 @@ public:
     int32_t LoadMesh(fbx::FbxNode *node, int32_t meshIndex);
     void LoadPolygonParts(fbx::FbxMesh *mesh);
     void LoadSubdivision(fbx::FbxMesh *mesh);
+    // Deformers stage: skins and blend shapes of every loaded mesh.
+    void LoadDeformers();
+    int32_t LoadSkin(const CZrUser_Item &meshItem, const CZrUser_Mesh &mesh, fbx::FbxSkin *skin);
+    int32_t LoadBlendShape(const MeshEntry &entry, fbx::FbxBlendShape *blendShape);
 
     const FbxLogMsg &Log() const { return log; }
 
@@ -84,6 +88,9 @@ private:
     uint32_t AddStackItem(NodeItem &nodeItem, const char *type, const char *name, const char *role);
     void SetVector(const char *prefix, const double *xyz, double factor);
     void WriteEdit(int32_t index, const char *prefix, const fbx::FbxDouble3 &xyz, double factor);
+    int32_t LoadPlainSkin(const CZrUser_Item &meshItem, const CZrUser_Mesh &mesh, fbx::FbxSkin *skin);
+    int32_t LoadGroupedSkin(const CZrUser_Item &meshItem, const CZrUser_Mesh &mesh, fbx::FbxSkin *skin);
+    void LoadBlendShapeTarget(const MeshEntry &entry, fbx::FbxBlendShapeChannel *channel, int target);
 
     std::string fileName;
     fbx::FbxManager *fbxManager = nullptr;
@@ -113,6 +120,9 @@ private:
     std::unordered_map<std::string, void *> existingItems;
     CZrUser_Item textureGroup;
     CZrUser_Item morphGroup;
+    // Host items made for FBX objects other than nodes (raw, no reference kept), for the
+    // animation stage.
+    std::unordered_map<fbx::FbxObject *, void *> objectItems;
 };
 
 void RegisterLoaderServers();
