@@ -104,6 +104,10 @@ public:
     // step makes the light item with its light material and answers its index (-1: none).
     void LoadCamera(int32_t index, fbx::FbxNode *node);
     int32_t LoadLight(fbx::FbxNode *node);
+    // Deformers stage: skins and blend shapes of every loaded mesh.
+    void LoadDeformers();
+    int32_t LoadSkin(const CZrUser_Item &meshItem, const CZrUser_Mesh &mesh, fbx::FbxSkin *skin);
+    int32_t LoadBlendShape(const MeshEntry &entry, fbx::FbxBlendShape *blendShape);
 
     const FbxLogMsg &Log() const { return log; }
 
@@ -121,6 +125,9 @@ private:
     uint32_t AddStackItem(NodeItem &nodeItem, const char *type, const char *name, const char *role);
     void SetVector(const char *prefix, const double *xyz, double factor);
     void WriteEdit(int32_t index, const char *prefix, const fbx::FbxDouble3 &xyz, double factor);
+    int32_t LoadPlainSkin(const CZrUser_Item &meshItem, const CZrUser_Mesh &mesh, fbx::FbxSkin *skin);
+    int32_t LoadGroupedSkin(const CZrUser_Item &meshItem, const CZrUser_Mesh &mesh, fbx::FbxSkin *skin);
+    void LoadBlendShapeTarget(const MeshEntry &entry, fbx::FbxBlendShapeChannel *channel, int target);
 
     std::string fileName;
     fbx::FbxManager *fbxManager = nullptr;

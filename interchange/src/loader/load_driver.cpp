@@ -180,6 +180,7 @@ ZrResult FbxLoader::LoadObject(ZrLoaderInfoRecord *info, void *destination)
     log.LogInfo("Loading bind pose");
     bindPose.Load(fbxScene);
     LoadNodes();
+    LoadDeformers();
 
     // The conversion item's turn also goes into the edit action, where its node's file
     // rotation (none) was written.
