@@ -46,6 +46,13 @@ std::array<double, N> CornerSum(const orvo::scene::Mesh &mesh, const orvo::scene
     return sum;
 }
 
+template <size_t N>
+void AddTo(std::array<double, N> &sum, const std::array<double, N> &more)
+{
+    for (size_t i = 0; i < N; ++i)
+        sum[i] += more[i];
+}
+
 std::map<std::string, MapSums> HostSums(orvo::scene::Scene &model)
 {
     std::map<std::string, MapSums> out;
@@ -57,12 +64,17 @@ std::map<std::string, MapSums> HostSums(orvo::scene::Scene &model)
         MapSums &sums = out[item.name()];
         for (uint32_t p = 0; p < mesh.polygonCount(); ++p)
             sums.corners += mesh.polygonPoints(p).size();
+        // Nodes of one name (some files have them) add up, as on Assimp's side.
+        size_t colourSet = 0;
         for (uint32_t m = 0; m < mesh.mapCount(); ++m) {
             const orvo::scene::VertexMap &map = mesh.map(m);
-            if (map.type() == fourCC("RGBA"))
-                sums.colours.push_back(CornerSum<4>(mesh, map));
-            else if (map.type() == fourCC("TBAS"))
-                sums.bases[map.name()] = CornerSum<6>(mesh, map);
+            if (map.type() == fourCC("RGBA")) {
+                if (sums.colours.size() <= colourSet)
+                    sums.colours.resize(colourSet + 1);
+                AddTo(sums.colours[colourSet++], CornerSum<4>(mesh, map));
+            } else if (map.type() == fourCC("TBAS")) {
+                AddTo(sums.bases[map.name()], CornerSum<6>(mesh, map));
+            }
         }
     }
     return out;
@@ -116,20 +128,29 @@ const aiScene *ReadWithAssimp(Assimp::Importer &importer, const fs::path &file)
 TEST(AssimpMeshMaps, ColoursAndTangentBasesAgreeWithAssimp)
 {
     // The Blender file with tangents writes one basis per UV set, "UVMap" in the first layer;
-    // Assimp keeps the first layer's.
+    // Assimp keeps the first layer's. The Assimp models add colours by point (box) and
+    // tangents of other writers.
     struct Case {
-        const char *file;
+        fs::path file;
         const char *assimpBasis;   // the host basis Assimp's tangents are, or none
+        bool hasColours;
     };
+    const fs::path models = ORVO_ASSIMP_MODELS;
     const Case cases[] = {
-        {"blender/mesh_attributes_triangulated_tangents_linear_colors.fbx", "UVMap"},
-        {"blender/mesh_attributes.fbx", nullptr},
-        {"blender/mesh_attributes_edge_smoothing.fbx", nullptr},
-        {"other-writers/a6_mesh_attributes_from_glb_ascii.fbx", nullptr},
+        {ORVO_FIXTURE("blender/mesh_attributes_triangulated_tangents_linear_colors.fbx"), "UVMap", true},
+        {ORVO_FIXTURE("blender/mesh_attributes.fbx"), nullptr, true},
+        {ORVO_FIXTURE("blender/mesh_attributes_edge_smoothing.fbx"), nullptr, true},
+        {ORVO_FIXTURE("other-writers/a6_mesh_attributes_from_glb_ascii.fbx"), nullptr, true},
+        {ORVO_FIXTURE("other-writers/a5_mesh_attributes_from_blenderfbx_ascii.fbx"), nullptr, true},
+        {models / "box.fbx", nullptr, true},
+        {models / "cubes_with_names.fbx", "map1", false},
+        {models / "huesitos.fbx", "UVTex", false},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.file);
-        const fs::path file = ORVO_FIXTURE(c.file);
+        SCOPED_TRACE(c.file.string());
+        const fs::path &file = c.file;
+        if (file.parent_path() == models && !fs::exists(file))
+            continue;   // no Assimp test models
         ORVO_REQUIRE_FIXTURE(file);
         Assimp::Importer importer;
         const aiScene *reference = ReadWithAssimp(importer, file);
@@ -158,7 +179,7 @@ TEST(AssimpMeshMaps, ColoursAndTangentBasesAgreeWithAssimp)
             ASSERT_TRUE(host.bases.count(c.assimpBasis)) << node;
             ExpectNearSums(host.bases.at(c.assimpBasis), sums.assimpBases[0], sums.corners, node + " tangent basis");
         }
-        EXPECT_GT(colourSets, 0u);
+        EXPECT_EQ(colourSets > 0, c.hasColours);
     }
 }
 
@@ -174,9 +195,12 @@ const aiMetadataEntry *MetadataEntry(const aiMetadata &metadata, const std::stri
 // user-defined ones among them: each user channel is there with the same value.
 TEST(AssimpMeshMaps, UserChannelsAgreeWithAssimpMetadata)
 {
-    for (const char *name : {"blender/hierarchy.fbx", "blender/mesh_attributes.fbx"}) {
-        SCOPED_TRACE(name);
-        const fs::path file = ORVO_FIXTURE(name);
+    const fs::path models = ORVO_ASSIMP_MODELS;
+    for (const fs::path &file : {ORVO_FIXTURE("blender/hierarchy.fbx"), ORVO_FIXTURE("blender/mesh_attributes.fbx"),
+                                 models / "phong_cube.fbx", models / "box_orphant_embedded_texture.fbx"}) {
+        SCOPED_TRACE(file.string());
+        if (file.parent_path() == models && !fs::exists(file))
+            continue;   // no Assimp test models
         ORVO_REQUIRE_FIXTURE(file);
         Assimp::Importer importer;
         const aiScene *reference = ReadWithAssimp(importer, file);
