@@ -145,10 +145,20 @@ TEST_F(BuiltFile, ColourElementsBecomeRgbaMapsNamedByElementOrNumber)
     fbx::FbxLayerElementVertexColor *perPolygon = mesh->CreateElementVertexColor();
     perPolygon->SetMappingMode(fbx::FbxLayerElement::eByPolygon);
     perPolygon->GetDirectArray().Add(fbx::FbxColor(1, 1, 1, 1));
+    // A second "paint": numbered, not refused (which would end the load).
+    fbx::FbxLayerElementVertexColor *again = mesh->CreateElementVertexColor();
+    again->SetName("paint");
+    again->SetMappingMode(fbx::FbxLayerElement::eByControlPoint);
+    again->GetDirectArray().Add(fbx::FbxColor(0, 1, 0, 1));
     Load();
 
     const orvo::scene::Mesh &host = MeshNamed("strip");
-    EXPECT_EQ(MapNames(host, "RGBA"), (std::vector<std::string>{"FBX_VertexColors_1", "paint", "FBX_VertexColors_3"}));
+    EXPECT_EQ(MapNames(host, "RGBA"),
+              (std::vector<std::string>{"FBX_VertexColors_1", "paint", "FBX_VertexColors_3", "FBX_VertexColors_4"}));
+    const orvo::scene::VertexMap *fourth = Map(host, "RGBA", "FBX_VertexColors_4");
+    ASSERT_NE(fourth, nullptr);
+    ASSERT_NE(fourth->point(0), nullptr);
+    EXPECT_EQ(fourth->point(0)[1], 1.0f);
 
     const orvo::scene::VertexMap *first = Map(host, "RGBA", "FBX_VertexColors_1");
     ASSERT_NE(first, nullptr);
@@ -172,8 +182,9 @@ TEST_F(BuiltFile, ColourElementsBecomeRgbaMapsNamedByElementOrNumber)
     const orvo::scene::VertexMap *third = Map(host, "RGBA", "FBX_VertexColors_3");
     ASSERT_NE(third, nullptr);
     EXPECT_EQ(third->pointValueCount() + third->cornerValueCount(), 0u);
-    EXPECT_EQ(Problems(), std::vector<std::string>{
-                              "Unsupported vertex color element mapping type, only per-vertex or per-polygon-vertex information is supported"});
+    EXPECT_EQ(Problems(), (std::vector<std::string>{
+                              "Vertex color set name paint is used twice, renaming it to: FBX_VertexColors_4.",
+                              "Unsupported vertex color element mapping type, only per-vertex or per-polygon-vertex information is supported"}));
 }
 
 // --- tangent bases
