@@ -327,7 +327,8 @@ TEST_F(BuiltFile, SelectionSetsTagPolygonsAndFillPointAndEdgeMaps)
                       std::vector<int> polygons) {
         auto *set = fbx::FbxSelectionSet::Create(fbxScene, name);
         auto *selection = fbx::FbxSelectionNode::Create(fbxScene, "");
-        selection->SetSelectionObject(node);
+        if (node)
+            selection->SetSelectionObject(node);
         for (int v : vertices)
             selection->mSubTypeSelectArray[fbx::FbxSelectionNode::eVertexLevel].Add(v);
         for (int e : edges)
@@ -341,6 +342,7 @@ TEST_F(BuiltFile, SelectionSetsTagPolygonsAndFillPointAndEdgeMaps)
     addSet("corners", stripNode, {0, 3, 7}, {}, {});
     addSet("rim", stripNode, {}, {1, 4}, {});
     addSet("elsewhere", null, {1}, {1}, {1});
+    addSet("dangling", nullptr, {1}, {1}, {1});
     // Indices the mesh does not have are passed over.
     addSet("stray", stripNode, {-1, 6, 50}, {1000, 0}, {99});
     // A second node of "corners" on the same mesh: its point map is refused, its polygon kept.
