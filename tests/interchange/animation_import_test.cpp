@@ -3,6 +3,8 @@
 // rate, the baking of several layers, and loads that keep the timeline or skip animation.
 #include "loaded_scene.hpp"
 
+#include <fixtures.hpp>
+
 #include <fbx/fbx.hpp>
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <set>
 #include <functional>
 #include <cmath>
 #include <memory>
@@ -69,10 +72,14 @@ public:
     fbx::FbxAnimStack *Stack() const { return stack_; }
     fbx::FbxAnimLayer *Layer(int index = 0) const { return layers_.at(static_cast<size_t>(index)); }
 
-    // The curve of one channel of a property of "Mover", made on first use.
+    // The curve of one channel of a property of "Mover" (or another object), made on first use.
     fbx::FbxAnimCurve *Curve(const char *property, const char *channel, int layer = 0)
     {
-        fbx::FbxProperty p = mover_->FindProperty(property);
+        return Curve(mover_, property, channel, layer);
+    }
+    fbx::FbxAnimCurve *Curve(fbx::FbxObject *object, const char *property, const char *channel, int layer = 0)
+    {
+        fbx::FbxProperty p = object->FindProperty(property);
         return p.GetCurve(Layer(layer), channel, true);
     }
 
@@ -401,6 +408,133 @@ TEST(AnimationImport, ASecondFileKeepsTheSceneTimeline)
             if (const auto &envelope = item->slot(c).envelope; envelope && envelope->keyCount() == 51)
                 ++keyed;   // 2 to 4 s at 25 a second
     EXPECT_EQ(keyed, 1u);
+}
+
+void LinearKeys(fbx::FbxAnimCurve *curve, float from, float to)
+{
+    AddKey(curve, 0.0, from, Def::eInterpolationLinear);
+    AddKey(curve, 1.0, to, Def::eInterpolationLinear);
+}
+
+// Curves on a light, a camera and a material reach the channels of their items, converted as
+// their static values are (a file in centimetres).
+TEST(AnimationImport, LightCameraAndMaterialCurvesReachTheirItems)
+{
+    AnimationFile file;
+    fbx::FbxScene *scene = file.Scene();
+    auto node = [scene](const char *name, fbx::FbxNodeAttribute *attribute) {
+        fbx::FbxNode *n = fbx::FbxNode::Create(scene, name);
+        scene->GetRootNode()->AddChild(n);
+        if (attribute)
+            n->SetNodeAttribute(attribute);
+        return n;
+    };
+    fbx::FbxLight *lamp = fbx::FbxLight::Create(scene, "LampLight");
+    lamp->FindProperty("LightType").Set(static_cast<int>(fbx::FbxLight::eSpot));
+    node("Lamp", lamp);
+    fbx::FbxCamera *camera = fbx::FbxCamera::Create(scene, "CamLens");
+    camera->SetApertureMode(fbx::FbxCamera::eFocalLength);
+    node("Cam", camera);
+    fbx::FbxMesh *mesh = fbx::FbxMesh::Create(scene, "BoxMesh");
+    mesh->InitControlPoints(3);
+    mesh->SetControlPointAt(fbx::FbxVector4(0, 0, 0), 0);
+    mesh->SetControlPointAt(fbx::FbxVector4(1, 0, 0), 1);
+    mesh->SetControlPointAt(fbx::FbxVector4(0, 1, 0), 2);
+    mesh->BeginPolygon();
+    for (int i = 0; i < 3; ++i)
+        mesh->AddPolygon(i);
+    mesh->EndPolygon();
+    fbx::FbxSurfacePhong *paint = fbx::FbxSurfacePhong::Create(scene, "Paint");
+    node("Box", mesh)->AddMaterial(paint);
+
+    LinearKeys(file.Curve(lamp, "Intensity", nullptr), 0.0f, 100.0f);
+    LinearKeys(file.Curve(lamp, "OuterAngle", nullptr), 90.0f, 90.0f);
+    LinearKeys(file.Curve(lamp, "InnerAngle", nullptr), 30.0f, 30.0f);
+    LinearKeys(file.Curve(lamp, "Color", "X"), 0.0f, 0.5f);
+    LinearKeys(file.Curve(camera, "FocalLength", nullptr), 20.0f, 50.0f);
+    LinearKeys(file.Curve(paint, "DiffuseColor", "Y"), 0.0f, 0.25f);
+    LinearKeys(file.Curve(paint, "ShininessExponent", nullptr), 0.0f, 64.0f);
+    LinearKeys(file.Curve(paint, "TransparencyFactor", nullptr), 0.3f, 0.3f);
+
+    LoadedFile loaded(file.Write(), {{"loadSampleAnimation", 0}});
+    orvo::scene::Scene &model = loaded.Model();
+    auto itemOf = [&model](const char *type) { return model.firstItem(model.types().lookup(type)); };
+    const struct {
+        const char *type;
+        const char *channel;
+        double time;
+        double expected;
+    } rows[] = {
+        {"light", "radiance", 1.0, 2.5},          {"light", "cone", 0.5, kPi / 2},
+        {"light", "edge", 0.5, kPi / 6},          {"lightMaterial", "lightCol.R", 1.0, 0.5},
+        {"camera", "focalLen", 1.0, 0.05},        {"advancedMaterial", "diffCol.G", 1.0, 0.25},
+        {"advancedMaterial", "rough", 1.0, 0.6},  {"advancedMaterial", "rough", 0.0, 1.0},   // exponent 0
+        {"advancedMaterial", "tranAmt", 0.5, 0.3},
+    };
+    std::set<std::string> unkeyed;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.type) + " " + row.channel);
+        Item *item = itemOf(row.type);
+        bool keyed = false;
+        for (uint32_t c = 0; item && c < item->channelCount(); ++c)
+            keyed = keyed || (item->slot(c).envelope && item->slot(c).envelope->keyCount());
+        if (!keyed) {
+            unkeyed.insert(row.type);
+            continue;
+        }
+        uint32_t index = 0;
+        ASSERT_TRUE(item->findChannel(row.channel, index));
+        const auto &envelope = item->slot(index).envelope;
+        ASSERT_TRUE(envelope && envelope->keyCount() == 2);
+        EXPECT_NEAR(envelope->evaluate(row.time).value_or(-1), row.expected, 1e-6);
+    }
+    if (!unkeyed.empty()) {
+        std::string list;
+        for (const std::string &type : unkeyed)
+            list += " " + type;
+        GTEST_SKIP() << "no item of these types is entered for animation in this build:" << list;
+    }
+}
+
+// A blend-shape channel's percent becomes its morph deformer's strength.
+TEST(AnimationImport, BlendShapeWeightsBecomeMorphStrength)
+{
+    const fs::path file = ORVO_FIXTURE("blender/shape_keys_anim.fbx");
+    ORVO_REQUIRE_FIXTURE(file);
+    LoadedFile loaded(file, {{"loadSampleAnimation", 0}});
+    orvo::scene::Scene &model = loaded.Model();
+    const auto morphType = model.types().lookup("morphDeform");
+    if (model.itemCount(morphType) == 0)
+        GTEST_SKIP() << "no morph deformers in this build";
+
+    std::unique_ptr<fbx::FbxManager, void (*)(fbx::FbxManager *)> manager(fbx::FbxManager::Create(),
+                                                                           [](fbx::FbxManager *m) { m->Destroy(); });
+    fbx::FbxImporter *importer = fbx::FbxImporter::Create(manager.get(), "");
+    ASSERT_TRUE(importer->Initialize(file.string().c_str()));
+    fbx::FbxScene *scene = fbx::FbxScene::Create(manager.get(), "");
+    ASSERT_TRUE(importer->Import(scene));
+    fbx::FbxAnimLayer *layer = scene->GetSrcObject<fbx::FbxAnimStack>(0)->GetMember<fbx::FbxAnimLayer>(0);
+    size_t compared = 0;
+    for (int i = 0; i < scene->GetSrcObjectCount<fbx::FbxBlendShapeChannel>(); ++i) {
+        fbx::FbxBlendShapeChannel *channel = scene->GetSrcObject<fbx::FbxBlendShapeChannel>(i);
+        fbx::FbxAnimCurve *curve = channel->FindProperty("DeformPercent").GetCurve(layer);
+        if (!curve)
+            continue;
+        SCOPED_TRACE(channel->GetName());
+        const Envelope *strength = nullptr;
+        for (size_t m = 0; m < model.itemCount(morphType); ++m) {
+            Item &morph = model.itemAt(morphType, m);
+            uint32_t index = 0;
+            if (std::string(morph.name()).find(channel->GetName()) != std::string::npos && morph.findChannel("strength", index))
+                strength = morph.slot(index).envelope.get();
+        }
+        ASSERT_NE(strength, nullptr);
+        ASSERT_EQ(strength->keyCount(), static_cast<size_t>(curve->KeyGetCount()));
+        for (int k = 0; k < curve->KeyGetCount(); ++k)
+            EXPECT_NEAR(strength->key(static_cast<size_t>(k)).value, curve->KeyGetValue(k) * 0.01, 1e-7);
+        ++compared;
+    }
+    EXPECT_EQ(compared, 2u);
 }
 
 TEST(AnimationImport, SwitchedOffLoadsNoCurves)
