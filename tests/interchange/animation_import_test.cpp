@@ -386,6 +386,28 @@ TEST(AnimationImport, LayersAreBakedFrameByFrame)
         EXPECT_NEAR(pos->evaluate(time).value_or(-1), metres, 1e-5) << time;
 }
 
+// Key times a million seconds apart are no animation to sample: the curve keeps its keys with
+// one error, and layers over such a span are not baked, with one error more.
+TEST(AnimationImport, SpansTooLongToSampleKeepTheirKeys)
+{
+    for (const int layers : {1, 2}) {
+        SCOPED_TRACE(std::to_string(layers) + " layers");
+        AnimationFile file(fbx::FbxTime::eFrames24, layers);
+        file.Stack()->SetLocalTimeSpan(fbx::FbxTimeSpan(Seconds(0), Seconds(1e6)));
+        fbx::FbxAnimCurve *x = file.Curve("Lcl Translation", "X");
+        AddKey(x, 0.0, 0.0f, Def::eInterpolationLinear);
+        AddKey(x, 1e6, 100.0f, Def::eInterpolationLinear);
+        if (layers == 2)
+            AddKey(file.Curve("Lcl Translation", "X", 1), 0.0, 50.0f, Def::eInterpolationLinear);
+
+        LoadedFile loaded(file.Write());
+        const Envelope *pos = loaded.Channel("pos.X");
+        ASSERT_NE(pos, nullptr);
+        EXPECT_EQ(pos->keyCount(), 2u);
+        EXPECT_EQ(loaded.Log(ZR_LOG_ERROR).size(), static_cast<size_t>(layers));
+    }
+}
+
 // Into a scene that is already there (without merging), the timeline stays the scene's own
 // while the curves still come in.
 TEST(AnimationImport, ASecondFileKeepsTheSceneTimeline)

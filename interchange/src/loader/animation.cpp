@@ -132,7 +132,10 @@ int32_t FbxLoader::LoadAnimation()
         // between them.
         FbxTime period;
         period.SetSecondDouble(1.0 / SampleRate());
-        stack->BakeLayers(evaluator, span.GetStart(), span.GetStop(), period);
+        if (span.GetDuration().GetSecondDouble() * SampleRate() > kMaxSamples)
+            log.LogError("Fbx animation span too long to bake its layers; the first layer is loaded alone");
+        else
+            stack->BakeLayers(evaluator, span.GetStart(), span.GetStop(), period);
     } else {
         evaluator->SetContext(stack);
     }

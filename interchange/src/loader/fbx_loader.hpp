@@ -86,6 +86,8 @@ public:
                    double factor);
     // Samples per second of sampled curves and baked layers.
     double SampleRate() const;
+    // More samples than this for one curve mean broken key times, not animation.
+    static constexpr double kMaxSamples = 1e6;
 
     const FbxLogMsg &Log() const { return log; }
 
