@@ -2,6 +2,7 @@
 // tests read back from it.
 #pragma once
 
+#include <orvo/config_store.hpp>
 #include <orvo/host.hpp>
 #include <orvo/host_scene.hpp>
 #include <orvo/scene/mesh.hpp>
@@ -38,6 +39,17 @@ inline orvo::Host &SharedHost()
         madeFor = current;
     }
     return *host;
+}
+
+// An import option as the configuration holds it, for this host only (nothing is saved).
+inline void SetLoadOption(orvo::Host &host, const std::string &name, int value)
+{
+    const orvo::ConfigElementPath options{"fbx2013Loader", "fbx2013LoadOptions", "LoadOptions"};
+    orvo::ConfigStore &config = host.services().config;
+    config.setDirectory({});
+    if (!config.hasElement(options))
+        config.resetElement(options);
+    config.setValue(options, name, value);
 }
 
 inline const orvo::scene::Mesh &MeshOf(const orvo::scene::Scene &model, orvo::scene::Item &item)
