@@ -311,8 +311,13 @@ TEST_F(MaterialsImport, TextureFilesAreFoundBesideTheSceneOrWarnedAbout)
     const orvo::Host &host = interchange_test::SharedHost();
     EXPECT_EQ(CountLogged(host, "logsys", "Texture file not found:" + lost), 1);
     EXPECT_EQ(CountLogged(host, "logsys", "Texture file not found:"), 2);
-    EXPECT_EQ(CountLogged(host, "logsys", "There are 2 warnings and 0 errors"), 1);
-    EXPECT_NE(model.textureLocator(*maps[3]), nullptr);
+    // No name at all: the host makes no clip, and the items are named after the texture.
+    EXPECT_EQ(CountLogged(host, "logsys", "Failed to load image:"), 1);
+    EXPECT_EQ(CountLogged(host, "logsys", "There are 2 warnings and 1 errors"), 1);
+    EXPECT_EQ(model.textureImage(*maps[3]), nullptr);
+    EXPECT_STREQ(maps[3]->name(), "nameless (Image)");
+    ASSERT_NE(model.textureLocator(*maps[3]), nullptr);
+    EXPECT_STREQ(model.textureLocator(*maps[3])->name(), "nameless (Image) (Texture)");
 }
 
 TEST_F(MaterialsImport, DiffuseImagesWithAlphaTakeTheRgbaEffectWhenAsked)
