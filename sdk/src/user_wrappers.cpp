@@ -1,6 +1,9 @@
 #include <zrsdk/global_cache.hpp>
 #include <zrsdk/wrappers.hpp>
 
+#include <orvo_abi/scene.h>
+#include <orvo_abi/value.h>
+
 using zr_detail::Receive;
 
 bool CZrUser_Item::GetParent(CZrLocalizedObject &parent) const
@@ -147,6 +150,18 @@ bool CZrUser_ChannelWrite::SetString(const CZrUser_Item &item, const char *name,
     if (ZR_FAILED(item.ChannelLookup(name, &channel)))
         return false;
     return !ZR_FAILED(String(item.RawPointer(), channel, value));
+}
+
+bool CZrUser_ChannelWrite::SetIntegerFromHint(const CZrUser_Item &item, const char *name, const char *hint) const
+{
+    int32_t channel = -1;
+    const ZrTextHint *hints = nullptr;
+    auto *values = GetGlobalService<vt_IZrValueService>();
+    int32_t value = 0;
+    if (!values || ZR_FAILED(item.ChannelLookup(name, &channel)) || ZR_FAILED(item.ChannelHints(channel, &hints)) ||
+        ZR_FAILED((*values)->TextHintDecode(values, hint, hints, &value)))
+        return false;
+    return !ZR_FAILED(Integer(item.RawPointer(), channel, value));
 }
 
 bool CZrUser_TriangleGroup::GetSurface(int32_t index, CZrLocalizedObject &surface) const

@@ -100,6 +100,14 @@ public:
                    double factor);
     // Samples per second of sampled curves and baked layers.
     double SampleRate() const;
+    // Cameras and lights: the camera step fills the camera item made at `index`; the light
+    // step makes the light item with its light material and answers its index (-1: none).
+    void LoadCamera(int32_t index, fbx::FbxNode *node);
+    int32_t LoadLight(fbx::FbxNode *node);
+    // Deformers stage: skins and blend shapes of every loaded mesh.
+    void LoadDeformers();
+    int32_t LoadSkin(const CZrUser_Item &meshItem, const CZrUser_Mesh &mesh, fbx::FbxSkin *skin);
+    int32_t LoadBlendShape(const MeshEntry &entry, fbx::FbxBlendShape *blendShape);
 
     const FbxLogMsg &Log() const { return log; }
 
@@ -108,6 +116,7 @@ private:
     bool ConvertUpAxis();
     void ComputeUnitFactor();
     void SetRenderResolution();
+    void LinkRenderCamera(const CZrUser_Item &render, const std::string &cameraName);
     void DestroyImportObjects();
     void MakeMaterialNamesUnique();
     void DrawSkeleton(double size, const fbx::FbxDouble3 &color);
@@ -116,6 +125,9 @@ private:
     uint32_t AddStackItem(NodeItem &nodeItem, const char *type, const char *name, const char *role);
     void SetVector(const char *prefix, const double *xyz, double factor);
     void WriteEdit(int32_t index, const char *prefix, const fbx::FbxDouble3 &xyz, double factor);
+    int32_t LoadPlainSkin(const CZrUser_Item &meshItem, const CZrUser_Mesh &mesh, fbx::FbxSkin *skin);
+    int32_t LoadGroupedSkin(const CZrUser_Item &meshItem, const CZrUser_Mesh &mesh, fbx::FbxSkin *skin);
+    void LoadBlendShapeTarget(const MeshEntry &entry, fbx::FbxBlendShapeChannel *channel, int target);
 
     std::string fileName;
     fbx::FbxManager *fbxManager = nullptr;
