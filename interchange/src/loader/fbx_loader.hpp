@@ -165,6 +165,7 @@ private:
     void LoadLayeredTexture(fbx::FbxSurfaceMaterial *material, fbx::FbxLayeredTexture *layered, const char *effect);
     int32_t LoadFileTexture(fbx::FbxSurfaceMaterial *material, fbx::FbxFileTexture *texture, const char *effect, int32_t blend);
     void WriteTextureLocator(const CZrUser_Item &locator, const fbx::FbxSurfaceMaterial *material, const fbx::FbxTexture *texture);
+    bool AddImageClip(const char *path, CZrUser_Item &clip);
     static bool ImageHasAlpha(const char *path);
     TextureFolders textureFolders;
     std::vector<const fbx::FbxLayeredTexture *> openLayeredTextures;
