@@ -72,6 +72,15 @@ public:
     // step makes the light item with its light material and answers its index (-1: none).
     void LoadCamera(int32_t index, fbx::FbxNode *node);
     int32_t LoadLight(fbx::FbxNode *node);
+    // Vertex colours, tangent bases, user properties and selection sets.
+    void LoadVertexColors(fbx::FbxMesh *mesh, CZrUser_MeshMap &maps, int polygonCount, CZrUser_Polygon &polygons,
+                          int pointCount, CZrUser_Point &points);
+    void LoadTangentLayers(fbx::FbxMesh *mesh, CZrUser_MeshMap &maps, int polygonCount, CZrUser_Polygon &polygons,
+                           int pointCount, CZrUser_Point &points);
+    bool LoadUserProperties(CZrUser_Item &item, fbx::FbxObject *object);
+    void LoadUserProperty(CZrUser_Item &item, const fbx::FbxProperty &property);
+    int32_t LoadSelectionSets();
+    void LoadSelectionNode(const char *setName, const fbx::FbxSelectionNode &selection);
 
     const FbxLogMsg &Log() const { return log; }
 

@@ -190,6 +190,8 @@ ZrResult FbxLoader::LoadObject(ZrLoaderInfoRecord *info, void *destination)
             WriteEdit(found->second.rotationItem, "rot", FbxDouble3(upAxisRotation[0], upAxisRotation[1], upAxisRotation[2]), 1.0);
     }
 
+    LoadSelectionSets();
+
     SetRenderResolution();
 
     log.LogDetail("DONE");
