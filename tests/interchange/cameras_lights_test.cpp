@@ -208,6 +208,23 @@ TEST(CameraTargets, LookingCameraGetsTargetPackageRollAndLink)
     EXPECT_EQ(file.Float(*free, "targetRoll"), 0.0);
 }
 
+// The attribute's own user properties come onto the item beside the node's.
+TEST(CameraLightUserProperties, AttributePropertiesBecomeChannels)
+{
+    const std::string exposure = "\t\t\tP: \"Exposure\", \"double\", \"Number\", \"U\",1.5\n";
+    LoadedFile file(TestFile(1.0, {{"Lens", "Camera", kFilm + exposure, "", ""},
+                                   {"Lamp", "Light", Enum("LightType", 0) + exposure, "", ""}}),
+                    "user");
+    for (const char *name : {"Lens", "Lamp"}) {
+        SCOPED_TRACE(name);
+        Item *item = file.Named(name);
+        ASSERT_NE(item, nullptr);
+        std::uint32_t channel = 0;
+        ASSERT_TRUE(item->findChannel("Exposure", channel));
+        EXPECT_EQ(file.model().channels(Action::Setup).readDouble(*item, channel), 1.5);
+    }
+}
+
 struct LightCase {
     const char *name;
     int lightType;

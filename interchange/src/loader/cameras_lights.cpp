@@ -54,6 +54,7 @@ void FbxLoader::LoadCamera(int32_t index, FbxNode *node)
         builder.SetChannelFloat("targetRoll", Double(camera, "Roll") * -kDegToRad);
     }
     objectItems[camera] = cameraItem.RawPointer();
+    LoadUserProperties(cameraItem, camera);
 }
 
 int32_t FbxLoader::LoadLight(FbxNode *node)
@@ -106,5 +107,6 @@ int32_t FbxLoader::LoadLight(FbxNode *node)
     builder.SetChannelFloat("lightCol.R", color[0]);
     builder.SetChannelFloat("lightCol.G", color[1]);
     builder.SetChannelFloat("lightCol.B", color[2]);
+    LoadUserProperties(lightItem, light);
     return static_cast<int32_t>(index);
 }
