@@ -1,6 +1,5 @@
-#include <zrsdk/wrappers.hpp>
-
 #include <zrsdk/global_cache.hpp>
+#include <zrsdk/wrappers.hpp>
 
 #include <orvo_abi/scene.h>
 #include <orvo_abi/value.h>
@@ -57,7 +56,7 @@ bool CZrUser_Scene::NewItem(const char *typeName, CZrLocalizedObject &item) cons
 {
     auto *service = GetGlobalService<vt_IZrSceneService>();
     uint32_t type = 0;
-    if (!service || ZR_FAILED((*service)->ItemTypeLookup(service, typeName, &type))) {
+    if (!service || ZR_FAILED((*service)->ItemTypeLookup(service, typeName, &type)) || type == 0) {
         item.Clear();
         return false;
     }

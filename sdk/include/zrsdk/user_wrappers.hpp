@@ -55,8 +55,8 @@ public:
     bool GetItem(uint32_t type, int32_t index, CZrLocalizedObject &item) const;
     bool GetChannels(CZrLocalizedObject &access, const char *action, double time) const;
     bool GetGraph(const char *name, CZrLocalizedObject &graph) const;
-    // A new item of the named type, taken into `item`; false when the type is unknown or the
-    // scene refuses it.
+    // A new item of the named type, added to the scene; false when the type is unknown or
+    // the scene refuses it.
     bool NewItem(const char *typeName, CZrLocalizedObject &item) const;
 };
 

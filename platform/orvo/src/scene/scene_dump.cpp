@@ -282,6 +282,8 @@ void writeDumpText(const Scene &scene, std::ostream &out)
             out << "  packages " << item["packages"].dump() << '\n';
         if (!item["tags"].empty())
             out << "  tags " << item["tags"].dump() << '\n';
+        if (item.contains("userChannels"))
+            out << "  user " << item["userChannels"].dump() << '\n';
         for (const auto &[name, channel] : item["channels"].items())
             for (const auto &[layer, value] : channel.items()) {
                 out << "  " << name << ' ' << layer << ' ' << summary(layer, value) << '\n';
