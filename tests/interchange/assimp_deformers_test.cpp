@@ -133,8 +133,30 @@ struct Compared {
     size_t morphTargets = 0;
 };
 
-void CompareMesh(const aiScene &reference, const aiNode &node, const Mesh &mesh, double metres, Compared &compared)
+// The bones whose influences deform the item, each influence naming a weight map of the mesh.
+std::set<std::string> InfluenceBones(Scene &model, const Item &meshItem, const Mesh &mesh)
 {
+    std::set<std::string> bones;
+    const orvo::scene::ChannelAccess setup = model.channels(orvo::scene::Action::Setup);
+    const orvo::scene::ItemGraph &deformers = *model.itemGraph("deformers");
+    for (const Item *influence : deformers.sideB(meshItem)) {
+        if (!model.isA(*influence, "genInfluence"))
+            continue;
+        const char *map = setup.readString(*influence, model.channelIndex(*influence, "name"));
+        uint32_t index = 0;
+        EXPECT_TRUE(mesh.findMap(orvo::scene::fourCC("WGHT"), map, index)) << "influence names no map: " << map;
+        const auto &drivers = deformers.sideB(*influence);
+        EXPECT_EQ(drivers.size(), 1u) << "influence " << map;
+        if (!drivers.empty() && index < mesh.mapCount() && !mesh.map(index).pointsWithValues().empty())
+            bones.insert(drivers.front()->name());
+    }
+    return bones;
+}
+
+void CompareMesh(const aiScene &reference, const aiNode &node, Scene &model, const Item &meshItem, double metres,
+                 Compared &compared)
+{
+    const Mesh &mesh = interchange_test::MeshOf(model, const_cast<Item &>(meshItem));
     std::set<std::string> hostBones;
     const std::map<uint32_t, PointWeights> hostWeights = HostWeights(mesh, hostBones);
     std::set<std::string> assimpBones;
@@ -183,6 +205,7 @@ void CompareMesh(const aiScene &reference, const aiNode &node, const Mesh &mesh,
     if (!assimpBones.empty())
         ++compared.skinnedMeshes;
     EXPECT_EQ(hostBones.size(), assimpBones.size()) << "bones with weights";
+    EXPECT_EQ(InfluenceBones(model, meshItem, mesh), assimpBones) << "bones linked through influences";
     // Bones of a normalised skin name their maps; other skins name them after their clusters.
     if (std::all_of(hostBones.begin(), hostBones.end(), [](const std::string &n) { return n.rfind("__item_", 0) == 0; })) {
         for (const std::string &bone : assimpBones)
@@ -221,7 +244,7 @@ TEST_P(AssimpDeformers, SameBonesWeightsAndBlendShapeOffsets)
         const Item *item = UniqueMeshItem(model, node->mName.C_Str());
         if (!item)
             continue;
-        CompareMesh(*reference, *node, interchange_test::MeshOf(model, const_cast<Item &>(*item)), metres, compared);
+        CompareMesh(*reference, *node, model, *item, metres, compared);
     }
     // Every file here carries a skin or a blend shape that the comparison reached.
     EXPECT_GT(compared.skinnedMeshes + compared.morphTargets, 0u);
