@@ -9,6 +9,7 @@
 #include <orvo/command_runner.hpp>
 
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -256,6 +257,23 @@ TEST_F(LoadOptionsCommandTest, AUnitChosenByItsLabelIsTheUnitTheLoadApplies)
         const std::string said = std::string("user has set file units to ") + c.logged + "\n";
         EXPECT_NE(log.rfind(said), std::string::npos) << c.label << "\n" << log;
         EXPECT_EQ(log.find("user has set file units", log.rfind(said) + 1), std::string::npos) << c.label;
+    }
+}
+
+// The command first, then the loader and the node package, each with its identity interface.
+TEST(InterchangeModule, RegistersTheOptionsCommandBeforeTheLoaderAndThePackage)
+{
+    const orvo::LoadedModule &module = *interchange_test::SharedHost().modules().front();
+    const auto &servers = module.servers();
+    const struct {
+        const char *name;
+        const ZrGuid &iid;
+    } expected[] = {{kCommand, IID_IZrCommand}, {"fbx2013", IID_IZrLoader1}, {"fbxio.FbxNodeInfo", IID_IZrPackage}};
+    ASSERT_GE(servers.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(servers[i].name, expected[i].name);
+        ASSERT_TRUE(servers[i].firstInterface) << expected[i].name;
+        EXPECT_TRUE(ZrGuidEqual(&*servers[i].firstInterface, &expected[i].iid)) << expected[i].name;
     }
 }
 
