@@ -127,9 +127,10 @@ ZrResult FbxLoader::Cleanup()
     bindPose.Clear();
     meshes.clear();
     existingItems.clear();
+    objectItems.clear();
     textureGroup.Clear();
     morphGroup.Clear();
-    objectItems.clear();
+    textureFolders.Clear();
     return ZR_OK;
 }
 

@@ -180,6 +180,7 @@ ZrResult FbxLoader::LoadObject(ZrLoaderInfoRecord *info, void *destination)
     log.LogInfo("Loading bind pose");
     bindPose.Load(fbxScene);
     LoadNodes();
+    LoadDeformers();
 
     // The conversion item's turn also goes into the edit action, where its node's file
     // rotation (none) was written.
@@ -190,6 +191,8 @@ ZrResult FbxLoader::LoadObject(ZrLoaderInfoRecord *info, void *destination)
             WriteEdit(found->second.rotationItem, "rot", FbxDouble3(upAxisRotation[0], upAxisRotation[1], upAxisRotation[2]), 1.0);
     }
 
+    LoadMaterials();
+    LoadAnimation();
     LoadSelectionSets();
 
     SetRenderResolution();
