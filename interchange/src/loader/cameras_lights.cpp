@@ -42,9 +42,7 @@ void FbxLoader::LoadCamera(int32_t index, FbxNode *node)
     const double focalMm = camera->GetApertureMode() == FbxCamera::eFocalLength
                                ? Double(camera, "FocalLength")
                                : camera->ComputeFocalLength(Double(camera, "FieldOfView"));
-    // Millimetres, like the film, are no scene length: the lens keeps its angle of view in
-    // every file unit and at every import scale.
-    builder.SetChannelFloat("focalLen", focalMm * 0.001);
+    builder.SetChannelFloat("focalLen", focalMm * kMillimetresToMetres);
 
     CZrUser_Item cameraItem;
     builder.GetItem(cameraItem);
