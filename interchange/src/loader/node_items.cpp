@@ -242,9 +242,12 @@ int32_t FbxLoader::CreateItemFromNode(FbxNode *node, int32_t parentIndex)
             }
         } else if (kind == NodeKind::Camera) {
             index = builder.AddItem("camera");
+            LoadCamera(static_cast<int32_t>(index), node);
         } else if (kind == NodeKind::Light) {
-            // Lights keep their place in the hierarchy as locators until they have items of their own.
-            index = builder.AddItem("locator");
+            const int32_t light = LoadLight(node);
+            if (light < 0)
+                return -1;
+            index = static_cast<uint32_t>(light);
         } else {
             index = builder.AddItem("locator");
         }
