@@ -153,6 +153,18 @@ std::set<std::string> InfluenceBones(Scene &model, const Item &meshItem, const M
     return bones;
 }
 
+// The morph deformer of the mesh named after the node and the target, reading the target's map.
+bool HasMorphDeformer(Scene &model, const Item &meshItem, const std::string &target)
+{
+    const orvo::scene::ChannelAccess setup = model.channels(orvo::scene::Action::Setup);
+    const std::string name = std::string(meshItem.name()) + "_" + target;
+    for (const Item *deformer : model.itemGraph("deformers")->sideB(meshItem))
+        if (model.isA(*deformer, "morphDeform") && deformer->name() == name &&
+            setup.readString(*deformer, model.channelIndex(*deformer, "mapName")) == target)
+            return true;
+    return false;
+}
+
 void CompareMesh(const aiScene &reference, const aiNode &node, Scene &model, const Item &meshItem, double metres,
                  Compared &compared)
 {
@@ -187,6 +199,7 @@ void CompareMesh(const aiScene &reference, const aiNode &node, Scene &model, con
         for (unsigned a = 0; a < part.mNumAnimMeshes; ++a) {
             const aiAnimMesh &target = *part.mAnimMeshes[a];
             assimpTargets.insert(target.mName.C_Str());
+            EXPECT_TRUE(HasMorphDeformer(model, meshItem, target.mName.C_Str())) << "no morph deformer for " << target.mName.C_Str();
             const VertexMap *morph = MorphMap(mesh, target.mName.C_Str());
             EXPECT_TRUE(morph) << "no morph map for target " << target.mName.C_Str();
             if (!morph)
