@@ -98,7 +98,7 @@ private:
 
     // Records of the list starting at `pos`, found by following each header's end offset, so the
     // list is sized once. Stops where the list ends or a header is broken (reading reports it);
-    // each record counted holds at least a header, so the count never exceeds what reading keeps.
+    // each record counted spans at least a header, so a hostile count stays bounded by the bytes.
     std::size_t countRecords(std::uint64_t pos, std::uint64_t end) const
     {
         std::size_t n = 0;
