@@ -149,15 +149,6 @@ std::vector<const orvo::scene::Envelope *> TransformEnvelopes(Scene &model, cons
     return out;
 }
 
-// The sampling option as the configuration holds it, for this host only.
-void UseSampling(orvo::Host &host, bool sampled)
-{
-    const orvo::ConfigElementPath options{"fbx2013Loader", "fbx2013LoadOptions", "LoadOptions"};
-    host.services().config.setDirectory({});
-    host.services().config.resetElement(options);
-    host.services().config.setValue(options, "loadSampleAnimation", sampled ? 1 : 0);
-}
-
 struct AnimationCase {
     const char *file;
     bool sampled;
@@ -228,7 +219,7 @@ TEST_P(AssimpAnimation, NodesMoveAsAssimpReadsThem)
         viewers.insert(reference->mLights[i]->mName.C_Str());
 
     orvo::Host &host = interchange_test::SharedHost();
-    UseSampling(host, GetParam().sampled);
+    interchange_test::SetLoadOption(host, "loadSampleAnimation", GetParam().sampled ? 1 : 0);
     orvo::HostScene scene;
     ASSERT_NO_THROW(orvo::loadScene(host, scene, file, {})) << file;
     Scene &model = scene.model();

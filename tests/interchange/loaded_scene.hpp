@@ -2,6 +2,7 @@
 // tests read back from it.
 #pragma once
 
+#include <orvo/config_store.hpp>
 #include <orvo/host.hpp>
 #include <orvo/host_scene.hpp>
 #include <orvo/scene/mesh.hpp>
@@ -16,11 +17,19 @@
 
 namespace interchange_test {
 
+// The slot of the shared host. The suite empties it when the run ends, before the module's
+// own statics go at exit: the host still holds objects of the module then.
+inline std::unique_ptr<orvo::Host> &SharedHostSlot()
+{
+    static std::unique_ptr<orvo::Host> host;
+    return host;
+}
+
 // A host with the module loaded, made afresh for each test: other tests of this binary load
 // the module into hosts of their own, and ending one of those shuts the module down.
 inline orvo::Host &SharedHost()
 {
-    static std::unique_ptr<orvo::Host> host;
+    std::unique_ptr<orvo::Host> &host = SharedHostSlot();
     static const ::testing::TestInfo *madeFor = nullptr;
     const ::testing::TestInfo *current = ::testing::UnitTest::GetInstance()->current_test_info();
     if (!host || current != madeFor) {
@@ -30,6 +39,17 @@ inline orvo::Host &SharedHost()
         madeFor = current;
     }
     return *host;
+}
+
+// An import option as the configuration holds it, for this host only (nothing is saved).
+inline void SetLoadOption(orvo::Host &host, const std::string &name, int value)
+{
+    const orvo::ConfigElementPath options{"fbx2013Loader", "fbx2013LoadOptions", "LoadOptions"};
+    orvo::ConfigStore &config = host.services().config;
+    config.setDirectory({});
+    if (!config.hasElement(options))
+        config.resetElement(options);
+    config.setValue(options, name, value);
 }
 
 inline const orvo::scene::Mesh &MeshOf(const orvo::scene::Scene &model, orvo::scene::Item &item)

@@ -15,9 +15,6 @@ using Def = FbxAnimCurveDef;
 constexpr int32_t kSlopeManual = 0, kSlopeAuto = 1, kSlopeLinearIn = 2, kSlopeLinearOut = 3, kSlopeStepped = 6;
 constexpr int32_t kSideIn = 1, kSideOut = 2, kSideBoth = 3;
 
-// More samples than this in one curve mean broken key times, not animation.
-constexpr double kMaxSamples = 1e6;
-
 int32_t HostBehavior(EFbxExtrapolationType type)
 {
     switch (type) {

@@ -132,7 +132,10 @@ int32_t FbxLoader::LoadAnimation()
         // between them.
         FbxTime period;
         period.SetSecondDouble(1.0 / SampleRate());
-        stack->BakeLayers(evaluator, span.GetStart(), span.GetStop(), period);
+        if (span.GetDuration().GetSecondDouble() * SampleRate() > kMaxSamples)
+            log.LogError("Fbx animation span too long to bake its layers; the first layer is loaded alone");
+        else
+            stack->BakeLayers(evaluator, span.GetStart(), span.GetStop(), period);
     } else {
         evaluator->SetContext(stack);
     }
@@ -202,9 +205,10 @@ void FbxLoader::LoadNodeAnimation(FbxAnimStack *stack)
                     LoadColorPropertyCurves(layer, owner->FindProperty("Color"), child, "lightCol", KeepValue, 1.0);
             }
         } else if (owner->Is<FbxCamera>()) {
+            // Millimetres in every file unit, as the camera's static focal length.
             if (objectItem(owner, cameraType, item))
                 LoadScalarPropertyCurve(layer, owner->FindProperty("FocalLength"), item, "focalLen", ScaleValue,
-                                        unitFactor * 0.1);
+                                        kMillimetresToMetres);
         } else if (FbxNode *node = owner->As<FbxNode>()) {
             LoadNodeTransformCurves(node, destination.GetName(), curveNode, merge);
         }

@@ -100,6 +100,8 @@ public:
                    double factor);
     // Samples per second of sampled curves and baked layers.
     double SampleRate() const;
+    // More samples than this for one curve mean broken key times, not animation.
+    static constexpr double kMaxSamples = 1e6;
     // Cameras and lights: the camera step fills the camera item made at `index`; the light
     // step makes the light item with its light material and answers its index (-1: none).
     void LoadCamera(int32_t index, fbx::FbxNode *node);
