@@ -17,11 +17,19 @@
 
 namespace interchange_test {
 
+// The slot of the shared host. The suite empties it when the run ends, before the module's
+// own statics go at exit: the host still holds objects of the module then.
+inline std::unique_ptr<orvo::Host> &SharedHostSlot()
+{
+    static std::unique_ptr<orvo::Host> host;
+    return host;
+}
+
 // A host with the module loaded, made afresh for each test: other tests of this binary load
 // the module into hosts of their own, and ending one of those shuts the module down.
 inline orvo::Host &SharedHost()
 {
-    static std::unique_ptr<orvo::Host> host;
+    std::unique_ptr<orvo::Host> &host = SharedHostSlot();
     static const ::testing::TestInfo *madeFor = nullptr;
     const ::testing::TestInfo *current = ::testing::UnitTest::GetInstance()->current_test_info();
     if (!host || current != madeFor) {

@@ -130,6 +130,7 @@ ZrResult FbxLoader::Cleanup()
     objectItems.clear();
     textureGroup.Clear();
     morphGroup.Clear();
+    textureFolders.Clear();
     return ZR_OK;
 }
 
