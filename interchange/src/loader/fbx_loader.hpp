@@ -41,6 +41,13 @@ struct NodeItem {
     int32_t scalingPivotInverseItem = 0;
 };
 
+// An item type's code, looked up on first use and kept; 0, and asked again, while the lookup fails.
+struct ItemTypeCode {
+    const char *name;
+    uint32_t code = 0;
+    uint32_t Get();
+};
+
 struct MeshEntry {
     fbx::FbxNode *node = nullptr;
     CZrUser_Mesh mesh;
@@ -113,6 +120,9 @@ private:
     std::unordered_map<std::string, void *> existingItems;
     CZrUser_Item textureGroup;
     CZrUser_Item morphGroup;
+    ItemTypeCode locatorType{"locator"};
+    void CollectExistingItems();
+    void MergeNodes();
 };
 
 void RegisterLoaderServers();
