@@ -91,6 +91,7 @@ private:
     uint32_t AddStackItem(NodeItem &nodeItem, const char *type, const char *name, const char *role);
     void SetVector(const char *prefix, const double *xyz, double factor);
     void WriteEdit(int32_t index, const char *prefix, const fbx::FbxDouble3 &xyz, double factor);
+    bool LinkPivotsToInverses(const NodeItem &nodeItem);
 
     std::string fileName;
     fbx::FbxManager *fbxManager = nullptr;
