@@ -61,6 +61,14 @@ size_t CountOfType(const Scene &model, const char *type)
     return n;
 }
 
+// Items a merge reuses or must not make again: all but each load's own render item and the
+// materials, which every load brings in as new masks and shaders.
+size_t MergedItemCount(const Scene &model)
+{
+    return model.items().size() - CountOfType(model, "polyRender") - CountOfType(model, "mask") -
+           CountOfType(model, "advancedMaterial");
+}
+
 class MergeLoad : public ::testing::Test {
 protected:
     void SetUp() override
@@ -69,7 +77,7 @@ protected:
         ORVO_REQUIRE_FIXTURE(file_);
         orvo::loadScene(host_, scene_, file_, {});
         first_ = Locators(scene_.model());
-        items_ = scene_.model().items().size() - CountOfType(scene_.model(), "polyRender");
+        items_ = MergedItemCount(scene_.model());
         ASSERT_GT(first_.size(), 2u);
     }
     void TearDown() override { host_.services().loaderOptions.set(nullptr); }
@@ -90,8 +98,7 @@ TEST_F(MergeLoad, TheSameFileAgainReusesEveryLocatorAndAddsNoItems)
 
     UseOptions(host_, kDefaultFlags | kMergeFlag);
     orvo::loadScene(host_, scene_, file_, {});
-    // Each load's builder makes a render item of its own; nothing else is made twice.
-    EXPECT_EQ(model.items().size() - CountOfType(model, "polyRender"), items_);
+    EXPECT_EQ(MergedItemCount(model), items_);
     EXPECT_EQ(Locators(model), first_);
     EXPECT_EQ(model.channels(orvo::scene::Action::Setup).readDouble(root, size), 7.0) << "a reused item is untouched";
 }
