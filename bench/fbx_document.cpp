@@ -19,6 +19,7 @@
 
 #include "fbx/document/reader.hpp"
 #include "fbx/document/writer.hpp"
+#include "fbx/scene/fbx_buffer.hpp"
 
 using namespace fbx::doc;
 
@@ -45,22 +46,42 @@ void collectArrays(const Record &r, std::vector<const Value *> &out)
         collectArrays(c, out);
 }
 
-// Reads the file and decodes every array into memory that stays held; answers the decoded bytes.
+// Reads the file and decodes every array into memory that stays held, sized first and not zero
+// filled as the object layer decodes; answers the decoded bytes.
 std::size_t readAndDecode(const std::filesystem::path &path)
 {
     const Document doc = readOrDie(path);
     std::vector<const Value *> arrays;
     collectArrays(doc.root(), arrays);
-    std::vector<std::vector<std::byte>> decoded(arrays.size());
-    for (std::size_t i = 0; i < arrays.size(); ++i)
-        if (auto s = arrays[i]->decodeInto(decoded[i]); !s) {
+    std::vector<fbx::FbxBuffer<std::byte>> decoded(arrays.size());
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < arrays.size(); ++i) {
+        decoded[i].resize(arrays[i]->decodedSize<std::byte>());
+        if (auto s = arrays[i]->decodeInto(std::span<std::byte>(decoded[i])); !s) {
             std::fprintf(stderr, "decode failed: %s\n", s.error().text().c_str());
             std::exit(1);
         }
-    std::size_t bytes = 0;
-    for (const auto &d : decoded)
-        bytes += d.size();
+        bytes += decoded[i].size();
+    }
     return bytes;
+}
+
+// Inflating alone, into memory already mapped: what no reader built on libdeflate can go below.
+double inflateOnlySeconds(const Document &doc, int repeats)
+{
+    std::vector<const Value *> arrays;
+    collectArrays(doc.root(), arrays);
+    std::vector<std::vector<std::byte>> out;
+    for (const Value *v : arrays)
+        out.emplace_back(v->storage() == ArrayStorage::Deflated ? v->decodedSize<std::byte>() : 0);
+    return bestSeconds(
+        [&] {
+            for (std::size_t i = 0; i < arrays.size(); ++i)
+                if (!out[i].empty() && !inflateExact(arrays[i]->payload(), out[i]))
+                    return false;
+            return true;
+        },
+        repeats);
 }
 
 void readWithAssimp(const std::filesystem::path &path)
@@ -147,6 +168,7 @@ int main(int argc, char **argv)
     const double single = bestSeconds([&] { decodedBytes = readAndDecode(path); }, kRepeats);
     const double treeOnly = bestSeconds([&] { (void)readOrDie(path); }, kRepeats);
     const double assimp = bestSeconds([&] { readWithAssimp(path); }, 2);
+    const double inflateOnly = inflateOnlySeconds(readOrDie(path), kRepeats);
 
     Document owned;
     {
@@ -167,6 +189,8 @@ int main(int argc, char **argv)
     std::printf("parse + decode, 1 thread:   %7.1f ms  %7.1f MB/s  (target 200 MB/s: %s, x%.2f)\n", single * 1e3,
                 singleMBs, verdict(singleMBs >= 200), singleMBs / 200);
     std::printf("parse, arrays left encoded: %7.1f ms  %7.1f MB/s\n", treeOnly * 1e3, fileMB / treeOnly);
+    std::printf("inflate only, memory mapped:%7.1f ms  %7.1f MB/s  (parse + decode takes x%.2f of it)\n",
+                inflateOnly * 1e3, fileMB / inflateOnly, single / inflateOnly);
     std::printf("write, plain arrays:        %7.1f ms  %7.1f MB/s  (target 300 MB/s: %s, x%.2f)\n", write * 1e3,
                 writeMBs, verdict(writeMBs >= 300), writeMBs / 300);
     std::printf("assimp ReadFile, no steps:  %7.1f ms  (parse + decode on 1 thread is x%.2f faster)\n", assimp * 1e3,

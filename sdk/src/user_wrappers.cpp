@@ -1,4 +1,8 @@
+#include <zrsdk/global_cache.hpp>
 #include <zrsdk/wrappers.hpp>
+
+#include <orvo_abi/scene.h>
+#include <orvo_abi/value.h>
 
 using zr_detail::Receive;
 
@@ -46,6 +50,17 @@ bool CZrUser_Scene::GetChannels(CZrLocalizedObject &access, const char *action, 
 bool CZrUser_Scene::GetGraph(const char *name, CZrLocalizedObject &graph) const
 {
     return Receive(graph, [&](void **raw) { return GraphLookup(name, raw); }, false);
+}
+
+bool CZrUser_Scene::NewItem(const char *typeName, CZrLocalizedObject &item) const
+{
+    auto *service = GetGlobalService<vt_IZrSceneService>();
+    uint32_t type = 0;
+    if (!service || ZR_FAILED((*service)->ItemTypeLookup(service, typeName, &type)) || type == 0) {
+        item.Clear();
+        return false;
+    }
+    return Receive(item, [&](void **raw) { return ItemAdd(type, raw); });
 }
 
 bool CZrUser_ItemGraph::FromScene(const CZrUser_Scene &scene, const char *name)
@@ -125,6 +140,26 @@ bool CZrUser_ChannelWrite::SetInteger(const CZrUser_Item &item, const char *name
 {
     int32_t channel = -1;
     if (ZR_FAILED(item.ChannelLookup(name, &channel)))
+        return false;
+    return !ZR_FAILED(Integer(item.RawPointer(), channel, value));
+}
+
+bool CZrUser_ChannelWrite::SetString(const CZrUser_Item &item, const char *name, const char *value) const
+{
+    int32_t channel = -1;
+    if (ZR_FAILED(item.ChannelLookup(name, &channel)))
+        return false;
+    return !ZR_FAILED(String(item.RawPointer(), channel, value));
+}
+
+bool CZrUser_ChannelWrite::SetIntegerFromHint(const CZrUser_Item &item, const char *name, const char *hint) const
+{
+    int32_t channel = -1;
+    const ZrTextHint *hints = nullptr;
+    auto *values = GetGlobalService<vt_IZrValueService>();
+    int32_t value = 0;
+    if (!values || ZR_FAILED(item.ChannelLookup(name, &channel)) || ZR_FAILED(item.ChannelHints(channel, &hints)) ||
+        ZR_FAILED((*values)->TextHintDecode(values, hint, hints, &value)))
         return false;
     return !ZR_FAILED(Integer(item.RawPointer(), channel, value));
 }

@@ -2,9 +2,13 @@
 // user properties, connections (good and broken), mesh decoding and shapes.
 #include "scene_import_support.hpp"
 
+#include <fbx/document/reader.hpp>
+#include <fbx/document/writer.hpp>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
 #include <string>
 
 namespace {
@@ -393,6 +397,74 @@ TEST(SceneMesh, CornersNamingNoPointAreCaughtAtImport)
     EXPECT_EQ(mesh->GetPolygonVertex(0, 1), 0);
     EXPECT_EQ(mesh->GetMeshEdgeCount(), 1);
     EXPECT_TRUE(anyWarningContains(*l->importer, "name no control point"));
+}
+
+// The same text as a binary file with deflated arrays; `damage` flips a byte inside the
+// Vertices array's compressed stream.
+std::string asDeflatedBinary(const std::string &text, bool damage)
+{
+    auto ascii = fbx::doc::readDocument(fbx::doc::Source::borrow(std::as_bytes(std::span(text.data(), text.size()))));
+    EXPECT_TRUE(ascii.document);
+    auto binary = fbx::doc::writeDocument(*ascii.document, {fbx::doc::Encoding::Binary, 7400, fbx::doc::ArrayCompression::Deflate});
+    std::string bytes = binary.value();
+    if (damage) {
+        auto back = fbx::doc::readDocument(fbx::doc::Source::borrow(std::as_bytes(std::span(bytes.data(), bytes.size()))));
+        const fbx::doc::Value *v = back.document->section("Objects")->child("Geometry")->child("Vertices")->valueAt(0);
+        EXPECT_EQ(v->storage(), fbx::doc::ArrayStorage::Deflated);
+        const std::size_t at = static_cast<std::size_t>(v->payload().data() - bytes.data()) + v->payload().size() / 2;
+        bytes[at] = static_cast<char>(bytes[at] ^ 0x5a);
+    }
+    return bytes;
+}
+
+TEST(SceneMesh, ControlPointsComeThroughEveryStoredArrayForm)
+{
+    // Eight points with fractions (a double array, deflated in binary: over 128 bytes), the same
+    // as whole numbers (an integer array), and a length that is no multiple of 3.
+    std::string fractional, whole;
+    for (int i = 0; i < 24; ++i) {
+        fractional += (i ? "," : "") + std::to_string(i) + ".25";
+        whole += (i ? "," : "") + std::to_string(i);
+    }
+    struct Case
+    {
+        const char *name;
+        std::string vertices;
+        int count;
+        bool binary, damaged;
+        double fraction;
+        const char *warning;
+    };
+    const Case cases[] = {
+        {"doubles", "*24 { a: " + fractional + " }", 8, false, false, 0.25, nullptr},
+        {"integers", "*24 { a: " + whole + " }", 8, false, false, 0.0, nullptr},
+        {"ragged", "*25 { a: " + fractional + ",9.5 }", 8, false, false, 0.25, "not a multiple of 3"},
+        {"deflated doubles", "*24 { a: " + fractional + " }", 8, true, false, 0.25, nullptr},
+        {"damaged stream", "*24 { a: " + fractional + " }", 0, true, true, 0.0, "does not inflate"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string objects = "Geometry: 4, \"Geometry::Mesh\", \"Mesh\" {\n  Vertices: " + c.vertices + "\n}\n";
+        auto l = load(objects, "");
+        if (c.binary) {
+            l = std::make_unique<Loaded>();
+            l->text = asDeflatedBinary("; FBX 7.4.0 project file\nObjects:  {\n" + objects + "}\n", c.damaged);
+            l->importer = fbx::FbxImporter::Create(l->manager.get(), "");
+            l->scene = fbx::FbxScene::Create(l->manager.get(), "");
+            l->ok = l->importer->InitializeFromMemory(l->text.data(), l->text.size()) && l->importer->Import(l->scene);
+        }
+        ASSERT_TRUE(l->ok) << l->importer->GetStatus().GetErrorString();
+        const auto *mesh = l->scene->GetSrcObject<fbx::FbxMesh>(0);
+        ASSERT_TRUE(mesh);
+        ASSERT_EQ(mesh->GetControlPointsCount(), c.count);
+        for (int p = 0; p < c.count; ++p)
+            for (int k = 0; k < 4; ++k)
+                ASSERT_EQ(mesh->GetControlPoints()[p][k], k < 3 ? 3 * p + k + c.fraction : 0.0) << p << " " << k;
+        if (c.warning)
+            EXPECT_TRUE(anyWarningContains(*l->importer, c.warning));
+        else
+            EXPECT_TRUE(l->importer->GetWarnings().empty());
+    }
 }
 
 TEST(SceneDeformers, ShapesPresentAbsolutePointsOverTheBase)

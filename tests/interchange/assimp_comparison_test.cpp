@@ -299,6 +299,23 @@ TEST_P(AssimpComparison, SameTreeTransformsAndGeometry)
     std::map<std::string, int> seen;
     AssimpNodes(*reference, *reference->mRootNode, aiMatrix4x4(), nullptr, frame, seen, expected);
 
+    // Animated nodes (and what hangs below them) stand at their animation's value in the host's
+    // edit state, not at the static pose Assimp gives: assimp_animation_test compares them.
+    std::set<std::string> animated;
+    for (unsigned a = 0; a < reference->mNumAnimations; ++a)
+        for (unsigned c = 0; c < reference->mAnimations[a]->mNumChannels; ++c)
+            animated.insert(reference->mAnimations[a]->mChannels[c]->mNodeName.C_Str());
+    auto movedByAnimation = [&animated](const std::string &path) {
+        for (size_t begin = 0; begin <= path.size();) {
+            const size_t end = std::min(path.find('/', begin), path.size());
+            const std::string name = path.substr(begin, end - begin);
+            if (animated.count(name.substr(0, name.find('#'))))
+                return true;
+            begin = end + 1;
+        }
+        return false;
+    };
+
     // Assimp 5.2 misreads a coordinate written with 75 digits (see LongNumbersReadInFull).
     const bool misread = file.filename() == "cubes_with_outofrange_float.fbx";
 
@@ -323,7 +340,7 @@ TEST_P(AssimpComparison, SameTreeTransformsAndGeometry)
         // the loader turns them from the file's viewing axis to the host's by a post-rotation,
         // so only their positions agree.
         const bool viewer = viewers.count(path.substr(path.rfind('/') + 1)) > 0;   // names repeat rarely
-        if (frame.axis != AxisCase::Other && !want.hasMesh) {
+        if (frame.axis != AxisCase::Other && !want.hasMesh && !movedByAnimation(path)) {
             for (int r = viewer ? 3 : 0; r < 4; ++r)
                 for (int c = 0; c < 3; ++c)
                     EXPECT_NEAR(got.world.m[r][c], want.world.m[r][c], tolerance * (r == 3 ? scale : 1.0))

@@ -16,11 +16,25 @@
 
 namespace interchange_test {
 
+inline std::unique_ptr<orvo::Host> &SharedHostSlot()
+{
+    static std::unique_ptr<orvo::Host> host;
+    return host;
+}
+
+// The last shared host ends with the tests, not at exit: the module's own statics go first at
+// exit, and the host may still hold objects whose faces they own (held load options).
+class SharedHostEnd : public ::testing::Environment {
+public:
+    void TearDown() override { SharedHostSlot().reset(); }
+};
+inline const bool kSharedHostEndRegistered = (::testing::AddGlobalTestEnvironment(new SharedHostEnd), true);
+
 // A host with the module loaded, made afresh for each test: other tests of this binary load
 // the module into hosts of their own, and ending one of those shuts the module down.
 inline orvo::Host &SharedHost()
 {
-    static std::unique_ptr<orvo::Host> host;
+    std::unique_ptr<orvo::Host> &host = SharedHostSlot();
     static const ::testing::TestInfo *madeFor = nullptr;
     const ::testing::TestInfo *current = ::testing::UnitTest::GetInstance()->current_test_info();
     if (!host || current != madeFor) {

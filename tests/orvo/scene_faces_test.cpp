@@ -206,6 +206,28 @@ TEST_F(SceneFacesTest, GraphsByNameKeepLinkOrderOnBothSides)
     EXPECT_EQ(CALL(IZrScene, scene(), GraphLookup, "noSuchGraph", &links), ZR_E_NOTFOUND);
 }
 
+// Render cameras are the cameras render items look through, not every camera of the scene.
+TEST_F(SceneFacesTest, RenderCamerasAreTheCamerasRenderItemsLinkTo)
+{
+    InterfaceRef idle = add("camera"), shot = add("camera"), lamp = add("pointLight");
+    InterfaceRef first = add("polyRender"), second = add("polyRender");
+    EXPECT_EQ(CALL(IZrScene, scene(), CameraCount), 0);
+    void *camera = nullptr;
+    EXPECT_EQ(CALL(IZrScene, scene(), CameraByIndex, -1, &camera), ZR_E_OUTOFRANGE);
+
+    void *graph = nullptr;
+    ASSERT_EQ(CALL(IZrScene, scene(), GraphLookup, "shadeLoc", &graph), ZR_OK);
+    InterfaceRef items = InterfaceRef::adopt(graph).query(IID_IZrItemGraph);
+    CALL(IZrItemGraph, items.get(), AddLink, first.get(), lamp.get());
+    CALL(IZrItemGraph, items.get(), AddLink, first.get(), shot.get());
+    CALL(IZrItemGraph, items.get(), AddLink, second.get(), shot.get());
+    ASSERT_EQ(CALL(IZrScene, scene(), CameraCount), 1);
+    ASSERT_EQ(CALL(IZrScene, scene(), CameraByIndex, 0, &camera), ZR_OK);
+    EXPECT_EQ(camera, shot.get());
+    ZrRelease(camera);
+    EXPECT_EQ(CALL(IZrScene, scene(), CameraByIndex, 1, &camera), ZR_E_OUTOFRANGE);
+}
+
 // A quad and a triangle sharing an edge, built through the accessors.
 struct BuiltMesh {
     InterfaceRef mesh, points, polygons;

@@ -127,8 +127,10 @@ ZrResult FbxLoader::Cleanup()
     bindPose.Clear();
     meshes.clear();
     existingItems.clear();
+    objectItems.clear();
     textureGroup.Clear();
     morphGroup.Clear();
+    textureFolders.Clear();
     return ZR_OK;
 }
 

@@ -9,8 +9,10 @@
 #pragma once
 
 #include "bind_pose_cache.hpp"
+#include "texture_files.hpp"
 #include "../fbx_log_msg.hpp"
 #include "../load_options.hpp"
+#include "../value_converters.hpp"
 
 #include <zrsdk/impl_bases.hpp>
 #include <zrsdk/scene_builder.hpp>
@@ -68,6 +70,44 @@ public:
     int32_t LoadMesh(fbx::FbxNode *node, int32_t meshIndex);
     void LoadPolygonParts(fbx::FbxMesh *mesh);
     void LoadSubdivision(fbx::FbxMesh *mesh);
+    // Materials and textures (materials.cpp, textures.cpp). blend -1: the texture's own mode.
+    void LoadMaterials();
+    int32_t LoadMaterial(fbx::FbxSurfaceMaterial *material);
+    int32_t LoadTexture(fbx::FbxSurfaceMaterial *material, fbx::FbxTexture *texture, const char *effect, int32_t blend);
+    // Vertex colours, tangent bases, user properties and selection sets.
+    void LoadVertexColors(fbx::FbxMesh *mesh, CZrUser_MeshMap &maps, int polygonCount, CZrUser_Polygon &polygons,
+                          int pointCount, CZrUser_Point &points);
+    void LoadTangentLayers(fbx::FbxMesh *mesh, CZrUser_MeshMap &maps, int polygonCount, CZrUser_Polygon &polygons,
+                           int pointCount, CZrUser_Point &points);
+    bool LoadUserProperties(CZrUser_Item &item, fbx::FbxObject *object);
+    void LoadUserProperty(CZrUser_Item &item, const fbx::FbxProperty &property);
+    int32_t LoadSelectionSets();
+    void LoadSelectionNode(const char *setName, const fbx::FbxSelectionNode &selection);
+
+    // Animation stage: the active stack's curves as keys of channel envelopes.
+    int32_t LoadAnimation();
+    void LoadNodeAnimation(fbx::FbxAnimStack *stack);
+    void LoadNodeTransformCurves(fbx::FbxNode *node, const char *property, fbx::FbxAnimCurveNode *curveNode, bool merge);
+    void LoadScalarPropertyCurve(fbx::FbxAnimLayer *layer, fbx::FbxProperty property, const CZrUser_Item &item,
+                                 const char *channel, KeyValueConverter convert, double factor);
+    void LoadColorPropertyCurves(fbx::FbxAnimLayer *layer, fbx::FbxProperty property, const CZrUser_Item &item,
+                                 const char *channel, KeyValueConverter convert, double factor);
+    void LoadTransformCurves(int32_t index, fbx::FbxAnimCurveNode *curveNode, const char *channel,
+                             KeyValueConverter convert, double factor);
+    void LoadMergedTransformCurves(const CZrUser_Item &item, fbx::FbxAnimCurveNode *curveNode, const char *channel,
+                                   KeyValueConverter convert, double factor);
+    void LoadCurve(const CZrUser_Item &item, const char *channel, fbx::FbxAnimCurve *curve, KeyValueConverter convert,
+                   double factor);
+    // Samples per second of sampled curves and baked layers.
+    double SampleRate() const;
+    // Cameras and lights: the camera step fills the camera item made at `index`; the light
+    // step makes the light item with its light material and answers its index (-1: none).
+    void LoadCamera(int32_t index, fbx::FbxNode *node);
+    int32_t LoadLight(fbx::FbxNode *node);
+    // Deformers stage: skins and blend shapes of every loaded mesh.
+    void LoadDeformers();
+    int32_t LoadSkin(const CZrUser_Item &meshItem, const CZrUser_Mesh &mesh, fbx::FbxSkin *skin);
+    int32_t LoadBlendShape(const MeshEntry &entry, fbx::FbxBlendShape *blendShape);
 
     const FbxLogMsg &Log() const { return log; }
 
@@ -76,6 +116,7 @@ private:
     bool ConvertUpAxis();
     void ComputeUnitFactor();
     void SetRenderResolution();
+    void LinkRenderCamera(const CZrUser_Item &render, const std::string &cameraName);
     void DestroyImportObjects();
     void MakeMaterialNamesUnique();
     void DrawSkeleton(double size, const fbx::FbxDouble3 &color);
@@ -84,6 +125,9 @@ private:
     uint32_t AddStackItem(NodeItem &nodeItem, const char *type, const char *name, const char *role);
     void SetVector(const char *prefix, const double *xyz, double factor);
     void WriteEdit(int32_t index, const char *prefix, const fbx::FbxDouble3 &xyz, double factor);
+    int32_t LoadPlainSkin(const CZrUser_Item &meshItem, const CZrUser_Mesh &mesh, fbx::FbxSkin *skin);
+    int32_t LoadGroupedSkin(const CZrUser_Item &meshItem, const CZrUser_Mesh &mesh, fbx::FbxSkin *skin);
+    void LoadBlendShapeTarget(const MeshEntry &entry, fbx::FbxBlendShapeChannel *channel, int target);
 
     std::string fileName;
     fbx::FbxManager *fbxManager = nullptr;
@@ -113,6 +157,18 @@ private:
     std::unordered_map<std::string, void *> existingItems;
     CZrUser_Item textureGroup;
     CZrUser_Item morphGroup;
+
+    // Materials and textures.
+    void LoadTransparency(const fbx::FbxSurfaceMaterial *material);
+    void LoadLayeredTexture(fbx::FbxSurfaceMaterial *material, fbx::FbxLayeredTexture *layered, const char *effect);
+    int32_t LoadFileTexture(fbx::FbxSurfaceMaterial *material, fbx::FbxFileTexture *texture, const char *effect, int32_t blend);
+    void WriteTextureLocator(const CZrUser_Item &locator, const fbx::FbxSurfaceMaterial *material, const fbx::FbxTexture *texture);
+    static bool ImageHasAlpha(const char *path);
+    TextureFolders textureFolders;
+    std::vector<const fbx::FbxLayeredTexture *> openLayeredTextures;
+    // Items of FBX objects that are not nodes (cameras, lights, materials, blend-shape
+    // channels), raw and without a reference, for the animation stage.
+    std::unordered_map<fbx::FbxObject *, void *> objectItems;
 };
 
 void RegisterLoaderServers();

@@ -180,6 +180,7 @@ ZrResult FbxLoader::LoadObject(ZrLoaderInfoRecord *info, void *destination)
     log.LogInfo("Loading bind pose");
     bindPose.Load(fbxScene);
     LoadNodes();
+    LoadDeformers();
 
     // The conversion item's turn also goes into the edit action, where its node's file
     // rotation (none) was written.
@@ -189,6 +190,10 @@ ZrResult FbxLoader::LoadObject(ZrLoaderInfoRecord *info, void *destination)
         if (found != nodeItems.end())
             WriteEdit(found->second.rotationItem, "rot", FbxDouble3(upAxisRotation[0], upAxisRotation[1], upAxisRotation[2]), 1.0);
     }
+
+    LoadMaterials();
+    LoadAnimation();
+    LoadSelectionSets();
 
     SetRenderResolution();
 
@@ -212,18 +217,52 @@ void FbxLoader::SetRenderResolution()
     CZrUser_Item item;
     if (!builder.GetItem(item) || item.ChannelIndex("resX") < 0 || item.ChannelIndex("resY") < 0)
         return;
+    std::string cameraName = "Camera";
     int32_t width = 720, height = 480;
     FbxIOFileHeaderInfo *header = fbxImporter ? fbxImporter->GetFileHeaderInfo() : nullptr;
     if (header && header->mDefaultRenderResolution.mIsOK) {
         width = static_cast<int32_t>(header->mDefaultRenderResolution.mResolutionW);
         height = static_cast<int32_t>(header->mDefaultRenderResolution.mResolutionH);
     } else if (FbxNode *settings = fbxScene->FindNodeByName("ORVO_RenderSettings")) {
+        const FbxProperty camera = settings->FindProperty("Camera");
+        if (camera.IsValid())
+            cameraName = camera.Get<std::string>();
         const FbxProperty x = settings->FindProperty("ResolutionX"), y = settings->FindProperty("ResolutionY");
         if (x.IsValid() && y.IsValid()) {
             width = x.Get<int>();
             height = y.Get<int>();
         }
     }
+    LinkRenderCamera(item, cameraName);
+    builder.SelectItem(render);
     builder.SetChannelInt("resX", width);
     builder.SetChannelInt("resY", height);
+}
+
+// A render camera of that name already serves; otherwise the render item looks through the
+// scene's first camera of that name.
+void FbxLoader::LinkRenderCamera(const CZrUser_Item &render, const std::string &cameraName)
+{
+    const auto NameIs = [](const CZrUser_Item &item, const std::string &name) {
+        const char *itemName = nullptr;
+        return item.IsSet() && ZR_SUCCEEDED(item.Name(&itemName)) && itemName && name == itemName;
+    };
+    CZrUser_Item camera;
+    const int32_t renderCameras = hostScene.CameraCount();
+    for (int32_t i = 0; i < renderCameras; ++i)
+        if (zr_detail::Receive(camera, [&](void **out) { return hostScene.CameraByIndex(i, out); }) &&
+            NameIs(camera, cameraName))
+            return;
+    CZrUser_ItemGraph shadeLoc;
+    if (!shadeLoc.FromScene(hostScene, "shadeLoc"))
+        return;
+    const uint32_t cameraType = ItemType("camera");
+    int32_t cameras = 0;
+    if (ZR_FAILED(hostScene.ItemCount(cameraType, &cameras)))
+        return;
+    for (int32_t i = 0; i < cameras; ++i)
+        if (hostScene.GetItem(cameraType, i, camera) && NameIs(camera, cameraName)) {
+            shadeLoc.AddLink(render.RawPointer(), camera.RawPointer());
+            return;
+        }
 }

@@ -2,6 +2,7 @@
 // data of one FBX mesh, into the mesh the builder is building.
 #include "fbx_loader.hpp"
 
+#include "layer_log_names.hpp"
 #include "rotation_math.hpp"
 
 #include <zrsdk/id4.hpp>
@@ -16,8 +17,6 @@ using namespace fbx;
 
 namespace {
 
-const char *const kMappingNames[] = {"None", "ByControlPoint", "ByPolygonVertex", "ByPolygon", "ByEdge", "AllSame"};
-const char *const kReferenceNames[] = {"Direct", "Index", "IndexToDirect"};
 const char *const kElementNames[] = {
     "eUnknown", "eNormal", "eBiNormal", "eTangent", "eMaterial", "ePolygonGroup", "eUV", "eVertexColor",
     "eSmoothing", "eVertexCrease", "eEdgeCrease", "eHole", "eUserData", "eVisibility", "eTextureDiffuse",
@@ -25,15 +24,6 @@ const char *const kElementNames[] = {
     "eTextureAmbientFactor", "eTextureSpecular", "eTextureSpecularFactor", "eTextureShininess",
     "eTextureNormalMap", "eTextureBump", "eTextureTransparency", "eTextureTransparencyFactor",
     "eTextureReflection", "eTextureReflectionFactor", "eTextureDisplacement", "eTextureDisplacementVector"};
-
-template <size_t N>
-const char *TableName(const char *const (&table)[N], int code)
-{
-    return code >= 0 && static_cast<size_t>(code) < N ? table[code] : "";
-}
-
-const char *MappingName(const FbxLayerElement &e) { return TableName(kMappingNames, static_cast<int>(e.GetMappingMode())); }
-const char *ReferenceName(const FbxLayerElement &e) { return TableName(kReferenceNames, static_cast<int>(e.GetReferenceMode())); }
 
 bool NearIdentity(const FbxAMatrix &m)
 {
@@ -288,10 +278,15 @@ int32_t FbxLoader::LoadMesh(FbxNode *node, int32_t /*meshIndex*/)
         counter += size;
     }
 
+    LoadVertexColors(mesh, mapAccess, polygonCount, polygonAccess, pointCount, pointAccess);
+    LoadTangentLayers(mesh, mapAccess, polygonCount, polygonAccess, pointCount, pointAccess);
     if (options.loadPolygonParts)
         LoadPolygonParts(mesh);
     if (smooth)
         LoadSubdivision(mesh);
+    CZrUser_Item meshItem;
+    if (builder.GetItem(meshItem))
+        LoadUserProperties(meshItem, node);
     return 0;
 }
 

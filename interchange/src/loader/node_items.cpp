@@ -202,6 +202,7 @@ int32_t FbxLoader::CreateItemFromNode(FbxNode *node, int32_t parentIndex)
     FbxNodeAttribute *attribute = node->GetNodeAttribute();
     const int attributeCount = node->GetNodeAttributeCount();
     uint32_t index = 0;
+    bool meshLoaded = false;
 
     if (!attribute) {
         index = builder.AddItem("locator");
@@ -237,12 +238,16 @@ int32_t FbxLoader::CreateItemFromNode(FbxNode *node, int32_t parentIndex)
                 entry.index = static_cast<int32_t>(index);
                 meshes.push_back(std::move(entry));
                 LoadMesh(node, static_cast<int32_t>(index));
+                meshLoaded = true;
             }
         } else if (kind == NodeKind::Camera) {
             index = builder.AddItem("camera");
+            LoadCamera(static_cast<int32_t>(index), node);
         } else if (kind == NodeKind::Light) {
-            // Lights keep their place in the hierarchy as locators until they have items of their own.
-            index = builder.AddItem("locator");
+            const int32_t light = LoadLight(node);
+            if (light < 0)
+                return -1;
+            index = static_cast<uint32_t>(light);
         } else {
             index = builder.AddItem("locator");
         }
@@ -283,6 +288,10 @@ int32_t FbxLoader::CreateItemFromNode(FbxNode *node, int32_t parentIndex)
     builder.GetItem(nodeItem.item);
     nodeItem.index = static_cast<int32_t>(index);
     LoadTransform(nodeItem, node);
+    // The mesh stage copies its node's user properties; nulls, bones, instances, cameras and
+    // lights keep theirs on the node too, so every other item takes them here.
+    if (!meshLoaded)
+        LoadUserProperties(nodeItem.item, node);
     nodeItems[node] = std::move(nodeItem);
     return static_cast<int32_t>(index);
 }

@@ -6,6 +6,7 @@
 //   int index = item.ChannelIndex("visible");   // -1 when the item has no such channel
 //   CZrUser_Point points(mesh);                 // the mesh's point accessor, or empty
 //   write.SetDouble(item, "size", 2.0);
+//   scene.NewItem("groupLocator", group);       // false: unknown type or refused
 //
 // Nothing here throws. A receiving wrapper of any interface the handed-out object offers may
 // be passed; it is emptied first, except by GetChannels, GetGraph and FromScene, which leave
@@ -54,6 +55,9 @@ public:
     bool GetItem(uint32_t type, int32_t index, CZrLocalizedObject &item) const;
     bool GetChannels(CZrLocalizedObject &access, const char *action, double time) const;
     bool GetGraph(const char *name, CZrLocalizedObject &graph) const;
+    // A new item of the named type, added to the scene; false when the type is unknown or
+    // the scene refuses it.
+    bool NewItem(const char *typeName, CZrLocalizedObject &item) const;
 };
 
 class CZrUser_ItemGraph : public CZrLoc_ItemGraph {
@@ -97,6 +101,9 @@ public:
     // False, writing nothing, when the item has no such channel; else whether the write worked.
     bool SetDouble(const CZrUser_Item &item, const char *name, double value) const;
     bool SetInteger(const CZrUser_Item &item, const char *name, int32_t value) const;
+    bool SetString(const CZrUser_Item &item, const char *name, const char *value) const;
+    // The integer the channel's text hints give for `hint` ("mapWeight" -> 0).
+    bool SetIntegerFromHint(const CZrUser_Item &item, const char *name, const char *hint) const;
 };
 
 class CZrUser_TriangleGroup : public CZrLoc_TriangleGroup {

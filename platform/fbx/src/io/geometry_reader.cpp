@@ -2,6 +2,7 @@
 #include "io/scene_reader.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace fbx::io {
 
@@ -22,14 +23,46 @@ std::int64_t childInt(const doc::Record &r, const char *name, std::int64_t fallb
     return i.value_or(fallback);
 }
 
+// Packed x y z triples, spread in place into 4-wide points: a big mesh needs no second array.
+// False when the array is not of packed doubles, for the general path to convert.
+bool readPackedPoints(SceneReader &reader, FbxBuffer<FbxVector4> &points, const doc::Record &array)
+{
+    const doc::Value &v = *array.valueAt(0);
+    if (v.type() != doc::ValueType::Float64Array || v.count() % 3 != 0)
+        return false;
+    static_assert(sizeof(FbxVector4) == 4 * sizeof(double));
+    const std::size_t n = v.count() / 3;
+    points.resize(n);
+    // The triples take the last 24 of every 32 bytes; point i is written only after its own
+    // triple is read, and never reaches a later one.
+    auto *bytes = reinterpret_cast<std::byte *>(points.data());
+    const std::size_t tripleBytes = 3 * sizeof(double);
+    std::byte *packed = bytes + n * (sizeof(FbxVector4) - tripleBytes);
+    if (!reader.DecodeArray(array, std::span<std::byte>(packed, n * tripleBytes))) {
+        points.clear();
+        return true;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        double xyz[3];
+        std::memcpy(xyz, packed + i * tripleBytes, tripleBytes);
+        points[i] = FbxVector4(xyz[0], xyz[1], xyz[2], 0.0);
+    }
+    return true;
+}
+
 void readPoints(SceneReader &reader, FbxGeometryBase &geometry, const doc::Record &record)
 {
+    const doc::Record *array = reader.ArrayRecord(record, "Vertices");
+    if (!array)
+        return;
+    auto &points = geometry.ControlPoints();
+    if (readPackedPoints(reader, points, *array))
+        return;
     FbxBuffer<double> xyz;
     if (!reader.ReadArray(record, "Vertices", xyz))
         return;
     if (xyz.size() % 3 != 0)
-        reader.Warn(*record.child("Vertices"), "vertex array length is not a multiple of 3; the rest is dropped");
-    auto &points = geometry.ControlPoints();
+        reader.Warn(*array, "vertex array length is not a multiple of 3; the rest is dropped");
     points.resize(xyz.size() / 3);
     for (std::size_t i = 0; i < points.size(); ++i)
         points[i] = FbxVector4(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2], 0.0);

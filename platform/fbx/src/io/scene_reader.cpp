@@ -86,6 +86,19 @@ void SceneReader::Warn(const doc::Record &at, const std::string &message)
     mInfo.warnings.push_back(where(at) + ": " + message);
 }
 
+const doc::Record *SceneReader::ArrayRecord(const doc::Record &owner, const char *childName)
+{
+    const doc::Record *r = owner.child(childName);
+    if (!r)
+        return nullptr;
+    const doc::Value *v = r->valueAt(0);
+    if (!v || !v->isArray()) {
+        Warn(*r, std::string("\"") + childName + "\" is not an array; ignored");
+        return nullptr;
+    }
+    return r;
+}
+
 FbxObject *SceneReader::Find(std::int64_t id) const
 {
     auto it = mObjects.find(id);

@@ -46,6 +46,12 @@ public:
     void ReadProperties(FbxObject &object, const doc::Record &record);
     // The record's array value 0 decoded into `out`; false (with a warning) when it is not one.
     template <class C> bool ReadArray(const doc::Record &owner, const char *childName, C &out);
+    // The child whose value 0 is an array; null when there is no such child, or (with a warning)
+    // when its value 0 is no array.
+    const doc::Record *ArrayRecord(const doc::Record &owner, const char *childName);
+    // Decodes that array into storage sized to its decodedSize<T>(); false (with a warning) when
+    // it does not decode.
+    template <class T> bool DecodeArray(const doc::Record &arrayRecord, std::span<T> out);
     FbxObject *Find(std::int64_t id) const;
 
     // Sparse shape offsets waiting for their base geometry.
@@ -128,22 +134,25 @@ void ReadInlineShapes(SceneReader &reader, FbxMesh &mesh, const doc::Record &rec
 // light's cone angles "HotSpot" and "Cone angle").
 std::string_view PropertyNameInScene(const FbxObject &owner, std::string_view fileName);
 
+template <class T> bool SceneReader::DecodeArray(const doc::Record &arrayRecord, std::span<T> out)
+{
+    if (auto s = arrayRecord.valueAt(0)->decodeInto(out); !s) {
+        Warn(arrayRecord, s.error().text());
+        return false;
+    }
+    return true;
+}
+
 template <class C> bool SceneReader::ReadArray(const doc::Record &owner, const char *childName, C &out)
 {
     using T = typename C::value_type;
     out.clear();
-    const doc::Record *r = owner.child(childName);
+    const doc::Record *r = ArrayRecord(owner, childName);
     if (!r)
         return false;
-    const doc::Value *v = r->valueAt(0);
-    if (!v || !v->isArray()) {
-        Warn(*r, std::string("\"") + childName + "\" is not an array; ignored");
-        return false;
-    }
     // Sized first and decoded in place: buffers that skip the zero fill never get one.
-    out.resize(v->decodedSize<T>());
-    if (auto s = v->decodeInto(std::span<T>(out.data(), out.size())); !s) {
-        Warn(*r, s.error().text());
+    out.resize(r->valueAt(0)->decodedSize<T>());
+    if (!DecodeArray(*r, std::span<T>(out.data(), out.size()))) {
         out.clear();
         return false;
     }

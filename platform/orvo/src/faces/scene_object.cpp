@@ -97,15 +97,18 @@ ZrResult SceneObject::EvaluatedChannels(void **outAccess)
     return Channels(nullptr, scene_.currentTime(), outAccess);
 }
 
-int32_t SceneObject::CameraCount()
-{
-    return static_cast<int32_t>(scene_.itemCount(scene_.types().lookup("camera")));
-}
+int32_t SceneObject::CameraCount() { return static_cast<int32_t>(scene_.renderCameras().size()); }
 
 ZrResult SceneObject::CameraByIndex(int32_t position, void **outItem)
 {
-    // -1 asks for the single default: the first camera.
-    return ItemByIndex(scene_.types().lookup("camera"), position < 0 ? 0 : position, outItem);
+    outArg(outItem) = nullptr;
+    const std::vector<scene::Item *> cameras = scene_.renderCameras();
+    // -1 asks for the single default: the first render camera.
+    const std::size_t index = position < 0 ? 0 : static_cast<std::size_t>(position);
+    if (index >= cameras.size())
+        return ZR_E_OUTOFRANGE;
+    *outItem = faces_->itemInterface(*cameras[index]);
+    return ZR_OK;
 }
 
 ZrResult SceneClipFace::AddClip(const char *fileName, int32_t *, void *, void **outClip)

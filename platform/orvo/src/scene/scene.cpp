@@ -402,6 +402,20 @@ const std::vector<std::pair<Item *, std::uint32_t>> &Scene::groupChannels(const 
     return it == groups_.end() ? none : it->second.channels;
 }
 
+std::vector<Item *> Scene::renderCameras() const
+{
+    std::vector<Item *> cameras;
+    const ItemGraph *shade = itemGraph("shadeLoc");
+    const TypeCode camera = types_.lookup("camera");
+    if (!shade)
+        return cameras;
+    for (const Item *render : itemsOf(types_.lookup("polyRender")))
+        for (Item *linked : shade->sideA(*render))
+            if (isA(*linked, camera) && std::find(cameras.begin(), cameras.end(), linked) == cameras.end())
+                cameras.push_back(linked);
+    return cameras;
+}
+
 Item *Scene::instanceSource(const Item &instance) const
 {
     const auto &sources = itemGraph("source")->sideA(instance);

@@ -282,9 +282,16 @@ void writeDumpText(const Scene &scene, std::ostream &out)
             out << "  packages " << item["packages"].dump() << '\n';
         if (!item["tags"].empty())
             out << "  tags " << item["tags"].dump() << '\n';
+        if (item.contains("userChannels"))
+            out << "  user " << item["userChannels"].dump() << '\n';
         for (const auto &[name, channel] : item["channels"].items())
-            for (const auto &[layer, value] : channel.items())
+            for (const auto &[layer, value] : channel.items()) {
                 out << "  " << name << ' ' << layer << ' ' << summary(layer, value) << '\n';
+                if (layer == "mesh")
+                    for (const Json &map : value["maps"])
+                        out << "    map " << map["type"].get<std::string>() << " \"" << map["name"].get<std::string>()
+                            << "\" " << map["pointValues"].get<int>() << " point values\n";
+            }
     }
     for (const auto &[name, links] : dump["graphs"].items())
         for (const Json &link : links)

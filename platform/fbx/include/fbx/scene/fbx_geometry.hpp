@@ -7,6 +7,7 @@
 //   mesh->GetDeformerCount(fbx::FbxDeformer::eSkin);  mesh->GetDeformer(0, fbx::FbxDeformer::eSkin);
 #pragma once
 
+#include <fbx/scene/fbx_buffer.hpp>
 #include <fbx/scene/fbx_deformer.hpp>
 #include <fbx/scene/fbx_layer.hpp>
 #include <fbx/scene/fbx_node_attribute.hpp>
@@ -28,7 +29,7 @@ public:
     // Zero vector outside the points.
     FbxVector4 GetControlPointAt(int index) const;
     void SetControlPointAt(const FbxVector4 &point, int index);
-    std::vector<FbxVector4> &ControlPoints() { return mControlPoints; }
+    FbxBuffer<FbxVector4> &ControlPoints() { return mControlPoints; }
 
     int GetLayerCount() const { return static_cast<int>(mLayers.size()); }
     FbxLayer *GetLayer(int index) const;
@@ -99,7 +100,7 @@ private:
     void Place(std::unique_ptr<FbxLayerElement> element, int layerIndex);
     static FbxLayerElement::EType Slot(const FbxLayerElement &element);
 
-    std::vector<FbxVector4> mControlPoints;
+    FbxBuffer<FbxVector4> mControlPoints;
     std::vector<std::unique_ptr<FbxLayer>> mLayers;
     std::vector<std::unique_ptr<FbxLayerElement>> mElements; // in creation order
 };

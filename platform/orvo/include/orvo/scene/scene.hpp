@@ -106,6 +106,10 @@ public:
     const std::vector<Item *> &groupItems(const Item &group) const;
     const std::vector<std::pair<Item *, std::uint32_t>> &groupChannels(const Item &group) const;
 
+    // Render cameras: the cameras the "polyRender" items link to in "shadeLoc", render items
+    // in scene order, each camera once.
+    std::vector<Item *> renderCameras() const;
+
     // The mesh item a "meshInst" item instances ("source" link), or null.
     Item *instanceSource(const Item &instance) const;
 
