@@ -61,11 +61,10 @@ protected:
         host = &interchange_test::SharedHost();
         host->services().config.setDirectory(config.path());
     }
-    // The host outlives the test: it keeps no options object of the module (which may be gone
-    // first at exit) and has nothing left to write into the removed folder.
+    // The host outlives the test: written now, it has nothing left to write into the removed
+    // folder.
     void TearDown() override
     {
-        host->services().loaderOptions.set(nullptr);
         std::string problem;
         host->services().config.save(problem);
     }

@@ -17,13 +17,19 @@
 
 namespace interchange_test {
 
-// The slot of the shared host. The suite empties it when the run ends, before the module's
-// own statics go at exit: the host still holds objects of the module then.
 inline std::unique_ptr<orvo::Host> &SharedHostSlot()
 {
     static std::unique_ptr<orvo::Host> host;
     return host;
 }
+
+// The last shared host ends with the tests, not at exit: the module's own statics go first at
+// exit, and the host may still hold objects whose faces they own (held load options).
+class SharedHostEnd : public ::testing::Environment {
+public:
+    void TearDown() override { SharedHostSlot().reset(); }
+};
+inline const bool kSharedHostEndRegistered = (::testing::AddGlobalTestEnvironment(new SharedHostEnd), true);
 
 // A host with the module loaded, made afresh for each test: other tests of this binary load
 // the module into hosts of their own, and ending one of those shuts the module down.
