@@ -311,20 +311,36 @@ TEST_F(Cube, CornerValuesKeepTheirPlacesWhileTheMeshGrows)
     polygons.selectByIndex(0);
     polygons.setMapValue(elementId(0), normals, down);
     polygons.setMapValue(elementId(0), normals, up);  // rewritten, still one value
+    polygons.selectByIndex(2);                         // point 0 again, in another polygon
+    polygons.setMapValue(elementId(0), normals, down);
     const std::uint32_t later = mesh.addPolygon(kPolyFace, std::array<std::uint32_t, 3>{0, 3, 7});
     polygons.selectByIndex(later);
     polygons.setMapValue(elementId(3), normals, down); // past the size the map first took
 
     const VertexMap &map = mesh.map(0);
-    EXPECT_EQ(map.cornerValueCount(), 3u);
+    EXPECT_EQ(map.cornerValueCount(), 4u);
     std::vector<std::uint32_t> corners;
     map.forEachCorner([&](std::uint32_t corner, std::span<const float> values) {
         corners.push_back(corner);
         EXPECT_EQ(values.size(), 3u);
     });
-    EXPECT_EQ(corners, (std::vector<std::uint32_t>{0, 22, 25}));
+    EXPECT_EQ(corners, (std::vector<std::uint32_t>{0, 8, 22, 25}));
     EXPECT_EQ(map.corner(0)[2], 1.0f);
+    EXPECT_EQ(map.corner(8)[2], -1.0f);
     EXPECT_EQ(map.corner(25)[2], -1.0f);
     EXPECT_EQ(map.corner(1), nullptr);
     EXPECT_EQ(map.corner(1000), nullptr);
+
+    // Cleared and rebuilt under a selection: the point now sits at another corner.
+    polygons.selectByIndex(1);
+    polygons.setMapValue(elementId(5), normals, up); // corner 5
+    mesh.clear();
+    for (int i = 0; i < 8; ++i)
+        mesh.addPoint({double(i), 0, 0});
+    mesh.addPolygon(kPolyFace, std::array<std::uint32_t, 4>{0, 1, 2, 3});
+    mesh.addPolygon(kPolyFace, std::array<std::uint32_t, 4>{5, 4, 6, 7});
+    mesh.addMap(kMapNormal, "FBX_Normals");
+    polygons.setMapValue(elementId(5), elementId(0), down);
+    EXPECT_NE(mesh.map(0).corner(4), nullptr);
+    EXPECT_EQ(mesh.map(0).corner(5), nullptr);
 }

@@ -87,20 +87,13 @@ ZrResult FbxLoader::Recognize(ZrLoaderInfoRecord *info)
 
     const Utf8Text utf8(name);
     if (!fbxImporter->Initialize(utf8.text, format, settings)) {
-        log.ReportError("Failed to initialize FbxImporter for file:%s", name);
+        // A file newer than the reader is refused by its version, with the host's text for it.
+        if (fbxImporter->GetStatus().GetCode() != FbxStatus::eInvalidFileVersion || VersionIsReadable())
+            log.ReportError("Failed to initialize FbxImporter for file:%s", name);
         return ZR_E_FAILED;
     }
-    int major = 0, minor = 0, revision = 0;
-    fbxImporter->GetFileVersion(major, minor, revision);
-    log.LogInfo("Fbx file version %d.%d.%d", major, minor, revision);
-    int newestMajor = 0, newestMinor = 0, newestRevision = 0;
-    FbxManager::GetFileFormatVersion(newestMajor, newestMinor, newestRevision);
-    const int file[3] = {major, minor, revision}, newest[3] = {newestMajor, newestMinor, newestRevision};
-    if (std::lexicographical_compare(newest, newest + 3, file, file + 3)) {
-        log.LogError("Unsupported file version: %d.%d.%d", major, minor, revision);
-        log.ReportTableMessage(ZR_E_FAILED, "FbxIO", "FileVersion");
+    if (!VersionIsReadable())
         return ZR_E_FAILED;
-    }
     if (FbxIOFileHeaderInfo *header = fbxImporter->GetFileHeaderInfo()) {
         log.LogDetail("   Creator:%s", header->mCreator.Buffer());
         log.LogDetail("   IsAutodeskPlugin:%s", header->mIOPlugin ? "true" : "false");
@@ -113,6 +106,21 @@ ZrResult FbxLoader::Recognize(ZrLoaderInfoRecord *info)
     info->target = targetRecord;
     info->recognized = 1;
     return ZR_OK;
+}
+
+bool FbxLoader::VersionIsReadable()
+{
+    int major = 0, minor = 0, revision = 0;
+    fbxImporter->GetFileVersion(major, minor, revision);
+    log.LogInfo("Fbx file version %d.%d.%d", major, minor, revision);
+    int newestMajor = 0, newestMinor = 0, newestRevision = 0;
+    FbxManager::GetFileFormatVersion(newestMajor, newestMinor, newestRevision);
+    const int file[3] = {major, minor, revision}, newest[3] = {newestMajor, newestMinor, newestRevision};
+    if (!std::lexicographical_compare(newest, newest + 3, file, file + 3))
+        return true;
+    log.LogError("Unsupported file version: %d.%d.%d", major, minor, revision);
+    log.ReportTableMessage(ZR_E_FAILED, "FbxIO", "FileVersion");
+    return false;
 }
 
 ZrResult FbxLoader::Cleanup()

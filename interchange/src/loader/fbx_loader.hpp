@@ -122,6 +122,8 @@ public:
 
 private:
     ZrResult ImportScene();
+    // Logs the file's version; a version newer than the reader's is an error shown to the user.
+    bool VersionIsReadable();
     bool ConvertUpAxis();
     void ComputeUnitFactor();
     void SetRenderResolution();

@@ -213,6 +213,9 @@ int32_t FbxLoader::LoadMesh(FbxNode *node, int32_t /*meshIndex*/)
     for (size_t u = 0; u < uvSets.size(); ++u)
         uvTargets.push_back({&uvValues[uvSets[u]], uvIds[u]});
     const bool cornerWrites = normals || !uvTargets.empty();
+    const auto materialMode = materials ? materials->GetMappingMode() : FbxLayerElement::eNone;
+    const char *const sameMaterial = materialMode == FbxLayerElement::eAllSame ? MaterialName(node, 0) : nullptr;
+    const bool materialPerPolygon = materialMode == FbxLayerElement::eByPolygon;
     int counter = 0;
     for (int i = 0; i < polygonCount; ++i) {
         const int size = mesh->GetPolygonSize(i);
@@ -248,13 +251,10 @@ int32_t FbxLoader::LoadMesh(FbxNode *node, int32_t /*meshIndex*/)
                 }
             }
         }
-        if (materials) {
-            const auto mode = materials->GetMappingMode();
-            if (mode == FbxLayerElement::eAllSame)
-                builder.SetPolygonTag(polygon, materialTag, MaterialName(node, 0));
-            else if (mode == FbxLayerElement::eByPolygon)
-                builder.SetPolygonTag(polygon, materialTag, MaterialName(node, materials->GetIndexArray().GetAt(i)));
-        }
+        if (sameMaterial)
+            builder.SetPolygonTag(polygon, materialTag, sameMaterial);
+        else if (materialPerPolygon)
+            builder.SetPolygonTag(polygon, materialTag, MaterialName(node, materials->GetIndexArray().GetAt(i)));
         counter += size;
     }
 

@@ -2,11 +2,28 @@
 
 #include "io/scene_reader.hpp"
 
+#include <fbx/document/binary_format.hpp>
 #include <fbx/document/reader.hpp>
 
+#include <cstdint>
 #include <new>
 
 namespace fbx {
+
+namespace {
+
+// The version a binary file's header names, 0 when the bytes are no binary FBX header.
+int BinaryHeaderVersion(std::string_view bytes)
+{
+    if (bytes.size() < doc::kBinaryMagic.size() + 4 || bytes.substr(0, doc::kBinaryMagic.size()) != doc::kBinaryMagic)
+        return 0;
+    std::uint32_t version = 0;
+    for (int i = 3; i >= 0; --i)
+        version = version << 8 | static_cast<unsigned char>(bytes[doc::kBinaryMagic.size() + static_cast<size_t>(i)]);
+    return version <= 0x7FFFFFFFu ? static_cast<int>(version) : 0;
+}
+
+} // namespace
 
 FBX_OBJECT_CLASS_IMPL(FbxImporter, FbxObject)
 
@@ -41,12 +58,16 @@ bool FbxImporter::Open(std::shared_ptr<const doc::Source> source, const std::str
     mTakes.clear();
     mWarnings.clear();
     mHeader = {};
+    mVersion = 0;
     try {
-        doc::ReadResult read = doc::readDocument(std::move(source));
+        doc::ReadResult read = doc::readDocument(source);
         for (const auto &w : read.warnings)
             mWarnings.push_back(w.text());
         if (!read.document) {
             const bool version = read.error && read.error->code == doc::ErrorCode::Unsupported;
+            // A refused version is still told, as callers explain a refusal by it.
+            if (version)
+                mVersion = BinaryHeaderVersion(source->text());
             mStatus.SetCode(version ? FbxStatus::eInvalidFileVersion : FbxStatus::eInvalidFile,
                             (label + ": " + (read.error ? read.error->text() : std::string("unreadable"))).c_str());
             return false;

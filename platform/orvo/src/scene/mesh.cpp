@@ -269,6 +269,7 @@ void Mesh::clear()
     lastTagChange_ = {};
     lastTagText_ = nullptr;
     subdivisionLevel_ = 0;
+    ++clearCount_;
     invalidate();
 }
 

@@ -80,9 +80,31 @@ ZrResult PointAccessor::enumerate(const Visitor &visit)
 
 // Polygons.
 
-void PolygonAccessor::select(ElementId id) { selectId(id, mesh_->polygonCount()); }
+void PolygonAccessor::select(ElementId id)
+{
+    forgetCorner();
+    selectId(id, mesh_->polygonCount());
+}
 
-void PolygonAccessor::selectByIndex(std::uint32_t index) { selectIndex(index, mesh_->polygonCount()); }
+void PolygonAccessor::selectByIndex(std::uint32_t index)
+{
+    forgetCorner();
+    selectIndex(index, mesh_->polygonCount());
+}
+
+bool PolygonAccessor::cornerOf(std::uint32_t point, std::uint32_t &corner)
+{
+    if (point == lastPoint_ && mesh_->clearCount() == lastClear_) {
+        corner = lastCorner_;
+        return true;
+    }
+    if (!mesh_->findCorner(index(), point, corner))
+        return false;
+    lastPoint_ = point;
+    lastCorner_ = corner;
+    lastClear_ = mesh_->clearCount();
+    return true;
+}
 
 ElementId PolygonAccessor::vertex(std::uint32_t vertex) const
 {
@@ -108,7 +130,7 @@ ElementId PolygonAccessor::create(FourCC type, const ElementId *points, std::uin
     for (std::uint32_t i = 0; i < count; ++i)
         indices[i] = pointOf(points[i]);
     const std::uint32_t polygon = mesh_->addPolygon(type, std::span<const std::uint32_t>(indices, count));
-    selectIndex(polygon, mesh_->polygonCount());
+    selectByIndex(polygon);
     return id();
 }
 
@@ -143,7 +165,7 @@ void PolygonAccessor::setMapValue(ElementId point, ElementId map, const float *v
 {
     std::uint32_t corner = 0;
     // A value for a point the polygon does not use could never be read back.
-    if (!mesh_->findCorner(index(), pointOf(point), corner))
+    if (!cornerOf(pointOf(point), corner))
         fail(ZR_E_NOTFOUND);
     VertexMap &m = mapOf(*mesh_, map);
     if (corner >= m.cornerCapacity())

@@ -98,6 +98,8 @@ public:
     std::vector<std::array<std::uint32_t, 3>> triangles(std::uint32_t polygon) const;
 
     void clear();
+    // Changes with every clear: lets a caller tell that remembered corners may mean other points.
+    std::uint32_t clearCount() const { return clearCount_; }
 
 private:
     struct Polygon {
@@ -139,6 +141,7 @@ private:
     TagChange lastTagChange_;  // polygons are mostly tagged alike one after the other
     const char *lastTagText_ = nullptr;
     int subdivisionLevel_ = 0;
+    std::uint32_t clearCount_ = 0;
     mutable std::unique_ptr<Caches> caches_ = std::make_unique<Caches>();
 };
 

@@ -106,7 +106,15 @@ public:
 
 private:
     std::uint32_t pointOf(ElementId point) const { return elementIndex(point, mesh_->pointCount()); }
+    // The corner of a point in the selected polygon; false when the polygon does not use it.
+    bool cornerOf(std::uint32_t point, std::uint32_t &corner);
+    void forgetCorner() { lastPoint_ = kNoPoint; }
+    static constexpr std::uint32_t kNoPoint = 0xFFFFFFFFu;
     Mesh *mesh_;
+    // The last corner found, as writers give each corner its values map after map.
+    std::uint32_t lastPoint_ = kNoPoint;
+    std::uint32_t lastCorner_ = 0;
+    std::uint32_t lastClear_ = 0;
 };
 
 class EdgeAccessor : public ElementCursor {
