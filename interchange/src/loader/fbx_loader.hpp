@@ -43,6 +43,13 @@ struct NodeItem {
     int32_t scalingPivotInverseItem = 0;
 };
 
+// An item type's code, looked up on first use and kept; 0, and asked again, while the lookup fails.
+struct ItemTypeCode {
+    const char *name;
+    uint32_t code = 0;
+    uint32_t Get();
+};
+
 struct MeshEntry {
     fbx::FbxNode *node = nullptr;
     CZrUser_Mesh mesh;
@@ -130,6 +137,7 @@ private:
     int32_t LoadPlainSkin(const CZrUser_Item &meshItem, const CZrUser_Mesh &mesh, fbx::FbxSkin *skin);
     int32_t LoadGroupedSkin(const CZrUser_Item &meshItem, const CZrUser_Mesh &mesh, fbx::FbxSkin *skin);
     void LoadBlendShapeTarget(const MeshEntry &entry, fbx::FbxBlendShapeChannel *channel, int target);
+    bool LinkPivotsToInverses(const NodeItem &nodeItem);
 
     std::string fileName;
     fbx::FbxManager *fbxManager = nullptr;
@@ -172,6 +180,9 @@ private:
     // Items of FBX objects that are not nodes (cameras, lights, materials, blend-shape
     // channels), raw and without a reference, for the animation stage.
     std::unordered_map<fbx::FbxObject *, void *> objectItems;
+    ItemTypeCode locatorType{"locator"};
+    void CollectExistingItems();
+    void MergeNodes();
 };
 
 void RegisterLoaderServers();
