@@ -284,6 +284,35 @@ TEST_F(MaterialsImport, TexturesBecomeImageMapsWithClipsAndLocators)
         EXPECT_EQ(model.textureLocator(*map)->parent(), groups[0]);
 }
 
+// Merging into a scene that has a "TextureGroup" puts the new texture locators under it.
+TEST_F(MaterialsImport, MergingReusesTheScenesTextureGroup)
+{
+    MaterialScene file;
+    fbx::FbxSurfacePhong *red = file.AddMaterial(file.AddQuad("Quad"), "Red");
+    red->FindProperty("DiffuseColor").ConnectSrcObject(file.AddTexture("paint", "paint.png"));
+    const fs::path path = dir_ / "merge.fbx";
+    file.Write(path);
+    LoadOptions options;
+    options.mergeWithExistingItems = true;
+    interchange_test::UseLoadOptions(interchange_test::SharedHost(), options);
+    orvo::HostScene scene;
+    orvo::loadScene(interchange_test::SharedHost(), scene, path, {});
+    orvo::loadScene(interchange_test::SharedHost(), scene, path, {});
+
+    const orvo::scene::Scene &model = scene.model();
+    std::vector<const Item *> groups, locators;
+    for (const auto &item : model.items()) {
+        if (model.isA(*item, "groupLocator"))
+            groups.push_back(item.get());
+        if (model.isA(*item, "txtrLocator"))
+            locators.push_back(item.get());
+    }
+    ASSERT_EQ(groups.size(), 1u);
+    ASSERT_EQ(locators.size(), 2u);
+    for (const Item *locator : locators)
+        EXPECT_EQ(locator->parent(), groups[0]);
+}
+
 TEST_F(MaterialsImport, TextureFilesAreFoundBesideTheSceneOrWarnedAbout)
 {
     WritePng(dir_ / "maps" / "moved.png", false);
