@@ -10,14 +10,10 @@
 //   orvo::scene::Item *material = MaterialOf(scene.model(), "Red");
 #pragma once
 
-#include "block_stream.hpp"
-#include "load_options.hpp"
+#include "held_load_options.hpp"
 #include "loaded_scene.hpp"
 
 #include <fbx/fbx.hpp>
-
-#include <orvo_abi/loader.h>
-#include <orvo_abi/stream.h>
 
 #include <gtest/gtest.h>
 
@@ -102,30 +98,6 @@ public:
 inline void SetColour(fbx::FbxObject *object, const char *property, double r, double g, double b)
 {
     object->FindProperty(property).Set(fbx::FbxDouble3(r, g, b));
-}
-
-// The host's held options for the next loads: an options object of the loaded module, filled
-// through its stream form.
-inline void UseLoadOptions(orvo::Host &host, const LoadOptions &options)
-{
-    ASSERT_FALSE(host.modules().empty());
-    void *loader = nullptr;
-    ASSERT_EQ(host.modules().front()->generate("fbx2013", IID_IZrLoader1, &loader), ZR_OK);
-    auto **loaderFace = static_cast<vt_IZrLoader1 **>(loader);
-    void *object = nullptr;
-    ASSERT_EQ((*loaderFace)->SpawnOptions(loaderFace, &object), ZR_OK);
-    LoadOptionsIO wanted;
-    wanted.Options() = options;
-    BlockStream stream;
-    ASSERT_EQ(wanted.Write(stream.Writer()), ZR_OK);
-    void *streamFace = nullptr;
-    ASSERT_EQ(ZrQueryInterface(object, &IID_IZrStreamIO, &streamFace), ZR_OK);
-    auto **io = static_cast<vt_IZrStreamIO **>(streamFace);
-    EXPECT_EQ((*io)->Read(io, stream.Reader()), ZR_OK);
-    host.services().loaderOptions.set(object);
-    ZrRelease(streamFace);
-    ZrRelease(object);
-    ZrRelease(loader);
 }
 
 // --- What the host holds ------------------------------------------------------------------

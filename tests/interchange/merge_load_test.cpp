@@ -1,12 +1,9 @@
 // Loading a file into a scene that already holds one: with merging on, the file's nodes reuse
 // the scene's locators of the same names untouched, and only nodes without one get items.
-#include "block_stream.hpp"
+#include "held_load_options.hpp"
 #include "loaded_scene.hpp"
 
 #include <fixtures.hpp>
-
-#include <orvo_abi/loader.h>
-#include <orvo_abi/stream.h>
 
 #include <gtest/gtest.h>
 
@@ -18,29 +15,11 @@ namespace {
 using orvo::scene::Item;
 using orvo::scene::Scene;
 
-// The options record's stream form: version 1, the flag word (every default on, plus merging),
-// the scaling factor.
-constexpr int32_t kDefaultFlags = 0x19FF;
-constexpr int32_t kMergeFlag = 1 << 16;
-
-// Hands the host an options object of the module's own factory, for the loads that follow.
-void UseOptions(orvo::Host &host, int32_t flags)
+LoadOptions Merging(bool merge)
 {
-    const orvo::LoadedModule &module = *host.modules().front();
-    void *loader = nullptr;
-    ASSERT_EQ(module.generate("fbx2013", IID_IZrLoader1, &loader), ZR_OK);
-    auto **face = static_cast<vt_IZrLoader1 **>(loader);
-    void *options = nullptr;
-    ASSERT_EQ((*face)->SpawnOptions(face, &options), ZR_OK);
-    void *stream = nullptr;
-    ASSERT_EQ(ZrQueryInterface(options, &IID_IZrStreamIO, &stream), ZR_OK);
-    BlockStream block({int32_t{1}, flags, 1.0});
-    auto **streamIO = static_cast<vt_IZrStreamIO **>(stream);
-    EXPECT_EQ((*streamIO)->Read(streamIO, block.Reader()), ZR_OK);
-    host.services().loaderOptions.set(options);
-    ZrRelease(stream);
-    ZrRelease(options);
-    ZrRelease(loader);
+    LoadOptions options;
+    options.mergeWithExistingItems = merge;
+    return options;
 }
 
 // Locator-kind items by name (a name twice: the later one).
@@ -96,7 +75,7 @@ TEST_F(MergeLoad, TheSameFileAgainReusesEveryLocatorAndAddsNoItems)
     const auto size = model.channelIndex(root, "size");
     model.channels(orvo::scene::Action::Setup).writeDouble(root, size, 7.0);
 
-    UseOptions(host_, kDefaultFlags | kMergeFlag);
+    interchange_test::UseLoadOptions(host_, Merging(true));
     orvo::loadScene(host_, scene_, file_, {});
     EXPECT_EQ(MergedItemCount(model), items_);
     EXPECT_EQ(Locators(model), first_);
@@ -110,7 +89,7 @@ TEST_F(MergeLoad, ANodeWithoutItsItemIsMadeAfreshBesideTheReusedOnes)
     cube.setName("Cube_Kept");
     const size_t meshes = CountOfType(model, "mesh");
 
-    UseOptions(host_, kDefaultFlags | kMergeFlag);
+    interchange_test::UseLoadOptions(host_, Merging(true));
     orvo::loadScene(host_, scene_, file_, {});
     const auto merged = Locators(model);
     ASSERT_EQ(merged.size(), first_.size() + 1);
@@ -130,7 +109,7 @@ TEST_F(MergeLoad, ANodeWithoutItsItemIsMadeAfreshBesideTheReusedOnes)
 TEST_F(MergeLoad, WithoutMergingASecondLoadMakesItemsBesideTheFirst)
 {
     const size_t meshes = CountOfType(scene_.model(), "mesh");
-    UseOptions(host_, kDefaultFlags);
+    interchange_test::UseLoadOptions(host_, Merging(false));
     orvo::loadScene(host_, scene_, file_, {});
     EXPECT_EQ(CountOfType(scene_.model(), "mesh"), 2 * meshes);
     EXPECT_NE(Locators(scene_.model()).at("Root"), first_.at("Root")) << "the later item of the name is the new one";
