@@ -5,6 +5,7 @@
 
 #include <orvo_abi/persistence.h>
 
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -15,35 +16,19 @@ constexpr char kElement[] = "LoadOptions";
 
 using Value = LoadPersistOptions::Value;
 
-// One stored option: its value entry in the holder and its field in the record (one of the
-// three field pointers is set).
-struct StoredOption {
-    const char *name;
-    Value LoadPersistOptions::*value;
-    bool LoadOptions::*flag = nullptr;
-    int32_t LoadOptions::*integer = nullptr;
-    double LoadOptions::*real = nullptr;
-
-    const char *TypeName() const { return flag ? "boolean" : integer ? "integer" : "float"; }
+// The holder's value entry of each option, in the order of kLoadOptionFields.
+Value LoadPersistOptions::*const kValues[] = {
+    &LoadPersistOptions::mergeWithExistingItems, &LoadPersistOptions::loadGeometry,
+    &LoadPersistOptions::loadNormals,            &LoadPersistOptions::loadMeshSmoothing,
+    &LoadPersistOptions::loadBlendShapes,        &LoadPersistOptions::loadPolygonParts,
+    &LoadPersistOptions::loadSelectionSets,      &LoadPersistOptions::loadMaterials,
+    &LoadPersistOptions::invertMatTranAmt,       &LoadPersistOptions::useMatTranColAsTranAmt,
+    &LoadPersistOptions::changeTextureEffect,    &LoadPersistOptions::loadCameras,
+    &LoadPersistOptions::loadLights,             &LoadPersistOptions::loadAnimation,
+    &LoadPersistOptions::loadSampleAnimation,    &LoadPersistOptions::loadSampleAnimationRate,
+    &LoadPersistOptions::globalScalingFactor,    &LoadPersistOptions::importUnits,
 };
-
-#define FBX_FLAG(name) StoredOption{#name, &LoadPersistOptions::name, &LoadOptions::name}
-#define FBX_INTEGER(name) StoredOption{#name, &LoadPersistOptions::name, nullptr, &LoadOptions::name}
-#define FBX_REAL(name) StoredOption{#name, &LoadPersistOptions::name, nullptr, nullptr, &LoadOptions::name}
-
-// In the order the entries are declared, which is also the options command's argument order.
-const StoredOption kStoredOptions[] = {
-    FBX_FLAG(mergeWithExistingItems), FBX_FLAG(loadGeometry),           FBX_FLAG(loadNormals),
-    FBX_FLAG(loadMeshSmoothing),      FBX_FLAG(loadBlendShapes),        FBX_FLAG(loadPolygonParts),
-    FBX_FLAG(loadSelectionSets),      FBX_FLAG(loadMaterials),          FBX_FLAG(invertMatTranAmt),
-    FBX_FLAG(useMatTranColAsTranAmt), FBX_FLAG(changeTextureEffect),    FBX_FLAG(loadCameras),
-    FBX_FLAG(loadLights),             FBX_FLAG(loadAnimation),          FBX_FLAG(loadSampleAnimation),
-    FBX_INTEGER(loadSampleAnimationRate), FBX_REAL(globalScalingFactor), FBX_INTEGER(importUnits),
-};
-
-#undef FBX_FLAG
-#undef FBX_INTEGER
-#undef FBX_REAL
+static_assert(std::size(kValues) == kLoadOptionCount);
 
 std::unique_ptr<LoadPersistOptions> g_holder;
 
@@ -58,8 +43,9 @@ public:
     ZrResult Evaluate() override
     {
         const ZrResult started = (*m_service)->Start(m_service, kEntry, 1);
-        for (const StoredOption &option : kStoredOptions) {
-            Value &value = m_holder.*option.value;
+        for (size_t i = 0; i < kLoadOptionCount; ++i) {
+            const LoadOptionField &option = kLoadOptionFields[i];
+            Value &value = m_holder.*kValues[i];
             (*m_service)->Start(m_service, option.name, 0);
             (*m_service)->AddValue(m_service, option.TypeName());
             End(value.entry);
@@ -89,8 +75,9 @@ ZrResult LoadPersistOptions::Write(const LoadOptions &options)
     if (!IsSet())
         return ZR_E_NOTFOUND;
     const ZrResult inserted = Insert(kElement);
-    for (const StoredOption &option : kStoredOptions) {
-        const Value &value = this->*option.value;
+    for (size_t i = 0; i < kLoadOptionCount; ++i) {
+        const LoadOptionField &option = kLoadOptionFields[i];
+        const Value &value = this->*kValues[i];
         if (!value.entry.IsSet() || !value.attributes.IsSet())
             continue;
         value.entry.Append();
@@ -109,8 +96,9 @@ ZrResult LoadPersistOptions::Read(LoadOptions &options)
     const ZrResult found = Lookup(kElement);
     if (ZR_FAILED(found))
         return found;
-    for (const StoredOption &option : kStoredOptions) {
-        const Value &value = this->*option.value;
+    for (size_t i = 0; i < kLoadOptionCount; ++i) {
+        const LoadOptionField &option = kLoadOptionFields[i];
+        const Value &value = this->*kValues[i];
         if (!value.attributes.IsSet())
             continue;
         if (option.real) {

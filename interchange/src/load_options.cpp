@@ -81,6 +81,23 @@ std::unique_ptr<CZrPolymorph<LoadOptionsIO>> g_spawner;
 
 } // namespace
 
+#define FBX_FLAG(name) LoadOptionField{#name, &LoadOptions::name}
+#define FBX_INTEGER(name) LoadOptionField{#name, nullptr, &LoadOptions::name}
+#define FBX_REAL(name) LoadOptionField{#name, nullptr, nullptr, &LoadOptions::name}
+
+const LoadOptionField kLoadOptionFields[kLoadOptionCount] = {
+    FBX_FLAG(mergeWithExistingItems), FBX_FLAG(loadGeometry),           FBX_FLAG(loadNormals),
+    FBX_FLAG(loadMeshSmoothing),      FBX_FLAG(loadBlendShapes),        FBX_FLAG(loadPolygonParts),
+    FBX_FLAG(loadSelectionSets),      FBX_FLAG(loadMaterials),          FBX_FLAG(invertMatTranAmt),
+    FBX_FLAG(useMatTranColAsTranAmt), FBX_FLAG(changeTextureEffect),    FBX_FLAG(loadCameras),
+    FBX_FLAG(loadLights),             FBX_FLAG(loadAnimation),          FBX_FLAG(loadSampleAnimation),
+    FBX_INTEGER(loadSampleAnimationRate), FBX_REAL(globalScalingFactor), FBX_INTEGER(importUnits),
+};
+
+#undef FBX_FLAG
+#undef FBX_INTEGER
+#undef FBX_REAL
+
 ZrResult LoadOptionsIO::Write(void *blockWrite)
 {
     CZrUser_BlockWrite out;
@@ -165,10 +182,8 @@ ZrResult SpawnLoadOptionsIO(void **out)
     return ZR_OK;
 }
 
-void RegisterLoadOptionsServers()
+void CreateLoadOptionsSpawner()
 {
-    ReleaseLoadOptionsSpawner();
-    ReleaseLoadPersistOptions();
     auto spawner = std::make_unique<CZrPolymorph<LoadOptionsIO>>();
     spawner->AddFace<CZrImpl_StreamIO>();
     g_spawner = std::move(spawner);

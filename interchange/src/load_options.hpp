@@ -12,6 +12,7 @@
 
 #include <zrsdk/impl_bases.hpp>
 
+#include <cstddef>
 #include <cstdint>
 
 struct LoadOptions {
@@ -37,6 +38,20 @@ struct LoadOptions {
     bool operator==(const LoadOptions &) const = default;
 };
 
+// One option as the command's argument and the stored value name it; one field pointer is set.
+struct LoadOptionField {
+    const char *name;
+    bool LoadOptions::*flag = nullptr;
+    int32_t LoadOptions::*integer = nullptr;
+    double LoadOptions::*real = nullptr;
+
+    const char *TypeName() const { return flag ? "boolean" : integer ? "integer" : "float"; }
+};
+
+// In the command's argument order, which is also the order the stored values are declared in.
+constexpr size_t kLoadOptionCount = 18;
+extern const LoadOptionField kLoadOptionFields[kLoadOptionCount];
+
 // The host's options object: a LoadOptions record with a stream form.
 class LoadOptionsIO : public CZrImpl_StreamIO {
 public:
@@ -61,6 +76,6 @@ void GetLoadOptions(LoadOptions &options);
 // when none can be made.
 ZrResult SpawnLoadOptionsIO(void **out);
 
-// Module initialisation and cleanup: the private factory of options objects.
-void RegisterLoadOptionsServers();
+// Module initialisation and cleanup: the private factory of options objects (made anew).
+void CreateLoadOptionsSpawner();
 void ReleaseLoadOptionsSpawner();

@@ -2,6 +2,7 @@
 #include "fbx_node_info_package.hpp"
 #include "fbx_persist_options.hpp"
 #include "load_options.hpp"
+#include "load_options_command.hpp"
 #include "loader/fbx_loader.hpp"
 
 #include <zrsdk/this_module.hpp>

@@ -12,6 +12,10 @@
 // Applied to every key value of a converted curve, with the curve's factor.
 using KeyValueConverter = double (*)(double value, double factor);
 
+// Lens focal lengths come in millimetres and stay lens sizes: metres whatever the file's
+// unit or import scale, like the film.
+inline constexpr double kMillimetresToMetres = 0.001;
+
 double KeepValue(double value, double factor);
 double ScaleValue(double value, double factor);
 // FBX specular exponent to the host's roughness, and back.

@@ -1,146 +1,158 @@
+#include "intrusive_list.hpp"
+
 #include <zrsdk/attribute_desc.hpp>
 #include <zrsdk/dynamic_attributes.hpp>
 #include <zrsdk/global_cache.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
-#include <memory>
-#include <vector>
 
-namespace {
-
-enum class DefaultKind { None, Int, Bool, Float, String };
-enum class MemberKind { None, Int, Bool, Float, String, Object };
-
-struct Limit {
-    bool given = false;
-    bool clamp = false;
-    bool isInt = false;
-    int32_t i = 0;
-    double f = 0.0;
-
-    double AsFloat() const { return isInt ? i : f; }
-    // A float limit applied to an integer, held to the integer range.
-    int32_t AsInt() const
-    {
-        if (isInt)
-            return i;
-        if (!(f > std::numeric_limits<int32_t>::min()))
-            return std::numeric_limits<int32_t>::min();
-        if (!(f < std::numeric_limits<int32_t>::max()))
-            return std::numeric_limits<int32_t>::max();
-        return static_cast<int32_t>(std::ceil(f));
-    }
-};
-
-} // namespace
-
-struct pv_AttributeDesc {
-    struct Attr {
-        std::string name;
-        std::string typeName;
-        int32_t index = 0;
-        const ZrTextHint *hints = nullptr;
-        uint32_t argFlags = 0;
-        DefaultKind defaultKind = DefaultKind::None;
-        int32_t defaultInt = 0;
-        double defaultFloat = 0.0;
-        std::string defaultString;
-        MemberKind memberKind = MemberKind::None;
-        size_t memberOffset = 0;
-        bool hasSetMember = false;
-        size_t setMemberOffset = 0;
-        Limit min;
-        Limit max;
-        std::unique_ptr<CZrArgumentUIHandler> argumentUI;
-    };
-
-    std::vector<std::unique_ptr<Attr>> records;
-    void *service = nullptr;
-
-    Attr &Current() { return *records.back(); }
-    const Attr &ByIndex(uint32_t index) const
-    {
-        for (const auto &record : records)
-            if (static_cast<uint32_t>(record->index) == index)
-                return *record;
-        throw ZrResult(ZR_E_OUTOFRANGE);
-    }
-};
+pv_AttributeDesc::Attr::~Attr()
+{
+    channelUI.reset();
+    argumentUI.reset();
+    valueHints.reset();
+}
 
 CZrAttributeDesc::CZrAttributeDesc() : m_pv(new pv_AttributeDesc)
 {
+    // Usually null: descriptions are built before the host hands over its context.
     m_pv->service = GetGlobal(&IID_IZrChannelValueService);
 }
 
 CZrAttributeDesc::~CZrAttributeDesc()
 {
+    for (pv_AttributeDesc::Attr *record = m_pv->first; record;) {
+        pv_AttributeDesc::Attr *next = record->next;
+        delete record;
+        record = next;
+    }
     delete m_pv;
+}
+
+pv_AttributeDesc::Attr &CZrAttributeDesc::Current()
+{
+    return *m_pv->current;
+}
+
+const pv_AttributeDesc::Attr &CZrAttributeDesc::ByIndex(int32_t index) const
+{
+    for (const pv_AttributeDesc::Attr *record = m_pv->first; record; record = record->next)
+        if (record->index == index)
+            return *record;
+    throw ZrResult(ZR_E_OUTOFRANGE);
 }
 
 void CZrAttributeDesc::Add(const char *name, const char *typeName)
 {
-    auto record = std::make_unique<pv_AttributeDesc::Attr>();
-    record->name = name;
-    record->typeName = typeName;
-    record->index = static_cast<int32_t>(m_pv->records.size());
-    m_pv->records.push_back(std::move(record));
+    auto *record = new pv_AttributeDesc::Attr;
+    try {
+        record->name = name;
+        record->typeName = typeName;
+    } catch (...) {
+        delete record;
+        throw;
+    }
+    record->index = m_pv->count++;
+    using Attr = pv_AttributeDesc::Attr;
+    ZrAppendNode<Attr, &Attr::next, &Attr::prev>(m_pv->first, m_pv->last, record);
+    m_pv->current = record;
+}
+
+void CZrAttributeDesc::AddTime(size_t offset)
+{
+    Add("-time-", "time");
+    Current().isChannel = false;
+    Current().isModChannel = true;
+    Current().modMode = ZrModMode::Time;
+    Current().memberOffset = static_cast<int32_t>(offset);
+}
+
+void CZrAttributeDesc::SetVector(const char *letters)
+{
+    Current().vectorText = letters;
+    Current().vectorLength = letters ? static_cast<int32_t>(std::strlen(letters)) : 0;
 }
 
 void CZrAttributeDesc::SetHints(const ZrTextHint *hints)
 {
-    m_pv->Current().hints = hints;
+    Current().hints = hints;
+}
+
+void CZrAttributeDesc::SetStorage()
+{
+    Current().useStorage = true;
 }
 
 void CZrAttributeDesc::SetArgFlags(uint32_t flags)
 {
-    m_pv->Current().argFlags = flags;
+    Current().argFlags = static_cast<int32_t>(flags);
+}
+
+void CZrAttributeDesc::SetBoolStyle(ZrBoolStyle style)
+{
+    Current().boolStyle = style;
 }
 
 void CZrAttributeDesc::SetDefaultInt(int32_t value)
 {
-    m_pv->Current().defaultKind = DefaultKind::Int;
-    m_pv->Current().defaultInt = value;
+    Current().defaultKind = ZrDefaultKind::Int;
+    Current().defaultInt = value;
 }
 
 void CZrAttributeDesc::SetDefaultBool(bool value)
 {
-    m_pv->Current().defaultKind = DefaultKind::Bool;
-    m_pv->Current().defaultInt = value ? 1 : 0;
+    Current().defaultKind = ZrDefaultKind::Bool;
+    Current().defaultInt = value ? 1 : 0;
 }
 
 void CZrAttributeDesc::SetDefaultFloat(double value)
 {
-    m_pv->Current().defaultKind = DefaultKind::Float;
-    m_pv->Current().defaultFloat = value;
+    Current().defaultKind = ZrDefaultKind::Float;
+    Current().defaultFloat = value;
 }
 
 void CZrAttributeDesc::SetDefaultString(const char *value)
 {
-    m_pv->Current().defaultKind = DefaultKind::String;
-    m_pv->Current().defaultString = value ? value : "";
+    SetDefaultString(std::string(value ? value : ""));
+}
+
+void CZrAttributeDesc::SetDefaultString(const std::string &value)
+{
+    Current().defaultString = value;
+    Current().defaultKind = ZrDefaultKind::String;
+}
+
+void CZrAttributeDesc::SetDefaultArray(const int64_t *values)
+{
+    constexpr int32_t kArrayLength = 8;
+    auto copy = std::make_unique<int64_t[]>(kArrayLength);
+    std::copy(values, values + kArrayLength, copy.get());
+    Current().defaultArray = std::move(copy);
+    Current().defaultCount = kArrayLength;
+    Current().defaultKind = ZrDefaultKind::Array;
 }
 
 namespace {
 
-void SetMember(pv_AttributeDesc::Attr &record, MemberKind kind, size_t offset)
+void SetMember(pv_AttributeDesc::Attr &record, ZrMemberKind kind, size_t offset)
 {
     record.memberKind = kind;
-    record.memberOffset = offset;
+    record.memberOffset = static_cast<int32_t>(offset);
 }
 
-void SetLimit(Limit &limit, bool isInt, int32_t i, double f, bool clamp)
+void SetModChannel(pv_AttributeDesc::Attr &record, int32_t flags, ZrModMode mode, size_t offset)
 {
-    limit.given = true;
-    limit.clamp = clamp;
-    limit.isInt = isInt;
-    limit.i = i;
-    limit.f = f;
+    record.isModChannel = true;
+    record.modFlags = mode == ZrModMode::Setup ? flags | kZrModSetupFlag : flags & ~kZrModSetupFlag;
+    record.modMode = mode;
+    record.memberOffset = static_cast<int32_t>(offset);
 }
 
 template <class T>
-T &Member(void *structure, size_t offset)
+T &Member(void *structure, int32_t offset)
 {
     return *reinterpret_cast<T *>(static_cast<char *>(structure) + offset);
 }
@@ -149,134 +161,275 @@ T &Member(void *structure, size_t offset)
 
 void CZrAttributeDesc::SetMemberInt(size_t offset)
 {
-    SetMember(m_pv->Current(), MemberKind::Int, offset);
+    SetMember(Current(), ZrMemberKind::Int, offset);
 }
 
 void CZrAttributeDesc::SetMemberBool(size_t offset)
 {
-    SetMember(m_pv->Current(), MemberKind::Bool, offset);
+    SetMember(Current(), ZrMemberKind::Bool, offset);
 }
 
 void CZrAttributeDesc::SetMemberFloat(size_t offset)
 {
-    SetMember(m_pv->Current(), MemberKind::Float, offset);
+    SetMember(Current(), ZrMemberKind::Float, offset);
 }
 
 void CZrAttributeDesc::SetMemberString(size_t offset)
 {
-    SetMember(m_pv->Current(), MemberKind::String, offset);
+    SetMember(Current(), ZrMemberKind::String, offset);
+}
+
+void CZrAttributeDesc::SetMemberVector(size_t offset)
+{
+    SetMember(Current(), ZrMemberKind::Vector, offset);
 }
 
 void CZrAttributeDesc::SetMemberObject(size_t offset)
 {
-    SetMember(m_pv->Current(), MemberKind::Object, offset);
+    SetMember(Current(), ZrMemberKind::Object, offset);
 }
 
 void CZrAttributeDesc::SetIsSetMember(size_t offset)
 {
-    m_pv->Current().hasSetMember = true;
-    m_pv->Current().setMemberOffset = offset;
+    Current().hasSetMember = true;
+    Current().setMemberOffset = static_cast<int32_t>(offset);
 }
 
-void CZrAttributeDesc::SetMinInt(int32_t value, bool clamp)
+void CZrAttributeDesc::SetEvalChannel(int32_t flags)
 {
-    SetLimit(m_pv->Current().min, true, value, 0.0, clamp);
+    Current().isEval = true;
+    Current().evalFlags = flags;
 }
 
-void CZrAttributeDesc::SetMaxInt(int32_t value, bool clamp)
+void CZrAttributeDesc::SetModMember(int32_t flags, size_t offset)
 {
-    SetLimit(m_pv->Current().max, true, value, 0.0, clamp);
+    SetModChannel(Current(), flags, ZrModMode::PerComponent, offset);
 }
 
-void CZrAttributeDesc::SetMinFloat(double value, bool clamp)
+void CZrAttributeDesc::SetModMemberWhole(int32_t flags, size_t offset)
 {
-    SetLimit(m_pv->Current().min, false, 0, value, clamp);
+    SetModChannel(Current(), flags, ZrModMode::Whole, offset);
 }
 
-void CZrAttributeDesc::SetMaxFloat(double value, bool clamp)
+void CZrAttributeDesc::SetModMemberSetup(int32_t flags, size_t offset)
 {
-    SetLimit(m_pv->Current().max, false, 0, value, clamp);
+    SetModChannel(Current(), flags, ZrModMode::Setup, offset);
+}
+
+void CZrAttributeDesc::SetLinked()
+{
+    Current().isLinked = true;
+}
+
+void CZrAttributeDesc::SetChannelUI(CZrChannelUIHandler *handler)
+{
+    Current().channelUI.reset(handler);
+    if (handler)
+        handler->name = Current().name.c_str();
+    m_pv->hasChannelUI = true;
 }
 
 void CZrAttributeDesc::SetArgumentUI(CZrArgumentUIHandler *handler)
 {
-    m_pv->Current().argumentUI.reset(handler);
+    Current().argumentUI.reset(handler);
+}
+
+void CZrAttributeDesc::SetValueHints(CZrDynamicUIValue *hints)
+{
+    Current().valueHints.reset(hints);
+    m_pv->hasChannelUI = true;
+}
+
+void CZrAttributeDesc::SetHintFlags(int32_t flags)
+{
+    Current().hintFlags = flags;
+    m_pv->hasChannelUI = true;
+}
+
+namespace {
+
+// One side of a record's limits.
+struct LimitFields {
+    int32_t &i;
+    double &f;
+    bool &given;
+    bool &clamp;
+    bool &isInt;
+};
+
+LimitFields Minimum(pv_AttributeDesc::Attr &r)
+{
+    return {r.minInt, r.minFloat, r.hasMin, r.clampMin, r.minIsInt};
+}
+
+LimitFields Maximum(pv_AttributeDesc::Attr &r)
+{
+    return {r.maxInt, r.maxFloat, r.hasMax, r.clampMax, r.maxIsInt};
+}
+
+bool SetLimit(LimitFields limit, bool isInt, int32_t i, double f, bool clamp)
+{
+    if (isInt)
+        limit.i = i;
+    else
+        limit.f = f;
+    limit.given = true;
+    limit.clamp = clamp;
+    limit.isInt = isInt;
+    return true;
+}
+
+} // namespace
+
+bool CZrAttributeDesc::SetMinInt(int32_t value, bool clamp)
+{
+    m_pv->hasChannelUI = true;
+    return SetLimit(Minimum(Current()), true, value, 0.0, clamp);
+}
+
+bool CZrAttributeDesc::SetMaxInt(int32_t value, bool clamp)
+{
+    m_pv->hasChannelUI = true;
+    return SetLimit(Maximum(Current()), true, value, 0.0, clamp);
+}
+
+bool CZrAttributeDesc::SetMinFloat(double value, bool clamp)
+{
+    m_pv->hasChannelUI = true;
+    return SetLimit(Minimum(Current()), false, 0, value, clamp);
+}
+
+bool CZrAttributeDesc::SetMaxFloat(double value, bool clamp)
+{
+    m_pv->hasChannelUI = true;
+    return SetLimit(Maximum(Current()), false, 0, value, clamp);
+}
+
+void CZrAttributeDesc::AddDependency(const char *channel, const char *itemType)
+{
+    pv_AttributeDesc::Dependency dependency;
+    dependency.channel = channel;
+    dependency.noItemType = itemType == nullptr;
+    if (itemType)
+        dependency.itemType = itemType;
+    Current().dependencies.push_back(std::move(dependency));
+    m_pv->hasChannelUI = true;
 }
 
 int32_t CZrAttributeDesc::Count() const
 {
-    return static_cast<int32_t>(m_pv->records.size());
+    return m_pv->count;
 }
 
-int32_t CZrAttributeDesc::ArgumentIndex(const char *name) const
+ZrResult CZrAttributeDesc::Count(int32_t *out) const
 {
-    for (const auto &record : m_pv->records)
+    *out = m_pv->count;
+    return ZR_OK;
+}
+
+const char *CZrAttributeDesc::NameByIndex(int32_t index) const
+{
+    return ByIndex(index).name.c_str();
+}
+
+int32_t CZrAttributeDesc::IndexByName(const char *name) const
+{
+    for (const pv_AttributeDesc::Attr *record = m_pv->first; record; record = record->next)
         if (record->name == name)
             return record->index;
     throw ZrResult(ZR_E_OUTOFRANGE);
 }
 
-void CZrAttributeDesc::SetupArguments(CZrDynamicAttributes &store) const
+bool CZrAttributeDesc::HasChannelUI() const
 {
-    for (const auto &record : m_pv->records) {
-        store.AddAttribute(record->name, record->typeName);
-        const uint32_t index = static_cast<uint32_t>(record->index);
-        if (record->hints)
-            store.SetHints(index, record->hints);
-        store.SetFlags(index, record->argFlags);
-    }
+    return m_pv->hasChannelUI;
 }
 
 namespace {
 
-// A limit is taken only when it lies beyond the value, so a value that is no number passes.
-int32_t Clamped(const pv_AttributeDesc::Attr &r, int32_t v)
+// A limit given as a float, as the integer it lets through (held to the integer range).
+int32_t IntegerLimit(double limit, bool isMinimum)
 {
-    if (r.min.clamp && r.min.AsFloat() > v)
-        v = r.min.AsInt();
-    if (r.max.clamp && r.max.AsFloat() < v)
-        v = r.max.isInt ? r.max.i : static_cast<int32_t>(std::floor(std::max(r.max.f, -2147483648.0)));
-    return v;
-}
-
-double Clamped(const pv_AttributeDesc::Attr &r, double v)
-{
-    if (r.min.clamp && r.min.AsFloat() > v)
-        v = r.min.AsFloat();
-    if (r.max.clamp && r.max.AsFloat() < v)
-        v = r.max.AsFloat();
-    return v;
+    const double whole = isMinimum ? std::ceil(limit) : std::floor(limit);
+    if (!(whole > std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    if (!(whole < std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(whole);
 }
 
 } // namespace
 
+// A limit is taken only when it lies beyond the value, so a value that is no number passes.
+// A limit given in the other kind still holds: it is converted, not ignored.
+int32_t CZrAttributeDesc::Clamp(const pv_AttributeDesc::Attr &r, int32_t v)
+{
+    if (r.clampMin) {
+        const int32_t limit = r.minIsInt ? r.minInt : IntegerLimit(r.minFloat, true);
+        if (limit > v)
+            v = limit;
+    }
+    if (r.clampMax) {
+        const int32_t limit = r.maxIsInt ? r.maxInt : IntegerLimit(r.maxFloat, false);
+        if (limit < v)
+            v = limit;
+    }
+    return v;
+}
+
+double CZrAttributeDesc::Clamp(const pv_AttributeDesc::Attr &r, double v)
+{
+    if (r.clampMin) {
+        const double limit = r.minIsInt ? r.minInt : r.minFloat;
+        if (limit > v)
+            v = limit;
+    }
+    if (r.clampMax) {
+        const double limit = r.maxIsInt ? r.maxInt : r.maxFloat;
+        if (limit < v)
+            v = limit;
+    }
+    return v;
+}
+
+void CZrAttributeDesc::SetupArguments(CZrDynamicAttributes &store) const
+{
+    for (const pv_AttributeDesc::Attr *record = m_pv->first; record; record = record->next) {
+        store.AddAttribute(record->name, record->typeName);
+        const uint32_t index = static_cast<uint32_t>(record->index);
+        if (record->hints)
+            store.SetHints(index, record->hints);
+        store.SetFlags(index, static_cast<uint32_t>(record->argFlags));
+    }
+}
+
 void CZrAttributeDesc::ReadArguments(CZrDynamicAttributes &store, void *structure) const
 {
-    for (const auto &owned : m_pv->records) {
-        const pv_AttributeDesc::Attr &r = *owned;
+    for (const pv_AttributeDesc::Attr *record = m_pv->first; record; record = record->next) {
+        const pv_AttributeDesc::Attr &r = *record;
         const uint32_t index = static_cast<uint32_t>(r.index);
         switch (r.memberKind) {
-        case MemberKind::Int: {
-            const int32_t fallback = r.defaultKind == DefaultKind::Int ? r.defaultInt : 0;
-            Member<int32_t>(structure, r.memberOffset) = Clamped(r, store.IntValue(index, fallback));
+        case ZrMemberKind::Int: {
+            const int32_t fallback = r.defaultKind == ZrDefaultKind::Int ? r.defaultInt : 0;
+            Member<int32_t>(structure, r.memberOffset) = Clamp(r, store.IntValue(index, fallback));
             break;
         }
-        case MemberKind::Bool: {
-            const bool fallback = r.defaultKind == DefaultKind::Bool && r.defaultInt != 0;
+        case ZrMemberKind::Bool: {
+            const bool fallback = r.defaultKind == ZrDefaultKind::Bool && r.defaultInt != 0;
             Member<bool>(structure, r.memberOffset) = store.BoolValue(index, fallback);
             break;
         }
-        case MemberKind::Float: {
-            const double fallback = r.defaultKind == DefaultKind::Float ? r.defaultFloat : 0.0;
-            Member<double>(structure, r.memberOffset) = Clamped(r, store.FloatValue(index, fallback));
+        case ZrMemberKind::Float: {
+            const double fallback = r.defaultKind == ZrDefaultKind::Float ? r.defaultFloat : 0.0;
+            Member<double>(structure, r.memberOffset) = Clamp(r, store.FloatValue(index, fallback));
             break;
         }
-        case MemberKind::String: {
-            const char *fallback = r.defaultKind == DefaultKind::String ? r.defaultString.c_str() : "";
+        case ZrMemberKind::String: {
+            const char *fallback = r.defaultKind == ZrDefaultKind::String ? r.defaultString.c_str() : "";
             store.StringValue(index, Member<std::string>(structure, r.memberOffset), fallback);
             break;
         }
-        case MemberKind::Object: {
+        case ZrMemberKind::Object: {
             void *raw = nullptr;
             auto &wrapper = Member<CZrLocalizedObject>(structure, r.memberOffset);
             if (ZR_SUCCEEDED(store.Value(index, &raw, 0)) && raw)
@@ -285,7 +438,8 @@ void CZrAttributeDesc::ReadArguments(CZrDynamicAttributes &store, void *structur
                 wrapper.Clear();
             break;
         }
-        case MemberKind::None:
+        case ZrMemberKind::None:
+        case ZrMemberKind::Vector:   // vectors are channels, never arguments
             break;
         }
     }
@@ -294,31 +448,31 @@ void CZrAttributeDesc::ReadArguments(CZrDynamicAttributes &store, void *structur
 
 void CZrAttributeDesc::ReadSetFlags(CZrDynamicAttributes &store, void *structure) const
 {
-    for (const auto &r : m_pv->records)
+    for (const pv_AttributeDesc::Attr *r = m_pv->first; r; r = r->next)
         if (r->hasSetMember)
             Member<bool>(structure, r->setMemberOffset) = store.IsSet(static_cast<uint32_t>(r->index));
 }
 
 void CZrAttributeDesc::ArgumentQuery(uint32_t index, CZrCommand &command) const
 {
-    if (const auto &handler = m_pv->ByIndex(index).argumentUI)
+    if (const auto &handler = ByIndex(static_cast<int32_t>(index)).argumentUI)
         handler->Query(command);
 }
 
 const char *CZrAttributeDesc::ArgumentType(uint32_t index, CZrCommand &command) const
 {
-    const auto &handler = m_pv->ByIndex(index).argumentUI;
+    const auto &handler = ByIndex(static_cast<int32_t>(index)).argumentUI;
     return handler ? handler->ArgType(command) : nullptr;
 }
 
 bool CZrAttributeDesc::ArgumentEnabled(uint32_t index, CZrCommand &command) const
 {
-    const auto &handler = m_pv->ByIndex(index).argumentUI;
+    const auto &handler = ByIndex(static_cast<int32_t>(index)).argumentUI;
     return handler ? handler->Enabled(command) : true;
 }
 
 CZrDynamicUIValue *CZrAttributeDesc::ArgumentValueHints(uint32_t index, CZrCommand &command) const
 {
-    const auto &handler = m_pv->ByIndex(index).argumentUI;
+    const auto &handler = ByIndex(static_cast<int32_t>(index)).argumentUI;
     return handler ? handler->UIValue(command) : nullptr;
 }

@@ -57,7 +57,7 @@ uint32_t CZrCommand::Index(const char *name) const
 {
     if (!m_pv->meta || !m_pv->arguments)
         throw ZrResult(ZR_E_OUTOFRANGE);
-    return static_cast<uint32_t>(m_pv->meta->desc.ArgumentIndex(name));
+    return static_cast<uint32_t>(m_pv->meta->desc.IndexByName(name));
 }
 
 bool CZrCommand::ReadInt(const char *name, int32_t &out, int32_t fallback)

@@ -596,3 +596,26 @@ TEST(ScenePaths, CleanRelativeAndTextConversion)
 }
 
 } // namespace
+
+TEST(SceneMesh, NormalsAvailabilityAnswersAsTheirMaking)
+{
+    fbx_test::ManagerPtr m{fbx::FbxManager::Create()};
+    auto *mesh = fbx::FbxMesh::Create(m.get(), "triangle");
+    mesh->InitControlPoints(3);
+    mesh->BeginPolygon();
+    for (int v = 0; v < 3; ++v)
+        mesh->AddPolygon(v);
+    mesh->EndPolygon();
+    fbx::FbxArray<fbx::FbxVector4> made;
+    EXPECT_FALSE(mesh->HasPolygonVertexNormals()) << "no normal element";
+    EXPECT_FALSE(mesh->GetPolygonVertexNormals(made));
+
+    auto *normals = mesh->CreateElementNormal();
+    normals->GetDirectArray().Add(fbx::FbxVector4(0, 0, 1, 0));
+    using E = fbx::FbxLayerElement;
+    for (const E::EMappingMode mode : {E::eNone, E::eByControlPoint, E::eByPolygonVertex, E::eByPolygon, E::eByEdge,
+                                       E::eAllSame}) {
+        normals->SetMappingMode(mode);
+        EXPECT_EQ(mesh->HasPolygonVertexNormals(), mesh->GetPolygonVertexNormals(made)) << "mapping " << mode;
+    }
+}

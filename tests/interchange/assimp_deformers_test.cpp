@@ -133,8 +133,42 @@ struct Compared {
     size_t morphTargets = 0;
 };
 
-void CompareMesh(const aiScene &reference, const aiNode &node, const Mesh &mesh, double metres, Compared &compared)
+// The bones whose influences deform the item, each influence naming a weight map of the mesh.
+std::set<std::string> InfluenceBones(Scene &model, const Item &meshItem, const Mesh &mesh)
 {
+    std::set<std::string> bones;
+    const orvo::scene::ChannelAccess setup = model.channels(orvo::scene::Action::Setup);
+    const orvo::scene::ItemGraph &deformers = *model.itemGraph("deformers");
+    for (const Item *influence : deformers.sideB(meshItem)) {
+        if (!model.isA(*influence, "genInfluence"))
+            continue;
+        const char *map = setup.readString(*influence, model.channelIndex(*influence, "name"));
+        uint32_t index = 0;
+        EXPECT_TRUE(mesh.findMap(orvo::scene::fourCC("WGHT"), map, index)) << "influence names no map: " << map;
+        const auto &drivers = deformers.sideB(*influence);
+        EXPECT_EQ(drivers.size(), 1u) << "influence " << map;
+        if (!drivers.empty() && index < mesh.mapCount() && !mesh.map(index).pointsWithValues().empty())
+            bones.insert(drivers.front()->name());
+    }
+    return bones;
+}
+
+// The morph deformer of the mesh named after the node and the target, reading the target's map.
+bool HasMorphDeformer(Scene &model, const Item &meshItem, const std::string &target)
+{
+    const orvo::scene::ChannelAccess setup = model.channels(orvo::scene::Action::Setup);
+    const std::string name = std::string(meshItem.name()) + "_" + target;
+    for (const Item *deformer : model.itemGraph("deformers")->sideB(meshItem))
+        if (model.isA(*deformer, "morphDeform") && deformer->name() == name &&
+            setup.readString(*deformer, model.channelIndex(*deformer, "mapName")) == target)
+            return true;
+    return false;
+}
+
+void CompareMesh(const aiScene &reference, const aiNode &node, Scene &model, const Item &meshItem, double metres,
+                 Compared &compared)
+{
+    const Mesh &mesh = interchange_test::MeshOf(model, const_cast<Item &>(meshItem));
     std::set<std::string> hostBones;
     const std::map<uint32_t, PointWeights> hostWeights = HostWeights(mesh, hostBones);
     std::set<std::string> assimpBones;
@@ -165,6 +199,7 @@ void CompareMesh(const aiScene &reference, const aiNode &node, const Mesh &mesh,
         for (unsigned a = 0; a < part.mNumAnimMeshes; ++a) {
             const aiAnimMesh &target = *part.mAnimMeshes[a];
             assimpTargets.insert(target.mName.C_Str());
+            EXPECT_TRUE(HasMorphDeformer(model, meshItem, target.mName.C_Str())) << "no morph deformer for " << target.mName.C_Str();
             const VertexMap *morph = MorphMap(mesh, target.mName.C_Str());
             EXPECT_TRUE(morph) << "no morph map for target " << target.mName.C_Str();
             if (!morph)
@@ -183,6 +218,7 @@ void CompareMesh(const aiScene &reference, const aiNode &node, const Mesh &mesh,
     if (!assimpBones.empty())
         ++compared.skinnedMeshes;
     EXPECT_EQ(hostBones.size(), assimpBones.size()) << "bones with weights";
+    EXPECT_EQ(InfluenceBones(model, meshItem, mesh), assimpBones) << "bones linked through influences";
     // Bones of a normalised skin name their maps; other skins name them after their clusters.
     if (std::all_of(hostBones.begin(), hostBones.end(), [](const std::string &n) { return n.rfind("__item_", 0) == 0; })) {
         for (const std::string &bone : assimpBones)
@@ -221,7 +257,7 @@ TEST_P(AssimpDeformers, SameBonesWeightsAndBlendShapeOffsets)
         const Item *item = UniqueMeshItem(model, node->mName.C_Str());
         if (!item)
             continue;
-        CompareMesh(*reference, *node, interchange_test::MeshOf(model, const_cast<Item &>(*item)), metres, compared);
+        CompareMesh(*reference, *node, model, *item, metres, compared);
     }
     // Every file here carries a skin or a blend shape that the comparison reached.
     EXPECT_GT(compared.skinnedMeshes + compared.morphTargets, 0u);

@@ -4,9 +4,10 @@
 // on each material property.
 //
 // Assimp multiplies the diffuse and emissive colours by their factors where the file has them;
-// the host keeps both, so the test multiplies them back. Assimp keeps the specular exponent, the host a roughness, so the
-// test converts the exponent. A host material made from a property that Assimp reads from
-// elsewhere (3ds Max physical materials) writes no standard channel and is not compared.
+// the host keeps both, so the test multiplies them back. Assimp keeps the specular exponent, the
+// host a roughness, so the test converts the exponent. Physical materials that keep their values
+// in properties of their own give the host no standard channel and are compared by their
+// meshes only.
 #include "material_scene.hpp"
 
 #include <fixtures.hpp>

@@ -45,8 +45,10 @@ std::string Number(const std::string &name, double value)
 }
 std::string Enum(const std::string &name, int value) { return P(name, "enum", std::to_string(value)); }
 
-// An ASCII FBX file, Y up, in the unit of `centimetres`.
-std::string TestFile(double centimetres, const std::vector<TestNode> &nodes)
+// An ASCII FBX file, Y up, in the unit of `centimetres`. Node i has the model id 100 + 2i
+// and its attribute the next id; `objects` and `connections` are added as they are.
+std::string TestFile(double centimetres, const std::vector<TestNode> &nodes, const std::string &objects = "",
+                     const std::string &connections = "")
 {
     std::string text = "; FBX 7.4.0 project file\n"
                        "FBXHeaderExtension:  {\n\tFBXHeaderVersion: 1003\n\tFBXVersion: 7400\n}\n"
@@ -55,7 +57,7 @@ std::string TestFile(double centimetres, const std::vector<TestNode> &nodes)
                        P("FrontAxisSign", "int", "1") + P("CoordAxis", "int", "0") + P("CoordAxisSign", "int", "1") +
                        Number("UnitScaleFactor", centimetres) + "\t}\n}\nObjects:  {\n";
     std::map<std::string, int> ids;
-    std::string connections;
+    std::string links = connections;
     for (size_t i = 0; i < nodes.size(); ++i)
         ids[nodes[i].name] = 100 + static_cast<int>(i) * 2;
     for (const TestNode &node : nodes) {
@@ -64,17 +66,17 @@ std::string TestFile(double centimetres, const std::vector<TestNode> &nodes)
             text += "\tNodeAttribute: " + std::to_string(id + 1) + ", \"NodeAttribute::" + node.name + "\", \"" +
                     node.kind + "\" {\n\t\tProperties70:  {\n" + node.properties + "\t\t}\n\t\tTypeFlags: \"" +
                     node.kind + "\"\n\t}\n";
-            connections += "\tC: \"OO\"," + std::to_string(id + 1) + "," + std::to_string(id) + "\n";
+            links += "\tC: \"OO\"," + std::to_string(id + 1) + "," + std::to_string(id) + "\n";
         }
         text += "\tModel: " + std::to_string(id) + ", \"Model::" + node.name + "\", \"" + node.kind +
                 "\" {\n\t\tVersion: 232\n\t}\n";
-        connections += "\tC: \"OO\"," + std::to_string(id) + "," +
+        links += "\tC: \"OO\"," + std::to_string(id) + "," +
                        (node.parent.empty() ? "0" : std::to_string(ids.at(node.parent))) + "\n";
         if (!node.target.empty())
-            connections += "\tC: \"OP\"," + std::to_string(ids.at(node.target)) + "," + std::to_string(id) +
+            links += "\tC: \"OP\"," + std::to_string(ids.at(node.target)) + "," + std::to_string(id) +
                            ", \"LookAtProperty\"\n";
     }
-    return text + "}\nConnections:  {\n" + connections + "}\n";
+    return text + objects + "}\nConnections:  {\n" + links + "}\n";
 }
 
 // A test file written to the test's temporary folder and loaded into a fresh scene.
@@ -188,6 +190,40 @@ TEST_P(CameraConversion, LensAndFilmInMetresOffsetsInFileUnits)
 
 INSTANTIATE_TEST_SUITE_P(FileUnits, CameraConversion, ::testing::Values(1.0, 100.0));
 
+// An animated lens keeps its keys in the same metres as its still value, in any file unit.
+TEST(CameraAnimation, FocalLengthKeysInMetres)
+{
+    const std::string objects =
+        "\tAnimationStack: 900, \"AnimStack::Zoom\", \"\" {\n\t\tProperties70:  {\n"
+        "\t\t\tP: \"LocalStop\", \"KTime\", \"Time\", \"\",46186158000\n\t\t}\n\t}\n"
+        "\tAnimationLayer: 901, \"AnimLayer::Base\", \"\" {\n\t}\n"
+        "\tAnimationCurveNode: 902, \"AnimCurveNode::FocalLength\", \"\" {\n\t\tProperties70:  {\n"
+        "\t\t\tP: \"d|FocalLength\", \"Number\", \"\", \"A\",35\n\t\t}\n\t}\n"
+        "\tAnimationCurve: 903, \"AnimCurve::\", \"\" {\n\t\tDefault: 35\n\t\tKeyVer: 4008\n"
+        "\t\tKeyTime: *2 {\n\t\t\ta: 0,46186158000\n\t\t}\n"
+        "\t\tKeyValueFloat: *2 {\n\t\t\ta: 35,85\n\t\t}\n"
+        "\t\tKeyAttrFlags: *1 {\n\t\t\ta: 4\n\t\t}\n"
+        "\t\tKeyAttrDataFloat: *4 {\n\t\t\ta: 0,0,0,0\n\t\t}\n"
+        "\t\tKeyAttrRefCount: *1 {\n\t\t\ta: 2\n\t\t}\n\t}\n";
+    const std::string connections = "\tC: \"OO\",901,900\n\tC: \"OO\",902,901\n"
+                                    "\tC: \"OP\",902,101, \"FocalLength\"\n\tC: \"OP\",903,902, \"d|FocalLength\"\n";
+    const std::string lens = kFilm + Enum("ApertureMode", 3) + Number("FocalLength", 35);
+    for (double centimetres : {1.0, 500.0}) {
+        SCOPED_TRACE(centimetres);
+        LoadedFile file(TestFile(centimetres, {{"Zoom", "Camera", lens, "", ""}}, objects, connections), "zoom");
+        Item *camera = file.Named("Zoom", "camera");
+        ASSERT_NE(camera, nullptr);
+        EXPECT_NEAR(file.Float(*camera, "focalLen"), 0.035, 1e-9);
+        std::uint32_t channel = 0;
+        ASSERT_TRUE(camera->findChannel("focalLen", channel));
+        const auto &envelope = camera->slot(channel).envelope;
+        // Sampled or converted, the keys run from the first lens to the last.
+        ASSERT_TRUE(envelope && envelope->keyCount() >= 2);
+        EXPECT_NEAR(envelope->key(0).value, 0.035, 1e-9);
+        EXPECT_NEAR(envelope->key(envelope->keyCount() - 1).value, 0.085, 1e-9);
+    }
+}
+
 TEST(CameraTargets, LookingCameraGetsTargetPackageRollAndLink)
 {
     const std::string roll = kFilm + Number("Roll", 30);
@@ -206,6 +242,23 @@ TEST(CameraTargets, LookingCameraGetsTargetPackageRollAndLink)
     // Roll turns about the target line only: a free camera keeps the host's roll.
     EXPECT_FALSE(free->hasPackage("target"));
     EXPECT_EQ(file.Float(*free, "targetRoll"), 0.0);
+}
+
+// The attribute's own user properties come onto the item beside the node's.
+TEST(CameraLightUserProperties, AttributePropertiesBecomeChannels)
+{
+    const std::string exposure = "\t\t\tP: \"Exposure\", \"double\", \"Number\", \"U\",1.5\n";
+    LoadedFile file(TestFile(1.0, {{"Lens", "Camera", kFilm + exposure, "", ""},
+                                   {"Lamp", "Light", Enum("LightType", 0) + exposure, "", ""}}),
+                    "user");
+    for (const char *name : {"Lens", "Lamp"}) {
+        SCOPED_TRACE(name);
+        Item *item = file.Named(name);
+        ASSERT_NE(item, nullptr);
+        std::uint32_t channel = 0;
+        ASSERT_TRUE(item->findChannel("Exposure", channel));
+        EXPECT_EQ(file.model().channels(Action::Setup).readDouble(*item, channel), 1.5);
+    }
 }
 
 struct LightCase {

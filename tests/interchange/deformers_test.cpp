@@ -1,6 +1,11 @@
 // Skins and blend shapes on import, from small scenes written by the FBX component: the two
 // forms of a skin, refused and broken skins, and blend-shape targets as morph maps.
+#include "block_stream.hpp"
+#include "load_options.hpp"
 #include "loaded_scene.hpp"
+
+#include <orvo_abi/loader.h>
+#include <orvo_abi/stream.h>
 
 #include <fbx/fbx.hpp>
 
@@ -378,6 +383,67 @@ TEST_F(DeformerImport, BlendShapeTargetsBecomeRelativeOffsetsInMetresUnderOneMor
         EXPECT_EQ(Integer(*morph, "visible"), 2);
     }
     EXPECT_TRUE(events_.empty()) << events_.front();
+}
+
+// Options handed to the host's loader-options service for the loads of one test, as the
+// options command leaves them; the service is cleared again at the end.
+class HeldLoadOptions {
+public:
+    explicit HeldLoadOptions(const LoadOptions &options)
+    {
+        orvo::Host &host = interchange_test::SharedHost();
+        void *loader = nullptr;
+        void *spawned = nullptr;
+        void *stream = nullptr;
+        if (ZR_FAILED(host.modules().front()->generate("fbx2013", IID_IZrLoader1, &loader)))
+            return;
+        auto **face = static_cast<vt_IZrLoader1 **>(loader);
+        if (ZR_SUCCEEDED((*face)->SpawnOptions(face, &spawned)) &&
+            ZR_SUCCEEDED(ZrQueryInterface(spawned, &IID_IZrStreamIO, &stream))) {
+            LoadOptionsIO record;
+            record.Options() = options;
+            BlockStream block;
+            auto **io = static_cast<vt_IZrStreamIO **>(stream);
+            if (ZR_SUCCEEDED(record.Write(block.Writer())) && ZR_SUCCEEDED((*io)->Read(io, block.Reader())) &&
+                ZR_SUCCEEDED(ZrQueryInterface(host.context(), &IID_IZrLoaderOptionsService, &service_)))
+                held_ = ZR_SUCCEEDED((*Service())->SetOptions(Service(), spawned));
+            ZrRelease(stream);
+        }
+        if (spawned)
+            ZrRelease(spawned);
+        ZrRelease(loader);
+    }
+    ~HeldLoadOptions()
+    {
+        if (held_)
+            (*Service())->SetOptions(Service(), nullptr);
+        if (service_)
+            ZrRelease(service_);
+    }
+    HeldLoadOptions(const HeldLoadOptions &) = delete;
+    HeldLoadOptions &operator=(const HeldLoadOptions &) = delete;
+    bool Held() const { return held_; }
+
+private:
+    vt_IZrLoaderOptionsService **Service() const { return static_cast<vt_IZrLoaderOptionsService **>(service_); }
+    void *service_ = nullptr;
+    bool held_ = false;
+};
+
+TEST_F(DeformerImport, WithoutBlendShapesSkinsStillComeIn)
+{
+    LoadOptions options;
+    options.loadBlendShapes = false;
+    HeldLoadOptions held(options);
+    ASSERT_TRUE(held.Held());
+    Rig rig;
+    rig.Cluster(rig.Skin("Skin"), "HipCluster", rig.hip, fbx::FbxCluster::eTotalOne, {{0, 1.0}});
+    rig.Shape(rig.mesh, "Raise", 50.0, {{5, fbx::FbxVector4(1, 0, 0)}});
+    Load(rig);
+    EXPECT_EQ(MapCount("Body", "WGHT"), 1u);
+    EXPECT_EQ(MapCount("Body", "MORF"), 0u);
+    EXPECT_TRUE(OfType("morphDeform").empty());
+    EXPECT_EQ(Named("MorphGroup"), nullptr);
 }
 
 } // namespace

@@ -105,6 +105,22 @@ TEST_F(MaterialsImport, MaterialsAreMadeLastToFirstWithTheirChannels)
     EXPECT_NEAR(ReadDouble(model, *MaterialOf(model, "Gamma"), "rough"), 1.0, 1e-9);
 }
 
+TEST_F(MaterialsImport, MaterialsCanBeLeftOut)
+{
+    MaterialScene file;
+    fbx::FbxSurfacePhong *red = file.AddMaterial(file.AddQuad("Quad"), "Red");
+    red->FindProperty("DiffuseColor").ConnectSrcObject(file.AddTexture("paint", "paint.png"));
+    LoadOptions options;
+    options.loadMaterials = false;
+    interchange_test::UseLoadOptions(interchange_test::SharedHost(), options);
+    const orvo::scene::Scene &model = Load(file);
+
+    for (const auto &item : model.items())
+        for (const char *type : {"mask", "advancedMaterial", "imageMap", "txtrLocator", "groupLocator"})
+            EXPECT_FALSE(model.isA(*item, type)) << type;
+    EXPECT_EQ(CountLogged(interchange_test::SharedHost(), "io-status", "Skipped loading materials by user preference"), 1);
+}
+
 // The animation stage finds each material's host material: curves on its properties become
 // envelopes of the material's channels.
 TEST_F(MaterialsImport, MaterialCurvesReachTheHostMaterial)
@@ -295,8 +311,13 @@ TEST_F(MaterialsImport, TextureFilesAreFoundBesideTheSceneOrWarnedAbout)
     const orvo::Host &host = interchange_test::SharedHost();
     EXPECT_EQ(CountLogged(host, "logsys", "Texture file not found:" + lost), 1);
     EXPECT_EQ(CountLogged(host, "logsys", "Texture file not found:"), 2);
-    EXPECT_EQ(CountLogged(host, "logsys", "There are 2 warnings and 0 errors"), 1);
-    EXPECT_NE(model.textureLocator(*maps[3]), nullptr);
+    // No name at all: the host makes no clip, and the items are named after the texture.
+    EXPECT_EQ(CountLogged(host, "logsys", "Failed to load image:"), 1);
+    EXPECT_EQ(CountLogged(host, "logsys", "There are 2 warnings and 1 errors"), 1);
+    EXPECT_EQ(model.textureImage(*maps[3]), nullptr);
+    EXPECT_STREQ(maps[3]->name(), "nameless (Image)");
+    ASSERT_NE(model.textureLocator(*maps[3]), nullptr);
+    EXPECT_STREQ(model.textureLocator(*maps[3])->name(), "nameless (Image) (Texture)");
 }
 
 TEST_F(MaterialsImport, DiffuseImagesWithAlphaTakeTheRgbaEffectWhenAsked)

@@ -56,7 +56,7 @@ protected:
         cache = std::make_unique<CZrGlobalCache>();
         ZrAddRef(host->context());   // the cache takes one reference over
         cache->SetContext(host->context());
-        RegisterLoadOptionsServers();
+        CreateLoadOptionsSpawner();
     }
     // Module objects go before the host that their wrappers call.
     void Stop()

@@ -93,6 +93,7 @@ TEST(SceneDump, SameSceneSameBytesAndTheDigestSeesMapValues)
     EXPECT_NE(textA.str().find("  mesh mesh 3 points, 1 polygons, 3 edges, 1 maps, digest "), std::string::npos);
     EXPECT_NE(textA.str().find("\n    map TXUV \"uv\" 1 point values\n"), std::string::npos);
     EXPECT_NE(textA.str().find("  fillColor.R envelope 2 keys from 0.0 to 1.0"), std::string::npos);
+    EXPECT_NE(textA.str().find("  user [{\"name\":\"FBX_weight\",\"type\":\"float\",\"default\":0.5}]\n"), std::string::npos);
 
     auto &mesh = dynamic_cast<Mesh &>(b.channels(Action::Setup).object(b.itemAt(kAnyType, 1), 
         b.channelIndex(b.itemAt(kAnyType, 1), "mesh")));

@@ -1,5 +1,7 @@
 #include <array>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -269,4 +271,60 @@ TEST_F(Cube, CopiesAreDeep)
     EXPECT_EQ(mesh.pointCount(), 8u);
     EXPECT_EQ(mesh.map(0).point(0), nullptr);
     EXPECT_EQ(other.edgeCount(), 12u);
+}
+
+TEST_F(Cube, RetaggingOnePolygonLeavesTheOthersThatSharedItsTags)
+{
+    // Texts passed from one reused buffer: each polygon keeps the text it was given.
+    std::string text = "wood";
+    mesh.setPolygonTag(4, kTagPart, text);
+    text = "bark";
+    mesh.setPolygonTag(5, kTagPart, text);
+    mesh.setPolygonTag(0, kTagMaterial, "metal");
+    EXPECT_STREQ(mesh.polygonTag(4, kTagPart), "wood");
+    EXPECT_STREQ(mesh.polygonTag(5, kTagPart), "bark");
+    EXPECT_STREQ(mesh.polygonTag(1, kTagMaterial), "wood") << "polygon 1 shared polygon 0's tags";
+    EXPECT_STREQ(mesh.polygonTag(0, kTagMaterial), "metal");
+    EXPECT_EQ(mesh.polygonTags(4).size(), 2u);
+    const auto parts = mesh.polygonTagTexts(kTagPart);
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_STREQ(parts[0], "Default");
+    EXPECT_STREQ(parts[2], "bark");
+
+    auto copy = mesh.clone();
+    auto &other = dynamic_cast<Mesh &>(*copy);
+    other.setPolygonTag(2, kTagMaterial, "glass");
+    EXPECT_STREQ(mesh.polygonTag(2, kTagMaterial), "wood");
+    EXPECT_STREQ(other.polygonTag(1, kTagMaterial), "wood");
+    mesh.clear();
+    EXPECT_STREQ(other.polygonTag(2, kTagMaterial), "glass");
+}
+
+TEST_F(Cube, CornerValuesKeepTheirPlacesWhileTheMeshGrows)
+{
+    PolygonAccessor polygons(mesh);
+    MeshMapAccessor maps(mesh);
+    const ElementId normals = maps.create(kMapNormal, "FBX_Normals");
+    const float up[3] = {0, 0, 1}, down[3] = {0, 0, -1};
+    polygons.selectByIndex(5);
+    polygons.setMapValue(elementId(7), normals, up);   // corner 22 first: the map sizes for all
+    polygons.selectByIndex(0);
+    polygons.setMapValue(elementId(0), normals, down);
+    polygons.setMapValue(elementId(0), normals, up);  // rewritten, still one value
+    const std::uint32_t later = mesh.addPolygon(kPolyFace, std::array<std::uint32_t, 3>{0, 3, 7});
+    polygons.selectByIndex(later);
+    polygons.setMapValue(elementId(3), normals, down); // past the size the map first took
+
+    const VertexMap &map = mesh.map(0);
+    EXPECT_EQ(map.cornerValueCount(), 3u);
+    std::vector<std::uint32_t> corners;
+    map.forEachCorner([&](std::uint32_t corner, std::span<const float> values) {
+        corners.push_back(corner);
+        EXPECT_EQ(values.size(), 3u);
+    });
+    EXPECT_EQ(corners, (std::vector<std::uint32_t>{0, 22, 25}));
+    EXPECT_EQ(map.corner(0)[2], 1.0f);
+    EXPECT_EQ(map.corner(25)[2], -1.0f);
+    EXPECT_EQ(map.corner(1), nullptr);
+    EXPECT_EQ(map.corner(1000), nullptr);
 }

@@ -207,7 +207,8 @@ void FbxLoader::LoadNodeAnimation(FbxAnimStack *stack)
         } else if (owner->Is<FbxCamera>()) {
             // Millimetres in every file unit, as the camera's static focal length.
             if (objectItem(owner, cameraType, item))
-                LoadScalarPropertyCurve(layer, owner->FindProperty("FocalLength"), item, "focalLen", ScaleValue, 0.001);
+                LoadScalarPropertyCurve(layer, owner->FindProperty("FocalLength"), item, "focalLen", ScaleValue,
+                                        kMillimetresToMetres);
         } else if (FbxNode *node = owner->As<FbxNode>()) {
             LoadNodeTransformCurves(node, destination.GetName(), curveNode, merge);
         }

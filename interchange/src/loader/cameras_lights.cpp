@@ -42,9 +42,7 @@ void FbxLoader::LoadCamera(int32_t index, FbxNode *node)
     const double focalMm = camera->GetApertureMode() == FbxCamera::eFocalLength
                                ? Double(camera, "FocalLength")
                                : camera->ComputeFocalLength(Double(camera, "FieldOfView"));
-    // Millimetres, like the film, are no scene length: the lens keeps its angle of view in
-    // every file unit and at every import scale.
-    builder.SetChannelFloat("focalLen", focalMm * 0.001);
+    builder.SetChannelFloat("focalLen", focalMm * kMillimetresToMetres);
 
     CZrUser_Item cameraItem;
     builder.GetItem(cameraItem);
@@ -54,6 +52,7 @@ void FbxLoader::LoadCamera(int32_t index, FbxNode *node)
         builder.SetChannelFloat("targetRoll", Double(camera, "Roll") * -kDegToRad);
     }
     objectItems[camera] = cameraItem.RawPointer();
+    LoadUserProperties(cameraItem, camera);
 }
 
 int32_t FbxLoader::LoadLight(FbxNode *node)
@@ -106,5 +105,6 @@ int32_t FbxLoader::LoadLight(FbxNode *node)
     builder.SetChannelFloat("lightCol.R", color[0]);
     builder.SetChannelFloat("lightCol.G", color[1]);
     builder.SetChannelFloat("lightCol.B", color[2]);
+    LoadUserProperties(lightItem, light);
     return static_cast<int32_t>(index);
 }

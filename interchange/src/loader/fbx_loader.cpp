@@ -98,6 +98,7 @@ ZrResult FbxLoader::Recognize(ZrLoaderInfoRecord *info)
     const int file[3] = {major, minor, revision}, newest[3] = {newestMajor, newestMinor, newestRevision};
     if (std::lexicographical_compare(newest, newest + 3, file, file + 3)) {
         log.LogError("Unsupported file version: %d.%d.%d", major, minor, revision);
+        log.ReportTableMessage(ZR_E_FAILED, "FbxIO", "FileVersion");
         return ZR_E_FAILED;
     }
     if (FbxIOFileHeaderInfo *header = fbxImporter->GetFileHeaderInfo()) {

@@ -43,6 +43,13 @@ struct NodeItem {
     int32_t scalingPivotInverseItem = 0;
 };
 
+// An item type's code, looked up on first use and kept; 0, and asked again, while the lookup fails.
+struct ItemTypeCode {
+    const char *name;
+    uint32_t code = 0;
+    uint32_t Get();
+};
+
 struct MeshEntry {
     fbx::FbxNode *node = nullptr;
     CZrUser_Mesh mesh;
@@ -102,7 +109,6 @@ public:
     double SampleRate() const;
     // More samples than this for one curve mean broken key times, not animation.
     static constexpr double kMaxSamples = 1e6;
-
     // Cameras and lights: the camera step fills the camera item made at `index`; the light
     // step makes the light item with its light material and answers its index (-1: none).
     void LoadCamera(int32_t index, fbx::FbxNode *node);
@@ -131,6 +137,7 @@ private:
     int32_t LoadPlainSkin(const CZrUser_Item &meshItem, const CZrUser_Mesh &mesh, fbx::FbxSkin *skin);
     int32_t LoadGroupedSkin(const CZrUser_Item &meshItem, const CZrUser_Mesh &mesh, fbx::FbxSkin *skin);
     void LoadBlendShapeTarget(const MeshEntry &entry, fbx::FbxBlendShapeChannel *channel, int target);
+    bool LinkPivotsToInverses(const NodeItem &nodeItem);
 
     std::string fileName;
     fbx::FbxManager *fbxManager = nullptr;
@@ -166,12 +173,16 @@ private:
     void LoadLayeredTexture(fbx::FbxSurfaceMaterial *material, fbx::FbxLayeredTexture *layered, const char *effect);
     int32_t LoadFileTexture(fbx::FbxSurfaceMaterial *material, fbx::FbxFileTexture *texture, const char *effect, int32_t blend);
     void WriteTextureLocator(const CZrUser_Item &locator, const fbx::FbxSurfaceMaterial *material, const fbx::FbxTexture *texture);
+    bool AddImageClip(const char *path, CZrUser_Item &clip);
     static bool ImageHasAlpha(const char *path);
     TextureFolders textureFolders;
     std::vector<const fbx::FbxLayeredTexture *> openLayeredTextures;
     // Items of FBX objects that are not nodes (cameras, lights, materials, blend-shape
     // channels), raw and without a reference, for the animation stage.
     std::unordered_map<fbx::FbxObject *, void *> objectItems;
+    ItemTypeCode locatorType{"locator"};
+    void CollectExistingItems();
+    void MergeNodes();
 };
 
 void RegisterLoaderServers();

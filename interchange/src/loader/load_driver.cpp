@@ -176,6 +176,8 @@ ZrResult FbxLoader::LoadObject(ZrLoaderInfoRecord *info, void *destination)
     if (!ConvertUpAxis())
         return ZR_E_FAILED;
     meshes.reserve(static_cast<size_t>(fbxScene->GetSrcObjectCount<FbxMesh>()));
+    if (sceneImport && options.mergeWithExistingItems)
+        CollectExistingItems();
 
     log.LogInfo("Loading bind pose");
     bindPose.Load(fbxScene);

@@ -50,6 +50,7 @@ void FbxLoader::LoadMaterials()
     const int count = fbxScene->GetMaterialCount();
     log.LogDetail("Materials:%d", count);
     textureFolders.Clear();
+    openLayeredTextures.clear();
     for (int i = count - 1; i >= 0; --i)
         if (FbxSurfaceMaterial *material = fbxScene->GetMaterial(i))
             LoadMaterial(material);

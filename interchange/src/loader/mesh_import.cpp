@@ -2,6 +2,7 @@
 // data of one FBX mesh, into the mesh the builder is building.
 #include "fbx_loader.hpp"
 
+#include "corner_values.hpp"
 #include "layer_log_names.hpp"
 #include "rotation_math.hpp"
 
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,24 +35,6 @@ bool NearIdentity(const FbxAMatrix &m)
                 return false;
     return true;
 }
-
-// Where a polygon vertex reads its value: per polygon-vertex by the running counter, by
-// control point by the point, either through the index array when the element is indexed.
-struct ElementReader {
-    bool perPolygonVertex = false;
-    bool byControlPoint = false;
-    bool indexed = false;
-    const FbxLayerElementArrayTemplate<int> *indices = nullptr;
-
-    int DirectIndex(int counter, int point) const
-    {
-        if (perPolygonVertex)
-            return indexed ? indices->GetAt(counter) : counter;
-        if (byControlPoint)
-            return indexed ? indices->GetAt(point) : point;
-        return point;
-    }
-};
 
 const char *MaterialName(const FbxNode *node, int index)
 {
@@ -126,8 +110,7 @@ int32_t FbxLoader::LoadMesh(FbxNode *node, int32_t /*meshIndex*/)
     if (mesh->GetElementNormalCount() > 1)
         log.LogWarning("Mesh has more than one normal array:%d, using only the first one", mesh->GetElementNormalCount());
     if (options.loadNormals && mesh->GetElementNormal(0)) {
-        FbxArray<FbxVector4> check;
-        if (!mesh->GetPolygonVertexNormals(check)) {
+        if (!mesh->HasPolygonVertexNormals()) {
             log.LogWarning("   Mesh %s has malformed normals, skipping importing them (fbxMesh->GetPolygonVertexNormals() returned false although normals FBX layer is available?\?)",
                            node->GetName());
         } else {
@@ -137,14 +120,9 @@ int32_t FbxLoader::LoadMesh(FbxNode *node, int32_t /*meshIndex*/)
             builder.AddVertexMap(StringToID4("NORM"), "FBX_Normals");
         }
     }
-    ElementReader normalReader;
-    const FbxLayerElementArrayTemplate<FbxVector4> *normalArray = normals ? &normals->GetDirectArray() : nullptr;
-    if (normals) {
-        normalReader.perPolygonVertex = normals->GetMappingMode() == FbxLayerElement::eByPolygonVertex;
-        normalReader.byControlPoint = normals->GetMappingMode() == FbxLayerElement::eByControlPoint;
-        normalReader.indexed = normals->GetReferenceMode() == FbxLayerElement::eIndexToDirect;
-        normalReader.indices = &normals->GetIndexArray();
-    }
+    std::optional<CornerValues> normalValues;
+    if (normals)
+        normalValues.emplace(*normals, normals->GetReferenceMode() == FbxLayerElement::eIndexToDirect);
     // Normals follow the inverse transpose of the geometry matrix.
     const FbxAMatrix normalMatrix = transformed ? g.Inverse().Transpose() : FbxAMatrix();
 
@@ -153,8 +131,7 @@ int32_t FbxLoader::LoadMesh(FbxNode *node, int32_t /*meshIndex*/)
     mesh->GetUVSetNames(uvNames);
     const int uvCount = mesh->GetElementUVCount();
     std::vector<std::string> uvNamesUsed;
-    std::vector<ElementReader> uvReaders;
-    std::vector<const FbxLayerElementArrayTemplate<FbxVector2> *> uvArrays;
+    std::vector<CornerValues> uvValues;
     int unnamed = 0;
     for (int j = 0; j < uvCount; ++j) {
         const FbxLayerElementUV *uv = mesh->GetElementUV(j);
@@ -170,13 +147,8 @@ int32_t FbxLoader::LoadMesh(FbxNode *node, int32_t /*meshIndex*/)
         }
         builder.AddVertexMap(StringToID4("TXUV"), name.c_str());
         uvNamesUsed.push_back(name);
-        ElementReader reader;
-        reader.perPolygonVertex = uv->GetMappingMode() == FbxLayerElement::eByPolygonVertex;
-        reader.byControlPoint = uv->GetMappingMode() == FbxLayerElement::eByControlPoint;
-        reader.indexed = uv->GetIndexArray().GetCount() > 0;
-        reader.indices = &uv->GetIndexArray();
-        uvReaders.push_back(reader);
-        uvArrays.push_back(&uv->GetDirectArray());
+        // The index array, not the reference mode, says whether UVs are indexed.
+        uvValues.emplace_back(*uv, uv->GetIndexArray().GetCount() > 0);
         log.LogDetail("   uvs:%s count:%d indices:%d mapping:%s reference:%s", name.c_str(), uv->GetDirectArray().GetCount(),
                       uv->GetIndexArray().GetCount(), MappingName(*uv), ReferenceName(*uv));
     }
@@ -230,41 +202,49 @@ int32_t FbxLoader::LoadMesh(FbxNode *node, int32_t /*meshIndex*/)
         uvSets.push_back(j);
     }
 
-    const bool cornerWrites = normals || !uvSets.empty();
+    // One polygon selection per polygon and one write per corner and map; values go from the
+    // element's packed doubles to floats with no copy between.
+    struct UvTarget {
+        const CornerValues *values;
+        ZrMapID map;
+    };
+    std::vector<UvTarget> uvTargets;
+    uvTargets.reserve(uvSets.size());
+    for (size_t u = 0; u < uvSets.size(); ++u)
+        uvTargets.push_back({&uvValues[uvSets[u]], uvIds[u]});
+    const bool cornerWrites = normals || !uvTargets.empty();
     int counter = 0;
     for (int i = 0; i < polygonCount; ++i) {
-        const int start = mesh->GetPolygonVertexIndex(i), size = mesh->GetPolygonSize(i);
+        const int size = mesh->GetPolygonSize(i);
         const auto polygon = static_cast<uint32_t>(i);
         if (cornerWrites)
             polygonAccess.SelectByIndex(i);
         for (int k = 0; k < size && cornerWrites; ++k) {
-            const int point = vertices[start + k];
+            const int point = vertices[counter + k];
             const ZrPointID pointId = point >= 0 && point < pointCount ? pointIds[static_cast<size_t>(point)] : 0;
             if (normals) {
-                FbxVector4 n = normalArray->GetAt(normalReader.DirectIndex(counter + k, point));
+                const double *n = normalValues->At(counter + k, point);
+                float value[3] = {static_cast<float>(n[0]), static_cast<float>(n[1]), static_cast<float>(n[2])};
                 if (transformed) {
-                    n = normalMatrix.MultR(FbxVector4(n[0], n[1], n[2], 0));
-                    const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-                    if (length > 0)
-                        n = FbxVector4(n[0] / length, n[1] / length, n[2] / length);
+                    const FbxVector4 t = normalMatrix.MultR(FbxVector4(n[0], n[1], n[2], 0));
+                    const double length = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
+                    for (int c = 0; c < 3; ++c)
+                        value[c] = static_cast<float>(length > 0 ? t[c] / length : t[c]);
                 }
-                const float value[3] = {static_cast<float>(n[0]), static_cast<float>(n[1]), static_cast<float>(n[2])};
-                if (normalReader.perPolygonVertex) {
+                if (normalValues->PerPolygonVertex()) {
                     polygonAccess.SetMapValue(pointId, normalId, value);
                 } else if (ZR_SUCCEEDED(pointAccess.SelectByIndex(point))) {
                     pointAccess.SetMapValue(normalId, value);
                 }
             }
-            for (size_t u = 0; u < uvSets.size(); ++u) {
-                const size_t j = uvSets[u];
-                const ElementReader &reader = uvReaders[j];
-                const FbxVector2 uv = uvArrays[j]->GetAt(reader.DirectIndex(counter + k, point));
+            for (const UvTarget &target : uvTargets) {
+                const double *uv = target.values->At(counter + k, point);
                 const float value[2] = {static_cast<float>(uv[0]), static_cast<float>(uv[1])};
-                if (reader.perPolygonVertex) {
-                    if (ZR_FAILED(polygonAccess.SetMapValue(pointId, uvIds[u], value)))
+                if (target.values->PerPolygonVertex()) {
+                    if (ZR_FAILED(polygonAccess.SetMapValue(pointId, target.map, value)))
                         log.LogError("Failed to set texture uvmap for polygon:%d vertex:%d", i, point);
                 } else if (ZR_SUCCEEDED(pointAccess.SelectByIndex(point))) {
-                    pointAccess.SetMapValue(uvIds[u], value);
+                    pointAccess.SetMapValue(target.map, value);
                 }
             }
         }

@@ -157,12 +157,16 @@ int32_t FbxLoader::LoadNodes()
     log.LogDetail("   FBX has %d nodes and %d materials", nodeCount, fbxScene->GetMaterialCount());
     MakeMaterialNamesUnique();
 
+    // Merging goes through the scene's node list instead: nothing is walked and no target linked.
     FbxNode *root = fbxScene->GetRootNode();
-    for (int i = root->GetChildCount() - 1; i >= 0; --i) {
-        FbxNode *child = root->GetChild(i);
-        log.LogDetail("Adding root child:%s", child->GetName());
-        pendingNodes.emplace_back(child, -1);
-    }
+    if (sceneImport && options.mergeWithExistingItems)
+        MergeNodes();
+    else
+        for (int i = root->GetChildCount() - 1; i >= 0; --i) {
+            FbxNode *child = root->GetChild(i);
+            log.LogDetail("Adding root child:%s", child->GetName());
+            pendingNodes.emplace_back(child, -1);
+        }
     std::vector<std::pair<FbxNode *, uint32_t>> targets;
     const float step = nodeCount > 0 ? 100.0f / static_cast<float>(nodeCount) : 0.0f;
     int visited = 0;

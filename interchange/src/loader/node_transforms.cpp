@@ -82,6 +82,28 @@ void FbxLoader::WriteEdit(int32_t index, const char *prefix, const FbxDouble3 &x
     }
 }
 
+bool FbxLoader::LinkPivotsToInverses(const NodeItem &nodeItem)
+{
+    const std::pair<int32_t, int32_t> pairs[] = {{nodeItem.rotationPivotItem, nodeItem.rotationPivotInverseItem},
+                                                 {nodeItem.scalingPivotItem, nodeItem.scalingPivotInverseItem}};
+    CZrUser_ItemGraph graph;
+    for (const auto &[pivot, inverse] : pairs) {
+        if (!pivot || !inverse)
+            continue;
+        // Without the graph there is nothing to link in.
+        if (!graph.IsSet() && !graph.FromScene(hostScene, "xfrmLocal"))
+            return true;
+        CZrUser_Item from, to;
+        builder.SelectItem(static_cast<uint32_t>(pivot));
+        builder.GetItem(from);
+        builder.SelectItem(static_cast<uint32_t>(inverse));
+        builder.GetItem(to);
+        if (ZR_FAILED(graph.AddLink(from.RawPointer(), to.RawPointer())))
+            return false;
+    }
+    return true;
+}
+
 int32_t FbxLoader::LoadTransform(NodeItem &nodeItem, FbxNode *node)
 {
     const auto owner = static_cast<uint32_t>(nodeItem.index);
@@ -203,6 +225,14 @@ int32_t FbxLoader::LoadTransform(NodeItem &nodeItem, FbxNode *node)
     nodeItem.translationItem = static_cast<int32_t>(AddStackItem(nodeItem, "translation", nullptr, "core"));
     builder.SelectItem(owner);
     builder.SetTransform(2, t[0] * unitFactor, t[1] * unitFactor, t[2] * unitFactor);
+
+    // Each pivot is also tied to its inverse straight in the scene's graph, which keeps one link
+    // per pair; a refusal there leaves the node without its edit values.
+    if (!LinkPivotsToInverses(nodeItem)) {
+        log.LogError("Failed to add link from pivot to pivot inverse for item:%s", node->GetName());
+        builder.SelectItem(owner);
+        return 0;
+    }
 
     // The edit action holds the file's pose, also for bones set up from the bind pose.
     WriteEdit(nodeItem.translationItem, "pos", Read3(node, "Lcl Translation"), unitFactor);

@@ -6,6 +6,7 @@
 
 #include <zrsdk/id4.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <map>
@@ -58,7 +59,7 @@ void WriteValues(const MapTarget &target, ZrMapID map, bool perPolygonVertex, Va
     }
 }
 
-ZrMapID SelectMap(CZrUser_MeshMap &maps, uint32_t type, const char *name)
+ZrMapID MapIdByName(CZrUser_MeshMap &maps, uint32_t type, const char *name)
 {
     maps.SelectByName(type, name);
     return maps.ID();
@@ -73,14 +74,20 @@ void FbxLoader::LoadVertexColors(FbxMesh *mesh, CZrUser_MeshMap &maps, int polyg
     const int count = mesh->GetElementVertexColorCount();
     // Every element gets its map first, also one refused below.
     std::vector<std::string> names;
+    auto taken = [&names](const std::string &name) { return std::find(names.begin(), names.end(), name) != names.end(); };
     for (int i = 0; i < count; ++i) {
         const FbxLayerElementVertexColor *colors = mesh->GetElementVertexColor(i);
         std::string name = colors->GetName();
-        if (name.empty()) {
+        // A second set of one name would be refused by the mesh and end the load: it is
+        // numbered like an unnamed one instead.
+        const bool repeated = !name.empty() && taken(name);
+        for (int n = i + 1; name.empty() || taken(name); ++n) {
             char text[64];
-            std::snprintf(text, sizeof text, "FBX_VertexColors_%d", i + 1);
+            std::snprintf(text, sizeof text, "FBX_VertexColors_%d", n);
             name = text;
         }
+        if (repeated)
+            log.LogWarning("Vertex color set name %s is used twice, renaming it to: %s.", colors->GetName(), name.c_str());
         builder.AddVertexMap(type, name.c_str());
         log.LogDetail("   vertColor:%s count:%d indices:%d mapping:%s reference:%s", name.c_str(),
                       colors->GetDirectArray().GetCount(), colors->GetIndexArray().GetCount(),
@@ -104,7 +111,7 @@ void FbxLoader::LoadVertexColors(FbxMesh *mesh, CZrUser_MeshMap &maps, int polyg
                 log.LogWarning("Unsupported vertex color referencing mode, only direct and indexed vertex arrays are supported (in per-vertex mapping)");
             continue;
         }
-        const ZrMapID map = SelectMap(maps, type, names[static_cast<size_t>(j)].c_str());
+        const ZrMapID map = MapIdByName(maps, type, names[static_cast<size_t>(j)].c_str());
         WriteValues(target, map, perPolygonVertex, [colors](int k) {
             const FbxColor c = colors->GetValueFor(k);
             return std::array<float, 4>{static_cast<float>(c.mRed), static_cast<float>(c.mGreen), static_cast<float>(c.mBlue),
@@ -165,7 +172,7 @@ void FbxLoader::LoadTangentLayers(FbxMesh *mesh, CZrUser_MeshMap &maps, int poly
             continue;
         }
         builder.AddVertexMap(type, name.c_str());
-        const ZrMapID map = SelectMap(maps, type, name.c_str());
+        const ZrMapID map = MapIdByName(maps, type, name.c_str());
         const FbxLayerElementTangent *tangent = basis.tangent;
         const FbxLayerElementBinormal *binormal = basis.binormal;
         WriteValues(target, map, perPolygonVertex, [tangent, binormal](int k) {

@@ -148,22 +148,7 @@ int32_t FbxLoader::LoadFileTexture(FbxSurfaceMaterial *material, FbxFileTexture 
         log.LogWarning("Texture file not found:%s (texture %s)", file.path.c_str(), texture->GetName());
 
     CZrUser_Item clip;
-    bool imageFailed = true;
-    CZrUser_SceneClip clips(hostScene.RawPointer());
-    if (clips.IsSet()) {
-        int32_t kind = 3;   // an image clip
-        void *raw = nullptr;
-        const ZrResult answer = clips.AddClip(file.path.c_str(), &kind, nullptr, &raw);
-        if (ZR_SUCCEEDED(answer))
-            imageFailed = !clip.TakeFrom(raw);
-        else if (raw)
-            ReleaseObject(raw);
-        // These two are the host's own quiet refusals.
-        if (ZR_FAILED(answer) && answer != ZR_E_CLIP_SILENT && answer != ZR_E_ABORT)
-            log.LogError("Failed to load image:%s", file.path.c_str());
-    } else {
-        log.LogError("Failed to load image:%s", file.path.c_str());
-    }
+    const bool imageFailed = !AddImageClip(file.path.c_str(), clip);
     if (file.found)
         textureFolders.Add(FolderOf(file.path));
 
@@ -211,6 +196,26 @@ int32_t FbxLoader::LoadFileTexture(FbxSurfaceMaterial *material, FbxFileTexture 
         locator.SetName((std::string(texture->GetName()) + " (Image) (Texture)").c_str());
     WriteTextureLocator(locator, material, texture);
     return 0;
+}
+
+bool FbxLoader::AddImageClip(const char *path, CZrUser_Item &clip)
+{
+    CZrUser_SceneClip clips(hostScene.RawPointer());
+    if (!clips.IsSet()) {
+        log.LogError("Failed to load image:%s", path);
+        return false;
+    }
+    int32_t kind = 3;   // an image clip
+    void *raw = nullptr;
+    const ZrResult answer = clips.AddClip(path, &kind, nullptr, &raw);
+    if (ZR_SUCCEEDED(answer))
+        return clip.TakeFrom(raw);
+    if (raw)
+        ReleaseObject(raw);
+    // These two are the host's own quiet refusals.
+    if (answer != ZR_E_CLIP_SILENT && answer != ZR_E_ABORT)
+        log.LogError("Failed to load image:%s", path);
+    return false;
 }
 
 bool FbxLoader::ImageHasAlpha(const char *path)

@@ -1,5 +1,5 @@
-// A table of named values that a command core turns into arguments and reads back into a
-// plain structure.
+// A table of named values from which the library declares channels and command arguments and
+// reads their values back into a plain structure.
 //
 //   struct Args { int32_t count; bool countSet; std::string label; };
 //   desc.Add("count", "integer");
@@ -9,23 +9,27 @@
 //   desc.SetIsSetMember(offsetof(Args, countSet));
 //   desc.Add("label", "string");
 //   desc.SetMemberString(offsetof(Args, label));
+//   desc.SetChannelUI(new CMyLabelUI);       // the description owns handlers
 //   ...
 //   desc.ReadArguments(store, &args);
 //
-// Setters act on the record added last. Records are numbered in the order of addition; that
-// number is the argument's index in the store, which must be empty when SetupArguments runs.
+// Setters act on the record added last (call Add first); a later call of a setter replaces
+// the earlier value. Records are numbered in the order of addition; that number is the
+// argument's index in the store, which must be empty when SetupArguments runs. The table is
+// built once and only read afterwards; Table() is how the library's users walk it.
 #pragma once
 
 #include <zrsdk/object.hpp>
+#include <zrsdk/ui_value.hpp>
 #include <zrsdk/wrappers.hpp>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 class CZrCommand;
 class CZrDynamicArguments;
 class CZrDynamicAttributes;
-class CZrDynamicUIValue;
-struct pv_AttributeDesc;
 
 // The module's answers to the UI questions of one described argument.
 class CZrArgumentUIHandler : public CZrObject {
@@ -37,6 +41,106 @@ public:
     virtual CZrDynamicUIValue *UIValue(CZrCommand &) { return nullptr; }
 };
 
+// The module's answers to the UI questions of one described channel.
+class CZrChannelUIHandler : public CZrObject {
+public:
+    virtual bool Enabled(CZrUser_Item &, CZrUser_ChannelRead &, CZrUser_Message &) { return true; }
+    // True when the handler gave the hints itself.
+    virtual bool UIHints(CZrUser_UIHints &) { return false; }
+    virtual CZrDynamicUIValue *UIValue() { return nullptr; }
+
+    // The channel's name, set when the handler is attached to its record.
+    const char *name = nullptr;
+};
+
+enum class ZrDefaultKind : int32_t { None = 0, Int = 1, Bool = 2, Float = 3, String = 4, Array = 5 };
+
+// How a record's value is kept in the user structure.
+enum class ZrMemberKind : int32_t {
+    None = 0,
+    Int = 1,      // int32_t
+    Bool = 2,     // one-byte bool
+    Float = 3,    // double
+    String = 4,   // std::string
+    Vector = 5,   // one double per component letter
+    Object = 6,   // a wrapper (CZrLocalizedObject) taking the value object
+};
+
+// How a modifier channel reaches its member.
+enum class ZrModMode : int32_t { PerComponent = 0, Setup = 1, Whole = 2, Time = 3 };
+
+// How a boolean member reads as text.
+enum class ZrBoolStyle : int32_t { Words = 0, Check = 1, Visible = 2 };
+
+// A modifier flag: the channel is read at set-up.
+constexpr int32_t kZrModSetupFlag = 4;
+
+struct pv_AttributeDesc {
+    struct Dependency {
+        std::string channel;
+        std::string itemType;      // empty when noItemType
+        bool noItemType = true;
+    };
+
+    struct Attr : CZrObject {
+        // The handlers go first, in this order.
+        ~Attr() override;
+
+        Attr *next = nullptr;
+        Attr *prev = nullptr;
+        std::string name;
+        std::string typeName;        // handed to the host unchanged
+        int32_t index = 0;
+        bool isChannel = true;
+        bool useStorage = false;
+        const char *vectorText = nullptr;   // borrowed component letters; null for a scalar
+        int32_t vectorLength = 0;
+        const ZrTextHint *hints = nullptr;  // borrowed
+        int32_t argFlags = 0;
+        ZrBoolStyle boolStyle = ZrBoolStyle::Words;
+        ZrDefaultKind defaultKind = ZrDefaultKind::None;
+        double defaultFloat = 0.0;
+        int32_t defaultInt = 0;             // also the boolean default, as 0 or 1
+        std::string defaultString;
+        std::unique_ptr<int64_t[]> defaultArray;
+        int32_t defaultCount = 0;
+        bool isEval = false;
+        int32_t evalFlags = 0;
+        int32_t evalOffset = 0;
+        ZrMemberKind memberKind = ZrMemberKind::None;
+        int32_t memberOffset = 0;
+        bool hasSetMember = false;
+        int32_t setMemberOffset = 0;
+        bool isModChannel = false;
+        int32_t modFlags = 0;
+        ZrModMode modMode = ZrModMode::PerComponent;
+        bool isLinked = false;
+        int32_t linkIndex = 0;
+        std::vector<Dependency> dependencies;
+        std::unique_ptr<CZrChannelUIHandler> channelUI;
+        std::unique_ptr<CZrArgumentUIHandler> argumentUI;
+        std::unique_ptr<CZrDynamicUIValue> valueHints;
+        double minFloat = 0.0;
+        int32_t minInt = 0;
+        bool hasMin = false;     // reaches the UI hints
+        bool clampMin = false;   // values written into a structure are raised to it
+        bool minIsInt = false;   // which of the two numbers was given
+        double maxFloat = 0.0;
+        int32_t maxInt = 0;
+        bool hasMax = false;
+        bool clampMax = false;
+        bool maxIsInt = false;
+        int32_t hintFlags = 0;
+    };
+
+    Attr *first = nullptr;
+    Attr *last = nullptr;
+    int32_t count = 0;
+    Attr *current = nullptr;
+    bool hasChannelUI = false;
+    void *service = nullptr;   // the channel value service; null before the host's context
+};
+
 class CZrAttributeDesc {
 public:
     CZrAttributeDesc();
@@ -45,34 +149,59 @@ public:
     CZrAttributeDesc &operator=(const CZrAttributeDesc &) = delete;
 
     void Add(const char *name, const char *typeName);
-    // The table is not copied.
+    // A record "-time-" of type "time": no channel, a modifier's time member at the offset.
+    void AddTime(size_t offset);
+
+    // Borrowed: the letters and the table must outlive the description.
+    void SetVector(const char *letters);
     void SetHints(const ZrTextHint *hints);
+    void SetStorage();
     void SetArgFlags(uint32_t flags);
+    void SetBoolStyle(ZrBoolStyle style);
     void SetDefaultInt(int32_t value);
     void SetDefaultBool(bool value);
     void SetDefaultFloat(double value);
     void SetDefaultString(const char *value);
+    void SetDefaultString(const std::string &value);
+    // Copies exactly eight values.
+    void SetDefaultArray(const int64_t *values);
     // Where the value goes in the structure ReadArguments fills; the member must be of the kind.
     void SetMemberInt(size_t offset);
     void SetMemberBool(size_t offset);
     void SetMemberFloat(size_t offset);
     void SetMemberString(size_t offset);
+    void SetMemberVector(size_t offset);
     // A wrapper (CZrLocalizedObject) member that takes the argument's value object. A structure
     // holding a wrapper is no standard layout: measure offsets on an instance, not with offsetof.
     void SetMemberObject(size_t offset);
     // A bool member that tells whether the argument has a value.
     void SetIsSetMember(size_t offset);
-    // With `clamp`, values read into a structure are held to the limit.
-    void SetMinInt(int32_t value, bool clamp);
-    void SetMaxInt(int32_t value, bool clamp);
-    void SetMinFloat(double value, bool clamp);
-    void SetMaxFloat(double value, bool clamp);
-    // The description owns the handler.
+    void SetEvalChannel(int32_t flags);
+    // A modifier channel read per component, whole, or at set-up (which sets kZrModSetupFlag).
+    void SetModMember(int32_t flags, size_t offset);
+    void SetModMemberWhole(int32_t flags, size_t offset);
+    void SetModMemberSetup(int32_t flags, size_t offset);
+    void SetLinked();
+    // The description owns the handlers and the value hints.
+    void SetChannelUI(CZrChannelUIHandler *handler);
     void SetArgumentUI(CZrArgumentUIHandler *handler);
+    void SetValueHints(CZrDynamicUIValue *hints);
+    void SetHintFlags(int32_t flags);
+    // With `clamp`, values written into a structure are held to the limit; answer true.
+    bool SetMinInt(int32_t value, bool clamp);
+    bool SetMaxInt(int32_t value, bool clamp);
+    bool SetMinFloat(double value, bool clamp);
+    bool SetMaxFloat(double value, bool clamp);
+    // A channel the current one's UI depends on, of the item type when one is given.
+    void AddDependency(const char *channel, const char *itemType);
 
     int32_t Count() const;
-    // The index of the first record of that exact name; 0x80000015 when none has it.
-    int32_t ArgumentIndex(const char *name) const;
+    ZrResult Count(int32_t *out) const;
+    // 0x80000015 when no record matches; the first match wins.
+    const char *NameByIndex(int32_t index) const;
+    int32_t IndexByName(const char *name) const;
+    bool HasChannelUI() const;
+    const pv_AttributeDesc &Table() const { return *m_pv; }
 
     // One argument per record, with its hints and flags.
     void SetupArguments(CZrDynamicAttributes &store) const;
@@ -86,6 +215,13 @@ public:
     bool ArgumentEnabled(uint32_t index, CZrCommand &command) const;
     CZrDynamicUIValue *ArgumentValueHints(uint32_t index, CZrCommand &command) const;
 
+    // A record's limits applied to a value bound for a user structure.
+    static int32_t Clamp(const pv_AttributeDesc::Attr &record, int32_t value);
+    static double Clamp(const pv_AttributeDesc::Attr &record, double value);
+
 private:
+    pv_AttributeDesc::Attr &Current();
+    const pv_AttributeDesc::Attr &ByIndex(int32_t index) const;
+
     pv_AttributeDesc *m_pv;
 };

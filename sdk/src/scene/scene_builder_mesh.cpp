@@ -121,7 +121,8 @@ void CZrSceneBuilder::AddVertex(uint32_t pointIndex)
     if (!Building())
         return;
     SelectPoint(pointIndex);
-    Append(m_data->vertices, m_data->point.ID());
+    // The selected point's identifier is the one just given: no second host call per vertex.
+    Append(m_data->vertices, m_data->points[pointIndex]);
 }
 
 uint32_t CZrSceneBuilder::EndPolygon(bool flag)

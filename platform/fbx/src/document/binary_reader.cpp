@@ -78,6 +78,7 @@ private:
     {
         if (depth >= limits_.maxDepth)
             fail(ErrorCode::LimitExceeded, "records nested deeper than " + std::to_string(limits_.maxDepth), pos);
+        parent.children().reserve(countRecords(pos, end));
         while (pos < end) {
             need(pos, headerSize_, end, "a record header");
             const std::uint64_t recordEnd = field(pos);
@@ -85,9 +86,30 @@ private:
                 pos += headerSize_;
                 return true;
             }
-            readRecord(parent.children().emplace_back(), pos, recordEnd, end, depth);
+            const std::uint64_t start = pos;
+            const std::uint8_t nameLength = static_cast<std::uint8_t>(data_[pos + headerSize_ - 1]);
+            need(pos + headerSize_, nameLength, end, "a record name");
+            Record &record = parent.children().emplace_back(
+                Record::view(data_.substr(pos + headerSize_, nameLength), start));
+            readRecord(record, pos, recordEnd, end, depth);
         }
         return false;
+    }
+
+    // Records of the list starting at `pos`, found by following each header's end offset, so the
+    // list is sized once. Stops where the list ends or a header is broken (reading reports it);
+    // each record counted spans at least a header, so a hostile count stays bounded by the bytes.
+    std::size_t countRecords(std::uint64_t pos, std::uint64_t end) const
+    {
+        std::size_t n = 0;
+        while (pos <= end && headerSize_ <= end - pos) {
+            const std::uint64_t next = field(pos);
+            if (next < pos + headerSize_ || next > end)
+                break;
+            ++n;
+            pos = next;
+        }
+        return n;
     }
 
     void readRecord(Record &record, std::uint64_t &pos, std::uint64_t recordEnd, std::uint64_t parentEnd,
@@ -99,8 +121,6 @@ private:
         const std::uint64_t valueBytes = field(pos + 2 * w);
         const std::uint8_t nameLength = static_cast<std::uint8_t>(data_[pos + 3 * w]);
         pos += headerSize_;
-        need(pos, nameLength, parentEnd, "a record name");
-        record = Record::view(data_.substr(pos, nameLength), start);
         path_.push_back(record.name());
         pos += nameLength;
 

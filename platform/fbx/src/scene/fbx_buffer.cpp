@@ -7,7 +7,15 @@ namespace fbx::detail {
 
 namespace {
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
-std::size_t mappedLength(std::size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
+constexpr std::size_t kPage = 4096;
+std::size_t roundUp(std::size_t bytes, std::size_t unit) { return (bytes + unit - 1) / unit * unit; }
+// A partial last huge page is mapped whole only while it adds at most an eighth to the buffer;
+// otherwise the tail faults in small pages.
+std::size_t mappedLength(std::size_t bytes)
+{
+    const std::size_t whole = roundUp(bytes, kHugePage);
+    return whole - bytes <= bytes / 8 ? whole : roundUp(bytes, kPage);
+}
 } // namespace
 
 void *bigBufferAllocate(std::size_t bytes)

@@ -110,15 +110,19 @@ bool FbxMesh::GetPolygonVertexNormal(int polygon, int position, FbxVector4 &norm
     return true;
 }
 
+bool FbxMesh::HasPolygonVertexNormals() const
+{
+    const FbxLayerElementNormal *e = GetElementNormal(0);
+    return e && cornerElementIndex(e->GetMappingMode(), 0, 0, 0) >= 0;
+}
+
 bool FbxMesh::GetPolygonVertexNormals(FbxArray<FbxVector4> &normals) const
 {
     normals.Clear();
+    if (!HasPolygonVertexNormals())
+        return false;
     const FbxLayerElementNormal *e = GetElementNormal(0);
-    if (!e)
-        return false;
     const auto mode = e->GetMappingMode();
-    if (mode == FbxLayerElement::eNone || mode == FbxLayerElement::eByEdge)
-        return false;
     auto &out = normals.Items();
     out.resize(mPolygonVertices.size());
     for (int p = 0; p < GetPolygonCount(); ++p)

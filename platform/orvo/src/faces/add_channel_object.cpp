@@ -4,6 +4,9 @@
 
 #include <orvo/host_adapter.hpp>
 
+#include <algorithm>
+#include <cmath>
+
 ORVO_HOST_TABLE(IZrAddChannel)
 
 namespace orvo {
@@ -22,6 +25,14 @@ scene::VectorMode vectorMode(std::string_view components)
     if (components == "RGBA")
         return scene::VectorMode::RGBA;
     scene::fail(ZR_E_INVALID);
+}
+
+// Toward zero, held to the integer range: defaults come from files.
+int32_t truncatedInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    return static_cast<int32_t>(std::clamp(value, -2147483648.0, 2147483647.0));
 }
 
 } // namespace
@@ -138,7 +149,7 @@ void AddChannelObject::complete()
         p.def.defaultText = value->textValue();
         if (value->kind() == ValueKind::Float) {
             p.def.defaultFloat = value->floatValue();
-            p.def.defaultInt = static_cast<int32_t>(value->floatValue());
+            p.def.defaultInt = truncatedInt(value->floatValue());
         } else if (value->kind() == ValueKind::Int) {
             p.def.defaultFloat = value->intValue();
             p.def.defaultInt = value->intValue();
@@ -154,7 +165,7 @@ void AddChannelObject::complete()
         component.name += p.components[i];
         component.component = static_cast<int>(i);
         component.defaultFloat = p.vectorDefaults[i];
-        component.defaultInt = static_cast<int32_t>(p.vectorDefaults[i]);
+        component.defaultInt = truncatedInt(p.vectorDefaults[i]);
         target_.add(std::move(component));
     }
 }

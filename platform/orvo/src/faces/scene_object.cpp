@@ -113,6 +113,9 @@ ZrResult SceneObject::CameraByIndex(int32_t position, void **outItem)
 
 ZrResult SceneClipFace::AddClip(const char *fileName, int32_t *, void *, void **outClip)
 {
+    // A clip names a file; one that does not exist yet is kept, as an offline image.
+    if (!fileName || !*fileName)
+        return ZR_E_INVALID;
     scene::Item &clip = o_.scene().addClip(textArg(fileName));
     if (outClip)
         *outClip = o_.faces().itemInterface(clip);

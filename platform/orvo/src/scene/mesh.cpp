@@ -30,7 +30,8 @@ Mesh::Mesh(std::shared_ptr<TextPool> texts) : texts_(std::move(texts)) {}
 
 Mesh::Mesh(const Mesh &other)
     : ValueObject(other), texts_(other.texts_), positions_(other.positions_), polygons_(other.polygons_),
-      vertices_(other.vertices_), subdivisionLevel_(other.subdivisionLevel_)
+      vertices_(other.vertices_), tagSets_(other.tagSets_), tagSetIndex_(other.tagSetIndex_),
+      lastTagChange_(other.lastTagChange_), lastTagText_(other.lastTagText_), subdivisionLevel_(other.subdivisionLevel_)
 {
     maps_.reserve(other.maps_.size());
     for (const auto &map : other.maps_)
@@ -61,7 +62,7 @@ std::uint32_t Mesh::addPolygon(FourCC type, std::span<const std::uint32_t> point
     for (std::uint32_t p : points)
         if (p >= pointCount())
             fail(ZR_E_OUTOFRANGE);
-    polygons_.push_back({type, static_cast<std::uint32_t>(vertices_.size()), static_cast<std::uint32_t>(points.size()), {}});
+    polygons_.push_back({type, static_cast<std::uint32_t>(vertices_.size()), static_cast<std::uint32_t>(points.size()), 0});
     vertices_.insert(vertices_.end(), points.begin(), points.end());
     invalidate();
     return polygonCount() - 1;
@@ -73,36 +74,58 @@ std::span<const std::uint32_t> Mesh::polygonPoints(std::uint32_t polygon) const
     return {vertices_.data() + p.first, p.count};
 }
 
-bool Mesh::findCorner(std::uint32_t polygon, std::uint32_t point, std::uint32_t &corner) const
+std::size_t Mesh::TagSetHash::operator()(const TagList &tags) const noexcept
 {
-    const Polygon &p = polygons_.at(polygon);
-    for (std::uint32_t i = 0; i < p.count; ++i)
-        if (vertices_[p.first + i] == point) {
-            corner = p.first + i;
-            return true;
-        }
-    return false;
+    std::size_t h = tags.size();
+    for (const auto &[type, text] : tags)
+        h = h * 1000003u ^ (std::hash<const char *>{}(text) + type);
+    return h;
+}
+
+const char *Mesh::internTag(std::string_view text)
+{
+    if (!lastTagText_ || text != lastTagText_)
+        lastTagText_ = texts_->intern(text);
+    return lastTagText_;
 }
 
 void Mesh::setPolygonTag(std::uint32_t polygon, FourCC type, std::string_view text)
 {
-    setTag(polygons_.at(polygon).tags, type, texts_->intern(text));
+    Polygon &p = polygons_.at(polygon);
+    const char *interned = internTag(text);
+    TagChange &last = lastTagChange_;
+    if (last.text == interned && last.type == type && last.from == p.tagSet) {
+        p.tagSet = last.to;
+        return;
+    }
+    TagList tags = tagSets_[p.tagSet];
+    setTag(tags, type, interned);
+    auto [it, added] = tagSetIndex_.try_emplace(tags, static_cast<std::uint32_t>(tagSets_.size()));
+    if (added)
+        tagSets_.push_back(std::move(tags));
+    last = {p.tagSet, type, interned, it->second};
+    p.tagSet = it->second;
 }
 
 const char *Mesh::polygonTag(std::uint32_t polygon, FourCC type) const
 {
-    return findTag(polygons_.at(polygon).tags, type);
+    return findTag(tagSets_[polygons_.at(polygon).tagSet], type);
 }
 
-const TagList &Mesh::polygonTags(std::uint32_t polygon) const { return polygons_.at(polygon).tags; }
+const TagList &Mesh::polygonTags(std::uint32_t polygon) const { return tagSets_[polygons_.at(polygon).tagSet]; }
 
 std::vector<const char *> Mesh::polygonTagTexts(FourCC type) const
 {
     std::vector<const char *> texts;
-    for (const auto &polygon : polygons_)
-        for (const auto &tag : polygon.tags)
+    std::uint32_t previous = 0;
+    for (const auto &polygon : polygons_) {
+        if (polygon.tagSet == previous)
+            continue;
+        previous = polygon.tagSet;
+        for (const auto &tag : tagSets_[polygon.tagSet])
             if (tag.first == type && std::find(texts.begin(), texts.end(), tag.second) == texts.end())
                 texts.push_back(tag.second);
+    }
     return texts;
 }
 
@@ -241,6 +264,10 @@ void Mesh::clear()
     polygons_.clear();
     vertices_.clear();
     maps_.clear();
+    tagSets_.assign(1, TagList{});
+    tagSetIndex_.clear();
+    lastTagChange_ = {};
+    lastTagText_ = nullptr;
     subdivisionLevel_ = 0;
     invalidate();
 }

@@ -8,13 +8,6 @@ namespace orvo::scene {
 
 namespace {
 
-std::uint32_t indexOf(ElementId id, std::uint32_t count)
-{
-    if (id == 0 || id > count)
-        fail(ZR_E_NOTFOUND);
-    return static_cast<std::uint32_t>(id - 1);
-}
-
 template <class Select>
 ZrResult visitAll(std::uint32_t count, Select select, const Visitor &visit)
 {
@@ -28,11 +21,9 @@ ZrResult visitAll(std::uint32_t count, Select select, const Visitor &visit)
 
 } // namespace
 
-VertexMap &mapOf(Mesh &mesh, ElementId id) { return mesh.map(indexOf(id, mesh.mapCount())); }
-
 void ElementCursor::selectId(ElementId id, std::uint32_t count)
 {
-    index_ = indexOf(id, count);
+    index_ = elementIndex(id, count);
     has_ = true;
 }
 
@@ -42,13 +33,6 @@ void ElementCursor::selectIndex(std::uint32_t index, std::uint32_t count)
         fail(ZR_E_OUTOFRANGE);
     index_ = index;
     has_ = true;
-}
-
-std::uint32_t ElementCursor::current() const
-{
-    if (!has_)
-        fail(ZR_E_INVALID);
-    return index_;
 }
 
 // Points.
@@ -74,11 +58,19 @@ bool PointAccessor::mapValue(ElementId map, float *out) const
     return true;
 }
 
-void PointAccessor::setMapValue(ElementId map, const float *values) { mapOf(*mesh_, map).setPoint(index(), values); }
+void PointAccessor::setMapValue(ElementId map, const float *values)
+{
+    VertexMap &m = mapOf(*mesh_, map);
+    const std::uint32_t point = index();
+    // The first value sizes the map for every point, so later writes do not grow it.
+    if (point >= m.pointCapacity())
+        m.reservePoints(mesh_->pointCount());
+    m.setPoint(point, values);
+}
 
 Vec3 PointAccessor::normal(ElementId polygon) const
 {
-    return mesh_->pointNormal(index(), indexOf(polygon, mesh_->polygonCount()));
+    return mesh_->pointNormal(index(), elementIndex(polygon, mesh_->polygonCount()));
 }
 
 ZrResult PointAccessor::enumerate(const Visitor &visit)
@@ -92,8 +84,6 @@ void PolygonAccessor::select(ElementId id) { selectId(id, mesh_->polygonCount())
 
 void PolygonAccessor::selectByIndex(std::uint32_t index) { selectIndex(index, mesh_->polygonCount()); }
 
-std::uint32_t PolygonAccessor::pointOf(ElementId point) const { return indexOf(point, mesh_->pointCount()); }
-
 ElementId PolygonAccessor::vertex(std::uint32_t vertex) const
 {
     const auto points = mesh_->polygonPoints(index());
@@ -106,10 +96,18 @@ ElementId PolygonAccessor::create(FourCC type, const ElementId *points, std::uin
 {
     if (!points && count)
         fail(ZR_E_INVALID);
-    std::vector<std::uint32_t> indices(count);
+    // Most polygons are small: their indices stay on the stack.
+    constexpr std::uint32_t kInline = 16;
+    std::uint32_t inlineIndices[kInline];
+    std::vector<std::uint32_t> heapIndices;
+    std::uint32_t *indices = inlineIndices;
+    if (count > kInline) {
+        heapIndices.resize(count);
+        indices = heapIndices.data();
+    }
     for (std::uint32_t i = 0; i < count; ++i)
         indices[i] = pointOf(points[i]);
-    const std::uint32_t polygon = mesh_->addPolygon(type, indices);
+    const std::uint32_t polygon = mesh_->addPolygon(type, std::span<const std::uint32_t>(indices, count));
     selectIndex(polygon, mesh_->polygonCount());
     return id();
 }
@@ -147,7 +145,10 @@ void PolygonAccessor::setMapValue(ElementId point, ElementId map, const float *v
     // A value for a point the polygon does not use could never be read back.
     if (!mesh_->findCorner(index(), pointOf(point), corner))
         fail(ZR_E_NOTFOUND);
-    mapOf(*mesh_, map).setCorner(corner, values);
+    VertexMap &m = mapOf(*mesh_, map);
+    if (corner >= m.cornerCapacity())
+        m.reserveCorners(mesh_->cornerCount());
+    m.setCorner(corner, values);
 }
 
 std::array<ElementId, 3> PolygonAccessor::triangle(std::uint32_t t) const
@@ -169,7 +170,7 @@ void EdgeAccessor::select(ElementId id) { selectId(id, mesh_->edgeCount()); }
 
 void EdgeAccessor::selectEndpoints(ElementId a, ElementId b)
 {
-    const std::uint32_t pa = indexOf(a, mesh_->pointCount()), pb = indexOf(b, mesh_->pointCount());
+    const std::uint32_t pa = elementIndex(a, mesh_->pointCount()), pb = elementIndex(b, mesh_->pointCount());
     std::uint32_t edge = 0;
     if (!mesh_->findEdge(pa, pb, edge))
         fail(ZR_E_NOTFOUND);

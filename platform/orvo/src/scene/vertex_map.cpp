@@ -11,24 +11,22 @@ const float *VertexMap::point(std::uint32_t point) const
     return dimension_ ? pointData_.data() + std::size_t(point) * dimension_ : &kMember;
 }
 
-void VertexMap::setPoint(std::uint32_t point, const float *values)
+void VertexMap::reserve(std::vector<std::uint8_t> &has, std::vector<float> &data, std::size_t count) const
 {
-    if (point >= hasPoint_.size()) {
-        hasPoint_.resize(std::max<std::size_t>(point + 1, hasPoint_.size() * 2));
-        pointData_.resize(hasPoint_.size() * dimension_);
-    }
-    if (!hasPoint_[point]) {
-        hasPoint_[point] = true;
-        ++pointValues_;
-    }
-    if (dimension_)
-        std::copy_n(values, dimension_, pointData_.data() + std::size_t(point) * dimension_);
+    if (count <= has.size())
+        return;
+    has.resize(count);
+    data.resize(count * dimension_);
 }
+
+void VertexMap::reservePoints(std::size_t count) { reserve(hasPoint_, pointData_, count); }
+
+void VertexMap::reserveCorners(std::size_t count) { reserve(hasCorner_, cornerData_, count); }
 
 void VertexMap::clearPoint(std::uint32_t point)
 {
     if (point < hasPoint_.size() && hasPoint_[point]) {
-        hasPoint_[point] = false;
+        hasPoint_[point] = 0;
         --pointValues_;
     }
 }
@@ -52,23 +50,9 @@ void VertexMap::store(SlotMap &slots, std::vector<float> &data, std::uint64_t ke
 
 const float *VertexMap::corner(std::uint32_t corner) const
 {
-    if (corner >= cornerSlots_.size() || cornerSlots_[corner] == kNoSlot)
+    if (corner >= hasCorner_.size() || !hasCorner_[corner])
         return nullptr;
-    return dimension_ ? cornerData_.data() + cornerSlots_[corner] : &kMember;
-}
-
-void VertexMap::setCorner(std::uint32_t corner, const float *values)
-{
-    if (corner >= cornerSlots_.size())
-        cornerSlots_.resize(std::max<std::size_t>(corner + 1, cornerSlots_.size() * 2), kNoSlot);
-    std::uint32_t &slot = cornerSlots_[corner];
-    if (slot == kNoSlot) {
-        slot = static_cast<std::uint32_t>(cornerData_.size());
-        cornerData_.resize(cornerData_.size() + dimension_);
-        ++cornerValues_;
-    }
-    if (dimension_)
-        std::copy_n(values, dimension_, cornerData_.data() + slot);
+    return dimension_ ? cornerData_.data() + std::size_t(corner) * dimension_ : &kMember;
 }
 
 const float *VertexMap::evaluate(std::uint32_t corner, std::uint32_t point) const

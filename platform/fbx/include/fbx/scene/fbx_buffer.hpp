@@ -4,8 +4,8 @@
 //   v.resize(n);                  // not zero-filled: readers overwrite every element at once
 //   v.resize(n, 0.0);             // zero-filled, when the values matter
 //
-// Buffers of several megabytes come straight from the system in huge pages: a big mesh then
-// costs far fewer page faults while its arrays are inflated.
+// Buffers of a few megabytes and more come straight from the system in huge pages: a big mesh
+// then costs far fewer page faults while its arrays are inflated.
 #pragma once
 
 #include <cstddef>
@@ -17,7 +17,7 @@ namespace fbx {
 namespace detail {
 void *bigBufferAllocate(std::size_t bytes);
 void bigBufferFree(void *p, std::size_t bytes);
-inline constexpr std::size_t kBigBufferBytes = std::size_t{8} << 20;
+inline constexpr std::size_t kBigBufferBytes = std::size_t{2} << 20;
 } // namespace detail
 
 template <class T> struct FbxBufferAllocator

@@ -3,6 +3,7 @@
 //   for (int p = 0; p < mesh->GetPolygonCount(); ++p)
 //       for (int k = 0; k < mesh->GetPolygonSize(p); ++k) mesh->GetPolygonVertex(p, k);
 //   fbx::FbxArray<fbx::FbxVector4> n;  mesh->GetPolygonVertexNormals(n);
+//   mesh->HasPolygonVertexNormals();     // the same answer, nothing made
 //   fbx::FbxStringList uvSets;  mesh->GetUVSetNames(uvSets);
 //   mesh->BuildMeshEdgeArray();
 //   mesh->BeginGetMeshEdgeIndexForPolygon();
@@ -47,6 +48,8 @@ public:
 
     // Normal of each polygon corner from the first normal element; false without one.
     bool GetPolygonVertexNormals(FbxArray<FbxVector4> &normals) const;
+    // Whether GetPolygonVertexNormals would answer normals, without making them.
+    bool HasPolygonVertexNormals() const;
     bool GetPolygonVertexNormal(int polygon, int position, FbxVector4 &normal) const;
     void GetUVSetNames(FbxStringList &names) const;
     bool GetPolygonVertexUV(int polygon, int position, const char *uvSet, FbxVector2 &uv, bool &unmapped) const;

@@ -52,8 +52,19 @@ public:
     // A polygon's vertex k is corner firstCorner(polygon) + k.
     std::uint32_t firstCorner(std::uint32_t polygon) const { return polygons_.at(polygon).first; }
     // The corner (position in the vertex list) where a polygon uses a point; false when it does not.
-    bool findCorner(std::uint32_t polygon, std::uint32_t point, std::uint32_t &corner) const;
+    bool findCorner(std::uint32_t polygon, std::uint32_t point, std::uint32_t &corner) const
+    {
+        const Polygon &p = polygons_.at(polygon);
+        for (std::uint32_t i = 0; i < p.count; ++i)
+            if (vertices_[p.first + i] == point) {
+                corner = p.first + i;
+                return true;
+            }
+        return false;
+    }
     std::span<const std::uint32_t> polygonPoints(std::uint32_t polygon) const;
+    // Polygon vertices of all polygons, the corners per-polygon map values are kept for.
+    std::uint32_t cornerCount() const { return static_cast<std::uint32_t>(vertices_.size()); }
 
     // Tags hold interned texts: equal texts answer the same address.
     void setPolygonTag(std::uint32_t polygon, FourCC type, std::string_view text);
@@ -93,8 +104,19 @@ private:
         FourCC type;
         std::uint32_t first;
         std::uint32_t count;
-        TagList tags;
+        std::uint32_t tagSet; // index in tagSets_
     };
+    // Polygons share their tag lists: most meshes have a handful of distinct ones.
+    struct TagSetHash {
+        std::size_t operator()(const TagList &tags) const noexcept;
+    };
+    struct TagChange {
+        std::uint32_t from = 0;
+        FourCC type = 0;
+        const char *text = nullptr;
+        std::uint32_t to = 0;
+    };
+    const char *internTag(std::string_view text);
     struct Caches {
         std::mutex mutex;
         bool edgesReady = false;
@@ -112,6 +134,10 @@ private:
     std::vector<Polygon> polygons_;
     std::vector<std::uint32_t> vertices_;
     std::vector<std::unique_ptr<VertexMap>> maps_;
+    std::vector<TagList> tagSets_{TagList{}}; // 0: no tags
+    std::unordered_map<TagList, std::uint32_t, TagSetHash> tagSetIndex_;
+    TagChange lastTagChange_;  // polygons are mostly tagged alike one after the other
+    const char *lastTagText_ = nullptr;
     int subdivisionLevel_ = 0;
     mutable std::unique_ptr<Caches> caches_ = std::make_unique<Caches>();
 };

@@ -19,6 +19,7 @@
 #include <orvo_abi/result.h>
 
 #include "orvo/scene/mesh.hpp"
+#include "orvo/scene/scene_error.hpp"
 
 namespace orvo::scene {
 
@@ -26,6 +27,14 @@ using ElementId = std::uintptr_t;
 using Visitor = std::function<ZrResult()>;
 
 inline ElementId elementId(std::uint32_t index) { return ElementId(index) + 1; }
+
+// The index an identifier names among count elements; ZR_E_NOTFOUND when none.
+inline std::uint32_t elementIndex(ElementId id, std::uint32_t count)
+{
+    if (id == 0 || id > count)
+        fail(ZR_E_NOTFOUND);
+    return static_cast<std::uint32_t>(id - 1);
+}
 
 // The selection every accessor keeps: one element, or none.
 class ElementCursor {
@@ -35,7 +44,12 @@ public:
 protected:
     void selectId(ElementId id, std::uint32_t count);
     void selectIndex(std::uint32_t index, std::uint32_t count);
-    std::uint32_t current() const;
+    std::uint32_t current() const
+    {
+        if (!has_)
+            fail(ZR_E_INVALID);
+        return index_;
+    }
 
     std::uint32_t index_ = 0;
     bool has_ = false;
@@ -91,7 +105,7 @@ public:
     ZrResult enumerate(const Visitor &visit);
 
 private:
-    std::uint32_t pointOf(ElementId point) const;
+    std::uint32_t pointOf(ElementId point) const { return elementIndex(point, mesh_->pointCount()); }
     Mesh *mesh_;
 };
 
@@ -132,6 +146,6 @@ private:
 };
 
 // The map an identifier names; ZR_E_NOTFOUND when none.
-VertexMap &mapOf(Mesh &mesh, ElementId id);
+inline VertexMap &mapOf(Mesh &mesh, ElementId id) { return mesh.map(elementIndex(id, mesh.mapCount())); }
 
 } // namespace orvo::scene

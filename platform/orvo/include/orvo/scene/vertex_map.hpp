@@ -7,8 +7,9 @@
 //   uv.evaluate(corner, 3);                // the corner's value, else the point's, else null
 //
 // Elements are mesh indices; a corner is the position of a polygon vertex in the mesh's vertex
-// list (Mesh::findCorner), so per-polygon values sit in a dense array. A map of dimension 0
-// (selection sets) records membership only.
+// list (Mesh::findCorner), so point and corner values sit in dense arrays with a presence flag
+// each. Writers that know the final counts reserve them first, so a value written per corner
+// costs no allocation. A map of dimension 0 (selection sets) records membership only.
 #pragma once
 
 #include <algorithm>
@@ -31,12 +32,27 @@ public:
 
     // Values are `dimension` floats; a null answer means no value.
     const float *point(std::uint32_t point) const;
-    void setPoint(std::uint32_t point, const float *values);
+    void setPoint(std::uint32_t point, const float *values)
+    {
+        if (point >= hasPoint_.size())
+            reservePoints(std::max<std::size_t>(point + 1, hasPoint_.size() * 2));
+        store(hasPoint_[point], pointValues_, pointData_.data() + std::size_t(point) * dimension_, values);
+    }
+    // Room for this many points or corners without growing.
+    void reservePoints(std::size_t count);
+    void reserveCorners(std::size_t count);
+    std::size_t pointCapacity() const { return hasPoint_.size(); }
+    std::size_t cornerCapacity() const { return hasCorner_.size(); }
     void clearPoint(std::uint32_t point);
     std::size_t pointValueCount() const { return pointValues_; }
 
     const float *corner(std::uint32_t corner) const;
-    void setCorner(std::uint32_t corner, const float *values);
+    void setCorner(std::uint32_t corner, const float *values)
+    {
+        if (corner >= hasCorner_.size())
+            reserveCorners(std::max<std::size_t>(corner + 1, hasCorner_.size() * 2));
+        store(hasCorner_[corner], cornerValues_, cornerData_.data() + std::size_t(corner) * dimension_, values);
+    }
     std::size_t cornerValueCount() const { return cornerValues_; }
     const float *evaluate(std::uint32_t corner, std::uint32_t point) const;
 
@@ -55,16 +71,24 @@ private:
     static std::uint64_t pairKey(std::uint32_t a, std::uint32_t b) { return (std::uint64_t(a) << 32) | b; }
     const float *slot(const SlotMap &slots, const std::vector<float> &data, std::uint64_t key) const;
     void store(SlotMap &slots, std::vector<float> &data, std::uint64_t key, const float *values);
+    void reserve(std::vector<std::uint8_t> &has, std::vector<float> &data, std::size_t count) const;
+    void store(std::uint8_t &has, std::size_t &count, float *data, const float *values)
+    {
+        if (!has) {
+            has = 1;
+            ++count;
+        }
+        std::copy_n(values, dimension_, data);
+    }
 
     FourCC type_;
     const char *name_;
     std::uint32_t dimension_;
-    std::vector<float> pointData_;   // dimension per point, grown on demand
-    std::vector<bool> hasPoint_;
+    std::vector<float> pointData_;   // dimension per point
+    std::vector<std::uint8_t> hasPoint_;
     std::size_t pointValues_ = 0;
-    static constexpr std::uint32_t kNoSlot = 0xFFFFFFFFu;
-    std::vector<std::uint32_t> cornerSlots_; // data offset per corner, or kNoSlot
-    std::vector<float> cornerData_;
+    std::vector<float> cornerData_;  // dimension per corner
+    std::vector<std::uint8_t> hasCorner_;
     std::size_t cornerValues_ = 0;
     SlotMap edgeSlots_;
     std::vector<float> edgeData_;
@@ -73,9 +97,9 @@ private:
 
 template <class F> void VertexMap::forEachCorner(F &&visit) const
 {
-    for (std::uint32_t c = 0; c < cornerSlots_.size(); ++c)
-        if (cornerSlots_[c] != kNoSlot)
-            visit(c, std::span<const float>(cornerData_.data() + cornerSlots_[c], dimension_));
+    for (std::uint32_t c = 0; c < hasCorner_.size(); ++c)
+        if (hasCorner_[c])
+            visit(c, std::span<const float>(cornerData_.data() + std::size_t(c) * dimension_, dimension_));
 }
 
 } // namespace orvo::scene

@@ -1,0 +1,50 @@
+// Where each polygon corner of a mesh reads its value in a layer element (normals, UVs,
+// colours, tangents): per polygon-vertex at the running corner counter, by control point at
+// the point, through the index array when the element is indexed; other mappings read at the
+// point. Reads go straight to the element's packed scalars, with no copy per corner.
+//
+//   CornerValues uvs(*uvElement, uvElement->GetIndexArray().GetCount() > 0);
+//   const double *uv = uvs.At(counter + k, point);   // uvs.Width() scalars
+//   if (uvs.PerPolygonVertex()) ... else ...
+//
+// A position outside the index array reads index 0, one outside the values reads zeros, as
+// the element's own GetAt does.
+#pragma once
+
+#include <fbx/fbx.hpp>
+
+class CornerValues {
+public:
+    template <class T>
+    CornerValues(const fbx::FbxLayerElementTemplate<T> &element, bool indexed)
+        : values_(element.GetDirectArray().Scalars().data()), count_(element.GetDirectArray().GetCount()),
+          width_(fbx::FbxLayerElementArrayTemplate<T>::kWidth), indices_(element.GetIndexArray().Scalars().data()),
+          indexCount_(element.GetIndexArray().GetCount()),
+          perPolygonVertex_(element.GetMappingMode() == fbx::FbxLayerElement::eByPolygonVertex),
+          byControlPoint_(element.GetMappingMode() == fbx::FbxLayerElement::eByControlPoint), indexed_(indexed)
+    {
+        static_assert(fbx::FbxLayerElementArrayTemplate<T>::kWidth <= 4, "values of at most four scalars");
+    }
+
+    int Width() const { return width_; }
+    bool PerPolygonVertex() const { return perPolygonVertex_; }
+
+    const double *At(int counter, int point) const
+    {
+        int k = perPolygonVertex_ ? counter : point;
+        if (indexed_ && (perPolygonVertex_ || byControlPoint_))
+            k = k >= 0 && k < indexCount_ ? indices_[k] : 0;
+        return k >= 0 && k < count_ ? values_ + static_cast<long>(k) * width_ : zeros_;
+    }
+
+private:
+    const double *values_;
+    int count_;
+    int width_;
+    const int *indices_;
+    int indexCount_;
+    bool perPolygonVertex_;
+    bool byControlPoint_;
+    bool indexed_;
+    double zeros_[4] = {0, 0, 0, 0};
+};

@@ -1,0 +1,388 @@
+// Vertex colours, tangent bases, user properties and selection sets of small files written
+// through the FBX component, loaded by the module into the host.
+#include "loaded_scene.hpp"
+
+#include <fbx/fbx.hpp>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using orvo::scene::fourCC;
+
+// A strip of three quads over eight points (0-3 along the bottom, 4-7 along the top).
+class BuiltFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        manager = fbx::FbxManager::Create();
+        fbxScene = fbx::FbxScene::Create(manager, "");
+        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        path = fs::temp_directory_path() / ("mapsel_" + std::to_string(::getpid()) + "_" + info->name() + ".fbx");
+    }
+    void TearDown() override
+    {
+        manager->Destroy();
+        std::error_code ec;
+        fs::remove(path, ec);
+    }
+
+    fbx::FbxMesh *AddStrip(const char *name)
+    {
+        fbx::FbxNode *node = fbx::FbxNode::Create(fbxScene, name);
+        fbx::FbxMesh *mesh = fbx::FbxMesh::Create(fbxScene, "");
+        mesh->InitControlPoints(8);
+        for (int i = 0; i < 4; ++i) {
+            mesh->SetControlPointAt(fbx::FbxVector4(i, 0, 0), i);
+            mesh->SetControlPointAt(fbx::FbxVector4(i, 1, 0), i + 4);
+        }
+        for (int q = 0; q < 3; ++q) {
+            mesh->BeginPolygon();
+            for (int p : {q, q + 1, q + 5, q + 4})
+                mesh->AddPolygon(p);
+            mesh->EndPolygon();
+        }
+        node->SetNodeAttribute(mesh);
+        fbxScene->GetRootNode()->AddChild(node);
+        return mesh;
+    }
+
+    fbx::FbxNode *AddNull(const char *name)
+    {
+        fbx::FbxNode *node = fbx::FbxNode::Create(fbxScene, name);
+        node->SetNodeAttribute(fbx::FbxNull::Create(fbxScene, ""));
+        fbxScene->GetRootNode()->AddChild(node);
+        return node;
+    }
+
+    // Writes the scene and loads it into a fresh host scene.
+    void Load()
+    {
+        fbx::FbxIOPluginRegistry *registry = manager->GetIOPluginRegistry();
+        int writer = -1;
+        for (int i = 0; i < registry->GetWriterFormatCount() && writer < 0; ++i)
+            if (registry->WriterIsFBX(i))
+                writer = i;
+        fbx::FbxExporter *exporter = fbx::FbxExporter::Create(manager, "");
+        const bool written = exporter->Initialize(path.string().c_str(), writer, manager->GetIOSettings()) &&
+                             exporter->Export(fbxScene);
+        exporter->Destroy();
+        ASSERT_TRUE(written);
+        orvo::loadScene(interchange_test::SharedHost(), scene, path, {});
+    }
+
+    orvo::scene::Item &ItemNamed(const char *name)
+    {
+        for (const auto &owned : scene.model().items())
+            if (std::string(owned->name()) == name)
+                return *owned;
+        throw std::runtime_error(std::string("no item ") + name);
+    }
+    const orvo::scene::Mesh &MeshNamed(const char *name) { return interchange_test::MeshOf(scene.model(), ItemNamed(name)); }
+
+    static const orvo::scene::VertexMap *Map(const orvo::scene::Mesh &mesh, const char *type, const char *name)
+    {
+        uint32_t index = 0;
+        return mesh.findMap(fourCC(type), name, index) ? &mesh.map(index) : nullptr;
+    }
+    static std::vector<std::string> MapNames(const orvo::scene::Mesh &mesh, const char *type)
+    {
+        std::vector<std::string> names;
+        for (uint32_t m = 0; m < mesh.mapCount(); ++m)
+            if (mesh.map(m).type() == fourCC(type))
+                names.emplace_back(mesh.map(m).name());
+        return names;
+    }
+    // The value of a per-corner map at vertex k of a polygon, or null.
+    static const float *CornerValue(const orvo::scene::Mesh &mesh, const orvo::scene::VertexMap &map, uint32_t polygon, uint32_t k)
+    {
+        return map.corner(mesh.firstCorner(polygon) + k);
+    }
+
+    // The texts of the load's warnings and errors, without the closing count.
+    static std::vector<std::string> Problems()
+    {
+        std::vector<std::string> texts;
+        for (const auto &entry : interchange_test::SharedHost().log().entries("logsys"))
+            if ((entry->kind == ZR_LOG_WARNING || entry->kind == ZR_LOG_ERROR) && entry->text.rfind("There are ", 0) != 0)
+                texts.push_back(entry->text);
+        return texts;
+    }
+
+    fbx::FbxManager *manager = nullptr;
+    fbx::FbxScene *fbxScene = nullptr;
+    fs::path path;
+    orvo::HostScene scene;
+};
+
+// --- vertex colours
+
+TEST_F(BuiltFile, ColourElementsBecomeRgbaMapsNamedByElementOrNumber)
+{
+    fbx::FbxMesh *mesh = AddStrip("strip");
+    // Unnamed, per corner through an index array: corner c reads colour index[c].
+    fbx::FbxLayerElementVertexColor *corners = mesh->CreateElementVertexColor();
+    corners->SetMappingMode(fbx::FbxLayerElement::eByPolygonVertex);
+    corners->SetReferenceMode(fbx::FbxLayerElement::eIndexToDirect);
+    corners->GetDirectArray().Add(fbx::FbxColor(1, 0, 0, 1));
+    corners->GetDirectArray().Add(fbx::FbxColor(0, 0, 1, 0.5));
+    for (int c = 0; c < 12; ++c)
+        corners->GetIndexArray().Add(c % 2);
+    // Named, per point, direct, with too few values: the missing points read as zeros.
+    fbx::FbxLayerElementVertexColor *points = mesh->CreateElementVertexColor();
+    points->SetName("paint");
+    points->SetMappingMode(fbx::FbxLayerElement::eByControlPoint);
+    for (int p = 0; p < 6; ++p)
+        points->GetDirectArray().Add(fbx::FbxColor(p / 10.0, 0.25, 0.5, 1));
+    // Unnamed and per polygon: its map is made and stays empty.
+    fbx::FbxLayerElementVertexColor *perPolygon = mesh->CreateElementVertexColor();
+    perPolygon->SetMappingMode(fbx::FbxLayerElement::eByPolygon);
+    perPolygon->GetDirectArray().Add(fbx::FbxColor(1, 1, 1, 1));
+    // A second "paint": numbered, not refused (which would end the load).
+    fbx::FbxLayerElementVertexColor *again = mesh->CreateElementVertexColor();
+    again->SetName("paint");
+    again->SetMappingMode(fbx::FbxLayerElement::eByControlPoint);
+    again->GetDirectArray().Add(fbx::FbxColor(0, 1, 0, 1));
+    Load();
+
+    const orvo::scene::Mesh &host = MeshNamed("strip");
+    EXPECT_EQ(MapNames(host, "RGBA"),
+              (std::vector<std::string>{"FBX_VertexColors_1", "paint", "FBX_VertexColors_3", "FBX_VertexColors_4"}));
+    const orvo::scene::VertexMap *fourth = Map(host, "RGBA", "FBX_VertexColors_4");
+    ASSERT_NE(fourth, nullptr);
+    ASSERT_NE(fourth->point(0), nullptr);
+    EXPECT_EQ(fourth->point(0)[1], 1.0f);
+
+    const orvo::scene::VertexMap *first = Map(host, "RGBA", "FBX_VertexColors_1");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->cornerValueCount(), 12u);
+    const float *c5 = CornerValue(host, *first, 1, 1);   // corner 5
+    ASSERT_NE(c5, nullptr);
+    EXPECT_EQ((std::array<float, 4>{c5[0], c5[1], c5[2], c5[3]}), (std::array<float, 4>{0, 0, 1, 0.5f}));
+    const float *c8 = CornerValue(host, *first, 2, 0);   // corner 8
+    ASSERT_NE(c8, nullptr);
+    EXPECT_EQ(c8[0], 1.0f);
+
+    const orvo::scene::VertexMap *paint = Map(host, "RGBA", "paint");
+    ASSERT_NE(paint, nullptr);
+    EXPECT_EQ(paint->pointValueCount(), 8u);
+    ASSERT_NE(paint->point(3), nullptr);
+    EXPECT_FLOAT_EQ(paint->point(3)[0], 0.3f);
+    ASSERT_NE(paint->point(7), nullptr);
+    EXPECT_EQ((std::array<float, 4>{paint->point(7)[0], paint->point(7)[1], paint->point(7)[2], paint->point(7)[3]}),
+              (std::array<float, 4>{0, 0, 0, 0}));
+
+    const orvo::scene::VertexMap *third = Map(host, "RGBA", "FBX_VertexColors_3");
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->pointValueCount() + third->cornerValueCount(), 0u);
+    EXPECT_EQ(Problems(), (std::vector<std::string>{
+                              "Vertex color set name paint is used twice, renaming it to: FBX_VertexColors_4.",
+                              "Unsupported vertex color element mapping type, only per-vertex or per-polygon-vertex information is supported"}));
+}
+
+// --- tangent bases
+
+TEST_F(BuiltFile, TangentsAndBinormalsPairByNameInNameOrder)
+{
+    fbx::FbxMesh *mesh = AddStrip("strip");
+    // Corner v of pair "a" holds tangent (v, 0, 0) and binormal (0, v, 0); pair "b" the
+    // negatives. "t" has no binormal, "m" mixes mappings, and an unnamed tangent is refused.
+    auto addTangent = [&](const char *name, fbx::FbxLayerElement::EMappingMode mode, double sign) {
+        fbx::FbxLayerElementTangent *t = mesh->CreateElementTangent();
+        t->SetName(name);
+        t->SetMappingMode(mode);
+        for (int v = 0; v < 12; ++v)
+            t->GetDirectArray().Add(fbx::FbxVector4(sign * v, 0, 0));
+    };
+    auto addBinormal = [&](const char *name, fbx::FbxLayerElement::EMappingMode mode, double sign) {
+        fbx::FbxLayerElementBinormal *b = mesh->CreateElementBinormal();
+        b->SetName(name);
+        b->SetMappingMode(mode);
+        for (int v = 0; v < 12; ++v)
+            b->GetDirectArray().Add(fbx::FbxVector4(0, sign * v, 0));
+    };
+    const auto corner = fbx::FbxLayerElement::eByPolygonVertex, point = fbx::FbxLayerElement::eByControlPoint;
+    addTangent("b", corner, -1);
+    addTangent("a", corner, 1);
+    addTangent("t", corner, 1);
+    addTangent("m", point, 1);
+    addTangent("", corner, 1);
+    addBinormal("a", corner, 1);
+    addBinormal("b", corner, -1);
+    addBinormal("m", corner, 1);
+    Load();
+
+    const orvo::scene::Mesh &host = MeshNamed("strip");
+    EXPECT_EQ(MapNames(host, "TBAS"), (std::vector<std::string>{"a", "b"}));
+    const orvo::scene::VertexMap *a = Map(host, "TBAS", "a");
+    const orvo::scene::VertexMap *b = Map(host, "TBAS", "b");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->cornerValueCount(), 12u);
+    const float *a7 = CornerValue(host, *a, 1, 3);   // corner 7
+    const float *b7 = CornerValue(host, *b, 1, 3);
+    ASSERT_TRUE(a7 && b7);
+    EXPECT_EQ((std::array<float, 6>{a7[0], a7[1], a7[2], a7[3], a7[4], a7[5]}), (std::array<float, 6>{7, 0, 0, 0, 7, 0}));
+    EXPECT_EQ((std::array<float, 6>{b7[0], b7[1], b7[2], b7[3], b7[4], b7[5]}), (std::array<float, 6>{-7, 0, 0, 0, -7, 0}));
+
+    const std::vector<std::string> problems = Problems();
+    EXPECT_EQ(problems, (std::vector<std::string>{
+                            "Tangent mesh layer with empty name is not supported, skipping it.",
+                            "Tangent and binormal layer \"m\"have different vertex mapping modes!?, skipping them.",
+                            "Matching binormal mesh layer not found for tangent basis \"t\", skipping it.",
+                        }));
+}
+
+// --- user properties
+
+TEST_F(BuiltFile, UserPropertiesBecomeUserChannelsWithTheirValuesAsDefaults)
+{
+    fbx::FbxNode *null = AddNull("holder");
+    AddStrip("strip");
+    fbx::FbxNode *stripNode = fbxScene->GetRootNode()->GetChild(1);
+    auto user = [](fbx::FbxObject *object, const fbx::FbxDataType &type, const char *name) {
+        fbx::FbxProperty p = fbx::FbxProperty::Create(object, type, name);
+        p.ModifyFlag(fbx::FbxPropertyFlags::eUserDefined, true);
+        return p;
+    };
+    user(null, fbx::FbxDoubleDT, "FBX_up").Set(2.75);
+    user(null, fbx::FbxDoubleDT, "FBX_down").Set(-2.75);
+    user(null, fbx::FbxIntDT, "FBX_count").Set(7);
+    user(null, fbx::FbxStringDT, "FBX_note").Set(std::string("hello there"));
+    user(null, fbx::FbxDouble2DT, "FBX_uv").Set(fbx::FbxDouble2(0.5, 0.25));
+    user(null, fbx::FbxDouble3DT, "FBX_offset").Set(fbx::FbxDouble3(1, 2, 3));
+    user(null, fbx::FbxColor3DT, "FBX_tint").Set(fbx::FbxDouble3(0.1, 0.2, 0.3));
+    user(null, fbx::FbxColor4DT, "FBX_glow").Set(fbx::FbxDouble4(0.4, 0.5, 0.6, 0.7));
+    user(null, fbx::FbxBoolDT, "FBX_flag").Set(true);
+    // Integer parts of values beyond the integer range stop at its ends.
+    user(null, fbx::FbxDoubleDT, "FBX_far").Set(1e20);
+    user(null, fbx::FbxDouble3DT, "FBX_wide").Set(fbx::FbxDouble3(1e20, 0, 0));
+    fbx::FbxProperty::Create(null, fbx::FbxDoubleDT, "notMine").Set(9.0);   // not user-defined
+    user(stripNode, fbx::FbxStringDT, "material_variant").Set(std::string("red"));
+    Load();
+
+    struct Expected {
+        const char *name;
+        const char *type;
+        double value;
+        int32_t integer;
+    };
+    const Expected scalars[] = {
+        {"FBX_up", "float", 2.75, 2},       {"FBX_down", "float", -2.75, -2},   {"FBX_count", "integer", 7, 7},
+        {"FBX_uv.X", "float", 0.5, 0},      {"FBX_uv.Y", "float", 0.25, 0},     {"FBX_offset.Z", "float", 3, 3},
+        {"FBX_tint.R", "float", 0.1, 0},    {"FBX_tint.B", "float", 0.3, 0},    {"FBX_glow.A", "float", 0.7, 0},
+        {"FBX_far", "float", 1e20, 2147483647}, {"FBX_wide.X", "float", 1e20, 2147483647},
+    };
+    const orvo::scene::Item &holder = ItemNamed("holder");
+    for (const Expected &e : scalars) {
+        uint32_t index = 0;
+        ASSERT_TRUE(holder.findChannel(e.name, index)) << e.name;
+        const orvo::scene::ChannelDef &def = holder.channel(index);
+        EXPECT_EQ(def.origin, orvo::scene::ChannelOrigin::User) << e.name;
+        EXPECT_EQ(def.valueType, e.type) << e.name;
+        EXPECT_DOUBLE_EQ(def.defaultFloat, e.value) << e.name;
+        EXPECT_EQ(def.defaultInt, e.integer) << e.name;
+    }
+    const std::pair<const char *, orvo::scene::VectorMode> vectors[] = {
+        {"FBX_uv.Y", orvo::scene::VectorMode::XY},
+        {"FBX_offset.X", orvo::scene::VectorMode::XYZ},
+        {"FBX_tint.G", orvo::scene::VectorMode::RGB},
+        {"FBX_glow.R", orvo::scene::VectorMode::RGBA},
+    };
+    for (const auto &[name, mode] : vectors) {
+        uint32_t index = 0;
+        ASSERT_TRUE(holder.findChannel(name, index)) << name;
+        EXPECT_EQ(holder.channel(index).vectorMode, mode) << name;
+    }
+    uint32_t index = 0;
+    ASSERT_TRUE(holder.findChannel("FBX_note", index));
+    EXPECT_EQ(holder.channel(index).valueType, "string");
+    EXPECT_EQ(holder.channel(index).defaultText, "hello there");
+    EXPECT_FALSE(holder.findChannel("FBX_flag", index));
+    EXPECT_FALSE(holder.findChannel("notMine", index));
+
+    // The mesh item takes its node's properties.
+    const orvo::scene::Item &strip = ItemNamed("strip");
+    ASSERT_TRUE(strip.findChannel("material_variant", index));
+    EXPECT_EQ(strip.channel(index).defaultText, "red");
+
+    EXPECT_EQ(Problems(), std::vector<std::string>{"User defined property type not supported for property FBX_flag."});
+}
+
+// --- selection sets
+
+TEST_F(BuiltFile, SelectionSetsTagPolygonsAndFillPointAndEdgeMaps)
+{
+    fbx::FbxMesh *mesh = AddStrip("strip");
+    mesh->BuildMeshEdgeArray();
+    fbx::FbxNode *stripNode = fbxScene->GetRootNode()->GetChild(0);
+    fbx::FbxNode *null = AddNull("empty");
+    auto addSet = [&](const char *name, fbx::FbxNode *node, std::vector<int> vertices, std::vector<int> edges,
+                      std::vector<int> polygons) {
+        auto *set = fbx::FbxSelectionSet::Create(fbxScene, name);
+        auto *selection = fbx::FbxSelectionNode::Create(fbxScene, "");
+        if (node)
+            selection->SetSelectionObject(node);
+        for (int v : vertices)
+            selection->mSubTypeSelectArray[fbx::FbxSelectionNode::eVertexLevel].Add(v);
+        for (int e : edges)
+            selection->mSubTypeSelectArray[fbx::FbxSelectionNode::eEdgeLevel].Add(e);
+        for (int p : polygons)
+            selection->mSubTypeSelectArray[fbx::FbxSelectionNode::eFaceLevel].Add(p);
+        set->AddMember(selection);
+        return set;
+    };
+    addSet("top", stripNode, {}, {}, {0, 2, 99});
+    addSet("corners", stripNode, {0, 3, 7}, {}, {});
+    addSet("rim", stripNode, {}, {1, 4}, {});
+    addSet("elsewhere", null, {1}, {1}, {1});
+    addSet("dangling", nullptr, {1}, {1}, {1});
+    // Indices the mesh does not have are passed over.
+    addSet("stray", stripNode, {-1, 6, 50}, {1000, 0}, {99});
+    // A second node of "corners" on the same mesh: its point map is refused, its polygon kept.
+    auto *again = fbx::FbxSelectionNode::Create(fbxScene, "");
+    again->SetSelectionObject(stripNode);
+    again->mSubTypeSelectArray[fbx::FbxSelectionNode::eVertexLevel].Add(5);
+    again->mSubTypeSelectArray[fbx::FbxSelectionNode::eFaceLevel].Add(1);
+    fbxScene->GetSrcObject<fbx::FbxSelectionSet>(1)->AddMember(again);
+    int rim[2][2];
+    mesh->GetMeshEdgeVertices(1, rim[0][0], rim[0][1]);
+    mesh->GetMeshEdgeVertices(4, rim[1][0], rim[1][1]);
+    Load();
+
+    const orvo::scene::Mesh &host = MeshNamed("strip");
+    const uint32_t pick = fourCC("PICK");
+    auto tag = [&](uint32_t p) {
+        const char *text = host.polygonTag(p, pick);
+        return std::string(text ? text : "(none)");
+    };
+    EXPECT_EQ(tag(0), "top");
+    EXPECT_EQ(tag(1), "corners");
+    EXPECT_EQ(tag(2), "top");
+
+    const orvo::scene::VertexMap *corners = Map(host, "PICK", "corners");
+    ASSERT_NE(corners, nullptr);
+    EXPECT_EQ(corners->pointsWithValues(), (std::vector<uint32_t>{0, 3, 7}));
+    const orvo::scene::VertexMap *edges = Map(host, "EPCK", "rim");
+    ASSERT_NE(edges, nullptr);
+    EXPECT_EQ(edges->edgeValueCount(), 2u);
+    for (const auto &e : rim)
+        EXPECT_NE(edges->edge(static_cast<uint32_t>(e[0]), static_cast<uint32_t>(e[1])), nullptr) << e[0] << "-" << e[1];
+
+    const orvo::scene::VertexMap *stray = Map(host, "PICK", "stray");
+    ASSERT_NE(stray, nullptr);
+    EXPECT_EQ(stray->pointsWithValues(), std::vector<uint32_t>{6});
+    ASSERT_NE(Map(host, "EPCK", "stray"), nullptr);
+    EXPECT_EQ(Map(host, "EPCK", "stray")->edgeValueCount(), 1u);
+    EXPECT_EQ(MapNames(host, "PICK"), (std::vector<std::string>{"corners", "stray"}));
+
+    EXPECT_EQ(Problems(), std::vector<std::string>{"Failed to create vertex selection set map"});
+}
+
+} // namespace
