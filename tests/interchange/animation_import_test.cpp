@@ -439,7 +439,7 @@ void LinearKeys(fbx::FbxAnimCurve *curve, float from, float to)
 }
 
 // Curves on a light, a camera and a material reach the channels of their items, converted as
-// their static values are (a file in centimetres).
+// their static values are (in a file of metres, where lengths would differ from millimetres).
 TEST(AnimationImport, LightCameraAndMaterialCurvesReachTheirItems)
 {
     AnimationFile file;
@@ -456,6 +456,8 @@ TEST(AnimationImport, LightCameraAndMaterialCurvesReachTheirItems)
     node("Lamp", lamp);
     fbx::FbxCamera *camera = fbx::FbxCamera::Create(scene, "CamLens");
     camera->SetApertureMode(fbx::FbxCamera::eFocalLength);
+    camera->FindProperty("FocalLength").Set(50.0);
+    scene->GetGlobalSettings().FindProperty("UnitScaleFactor").Set(100.0);
     node("Cam", camera);
     fbx::FbxMesh *mesh = fbx::FbxMesh::Create(scene, "BoxMesh");
     mesh->InitControlPoints(3);
@@ -509,6 +511,10 @@ TEST(AnimationImport, LightCameraAndMaterialCurvesReachTheirItems)
         const auto &envelope = item->slot(index).envelope;
         ASSERT_TRUE(envelope && envelope->keyCount() == 2);
         EXPECT_NEAR(envelope->evaluate(row.time).value_or(-1), row.expected, 1e-6);
+        // The lens's last key equals its static value, which must come over the same way.
+        if (std::string(row.channel) == "focalLen") {
+            EXPECT_NEAR(model.channels(Action::Setup).readDouble(*item, index), row.expected, 1e-9);
+        }
     }
     if (!unkeyed.empty()) {
         std::string list;

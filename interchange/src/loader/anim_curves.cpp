@@ -40,6 +40,101 @@ double ConvertSlope(KeyValueConverter convert, double factor, double value, doub
     return std::isfinite(converted) ? converted : 0.0;
 }
 
+// The first key the host's keys cannot follow is logged as an error: the curve is sampled.
+bool HasUnsupportedKey(const FbxAnimCurve &curve, FbxLogMsg &log)
+{
+    for (int k = 0; k < curve.KeyGetCount(); ++k) {
+        if (std::fabs(curve.KeyGetLeftTangentVelocity(k)) > 1e-6 || std::fabs(curve.KeyGetRightTangentVelocity(k)) > 1e-6) {
+            log.LogError("Fbx anim curve has tangent velocity");
+            return true;
+        }
+        const int mode = curve.KeyGetTangentMode(k, true);
+        if (UnsupportedTangent(mode)) {
+            log.LogError("Fbx anim curve has unsupported tangent mode:%0X", static_cast<unsigned>(mode));
+            return true;
+        }
+    }
+    return false;
+}
+
+// One linear key a step from the interval's start to one step past its stop.
+void AddSamples(CZrUser_Keyframe &keys, const FbxAnimCurve &curve, const FbxTimeSpan &interval, double rate,
+                KeyValueConverter convert, double factor)
+{
+    FbxTime step;
+    step.SetSecondDouble(1.0 / rate);
+    const FbxTime end = interval.GetStop() + step;
+    for (FbxTime t = interval.GetStart(); t < end; t += step) {
+        keys.AddKey(t.GetSecondDouble(), convert(curve.Evaluate(t), factor));
+        keys.SetSlopeType(kSlopeLinearIn, kSideIn);
+        keys.SetSlopeType(kSlopeLinearOut, kSideOut);
+    }
+}
+
+// The slopes of the current key from a cubic FBX key's tangent mode.
+void SetCubicSlopes(CZrUser_Keyframe &keys, const FbxAnimCurve &curve, int k, double in, double out)
+{
+    switch (curve.KeyGetTangentMode(k)) {
+    case Def::eTangentAuto:
+        keys.SetSlopeType(kSlopeAuto, kSideBoth);
+        break;
+    case Def::eTangentAutoBreak:
+        keys.SetSlopeType(kSlopeAuto, kSideIn);
+        keys.SetSlopeType(kSlopeAuto, kSideOut);
+        break;
+    case Def::eTangentUser:
+        keys.SetSlopeType(kSlopeManual, kSideBoth);
+        keys.SetSlope(out, kSideBoth);
+        break;
+    case Def::eTangentBreak:
+        keys.SetSlopeType(kSlopeManual, kSideIn);
+        keys.SetSlopeType(kSlopeManual, kSideOut);
+        keys.SetSlope(in, kSideIn);
+        keys.SetSlope(out, kSideOut);
+        break;
+    default:
+        break;
+    }
+}
+
+// Broken keys weight each weighted side; whole keys take the incoming weight on both.
+void SetCubicWeights(CZrUser_Keyframe &keys, const FbxAnimCurve &curve, int k)
+{
+    const bool weightedIn = curve.KeyIsLeftTangentWeighted(k), weightedOut = curve.KeyIsRightTangentWeighted(k);
+    if (curve.KeyGetBreak(k)) {
+        if (weightedIn)
+            keys.SetWeight(curve.KeyGetLeftTangentWeight(k), 0, kSideIn);
+        if (weightedOut)
+            keys.SetWeight(curve.KeyGetRightTangentWeight(k), 0, kSideOut);
+    } else if (weightedIn || weightedOut) {
+        keys.SetWeight(curve.KeyGetLeftTangentWeight(k), 0, kSideBoth);
+    } else {
+        keys.SetWeight(0.0, 1, kSideBoth);
+    }
+}
+
+void AddConvertedKeys(CZrUser_Keyframe &keys, const FbxAnimCurve &curve, KeyValueConverter convert, double factor)
+{
+    for (int k = 0; k < curve.KeyGetCount(); ++k) {
+        const double value = curve.KeyGetValue(k);
+        keys.AddKey(curve.KeyGetTime(k).GetSecondDouble(), convert(value, factor));
+        switch (curve.KeyGetInterpolation(k)) {
+        case Def::eInterpolationConstant:
+            keys.SetSlopeType(kSlopeStepped, kSideBoth);
+            break;
+        case Def::eInterpolationLinear:
+            keys.SetSlopeType(kSlopeLinearIn, kSideIn);
+            keys.SetSlopeType(kSlopeLinearOut, kSideOut);
+            break;
+        case Def::eInterpolationCubic:
+            SetCubicSlopes(keys, curve, k, ConvertSlope(convert, factor, value, curve.KeyGetLeftDerivative(k)),
+                           ConvertSlope(convert, factor, value, curve.KeyGetRightDerivative(k)));
+            SetCubicWeights(keys, curve, k);
+            break;
+        }
+    }
+}
+
 } // namespace
 
 void FbxLoader::LoadCurve(const CZrUser_Item &item, const char *channel, FbxAnimCurve *curve, KeyValueConverter convert,
@@ -69,17 +164,7 @@ void FbxLoader::LoadCurve(const CZrUser_Item &item, const char *channel, FbxAnim
     if (curve->GetPostExtrapolationCount() != 0)
         envelope.SetBehavior(2, HostBehavior(curve->GetPostExtrapolation()));
 
-    bool unsupported = false;
-    for (int k = 0; k < count && !unsupported; ++k) {
-        const int mode = curve->KeyGetTangentMode(k, true);
-        if (std::fabs(curve->KeyGetLeftTangentVelocity(k)) > 1e-6 || std::fabs(curve->KeyGetRightTangentVelocity(k)) > 1e-6) {
-            log.LogError("Fbx anim curve has tangent velocity");
-            unsupported = true;
-        } else if (UnsupportedTangent(mode)) {
-            log.LogError("Fbx anim curve has unsupported tangent mode:%0X", static_cast<unsigned>(mode));
-            unsupported = true;
-        }
-    }
+    const bool unsupported = HasUnsupportedKey(*curve, log);
     bool sampled = unsupported || options.loadSampleAnimation;
 
     CZrUser_Keyframe keys;
@@ -94,68 +179,10 @@ void FbxLoader::LoadCurve(const CZrUser_Item &item, const char *channel, FbxAnim
         log.LogError("Fbx anim curve %s spans too long to sample; its keys are kept", curve->GetName());
         sampled = false;
     }
-
     if (sampled) {
         log.LogDetail("   Sampling @%f fps", rate);
-        FbxTime step;
-        step.SetSecondDouble(1.0 / rate);
-        const FbxTime end = interval.GetStop() + step;
-        for (FbxTime t = interval.GetStart(); t < end; t += step) {
-            keys.AddKey(t.GetSecondDouble(), convert(curve->Evaluate(t), factor));
-            keys.SetSlopeType(kSlopeLinearIn, kSideIn);
-            keys.SetSlopeType(kSlopeLinearOut, kSideOut);
-        }
-        return;
-    }
-
-    for (int k = 0; k < count; ++k) {
-        const double value = curve->KeyGetValue(k);
-        keys.AddKey(curve->KeyGetTime(k).GetSecondDouble(), convert(value, factor));
-        const Def::EInterpolationType interpolation = curve->KeyGetInterpolation(k);
-        if (interpolation == Def::eInterpolationConstant) {
-            keys.SetSlopeType(kSlopeStepped, kSideBoth);
-            continue;
-        }
-        if (interpolation == Def::eInterpolationLinear) {
-            keys.SetSlopeType(kSlopeLinearIn, kSideIn);
-            keys.SetSlopeType(kSlopeLinearOut, kSideOut);
-            continue;
-        }
-        if (interpolation != Def::eInterpolationCubic)
-            continue;
-        const double in = ConvertSlope(convert, factor, value, curve->KeyGetLeftDerivative(k));
-        const double out = ConvertSlope(convert, factor, value, curve->KeyGetRightDerivative(k));
-        switch (curve->KeyGetTangentMode(k)) {
-        case Def::eTangentAuto:
-            keys.SetSlopeType(kSlopeAuto, kSideBoth);
-            break;
-        case Def::eTangentAutoBreak:
-            keys.SetSlopeType(kSlopeAuto, kSideIn);
-            keys.SetSlopeType(kSlopeAuto, kSideOut);
-            break;
-        case Def::eTangentUser:
-            keys.SetSlopeType(kSlopeManual, kSideBoth);
-            keys.SetSlope(out, kSideBoth);
-            break;
-        case Def::eTangentBreak:
-            keys.SetSlopeType(kSlopeManual, kSideIn);
-            keys.SetSlopeType(kSlopeManual, kSideOut);
-            keys.SetSlope(in, kSideIn);
-            keys.SetSlope(out, kSideOut);
-            break;
-        default:
-            break;
-        }
-        const bool weightedIn = curve->KeyIsLeftTangentWeighted(k), weightedOut = curve->KeyIsRightTangentWeighted(k);
-        if (curve->KeyGetBreak(k)) {
-            if (weightedIn)
-                keys.SetWeight(curve->KeyGetLeftTangentWeight(k), 0, kSideIn);
-            if (weightedOut)
-                keys.SetWeight(curve->KeyGetRightTangentWeight(k), 0, kSideOut);
-        } else if (weightedIn || weightedOut) {
-            keys.SetWeight(curve->KeyGetLeftTangentWeight(k), 0, kSideBoth);
-        } else {
-            keys.SetWeight(0.0, 1, kSideBoth);
-        }
+        AddSamples(keys, *curve, interval, rate, convert, factor);
+    } else {
+        AddConvertedKeys(keys, *curve, convert, factor);
     }
 }

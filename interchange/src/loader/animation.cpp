@@ -136,7 +136,7 @@ int32_t FbxLoader::LoadAnimation()
             log.LogError("Fbx animation span too long to bake its layers; the first layer is loaded alone");
         else
             stack->BakeLayers(evaluator, span.GetStart(), span.GetStop(), period);
-    } else {
+    } else if (evaluator) {
         evaluator->SetContext(stack);
     }
     LoadNodeAnimation(stack);
