@@ -565,6 +565,29 @@ TEST(AnimationImport, BlendShapeWeightsBecomeMorphStrength)
     EXPECT_EQ(compared, 2u);
 }
 
+// Merging into a scene keys the locators it reuses, through their own transform items, and a
+// channel that was keyed before takes the new keys in place of the old.
+TEST(AnimationImport, AMergeKeysTheLocatorsItReuses)
+{
+    AnimationFile still, moving(fbx::FbxTime::eFrames30), again(fbx::FbxTime::eFrames30);
+    LinearKeys(moving.Curve("Lcl Translation", "X"), 0.0f, 100.0f);
+    AddKey(again.Curve("Lcl Translation", "X"), 0.5, 300.0f, Def::eInterpolationLinear);
+
+    orvo::HostScene scene;
+    LoadedFile(still.Write(), {{"loadSampleAnimation", 0}}, &scene);
+    LoadedFile merged(moving.Write(), {{"mergeWithExistingItems", 1}}, &scene);
+    const Envelope *pos = merged.Channel("pos.X");
+    ASSERT_NE(pos, nullptr);
+    ASSERT_EQ(pos->keyCount(), 2u);
+    EXPECT_NEAR(pos->key(1).value, 1.0, 1e-9);
+    EXPECT_NEAR(merged.SceneChannel("fps"), 30.0, 1e-9);
+
+    LoadedFile(again.Write(), {}, &scene);
+    ASSERT_EQ(pos->keyCount(), 1u);
+    EXPECT_NEAR(pos->key(0).time, 0.5, 1e-9);
+    EXPECT_NEAR(pos->key(0).value, 3.0, 1e-9);
+}
+
 TEST(AnimationImport, SwitchedOffLoadsNoCurves)
 {
     AnimationFile file(fbx::FbxTime::eFrames30);

@@ -2,7 +2,6 @@
 // channels of the items made for nodes, cameras, lights, materials and morph deformers.
 #include "fbx_loader.hpp"
 
-#include "cached_item_type.hpp"
 #include "rotation_math.hpp"
 
 #include <cmath>
@@ -155,14 +154,14 @@ void FbxLoader::LoadNodeAnimation(FbxAnimStack *stack)
         return;
     const int count = layer->GetMemberCount<FbxAnimCurveNode>();
     log.LogDetail("   Anim nodes:%d", count);
-    CachedItemType morphType{"morphDeform"}, materialType{"advancedMaterial"}, lightType{"light"},
+    ItemTypeCode morphType{"morphDeform"}, materialType{"advancedMaterial"}, lightType{"light"},
         lightMaterialType{"lightMaterial"}, cameraType{"camera"};
     const bool merge = sceneImport && options.mergeWithExistingItems;
 
     // The item entered for an FBX object, when it passes the type test.
-    auto objectItem = [this](FbxObject *object, CachedItemType &type, CZrUser_Item &item) {
+    auto objectItem = [this](FbxObject *object, ItemTypeCode &type, CZrUser_Item &item) {
         const auto found = objectItems.find(object);
-        return found != objectItems.end() && item.SetFrom(found->second) && item.IsA(type.Code());
+        return found != objectItems.end() && item.SetFrom(found->second) && item.IsA(type.Get());
     };
     auto loadRules = [&](auto &rules, FbxObject *object, const CZrUser_Item &item) {
         for (const ChannelRule &rule : rules) {
@@ -201,7 +200,7 @@ void FbxLoader::LoadNodeAnimation(FbxAnimStack *stack)
                 children = 0;
             for (int32_t c = 0; c < children; ++c) {
                 CZrUser_Item child;
-                if (item.GetSubItem(c, child) && child.IsA(lightMaterialType.Code()))
+                if (item.GetSubItem(c, child) && child.IsA(lightMaterialType.Get()))
                     LoadColorPropertyCurves(layer, owner->FindProperty("Color"), child, "lightCol", KeepValue, 1.0);
             }
         } else if (owner->Is<FbxCamera>()) {
