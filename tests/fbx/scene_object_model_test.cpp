@@ -500,6 +500,32 @@ Geometry: 22, "Geometry::Smile", "Shape" {
     EXPECT_EQ(shape->GetControlPointIndicesCount(), 2);
 }
 
+TEST(SceneDeformers, ClusterIndexesDroppedForBeingNegativeTakeTheirWeightsAlong)
+{
+    auto l = load(std::string(kQuadAndTriangle) + R"(Deformer: 30, "Deformer::Skin", "Skin" {
+}
+Deformer: 31, "SubDeformer::Bone", "Cluster" {
+  Indexes: *4 { a: -1,1,2,3 }
+  Weights: *3 { a: 0.5,0.25,0.75 }
+}
+)",
+                  "C: \"OO\",30,4\nC: \"OO\",31,30\n");
+    ASSERT_TRUE(l->ok);
+    auto *mesh = l->scene->GetSrcObject<fbx::FbxMesh>(0);
+    ASSERT_EQ(mesh->GetDeformerCount(fbx::FbxDeformer::eSkin), 1);
+    auto *skin = static_cast<fbx::FbxSkin *>(mesh->GetDeformer(0, fbx::FbxDeformer::eSkin));
+    ASSERT_EQ(skin->GetClusterCount(), 1);
+    fbx::FbxCluster *cluster = skin->GetCluster(0);
+    ASSERT_EQ(cluster->GetControlPointIndicesCount(), 3);
+    const int expectedIndex[] = {1, 2, 3};
+    const double expectedWeight[] = {0.25, 0.75, 0.0};   // the last index has no weight stored
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(cluster->GetControlPointIndices()[i], expectedIndex[i]);
+        EXPECT_DOUBLE_EQ(cluster->GetControlPointWeights()[i], expectedWeight[i]);
+    }
+    EXPECT_TRUE(anyWarningContains(*l->importer, "negative cluster indexes dropped"));
+}
+
 TEST(SceneAnimation, ActiveStackFallsBackToAStackThatExists)
 {
     const std::string stacks = R"(AnimationStack: 30, "AnimStack::Walk", "" {

@@ -1,6 +1,8 @@
 // Skins, clusters, blend-shape channels and poses.
 #include "io/scene_reader.hpp"
 
+#include <algorithm>
+
 namespace fbx::io {
 
 namespace {
@@ -58,9 +60,20 @@ void ReadCluster(SceneReader &reader, FbxCluster &cluster, const doc::Record &re
     if (weights.size() != indices.size())
         reader.Warn(record, "cluster has " + std::to_string(indices.size()) + " indexes and " +
                                 std::to_string(weights.size()) + " weights");
-    std::size_t negative = std::erase_if(indices, [](int i) { return i < 0; });
-    if (negative)
+    // A negative index goes with its weight, so the weights after it stay on their points.
+    if (std::any_of(indices.begin(), indices.end(), [](int i) { return i < 0; })) {
         reader.Warn(record, "negative cluster indexes dropped");
+        std::vector<double> keptWeights;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < indices.size(); ++i) {
+            if (indices[i] < 0)
+                continue;
+            indices[kept++] = indices[i];
+            keptWeights.push_back(i < weights.size() ? weights[i] : 0.0);
+        }
+        indices.resize(kept);
+        weights = std::move(keptWeights);
+    }
     cluster.SetControlPoints(std::move(indices), std::move(weights));
     FbxAMatrix m;
     if (readMatrix(reader, record, "Transform", m))
