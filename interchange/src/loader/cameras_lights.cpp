@@ -1,23 +1,16 @@
 // Cameras and lights of the nodes stage: FBX camera and light attributes as host channels.
 #include "fbx_loader.hpp"
 
+#include "property_read.hpp"
 #include "rotation_math.hpp"
 
 using namespace fbx;
 
 namespace {
 
-double Double(const FbxObject *object, const char *name)
-{
-    const FbxProperty p = object->FindProperty(name);
-    return p.IsValid() ? p.Get<double>() : 0.0;
-}
+double Double(const FbxObject *object, const char *name) { return PropertyOr(object, name, 0.0); }
 
-int Enum(const FbxObject *object, const char *name)
-{
-    const FbxProperty p = object->FindProperty(name);
-    return p.IsValid() ? p.Get<int>() : 0;
-}
+int Enum(const FbxObject *object, const char *name) { return PropertyOr(object, name, 0); }
 
 } // namespace
 

@@ -4,6 +4,7 @@
 
 #include "corner_values.hpp"
 #include "layer_log_names.hpp"
+#include "property_read.hpp"
 #include "rotation_math.hpp"
 
 #include <zrsdk/id4.hpp>
@@ -45,8 +46,7 @@ const char *MaterialName(const FbxNode *node, int index)
 
 FbxDouble3 ReadGeometric(const FbxNode *node, const char *name, double fallback)
 {
-    const FbxProperty p = node->FindProperty(name);
-    return p.IsValid() ? p.Get<FbxDouble3>() : FbxDouble3(fallback, fallback, fallback);
+    return PropertyOr(node, name, FbxDouble3(fallback, fallback, fallback));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "fbx_loader.hpp"
 
 #include "../fbx_node_info_package.hpp"
+#include "property_read.hpp"
 #include "rotation_math.hpp"
 
 #include <cmath>
@@ -33,8 +34,7 @@ const char *NameOf(const FbxNode *node) { return node ? node->GetName() : "null"
 
 double PropertyDouble(const FbxObject *object, const char *name, double fallback)
 {
-    const FbxProperty p = object->FindProperty(name);
-    return p.IsValid() ? p.Get<double>() : fallback;
+    return PropertyOr(object, name, fallback);
 }
 
 // 0 visible, 2 hidden; a visible node under an exactly hidden parent hides when it inherits.

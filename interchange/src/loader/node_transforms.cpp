@@ -1,6 +1,7 @@
 // The transform stage: an FBX node's transform as a stack of host transform items.
 #include "fbx_loader.hpp"
 
+#include "property_read.hpp"
 #include "rotation_math.hpp"
 
 #include <cmath>
@@ -19,11 +20,7 @@ int32_t HostRotationOrder(int fbxOrder)
     return fbxOrder >= 0 && fbxOrder < 6 ? kCodes[fbxOrder] : 0;
 }
 
-FbxDouble3 Read3(const FbxNode *node, const char *name)
-{
-    const FbxProperty p = node->FindProperty(name);
-    return p.IsValid() ? p.Get<FbxDouble3>() : FbxDouble3(0, 0, 0);
-}
+FbxDouble3 Read3(const FbxNode *node, const char *name) { return PropertyOr(node, name, FbxDouble3(0, 0, 0)); }
 
 FbxAMatrix TranslationMatrix(const FbxDouble3 &t)
 {
