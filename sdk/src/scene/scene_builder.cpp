@@ -84,6 +84,7 @@ void CZrSceneBuilder::Append(Vector &vector, Value value)
 
 template void CZrSceneBuilder::Append(std::vector<void *> &, void *);
 template void CZrSceneBuilder::Append(std::vector<uintptr_t> &, uintptr_t);
+template void CZrSceneBuilder::Append(IdArray &, uintptr_t);
 
 uint32_t CZrSceneBuilder::AppendCurrent()
 {

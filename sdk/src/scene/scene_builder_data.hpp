@@ -3,6 +3,8 @@
 
 #include <zrsdk/scene_builder.hpp>
 
+#include "id_array.hpp"
+
 #include <vector>
 
 struct SceneBuilderData {
@@ -20,11 +22,11 @@ struct SceneBuilderData {
     uint32_t current = 0;
     std::vector<void *> items;       // no references: the scene holds its items
     CZrUser_Point point;
-    std::vector<ZrPointID> points;
+    IdArray points;
     CZrUser_Edge edge;
     CZrUser_Polygon polygon;
     CZrUser_StringTag polygonTag;
-    std::vector<ZrPolygonID> polygons;
+    IdArray polygons;
     std::vector<ZrPointID> vertices;
     uint32_t polygonType = 0;
     CZrUser_MeshMap map;

@@ -11,11 +11,11 @@ const float *VertexMap::point(std::uint32_t point) const
     return dimension_ ? pointData_.data() + std::size_t(point) * dimension_ : &kMember;
 }
 
-void VertexMap::reserve(std::vector<std::uint8_t> &has, std::vector<float> &data, std::size_t count) const
+void VertexMap::reserve(BulkVector<std::uint8_t> &has, BulkVector<float> &data, std::size_t count) const
 {
     if (count <= has.size())
         return;
-    has.resize(count);
+    has.resize(count, 0);
     data.resize(count * dimension_);
 }
 

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "orvo/scene/bulk_storage.hpp"
 #include "orvo/scene/four_cc.hpp"
 #include "orvo/scene/tag_list.hpp"
 #include "orvo/scene/text_pool.hpp"
@@ -132,9 +133,9 @@ private:
     void invalidate();
 
     std::shared_ptr<TextPool> texts_;
-    std::vector<std::array<float, 3>> positions_;
-    std::vector<Polygon> polygons_;
-    std::vector<std::uint32_t> vertices_;
+    BulkVector<std::array<float, 3>> positions_;
+    BulkVector<Polygon> polygons_;
+    BulkVector<std::uint32_t> vertices_;
     std::vector<std::unique_ptr<VertexMap>> maps_;
     std::vector<TagList> tagSets_{TagList{}}; // 0: no tags
     std::unordered_map<TagList, std::uint32_t, TagSetHash> tagSetIndex_;

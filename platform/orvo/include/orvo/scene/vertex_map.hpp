@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "orvo/scene/bulk_storage.hpp"
 #include "orvo/scene/four_cc.hpp"
 
 namespace orvo::scene {
@@ -71,24 +72,26 @@ private:
     static std::uint64_t pairKey(std::uint32_t a, std::uint32_t b) { return (std::uint64_t(a) << 32) | b; }
     const float *slot(const SlotMap &slots, const std::vector<float> &data, std::uint64_t key) const;
     void store(SlotMap &slots, std::vector<float> &data, std::uint64_t key, const float *values);
-    void reserve(std::vector<std::uint8_t> &has, std::vector<float> &data, std::size_t count) const;
+    void reserve(BulkVector<std::uint8_t> &has, BulkVector<float> &data, std::size_t count) const;
     void store(std::uint8_t &has, std::size_t &count, float *data, const float *values)
     {
         if (!has) {
             has = 1;
             ++count;
         }
-        std::copy_n(values, dimension_, data);
+        // A few floats: a plain loop beats a call to memmove.
+        for (std::uint32_t i = 0; i < dimension_; ++i)
+            data[i] = values[i];
     }
 
     FourCC type_;
     const char *name_;
     std::uint32_t dimension_;
-    std::vector<float> pointData_;   // dimension per point
-    std::vector<std::uint8_t> hasPoint_;
+    BulkVector<float> pointData_;   // dimension per point, read only where hasPoint_ is set
+    BulkVector<std::uint8_t> hasPoint_;
     std::size_t pointValues_ = 0;
-    std::vector<float> cornerData_;  // dimension per corner
-    std::vector<std::uint8_t> hasCorner_;
+    BulkVector<float> cornerData_;  // dimension per corner, read only where hasCorner_ is set
+    BulkVector<std::uint8_t> hasCorner_;
     std::size_t cornerValues_ = 0;
     SlotMap edgeSlots_;
     std::vector<float> edgeData_;

@@ -1,0 +1,55 @@
+// Storage for a mesh's large per-element arrays (positions, polygons, corner values).
+//
+//   BulkVector<float> values;
+//   values.resize(n);          // not zero-filled: readers check their presence flags first
+//   values.resize(n, 0.0f);    // zero-filled, when the values matter
+//
+// Arrays of a few megabytes and more come straight from the system, aligned for huge pages: a
+// mesh of a million polygons then costs a few hundred page faults instead of tens of thousands.
+#pragma once
+
+#include <cstddef>
+#include <new>
+#include <utility>
+#include <vector>
+
+namespace orvo::scene {
+
+namespace detail {
+inline constexpr std::size_t kBulkBytes = std::size_t{2} << 20;
+void *bulkAllocate(std::size_t bytes);
+void bulkFree(void *p, std::size_t bytes);
+} // namespace detail
+
+template <class T> struct BulkAllocator {
+    using value_type = T;
+
+    BulkAllocator() = default;
+    template <class U> BulkAllocator(const BulkAllocator<U> &) {}
+
+    T *allocate(std::size_t n)
+    {
+        const std::size_t bytes = n * sizeof(T);
+        return static_cast<T *>(bytes >= detail::kBulkBytes ? detail::bulkAllocate(bytes) : ::operator new(bytes));
+    }
+    void deallocate(T *p, std::size_t n)
+    {
+        const std::size_t bytes = n * sizeof(T);
+        if (bytes >= detail::kBulkBytes)
+            detail::bulkFree(p, bytes);
+        else
+            ::operator delete(p);
+    }
+    // Growing without a value leaves elements uninitialised.
+    template <class U> void construct(U *p) { ::new (static_cast<void *>(p)) U; }
+    template <class U, class... A> void construct(U *p, A &&...args)
+    {
+        ::new (static_cast<void *>(p)) U(std::forward<A>(args)...);
+    }
+
+    template <class U> bool operator==(const BulkAllocator<U> &) const { return true; }
+};
+
+template <class T> using BulkVector = std::vector<T, BulkAllocator<T>>;
+
+} // namespace orvo::scene
