@@ -92,12 +92,8 @@ void PolygonAccessor::selectByIndex(std::uint32_t index)
     selectIndex(index, mesh_->polygonCount());
 }
 
-bool PolygonAccessor::cornerOf(std::uint32_t point, std::uint32_t &corner)
+bool PolygonAccessor::findCorner(std::uint32_t point, std::uint32_t &corner)
 {
-    if (point == lastPoint_ && mesh_->clearCount() == lastClear_) {
-        corner = lastCorner_;
-        return true;
-    }
     if (!mesh_->findCorner(index(), point, corner))
         return false;
     lastPoint_ = point;
@@ -170,7 +166,7 @@ void PolygonAccessor::setMapValue(ElementId point, ElementId map, const float *v
     VertexMap &m = mapOf(*mesh_, map);
     if (corner >= m.cornerCapacity())
         m.reserveCorners(mesh_->cornerCount());
-    m.setCorner(corner, values);
+    m.setReservedCorner(corner, values);
 }
 
 std::array<ElementId, 3> PolygonAccessor::triangle(std::uint32_t t) const

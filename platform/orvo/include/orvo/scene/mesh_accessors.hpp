@@ -107,7 +107,15 @@ public:
 private:
     std::uint32_t pointOf(ElementId point) const { return elementIndex(point, mesh_->pointCount()); }
     // The corner of a point in the selected polygon; false when the polygon does not use it.
-    bool cornerOf(std::uint32_t point, std::uint32_t &corner);
+    bool cornerOf(std::uint32_t point, std::uint32_t &corner)
+    {
+        if (point == lastPoint_ && mesh_->clearCount() == lastClear_) {
+            corner = lastCorner_;
+            return true;
+        }
+        return findCorner(point, corner);
+    }
+    bool findCorner(std::uint32_t point, std::uint32_t &corner);
     void forgetCorner() { lastPoint_ = kNoPoint; }
     static constexpr std::uint32_t kNoPoint = 0xFFFFFFFFu;
     Mesh *mesh_;

@@ -52,6 +52,11 @@ public:
     {
         if (corner >= hasCorner_.size())
             reserveCorners(std::max<std::size_t>(corner + 1, hasCorner_.size() * 2));
+        setReservedCorner(corner, values);
+    }
+    // The same, for a corner below cornerCapacity().
+    void setReservedCorner(std::uint32_t corner, const float *values)
+    {
         store(hasCorner_[corner], cornerValues_, cornerData_.data() + std::size_t(corner) * dimension_, values);
     }
     std::size_t cornerValueCount() const { return cornerValues_; }
