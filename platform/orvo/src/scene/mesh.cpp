@@ -84,9 +84,9 @@ std::size_t Mesh::TagSetHash::operator()(const TagList &tags) const noexcept
 
 const char *Mesh::internTag(std::string_view text)
 {
-    if (!lastTagText_ || text != lastTagText_)
+    if (!lastTagText_.data() || text != lastTagText_)
         lastTagText_ = texts_->intern(text);
-    return lastTagText_;
+    return lastTagText_.data();
 }
 
 void Mesh::setPolygonTag(std::uint32_t polygon, FourCC type, std::string_view text)
@@ -267,7 +267,7 @@ void Mesh::clear()
     tagSets_.assign(1, TagList{});
     tagSetIndex_.clear();
     lastTagChange_ = {};
-    lastTagText_ = nullptr;
+    lastTagText_ = {};
     subdivisionLevel_ = 0;
     ++clearCount_;
     invalidate();

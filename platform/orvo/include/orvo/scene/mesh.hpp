@@ -140,7 +140,7 @@ private:
     std::vector<TagList> tagSets_{TagList{}}; // 0: no tags
     std::unordered_map<TagList, std::uint32_t, TagSetHash> tagSetIndex_;
     TagChange lastTagChange_;  // polygons are mostly tagged alike one after the other
-    const char *lastTagText_ = nullptr;
+    std::string_view lastTagText_; // interned, so null-terminated
     int subdivisionLevel_ = 0;
     std::uint32_t clearCount_ = 0;
     mutable std::unique_ptr<Caches> caches_ = std::make_unique<Caches>();
