@@ -60,8 +60,9 @@ int main(int argc, char **argv)
 
     const long oursKb = peakKilobytes(argv[0], "ours", path.c_str());
     const long assimpKb = peakKilobytes(argv[0], "assimp", path.c_str());
-    const double ours = bestSeconds([&] { return loadOurs(host, path.c_str()); }, 3);
-    const double assimp = bestSeconds([&] { return importAssimp(path.c_str()); }, 3);
+    // Best of five each: the first runs of a process pay for pages the system has not backed yet.
+    const double ours = bestSeconds([&] { return loadOurs(host, path.c_str()); }, 5);
+    const double assimp = bestSeconds([&] { return importAssimp(path.c_str()); }, 5);
     if (ours < 0 || assimp < 0 || oursKb < 0 || assimpKb < 0) {
         std::printf("an import failed\n");
         return 1;

@@ -50,6 +50,7 @@ void Mesh::invalidate()
 
 std::uint32_t Mesh::addPoint(const Vec3 &p)
 {
+    reserveMore(positions_, 1);
     positions_.push_back({static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])});
     invalidate();
     return pointCount() - 1;
@@ -62,6 +63,8 @@ std::uint32_t Mesh::addPolygon(FourCC type, std::span<const std::uint32_t> point
     for (std::uint32_t p : points)
         if (p >= pointCount())
             fail(ZR_E_OUTOFRANGE);
+    reserveMore(polygons_, 1);
+    reserveMore(vertices_, points.size());
     polygons_.push_back({type, static_cast<std::uint32_t>(vertices_.size()), static_cast<std::uint32_t>(points.size()), 0});
     vertices_.insert(vertices_.end(), points.begin(), points.end());
     invalidate();

@@ -8,6 +8,7 @@
 // mesh of a million polygons then costs a few hundred page faults instead of tens of thousands.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <new>
 #include <utility>
@@ -51,5 +52,16 @@ template <class T> struct BulkAllocator {
 };
 
 template <class T> using BulkVector = std::vector<T, BulkAllocator<T>>;
+
+// Room for `more` elements past the end. A big array grows eightfold instead of doubling: pages
+// not written yet cost only address space, while every growth copies the array and faults in
+// fresh pages for it.
+template <class T> void reserveMore(BulkVector<T> &v, std::size_t more)
+{
+    if (v.size() + more <= v.capacity())
+        return;
+    const std::size_t grown = v.capacity() * sizeof(T) >= detail::kBulkBytes ? v.capacity() * 8 : v.capacity() * 2;
+    v.reserve(std::max(grown, v.size() + more));
+}
 
 } // namespace orvo::scene
