@@ -84,9 +84,15 @@ private:
             has = 1;
             ++count;
         }
-        // A few floats: a plain loop beats a call to memmove.
-        for (std::uint32_t i = 0; i < dimension_; ++i)
-            data[i] = values[i];
+        // UVs and normals: stores of their own, without the loop's set-up.
+        if (dimension_ == 2) {
+            data[0] = values[0], data[1] = values[1];
+        } else if (dimension_ == 3) {
+            data[0] = values[0], data[1] = values[1], data[2] = values[2];
+        } else {
+            for (std::uint32_t i = 0; i < dimension_; ++i)
+                data[i] = values[i];
+        }
     }
 
     FourCC type_;
