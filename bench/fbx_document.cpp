@@ -54,10 +54,11 @@ std::size_t readAndDecode(const std::filesystem::path &path)
     std::vector<const Value *> arrays;
     collectArrays(doc.root(), arrays);
     std::vector<fbx::FbxBuffer<std::byte>> decoded(arrays.size());
+    Inflater inflater;
     std::size_t bytes = 0;
     for (std::size_t i = 0; i < arrays.size(); ++i) {
         decoded[i].resize(arrays[i]->decodedSize<std::byte>());
-        if (auto s = arrays[i]->decodeInto(std::span<std::byte>(decoded[i])); !s) {
+        if (auto s = arrays[i]->decodeInto(std::span<std::byte>(decoded[i]), inflater); !s) {
             std::fprintf(stderr, "decode failed: %s\n", s.error().text().c_str());
             std::exit(1);
         }
@@ -67,22 +68,27 @@ std::size_t readAndDecode(const std::filesystem::path &path)
 }
 
 // Inflating alone, into memory already mapped: what no reader built on libdeflate can go below.
-double inflateOnlySeconds(const Document &doc, int repeats)
-{
-    std::vector<const Value *> arrays;
-    collectArrays(doc.root(), arrays);
-    std::vector<std::vector<std::byte>> out;
-    for (const Value *v : arrays)
-        out.emplace_back(v->storage() == ArrayStorage::Deflated ? v->decodedSize<std::byte>() : 0);
-    return bestSeconds(
-        [&] {
-            for (std::size_t i = 0; i < arrays.size(); ++i)
-                if (!out[i].empty() && !inflateExact(arrays[i]->payload(), out[i]))
-                    return false;
-            return true;
-        },
-        repeats);
-}
+class InflateOnly {
+public:
+    explicit InflateOnly(const Document &doc)
+    {
+        collectArrays(doc.root(), arrays_);
+        for (const Value *v : arrays_)
+            out_.emplace_back(v->storage() == ArrayStorage::Deflated ? v->decodedSize<std::byte>() : 0);
+    }
+    bool run()
+    {
+        for (std::size_t i = 0; i < arrays_.size(); ++i)
+            if (!out_[i].empty() && !inflater_.inflateExact(arrays_[i]->payload(), out_[i]))
+                return false;
+        return true;
+    }
+
+private:
+    std::vector<const Value *> arrays_;
+    std::vector<std::vector<std::byte>> out_;
+    Inflater inflater_;
+};
 
 void readWithAssimp(const std::filesystem::path &path)
 {
@@ -164,11 +170,26 @@ int main(int argc, char **argv)
     const long ourPeak = peakOfPhase(argv[0], "ours", path);
     const long assimpPeak = peakOfPhase(argv[0], "assimp", path);
 
-    std::size_t decodedBytes = 0;
-    const double single = bestSeconds([&] { decodedBytes = readAndDecode(path); }, kRepeats);
+    // Parse + decode and the inflater alone take turns, so a busy machine slows both alike. A first
+    // untimed run of each keeps the cost of memory the process never touched before out of the rounds.
+    std::size_t decodedBytes = readAndDecode(path);
+    const Document inflated = readOrDie(path);
+    InflateOnly inflater(inflated);
+    if (!inflater.run()) {
+        std::fprintf(stderr, "inflate failed\n");
+        return 1;
+    }
+    double single = 1e30, inflateOnly = 1e30, lowRatio = 1e30, highRatio = 0;
+    for (int i = 0; i < kRepeats; ++i) {
+        const double s = bestSeconds([&] { decodedBytes = readAndDecode(path); }, 1);
+        const double inflate = bestSeconds([&] { inflater.run(); }, 1);
+        single = std::min(single, s);
+        inflateOnly = std::min(inflateOnly, inflate);
+        lowRatio = std::min(lowRatio, s / inflate);
+        highRatio = std::max(highRatio, s / inflate);
+    }
     const double treeOnly = bestSeconds([&] { (void)readOrDie(path); }, kRepeats);
     const double assimp = bestSeconds([&] { readWithAssimp(path); }, 2);
-    const double inflateOnly = inflateOnlySeconds(readOrDie(path), kRepeats);
 
     Document owned;
     {
@@ -189,8 +210,9 @@ int main(int argc, char **argv)
     std::printf("parse + decode, 1 thread:   %7.1f ms  %7.1f MB/s  (target 200 MB/s: %s, x%.2f)\n", single * 1e3,
                 singleMBs, verdict(singleMBs >= 200), singleMBs / 200);
     std::printf("parse, arrays left encoded: %7.1f ms  %7.1f MB/s\n", treeOnly * 1e3, fileMB / treeOnly);
-    std::printf("inflate only, memory mapped:%7.1f ms  %7.1f MB/s  (parse + decode takes x%.2f of it)\n",
-                inflateOnly * 1e3, fileMB / inflateOnly, single / inflateOnly);
+    std::printf("inflate only, memory mapped:%7.1f ms  %7.1f MB/s  (parse + decode takes x%.2f of it; "
+                "x%.2f to x%.2f by round)\n",
+                inflateOnly * 1e3, fileMB / inflateOnly, single / inflateOnly, lowRatio, highRatio);
     std::printf("write, plain arrays:        %7.1f ms  %7.1f MB/s  (target 300 MB/s: %s, x%.2f)\n", write * 1e3,
                 writeMBs, verdict(writeMBs >= 300), writeMBs / 300);
     std::printf("assimp ReadFile, no steps:  %7.1f ms  (parse + decode on 1 thread is x%.2f faster)\n", assimp * 1e3,

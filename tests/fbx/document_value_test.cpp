@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "fbx/document/binary_format.hpp"
+#include "fbx/document/inflater.hpp"
 #include "fbx/document/object_name.hpp"
+#include "fbx/document/reader.hpp"
 #include "fbx/document/record.hpp"
+#include "fbx/document/writer.hpp"
 
 using namespace fbx::doc;
 using namespace std::literals;
@@ -147,4 +150,49 @@ TEST(DocumentValue, DecodeIntoCallerStorageChecksItsSize)
     auto s = a.decodeInto(std::span(wrong));
     ASSERT_FALSE(s);
     EXPECT_EQ(s.error().code, ErrorCode::WrongType);
+}
+
+// One inflater kept for a whole read serves arrays of other kinds and sizes in turn; a damaged
+// stream among them spoils only its own array.
+TEST(DocumentValue, OneInflaterServesEveryArrayAndADamagedOneSpoilsOnlyItself)
+{
+    std::vector<double> ramp(5000);
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = 0.25 * static_cast<double>(i % 97);
+    std::vector<std::int32_t> corners(300);
+    for (std::size_t i = 0; i < corners.size(); ++i)
+        corners[i] = i % 3 == 2 ? -static_cast<std::int32_t>(i) : static_cast<std::int32_t>(i);
+    Document doc(7400, Encoding::Binary);
+    doc.root().add("Arrays", {Value::array<double>(ramp), Value::array<std::int32_t>(corners),
+                              Value::array<double>(std::span(ramp).first(700))});
+    const std::string bytes =
+        writeDocument(doc, {Encoding::Binary, 7400, ArrayCompression::Deflate}).value();
+    const ReadResult read = readDocument(Source::borrow(std::as_bytes(std::span(bytes.data(), bytes.size()))));
+    ASSERT_TRUE(read.document);
+    const auto &values = read.document->root().children().at(0).values();
+    ASSERT_EQ(values.size(), 3u);
+    for (const Value &v : values)
+        ASSERT_EQ(v.storage(), ArrayStorage::Deflated);
+
+    const char garbage[] = "\x78\x01garbage";
+    const Value damaged =
+        Value::arrayView(ValueType::Float64Array, 4, ArrayStorage::Deflated, std::string_view(garbage, 9), 120);
+    Inflater inflater;
+    const std::vector<double> firstRamp(ramp.begin(), ramp.begin() + 700);
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<double> big(values[0].decodedSize<double>());
+        ASSERT_TRUE(values[0].decodeInto(std::span(big), inflater));
+        EXPECT_EQ(big, ramp);
+        std::vector<double> four(4);
+        EXPECT_EQ(damaged.decodeInto(std::span(four), inflater).error().code, ErrorCode::Corrupt);
+        std::vector<std::int32_t> ints(values[1].decodedSize<std::int32_t>());
+        ASSERT_TRUE(values[1].decodeInto(std::span(ints), inflater));
+        EXPECT_EQ(ints, corners);
+        std::vector<double> small(values[2].decodedSize<double>());
+        ASSERT_TRUE(values[2].decodeInto(std::span(small), inflater));
+        EXPECT_EQ(small, firstRamp);
+        // A stream asked for one element fewer than it holds is refused, not cut short.
+        std::vector<std::byte> shorter(700 * 8 - 8);
+        EXPECT_FALSE(inflater.inflateExact(values[2].payload(), shorter));
+    }
 }

@@ -399,6 +399,45 @@ TEST(SceneMesh, CornersNamingNoPointAreCaughtAtImport)
     EXPECT_TRUE(anyWarningContains(*l->importer, "name no control point"));
 }
 
+// Long arrays take the block-wise scans; faults placed past the first blocks must still be
+// found, and polygons of mixed sizes must keep their starts.
+TEST(SceneMesh, LongCornerListsOfMixedPolygonsKeepEveryPolygonAndCatchLateFaults)
+{
+    std::vector<int> sizes, corners;
+    for (int p = 0; p < 70; ++p)
+        sizes.push_back(3 + (p * 7) % 3); // 3, 4 and 5 corners in an irregular order
+    for (int size : sizes)
+        for (int k = 0; k < size; ++k)
+            corners.push_back(k + 1 == size ? ~k : k);
+    const std::size_t lateCorner = 150;
+    corners[lateCorner] = corners[lateCorner] < 0 ? ~9 : 9; // names no point
+    corners.push_back(0); // an open polygon at the end
+    std::string pvi, edges;
+    for (std::size_t i = 0; i < corners.size(); ++i)
+        pvi += (i ? "," : "") + std::to_string(corners[i]);
+    for (int e = 0; e < 200; ++e)
+        edges += (e ? "," : "") + std::to_string(e == 130 ? 100000 : e);
+    auto l = load("Geometry: 4, \"Geometry::Long\", \"Mesh\" {\n  Vertices: *15 { a: 0,0,0, 1,0,0, 1,1,0, 0,1,0, 0,0,1 }\n"
+                  "  PolygonVertexIndex: *" + std::to_string(corners.size()) + " { a: " + pvi + " }\n"
+                  "  Edges: *200 { a: " + edges + " }\n}\n",
+                  "");
+    ASSERT_TRUE(l->ok);
+    auto *mesh = l->scene->GetSrcObject<fbx::FbxMesh>(0);
+    ASSERT_EQ(mesh->GetPolygonCount(), 71);
+    int start = 0;
+    for (int p = 0; p < 70; ++p) {
+        ASSERT_EQ(mesh->GetPolygonSize(p), sizes[p]) << "polygon " << p;
+        ASSERT_EQ(mesh->GetPolygonVertexIndex(p), start);
+        start += sizes[p];
+    }
+    EXPECT_EQ(mesh->GetPolygonSize(70), 1);
+    EXPECT_EQ(mesh->GetPolygonVertices()[lateCorner], 0);
+    EXPECT_EQ(mesh->GetPolygonVertices()[lateCorner + 1], corners[lateCorner + 1] < 0 ? ~corners[lateCorner + 1]
+                                                                                      : corners[lateCorner + 1]);
+    EXPECT_TRUE(anyWarningContains(*l->importer, "1 polygon corners name no control point"));
+    EXPECT_EQ(mesh->GetMeshEdgeCount(), 199);
+}
+
 // The same text as a binary file with deflated arrays; `damage` flips a byte inside the
 // Vertices array's compressed stream.
 std::string asDeflatedBinary(const std::string &text, bool damage)

@@ -1,10 +1,8 @@
 #include "fbx/document/value.hpp"
 
-#include <libdeflate.h>
 #include <sys/mman.h>
 
 #include <limits>
-#include <memory>
 
 namespace fbx::doc {
 
@@ -217,13 +215,8 @@ std::optional<std::string_view> Value::asBytes() const
 
 bool inflateExact(std::string_view zlib, std::span<std::byte> out)
 {
-    std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> inflater(
-        libdeflate_alloc_decompressor(), &libdeflate_free_decompressor);
-    if (!inflater)
-        return false;
-    // A null "actual size" makes libdeflate insist on exactly out.size() bytes.
-    return libdeflate_zlib_decompress(inflater.get(), zlib.data(), zlib.size(), out.data(), out.size(), nullptr) ==
-           LIBDEFLATE_SUCCESS;
+    Inflater inflater;
+    return inflater.inflateExact(zlib, out);
 }
 
 namespace {
@@ -294,6 +287,13 @@ std::size_t Value::decodedSize() const
 template <class T>
 Status Value::decodeInto(std::span<T> out) const
 {
+    Inflater inflater; // sets itself up only if the array is compressed
+    return decodeInto(out, inflater);
+}
+
+template <class T>
+Status Value::decodeInto(std::span<T> out, Inflater &inflater) const
+{
     if (!isArray())
         return arrayError(ErrorCode::WrongType, std::string(valueTypeName(type_)) + " where an array is expected",
                           offset_);
@@ -308,7 +308,7 @@ Status Value::decodeInto(std::span<T> out) const
         return convertFrom(type_, reinterpret_cast<const std::byte *>(stored.data()), out, offset_);
     }
     auto inflateInto = [&](std::span<std::byte> plain) -> Status {
-        if (inflateExact(stored, plain))
+        if (inflater.inflateExact(stored, plain))
             return {};
         return arrayError(ErrorCode::Corrupt,
                           "compressed array does not inflate to " + std::to_string(count_) + " " +
@@ -363,6 +363,7 @@ Status Value::decodeInto(std::vector<T> &out) const
 #define FBX_DOC_DECODE(T)                                                                                          \
     template Status Value::decodeInto<T>(std::vector<T> &) const;                                                  \
     template Status Value::decodeInto<T>(std::span<T>) const;                                                      \
+    template Status Value::decodeInto<T>(std::span<T>, Inflater &) const;                                          \
     template std::size_t Value::decodedSize<T>() const;
 FBX_DOC_DECODE(std::uint8_t)
 FBX_DOC_DECODE(std::int8_t)

@@ -1,5 +1,6 @@
 // Mesh and shape records: control points, polygons, edges and layer elements.
 #include "io/scene_reader.hpp"
+#include "util/count_where.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -204,27 +205,25 @@ void ReadMesh(SceneReader &reader, FbxMesh &mesh, const doc::Record &record)
     readPoints(reader, mesh, record);
     FbxBuffer<int> pvi;
     if (reader.ReadArray(record, "PolygonVertexIndex", pvi)) {
-        const int points = mesh.GetControlPointsCount();
-        std::size_t bad = 0;
-        for (int &i : pvi) {
-            const int v = i < 0 ? ~i : i;
-            if (v >= points) {
-                ++bad;
-                i = i < 0 ? ~0 : 0;
-            }
-        }
-        if (bad)
+        // A negative entry closes a polygon and names point ~i; i ^ (i >> 31) is that point.
+        // Counted first, so a sound array is only read.
+        auto outside = [points = mesh.GetControlPointsCount()](int i) { return (i ^ (i >> 31)) >= points; };
+        if (const std::size_t bad = util::countWhere(std::span<const int>(pvi), outside)) {
+            for (int &i : pvi)
+                if (outside(i))
+                    i = i < 0 ? ~0 : 0;
             reader.Warn(*record.child("PolygonVertexIndex"),
                         std::to_string(bad) + " polygon corners name no control point; set to point 0");
+        }
         mesh.SetPolygonVertexIndexArray(std::move(pvi));
     }
     FbxBuffer<int> edges;
     if (reader.ReadArray(record, "Edges", edges)) {
-        const int corners = mesh.GetPolygonVertexCount();
-        const auto before = edges.size();
-        std::erase_if(edges, [&](int e) { return e < 0 || e >= corners; });
-        if (edges.size() != before)
+        auto outside = [corners = mesh.GetPolygonVertexCount()](int e) { return e < 0 || e >= corners; };
+        if (util::countWhere(std::span<const int>(edges), outside)) {
+            std::erase_if(edges, outside);
             reader.Warn(*record.child("Edges"), "edges naming no polygon corner dropped");
+        }
         mesh.MeshEdges() = std::move(edges);
     }
     mesh.SetMeshSmoothness(static_cast<FbxMesh::ESmoothness>(std::clamp<std::int64_t>(childInt(record, "Smoothness", 0), 0, 3)));

@@ -106,6 +106,7 @@ private:
     std::vector<std::pair<FbxObject *, const doc::Record *>> mDeferred; // read after connections
     std::vector<PendingShape> mPendingShapes;
     std::map<std::pair<const FbxMesh *, std::string>, FbxBlendShapeChannel *> mInlineChannels;
+    doc::Inflater mInflater; // one for every array of the file
 };
 
 // Takes (one per animation stack, in object order) and the stack the file makes active: the
@@ -136,7 +137,7 @@ std::string_view PropertyNameInScene(const FbxObject &owner, std::string_view fi
 
 template <class T> bool SceneReader::DecodeArray(const doc::Record &arrayRecord, std::span<T> out)
 {
-    if (auto s = arrayRecord.valueAt(0)->decodeInto(out); !s) {
+    if (auto s = arrayRecord.valueAt(0)->decodeInto(out, mInflater); !s) {
         Warn(arrayRecord, s.error().text());
         return false;
     }

@@ -1,5 +1,7 @@
 #include <fbx/scene/fbx_mesh.hpp>
 
+#include "util/count_where.hpp"
+
 #include <algorithm>
 #include <cstring>
 
@@ -78,17 +80,18 @@ void FbxMesh::EndPolygon()
 void FbxMesh::SetPolygonVertexIndexArray(FbxBuffer<int> encoded)
 {
     const int n = static_cast<int>(encoded.size());
-    int polygons = 0;
-    for (int i = 0; i < n; ++i)
-        polygons += encoded[i] < 0;
-    mPolygonStarts.resize(static_cast<std::size_t>(polygons) + 2);
+    const std::size_t polygons = util::countWhere(std::span<const int>(encoded), [](int i) { return i < 0; });
+    mPolygonStarts.resize(polygons + 2);
     mPolygonStarts[0] = 0;
+    // Without a branch, as meshes that mix polygon sizes defeat prediction: every corner writes
+    // the slot of the next start, which only a closing corner keeps. `at` stays below
+    // polygons + 2, so the write is always inside.
     std::size_t at = 1;
     for (int i = 0; i < n; ++i) {
-        if (encoded[i] < 0) {
-            encoded[i] = ~encoded[i];
-            mPolygonStarts[at++] = i + 1;
-        }
+        const int e = encoded[i];
+        encoded[i] = e ^ (e >> 31);
+        mPolygonStarts[at] = i + 1;
+        at += e < 0;
     }
     if (mPolygonStarts[at - 1] != n)
         mPolygonStarts[at++] = n;

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "fbx/document/diagnostic.hpp"
+#include "fbx/document/inflater.hpp"
 
 namespace fbx::doc {
 
@@ -122,6 +123,9 @@ public:
     // asks for the plain little-endian payload, count() x element size bytes.
     template <class T>
     Status decodeInto(std::span<T> out) const;
+    // The same with an inflater the caller keeps for many arrays.
+    template <class T>
+    Status decodeInto(std::span<T> out, Inflater &inflater) const;
     template <class T>
     std::size_t decodedSize() const;
     template <class T>
