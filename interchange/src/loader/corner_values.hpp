@@ -13,6 +13,8 @@
 
 #include <fbx/fbx.hpp>
 
+#include <vector>
+
 class CornerValues {
 public:
     template <class T>
@@ -47,4 +49,39 @@ private:
     bool byControlPoint_;
     bool indexed_;
     double zeros_[4] = {0, 0, 0, 0};
+};
+
+// The values of a run of corners, read ahead into a small buffer. Indexed values lie out of
+// order; read one per host write, each read waits for memory in turn, while one tight loop over
+// a block lets the processor overlap those waits.
+//
+//   CornerBlock block(uvs);
+//   block.Read(counter, count, vertices);   // corners counter .. counter + count - 1
+//   const double *uv = block.At(counter + k);
+class CornerBlock {
+public:
+    explicit CornerBlock(const CornerValues &values) : values_(&values) {}
+
+    // points[c] is the control point of corner c.
+    void Read(int first, int count, const int *points)
+    {
+        const int width = values_->Width();
+        buffer_.resize(static_cast<size_t>(count) * width);
+        double *out = buffer_.data();
+        for (int c = first; c < first + count; ++c, out += width) {
+            const double *v = values_->At(c, points[c]);
+            for (int w = 0; w < width; ++w) // a few scalars: no call to memmove
+                out[w] = v[w];
+        }
+        first_ = first;
+    }
+    const double *At(int counter) const
+    {
+        return buffer_.data() + static_cast<size_t>(counter - first_) * values_->Width();
+    }
+
+private:
+    const CornerValues *values_;
+    std::vector<double> buffer_;
+    int first_ = 0;
 };

@@ -204,14 +204,19 @@ int32_t FbxLoader::LoadMesh(FbxNode *node, int32_t /*meshIndex*/)
 
     // One polygon selection per polygon and one write per corner and map; values go from the
     // element's packed doubles to floats with no copy between.
+    // UVs are mostly indexed: they are read a block of corners ahead.
     struct UvTarget {
         const CornerValues *values;
         ZrMapID map;
+        CornerBlock block;
     };
     std::vector<UvTarget> uvTargets;
     uvTargets.reserve(uvSets.size());
     for (size_t u = 0; u < uvSets.size(); ++u)
-        uvTargets.push_back({&uvValues[uvSets[u]], uvIds[u]});
+        uvTargets.push_back({&uvValues[uvSets[u]], uvIds[u], CornerBlock(uvValues[uvSets[u]])});
+    constexpr int kBlockCorners = 1024;
+    const int cornerCount = mesh->GetPolygonVertexCount();
+    int blockEnd = 0;
     const bool cornerWrites = normals || !uvTargets.empty();
     const auto materialMode = materials ? materials->GetMappingMode() : FbxLayerElement::eNone;
     const char *const sameMaterial = materialMode == FbxLayerElement::eAllSame ? MaterialName(node, 0) : nullptr;
@@ -222,6 +227,12 @@ int32_t FbxLoader::LoadMesh(FbxNode *node, int32_t /*meshIndex*/)
         const auto polygon = static_cast<uint32_t>(i);
         if (cornerWrites)
             polygonAccess.SelectByIndex(i);
+        if (counter + size > blockEnd) {
+            const int count = std::min(std::max(kBlockCorners, size), cornerCount - counter);
+            for (UvTarget &target : uvTargets)
+                target.block.Read(counter, count, vertices);
+            blockEnd = counter + count;
+        }
         for (int k = 0; k < size && cornerWrites; ++k) {
             const int point = vertices[counter + k];
             const ZrPointID pointId = point >= 0 && point < pointCount ? pointIds[static_cast<size_t>(point)] : 0;
@@ -241,7 +252,7 @@ int32_t FbxLoader::LoadMesh(FbxNode *node, int32_t /*meshIndex*/)
                 }
             }
             for (const UvTarget &target : uvTargets) {
-                const double *uv = target.values->At(counter + k, point);
+                const double *uv = target.block.At(counter + k);
                 const float value[2] = {static_cast<float>(uv[0]), static_cast<float>(uv[1])};
                 if (target.values->PerPolygonVertex()) {
                     if (ZR_FAILED(polygonAccess.SetMapValue(pointId, target.map, value)))
