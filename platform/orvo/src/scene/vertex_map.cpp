@@ -15,8 +15,9 @@ void VertexMap::reserve(BulkVector<std::uint8_t> &has, BulkVector<float> &data, 
 {
     if (count <= has.size())
         return;
-    has.resize(count, 0);
+    // Values first: a growth refused halfway must not leave flags past the end of the values.
     data.resize(count * dimension_);
+    has.resize(count, 0);
 }
 
 void VertexMap::reservePoints(std::size_t count) { reserve(hasPoint_, pointData_, count); }

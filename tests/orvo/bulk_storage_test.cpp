@@ -1,0 +1,60 @@
+// Growth of the big mesh arrays when the system refuses memory.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include <gtest/gtest.h>
+
+#include "orvo/scene/vertex_map.hpp"
+
+using namespace orvo::scene;
+
+namespace {
+
+// Lets this process map only `headroom` more bytes; aborts when it cannot. For death-test
+// children only: the limit stays for the rest of the process.
+void limitAddressSpace(std::size_t headroom)
+{
+    unsigned long long kb = 0;
+    if (std::FILE *status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "VmSize: %llu kB", &kb) == 1)
+                break;
+        std::fclose(status);
+    }
+    const rlimit limit{kb * 1024 + headroom, kb * 1024 + headroom};
+    if (kb == 0 || setrlimit(RLIMIT_AS, &limit) != 0)
+        std::abort();
+}
+
+constexpr std::size_t kMB = std::size_t{1} << 20;
+
+// A growth refused halfway leaves the map as it was: no presence flags past the stored values
+// for a later write to land on.
+bool refusedMapGrowthKeepsTheMap()
+{
+    VertexMap map(kMapUV, "uv", 2);
+    const std::array<float, 2> uv{0.25f, 0.5f};
+    map.setPoint(0, uv.data());
+    const std::size_t before = map.pointCapacity();
+    limitAddressSpace(16 * kMB); // room for 4 MB of flags, not for 32 MB of values
+    try {
+        map.reservePoints(4 * kMB);
+        return false;
+    } catch (const std::bad_alloc &) {
+    }
+    return map.pointCapacity() == before && map.point(0) && map.point(0)[1] == 0.5f && map.pointValueCount() == 1;
+}
+
+} // namespace
+
+// Runs in a child process, whose address space it limits.
+TEST(BulkStorageDeathTest, GrowthUnderAMemoryLimit)
+{
+    EXPECT_EXIT(_exit(refusedMapGrowthKeepsTheMap() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+}
