@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "orvo/scene/bulk_storage.hpp"
 #include "orvo/scene/vertex_map.hpp"
 
 using namespace orvo::scene;
@@ -34,6 +35,21 @@ void limitAddressSpace(std::size_t headroom)
 
 constexpr std::size_t kMB = std::size_t{1} << 20;
 
+// A big array that may not grow eightfold still grows when twice its size is there.
+bool growsPastAnEightfoldRefusal()
+{
+    BulkVector<float> values;
+    values.reserve(kMB);              // 4 MB, from the system
+    values.resize(values.capacity()); // full, and untouched
+    limitAddressSpace(24 * kMB);      // 8 MB more fits, 32 MB does not
+    try {
+        reserveMore(values, 1);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    return values.capacity() > kMB;
+}
+
 // A growth refused halfway leaves the map as it was: no presence flags past the stored values
 // for a later write to land on.
 bool refusedMapGrowthKeepsTheMap()
@@ -53,8 +69,9 @@ bool refusedMapGrowthKeepsTheMap()
 
 } // namespace
 
-// Runs in a child process, whose address space it limits.
+// Each runs in a child process, whose address space it limits.
 TEST(BulkStorageDeathTest, GrowthUnderAMemoryLimit)
 {
+    EXPECT_EXIT(_exit(growsPastAnEightfoldRefusal() ? 0 : 1), ::testing::ExitedWithCode(0), "");
     EXPECT_EXIT(_exit(refusedMapGrowthKeepsTheMap() ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }

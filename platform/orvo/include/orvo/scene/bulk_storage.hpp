@@ -55,13 +55,21 @@ template <class T> using BulkVector = std::vector<T, BulkAllocator<T>>;
 
 // Room for `more` elements past the end. A big array grows eightfold instead of doubling: pages
 // not written yet cost only address space, while every growth copies the array and faults in
-// fresh pages for it.
+// fresh pages for it. Where the system refuses that much address space (a strict overcommit
+// policy, a process limit), it doubles as a small one does.
 template <class T> void reserveMore(BulkVector<T> &v, std::size_t more)
 {
-    if (v.size() + more <= v.capacity())
+    const std::size_t needed = v.size() + more;
+    if (needed <= v.capacity())
         return;
-    const std::size_t grown = v.capacity() * sizeof(T) >= detail::kBulkBytes ? v.capacity() * 8 : v.capacity() * 2;
-    v.reserve(std::max(grown, v.size() + more));
+    if (v.capacity() * sizeof(T) >= detail::kBulkBytes) {
+        try {
+            v.reserve(std::max(v.capacity() * 8, needed));
+            return;
+        } catch (const std::bad_alloc &) {
+        }
+    }
+    v.reserve(std::max(v.capacity() * 2, needed));
 }
 
 } // namespace orvo::scene
