@@ -202,9 +202,9 @@ int32_t FbxLoader::LoadMesh(FbxNode *node, int32_t /*meshIndex*/)
         uvSets.push_back(j);
     }
 
-    // One polygon selection per polygon and one write per corner and map; values go from the
-    // element's packed doubles to floats with no copy between.
-    // UVs are mostly indexed: they are read a block of corners ahead.
+    // One polygon selection per polygon and one write per corner and map. Normals go from the
+    // element's packed doubles to floats with no copy between; UVs, mostly indexed and so read
+    // out of order, are gathered a block of corners ahead.
     struct UvTarget {
         const CornerValues *values;
         ZrMapID map;
