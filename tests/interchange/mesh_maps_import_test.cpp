@@ -239,6 +239,60 @@ TEST_F(BuiltFile, TangentsAndBinormalsPairByNameInNameOrder)
                         }));
 }
 
+// --- UVs of a big mesh, gathered apart from the host writes
+
+TEST_F(BuiltFile, EveryCornerOfABigMeshGetsItsUvs)
+{
+    // A row of quads with enough corners for the gather to run on its own thread; one UV set per
+    // corner through a scattered index array, one per point.
+    const int quads = 20000, points = 2 * (quads + 1), corners = 4 * quads;
+    fbx::FbxNode *node = fbx::FbxNode::Create(fbxScene, "row");
+    fbx::FbxMesh *mesh = fbx::FbxMesh::Create(fbxScene, "");
+    mesh->InitControlPoints(points);
+    for (int i = 0; i <= quads; ++i) {
+        mesh->SetControlPointAt(fbx::FbxVector4(i, 0, 0), i);
+        mesh->SetControlPointAt(fbx::FbxVector4(i, 1, 0), i + quads + 1);
+    }
+    for (int q = 0; q < quads; ++q) {
+        mesh->BeginPolygon();
+        for (int p : {q, q + 1, q + quads + 2, q + quads + 1})
+            mesh->AddPolygon(p);
+        mesh->EndPolygon();
+    }
+    node->SetNodeAttribute(mesh);
+    fbxScene->GetRootNode()->AddChild(node);
+    auto scattered = [corners](int c) { return static_cast<int>((static_cast<long>(c) * 7919) % corners); };
+    fbx::FbxLayerElementUV *perCorner = mesh->CreateElementUV("scattered");
+    perCorner->SetMappingMode(fbx::FbxLayerElement::eByPolygonVertex);
+    perCorner->SetReferenceMode(fbx::FbxLayerElement::eIndexToDirect);
+    for (int v = 0; v < corners; ++v)
+        perCorner->GetDirectArray().Add(fbx::FbxVector2(v, 0.5));
+    for (int c = 0; c < corners; ++c)
+        perCorner->GetIndexArray().Add(scattered(c));
+    fbx::FbxLayerElementUV *perPoint = mesh->CreateElementUV("points");
+    perPoint->SetMappingMode(fbx::FbxLayerElement::eByControlPoint);
+    for (int p = 0; p < points; ++p)
+        perPoint->GetDirectArray().Add(fbx::FbxVector2(0.25, p));
+    Load();
+
+    const orvo::scene::Mesh &host = MeshNamed("row");
+    const orvo::scene::VertexMap *scatteredMap = Map(host, "TXUV", "scattered");
+    const orvo::scene::VertexMap *pointMap = Map(host, "TXUV", "points");
+    ASSERT_TRUE(scatteredMap && pointMap);
+    ASSERT_EQ(scatteredMap->cornerValueCount(), static_cast<size_t>(corners));
+    for (int c = 0; c < corners; ++c) {
+        const float *uv = CornerValue(host, *scatteredMap, static_cast<uint32_t>(c / 4), static_cast<uint32_t>(c % 4));
+        ASSERT_NE(uv, nullptr) << c;
+        ASSERT_EQ(uv[0], static_cast<float>(scattered(c))) << c;
+    }
+    ASSERT_EQ(pointMap->pointValueCount(), static_cast<size_t>(points));
+    for (int p = 0; p < points; ++p) {
+        ASSERT_NE(pointMap->point(p), nullptr) << p;
+        ASSERT_EQ(pointMap->point(p)[1], static_cast<float>(p)) << p;
+    }
+    EXPECT_TRUE(Problems().empty());
+}
+
 // --- user properties
 
 TEST_F(BuiltFile, UserPropertiesBecomeUserChannelsWithTheirValuesAsDefaults)
