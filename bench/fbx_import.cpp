@@ -69,8 +69,8 @@ int main(int argc, char **argv)
     const double arraysMb = double(decodedArrayBytes(read.document->root())) / 1e6;
     read.document.reset();
 
-    const long oursKb = peakKilobytes(argv[0], "ours", path.c_str());
-    const long assimpKb = peakKilobytes(argv[0], "assimp", path.c_str());
+    const long oursKb = runChild(argv[0], "ours", path.c_str()).kilobytes;
+    const long assimpKb = runChild(argv[0], "assimp", path.c_str()).kilobytes;
     const double ours = bestSeconds([&] { return importOurs(path.c_str()); }, 5);
     const double assimp = bestSeconds([&] { return importAssimp(path.c_str()); }, 3);
     if (ours < 0 || assimp < 0 || oursKb < 0 || assimpKb < 0) {

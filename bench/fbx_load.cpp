@@ -34,13 +34,20 @@ bool importAssimp(const char *path)
     return scene && scene->mNumMeshes > 0;
 }
 
+// One import in this fresh process; prints its seconds for the parent.
 int child(const char *mode, const char *path)
 {
-    if (std::strcmp(mode, "assimp") == 0)
-        return importAssimp(path) ? 0 : 1;
-    orvo::Host host;
-    host.load(ORVO_INTERCHANGE_PATH);
-    return loadOurs(host, path) ? 0 : 1;
+    bool ok = false;
+    double seconds = 0;
+    if (std::strcmp(mode, "assimp") == 0) {
+        seconds = bestSeconds([&] { ok = importAssimp(path); }, 1);
+    } else {
+        orvo::Host host;
+        host.load(ORVO_INTERCHANGE_PATH);
+        seconds = bestSeconds([&] { ok = loadOurs(host, path); }, 1);
+    }
+    std::printf("%.6f\n", seconds);
+    return ok ? 0 : 1;
 }
 
 } // namespace
@@ -58,20 +65,22 @@ int main(int argc, char **argv)
     orvo::Host host;
     host.load(ORVO_INTERCHANGE_PATH);
 
-    const long oursKb = peakKilobytes(argv[0], "ours", path.c_str());
-    const long assimpKb = peakKilobytes(argv[0], "assimp", path.c_str());
-    // Best of five each: the first runs of a process pay for pages the system has not backed yet.
+    const ChildRun oursFirst = runChild(argv[0], "ours", path.c_str());
+    const ChildRun assimpFirst = runChild(argv[0], "assimp", path.c_str());
+    // Then repeated imports in this process, best of five each.
     const double ours = bestSeconds([&] { return loadOurs(host, path.c_str()); }, 5);
     const double assimp = bestSeconds([&] { return importAssimp(path.c_str()); }, 5);
-    if (ours < 0 || assimp < 0 || oursKb < 0 || assimpKb < 0) {
+    if (ours < 0 || assimp < 0 || oursFirst.seconds < 0 || assimpFirst.seconds < 0) {
         std::printf("an import failed\n");
         return 1;
     }
     std::printf("file %.1f MB\n", double(std::filesystem::file_size(path)) / 1e6);
-    std::printf("full import into the host scene: %.3f s, Assimp (no post-processing): %.3f s, speed ratio %.2fx "
-                "(target >= 2)\n",
+    std::printf("full import into the host scene, repeated (best of 5): %.3f s, Assimp (no post-processing): %.3f s, "
+                "speed ratio %.2fx (target >= 2)\n",
                 ours, assimp, assimp / ours);
-    std::printf("peak memory: full import %.1f MB, Assimp %.1f MB, ours/Assimp %.2f\n", oursKb / 1e3, assimpKb / 1e3,
-                double(oursKb) / double(assimpKb));
+    std::printf("first import in a fresh process: %.3f s, Assimp: %.3f s, speed ratio %.2fx\n", oursFirst.seconds,
+                assimpFirst.seconds, assimpFirst.seconds / oursFirst.seconds);
+    std::printf("peak memory: full import %.1f MB, Assimp %.1f MB, ours/Assimp %.2f\n", oursFirst.kilobytes / 1e3,
+                assimpFirst.kilobytes / 1e3, double(oursFirst.kilobytes) / double(assimpFirst.kilobytes));
     return 0;
 }

@@ -1,7 +1,7 @@
 // Timing and peak memory for the benchmarks.
 //
 //   double s = bestSeconds([&] { return runOnce(); }, 3);        // -1 when a run answers false
-//   long kb = peakKilobytes(argv[0], "ours", path);              // main must answer --child
+//   ChildRun run = runChild(argv[0], "ours", path);              // main must answer --child
 #pragma once
 
 #include <sys/resource.h>
@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <type_traits>
 
 // Best of `runs` timings; a run that answers nothing cannot fail.
@@ -27,18 +28,40 @@ template <class F> double bestSeconds(F &&f, int runs)
     return best;
 }
 
-// Peak resident memory of one import, in a fresh process (`self --child mode path`) so earlier
-// runs do not count.
-inline long peakKilobytes(const char *self, const char *mode, const char *path)
+// One import in a fresh process (`self --child mode path`), as a user's single run has it: its
+// peak resident memory, and the seconds the child prints for the import itself (-1 when it
+// prints none).
+struct ChildRun {
+    long kilobytes = -1;
+    double seconds = -1;
+};
+
+inline ChildRun runChild(const char *self, const char *mode, const char *path)
 {
+    ChildRun run;
+    int out[2];
+    if (pipe(out) != 0)
+        return run;
     const pid_t pid = fork();
     if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
         execl(self, self, "--child", mode, path, static_cast<char *>(nullptr));
         _exit(127);
     }
+    close(out[1]);
+    char text[64] = {};
+    std::size_t got = 0;
+    for (ssize_t n; got + 1 < sizeof text && (n = read(out[0], text + got, sizeof text - 1 - got)) > 0;)
+        got += static_cast<std::size_t>(n);
+    close(out[0]);
     int status = 0;
     rusage usage{};
     if (pid < 0 || wait4(pid, &status, 0, &usage) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return usage.ru_maxrss;
+        return run;
+    run.kilobytes = usage.ru_maxrss;
+    if (got > 0)
+        run.seconds = std::strtod(text, nullptr);
+    return run;
 }

@@ -1,5 +1,3 @@
-#include <chrono>
-#include <cstdio>
 // The load driver: options, import, units and up axis, then the stages in order.
 #include "fbx_loader.hpp"
 
@@ -57,8 +55,7 @@ ZrResult FbxLoader::ImportScene()
 {
     try {
         fbxScene = FbxScene::Create(fbxManager, "");
-        auto T0=std::chrono::steady_clock::now(); bool IMPOK = fbxImporter && fbxImporter->Import(fbxScene); fprintf(stderr,"import %.1f ms\n", std::chrono::duration<double,std::milli>(std::chrono::steady_clock::now()-T0).count());
-        if (!IMPOK) {
+        if (!fbxImporter || !fbxImporter->Import(fbxScene)) {
             log.ReportError("Failed to import fbx scene");
             return ZR_E_FAILED;
         }

@@ -1,5 +1,3 @@
-#include <chrono>
-#include <cstdio>
 // The nodes stage: one host item per FBX node, walked parent before child.
 #include "fbx_loader.hpp"
 
@@ -243,7 +241,7 @@ int32_t FbxLoader::CreateItemFromNode(FbxNode *node, int32_t parentIndex)
                 builder.GetMesh(entry.mesh);
                 entry.index = static_cast<int32_t>(index);
                 meshes.push_back(std::move(entry));
-                {auto T0=std::chrono::steady_clock::now(); LoadMesh(node, static_cast<int32_t>(index)); fprintf(stderr,"mesh %.1f ms\n", std::chrono::duration<double,std::milli>(std::chrono::steady_clock::now()-T0).count());}
+                LoadMesh(node, static_cast<int32_t>(index));
                 meshLoaded = true;
             }
         } else if (kind == NodeKind::Camera) {

@@ -1,7 +1,5 @@
 #include "fbx/document/value.hpp"
 
-#include <sys/mman.h>
-
 #include <limits>
 
 namespace fbx::doc {
@@ -323,36 +321,12 @@ Status Value::decodeInto(std::span<T> out, Inflater &inflater) const
     return convertFrom(type_, scratch.data(), out, offset_);
 }
 
-namespace {
-
-// Large decoded arrays fault in page by page; asking for huge pages first saves about a quarter
-// of the time spent decoding a big mesh. Only whole huge pages inside the buffer are advised.
-void adviseHugePages(void *data, std::size_t bytes)
-{
-#ifdef MADV_HUGEPAGE
-    constexpr std::size_t kHuge = std::size_t{2} << 20;
-    if (bytes < 2 * kHuge)
-        return;
-    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~std::uintptr_t{kHuge - 1};
-    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~std::uintptr_t{kHuge - 1};
-    if (end > begin)
-        ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    (void)data;
-    (void)bytes;
-#endif
-}
-
-} // namespace
-
 template <class T>
 Status Value::decodeInto(std::vector<T> &out) const
 {
     out.clear();
     if (!isArray())
         return decodeInto(std::span<T>());
-    out.reserve(decodedSize<T>());
-    adviseHugePages(out.data(), out.capacity() * sizeof(T));
     out.resize(decodedSize<T>());
     Status s = decodeInto(std::span<T>(out));
     if (!s)

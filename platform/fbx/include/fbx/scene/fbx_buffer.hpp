@@ -4,21 +4,16 @@
 //   v.resize(n);                  // not zero-filled: readers overwrite every element at once
 //   v.resize(n, 0.0);             // zero-filled, when the values matter
 //
-// Buffers of a few megabytes and more come straight from the system in huge pages: a big mesh
-// then costs far fewer page faults while its arrays are inflated.
+// Skipping the fill matters for big arrays: a decoder then touches each page once, when it
+// writes it.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <new>
 #include <vector>
 
 namespace fbx {
-
-namespace detail {
-void *bigBufferAllocate(std::size_t bytes);
-void bigBufferFree(void *p, std::size_t bytes);
-inline constexpr std::size_t kBigBufferBytes = std::size_t{2} << 20;
-} // namespace detail
 
 template <class T> struct FbxBufferAllocator
 {
@@ -27,21 +22,8 @@ template <class T> struct FbxBufferAllocator
     FbxBufferAllocator() = default;
     template <class U> FbxBufferAllocator(const FbxBufferAllocator<U> &) {}
 
-    T *allocate(std::size_t n)
-    {
-        const std::size_t bytes = n * sizeof(T);
-        if (bytes >= detail::kBigBufferBytes)
-            return static_cast<T *>(detail::bigBufferAllocate(bytes));
-        return static_cast<T *>(::operator new(bytes));
-    }
-    void deallocate(T *p, std::size_t n)
-    {
-        const std::size_t bytes = n * sizeof(T);
-        if (bytes >= detail::kBigBufferBytes)
-            detail::bigBufferFree(p, bytes);
-        else
-            ::operator delete(p);
-    }
+    T *allocate(std::size_t n) { return std::allocator<T>().allocate(n); }
+    void deallocate(T *p, std::size_t n) { std::allocator<T>().deallocate(p, n); }
     // Growing without a value leaves elements uninitialised.
     template <class U> void construct(U *p) { ::new (static_cast<void *>(p)) U; }
     template <class U, class... A> void construct(U *p, A &&...args) { ::new (static_cast<void *>(p)) U(std::forward<A>(args)...); }

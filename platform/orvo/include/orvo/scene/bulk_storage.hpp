@@ -4,12 +4,13 @@
 //   values.resize(n);          // not zero-filled: readers check their presence flags first
 //   values.resize(n, 0.0f);    // zero-filled, when the values matter
 //
-// Arrays of a few megabytes and more come straight from the system, aligned for huge pages: a
-// mesh of a million polygons then costs a few hundred page faults instead of tens of thousands.
+// Skipping the fill matters for big arrays: each page is touched once, when its values are
+// written.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
@@ -17,9 +18,8 @@
 namespace orvo::scene {
 
 namespace detail {
+// Arrays from this size grow eightfold.
 inline constexpr std::size_t kBulkBytes = std::size_t{2} << 20;
-void *bulkAllocate(std::size_t bytes);
-void bulkFree(void *p, std::size_t bytes);
 } // namespace detail
 
 template <class T> struct BulkAllocator {
@@ -28,19 +28,8 @@ template <class T> struct BulkAllocator {
     BulkAllocator() = default;
     template <class U> BulkAllocator(const BulkAllocator<U> &) {}
 
-    T *allocate(std::size_t n)
-    {
-        const std::size_t bytes = n * sizeof(T);
-        return static_cast<T *>(bytes >= detail::kBulkBytes ? detail::bulkAllocate(bytes) : ::operator new(bytes));
-    }
-    void deallocate(T *p, std::size_t n)
-    {
-        const std::size_t bytes = n * sizeof(T);
-        if (bytes >= detail::kBulkBytes)
-            detail::bulkFree(p, bytes);
-        else
-            ::operator delete(p);
-    }
+    T *allocate(std::size_t n) { return std::allocator<T>().allocate(n); }
+    void deallocate(T *p, std::size_t n) { std::allocator<T>().deallocate(p, n); }
     // Growing without a value leaves elements uninitialised.
     template <class U> void construct(U *p) { ::new (static_cast<void *>(p)) U; }
     template <class U, class... A> void construct(U *p, A &&...args)
