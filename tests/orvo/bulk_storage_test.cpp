@@ -1,4 +1,5 @@
-// Growth of the big mesh arrays when the system refuses memory.
+// The big mesh arrays: pages faulted in ahead of the writes, and growth when the system refuses
+// memory.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -74,4 +75,38 @@ TEST(BulkStorageDeathTest, GrowthUnderAMemoryLimit)
 {
     EXPECT_EXIT(_exit(growsPastAnEightfoldRefusal() ? 0 : 1), ::testing::ExitedWithCode(0), "");
     EXPECT_EXIT(_exit(refusedMapGrowthKeepsTheMap() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+}
+
+// Pages faulted in from the far end while the writer fills the map from the front, and a growth
+// while that runs: every value written is read back.
+TEST(BulkStorage, MapsFaultedInAheadKeepEveryValue)
+{
+    constexpr std::uint32_t corners = 1 << 20; // 12 MB of normals
+    VertexMap map(kMapNormal, "normals", 3);
+    map.reserveCorners(corners);
+    for (std::uint32_t c = 0; c < corners; ++c) {
+        const float n[3] = {float(c), 0.5f, -float(c)};
+        map.setReservedCorner(c, n);
+    }
+    const float last[3] = {1, 2, 3};
+    map.setCorner(corners + 10, last); // grows past the reservation
+    for (std::uint32_t c = 0; c < corners; ++c) {
+        const float *n = map.corner(c);
+        ASSERT_TRUE(n) << c;
+        ASSERT_EQ(n[0], float(c)) << c;
+        ASSERT_EQ(n[2], -float(c)) << c;
+    }
+    ASSERT_TRUE(map.corner(corners + 10));
+    EXPECT_EQ(map.corner(corners + 10)[2], 3.0f);
+    EXPECT_FALSE(map.corner(corners + 5));
+
+    // Over memory already written, faulting in changes nothing.
+    BulkVector<std::uint32_t> filled(4 * kMB);
+    for (std::size_t i = 0; i < filled.size(); ++i)
+        filled[i] = static_cast<std::uint32_t>(i * 2654435761u);
+    PagePrefault prefault;
+    prefault.start(filled.data(), filled.size() * sizeof(std::uint32_t));
+    prefault.wait();
+    for (std::size_t i = 0; i < filled.size(); ++i)
+        ASSERT_EQ(filled[i], static_cast<std::uint32_t>(i * 2654435761u)) << i;
 }

@@ -11,18 +11,22 @@ const float *VertexMap::point(std::uint32_t point) const
     return dimension_ ? pointData_.data() + std::size_t(point) * dimension_ : &kMember;
 }
 
-void VertexMap::reserve(BulkVector<std::uint8_t> &has, BulkVector<float> &data, std::size_t count) const
+void VertexMap::reserve(BulkVector<std::uint8_t> &has, BulkVector<float> &data, PagePrefault &prefault,
+                        std::size_t count, bool whole) const
 {
     if (count <= has.size())
         return;
+    prefault.wait(); // the values may move
     // Values first: a growth refused halfway must not leave flags past the end of the values.
     data.resize(count * dimension_);
+    if (whole)
+        prefault.start(data.data(), data.size() * sizeof(float));
     has.resize(count, 0);
 }
 
-void VertexMap::reservePoints(std::size_t count) { reserve(hasPoint_, pointData_, count); }
+void VertexMap::reservePoints(std::size_t count) { reserve(hasPoint_, pointData_, pointPrefault_, count, true); }
 
-void VertexMap::reserveCorners(std::size_t count) { reserve(hasCorner_, cornerData_, count); }
+void VertexMap::reserveCorners(std::size_t count) { reserve(hasCorner_, cornerData_, cornerPrefault_, count, true); }
 
 void VertexMap::clearPoint(std::uint32_t point)
 {

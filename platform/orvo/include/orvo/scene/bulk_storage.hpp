@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -60,5 +61,31 @@ template <class T> void reserveMore(BulkVector<T> &v, std::size_t more)
     }
     v.reserve(std::max(v.capacity() * 2, needed));
 }
+
+// Faults in the pages of a big array that is about to be filled, on a thread of its own and from
+// the far end, so the writer coming from the front finds most of them ready: fresh pages cost
+// about as much as the writes themselves. Contents are never touched. The array must stay where
+// it is until wait() or destruction; a copy starts with nothing to wait for.
+//
+//   data.resize(n);             // not zero-filled
+//   prefault.start(data.data(), n * sizeof(float));
+class PagePrefault {
+public:
+    PagePrefault() = default;
+    PagePrefault(const PagePrefault &) {}
+    PagePrefault &operator=(const PagePrefault &) = delete;
+    ~PagePrefault() { wait(); }
+
+    // Arrays below a few megabytes are left to fault as written.
+    void start(void *data, std::size_t bytes);
+    void wait()
+    {
+        if (worker_.joinable())
+            worker_.join();
+    }
+
+private:
+    std::thread worker_;
+};
 
 } // namespace orvo::scene

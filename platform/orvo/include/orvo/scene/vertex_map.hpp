@@ -26,6 +26,8 @@ namespace orvo::scene {
 class VertexMap {
 public:
     VertexMap(FourCC type, const char *name, std::uint32_t dimension) : type_(type), name_(name), dimension_(dimension) {}
+    VertexMap(const VertexMap &) = default;
+    VertexMap &operator=(const VertexMap &) = delete;
 
     FourCC type() const { return type_; }
     const char *name() const { return name_; }
@@ -36,10 +38,10 @@ public:
     void setPoint(std::uint32_t point, const float *values)
     {
         if (point >= hasPoint_.size())
-            reservePoints(std::max<std::size_t>(point + 1, hasPoint_.size() * 2));
+            reserve(hasPoint_, pointData_, pointPrefault_, std::max<std::size_t>(point + 1, hasPoint_.size() * 2), false);
         store(hasPoint_[point], pointValues_, pointData_.data() + std::size_t(point) * dimension_, values);
     }
-    // Room for this many points or corners without growing.
+    // Room for this many points or corners without growing, all of which are to be written.
     void reservePoints(std::size_t count);
     void reserveCorners(std::size_t count);
     std::size_t pointCapacity() const { return hasPoint_.size(); }
@@ -51,7 +53,7 @@ public:
     void setCorner(std::uint32_t corner, const float *values)
     {
         if (corner >= hasCorner_.size())
-            reserveCorners(std::max<std::size_t>(corner + 1, hasCorner_.size() * 2));
+            reserve(hasCorner_, cornerData_, cornerPrefault_, std::max<std::size_t>(corner + 1, hasCorner_.size() * 2), false);
         setReservedCorner(corner, values);
     }
     // The same, for a corner below cornerCapacity().
@@ -77,7 +79,9 @@ private:
     static std::uint64_t pairKey(std::uint32_t a, std::uint32_t b) { return (std::uint64_t(a) << 32) | b; }
     const float *slot(const SlotMap &slots, const std::vector<float> &data, std::uint64_t key) const;
     void store(SlotMap &slots, std::vector<float> &data, std::uint64_t key, const float *values);
-    void reserve(BulkVector<std::uint8_t> &has, BulkVector<float> &data, std::size_t count) const;
+    // `whole`: every value is to be written, so its pages are faulted in ahead.
+    void reserve(BulkVector<std::uint8_t> &has, BulkVector<float> &data, PagePrefault &prefault, std::size_t count,
+                 bool whole) const;
     void store(std::uint8_t &has, std::size_t &count, float *data, const float *values)
     {
         if (!has) {
@@ -104,6 +108,9 @@ private:
     BulkVector<float> cornerData_;  // dimension per corner, read only where hasCorner_ is set
     BulkVector<std::uint8_t> hasCorner_;
     std::size_t cornerValues_ = 0;
+    // After the data they fault in, so they end first.
+    PagePrefault pointPrefault_;
+    PagePrefault cornerPrefault_;
     SlotMap edgeSlots_;
     std::vector<float> edgeData_;
     static constexpr float kMember = 0.0f; // the value a dimension-0 map answers for a member
