@@ -73,6 +73,9 @@ bool refusedMapGrowthKeepsTheMap()
 // Each runs in a child process, whose address space it limits.
 TEST(BulkStorageDeathTest, GrowthUnderAMemoryLimit)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's allocator ends the process when memory runs out instead of throwing";
+#endif
     EXPECT_EXIT(_exit(growsPastAnEightfoldRefusal() ? 0 : 1), ::testing::ExitedWithCode(0), "");
     EXPECT_EXIT(_exit(refusedMapGrowthKeepsTheMap() ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
