@@ -1,11 +1,8 @@
 #include "io/array_batch.hpp"
 #include "io/scene_reader.hpp"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cstdint>
 #include <system_error>
 #include <thread>
 
@@ -18,27 +15,7 @@ namespace {
 constexpr std::size_t kSpareBytesForThreads = std::size_t{1} << 20;
 constexpr unsigned kMaxThreads = 8;
 
-// While the largest array inflates, other threads fault in its storage ahead of the inflater,
-// a piece each: page faults took about a third of its time.
-constexpr std::size_t kTouchBytes = std::size_t{4} << 20;
-constexpr std::size_t kTouchFromBytes = std::size_t{4} << 20;
-
 std::size_t plainBytes(const doc::Record &record) { return record.valueAt(0)->decodedSize<std::byte>(); }
-
-// Faults in the whole pages of [data, data + bytes) without writing them.
-doc::Status touchPages(const doc::Value &, void *data, std::size_t bytes, doc::Inflater &)
-{
-#ifdef MADV_POPULATE_WRITE
-    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + 4095) & ~std::uintptr_t{4095};
-    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~std::uintptr_t{4095};
-    if (end > begin)
-        ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE); // a refusal costs only speed
-#else
-    (void)data;
-    (void)bytes;
-#endif
-    return {};
-}
 
 } // namespace
 
@@ -66,20 +43,8 @@ void ArrayBatch::Run()
     // Largest first, so no thread starts a big array last.
     std::sort(order.begin(), order.end(),
               [](const Job *a, const Job *b) { return plainBytes(*a->record) > plainBytes(*b->record); });
-    const std::size_t largest = order.empty() ? 0 : plainBytes(*order.front()->record);
-    std::vector<Job> touches;
-    if (total - largest >= kSpareBytesForThreads && largest >= kTouchFromBytes) {
-        // The inflater's own first pieces are left to it.
-        auto *bytes = static_cast<std::byte *>(order.front()->data);
-        for (std::size_t at = largest / 8; at < largest; at += kTouchBytes)
-            touches.push_back({order.front()->record, &touchPages, bytes + at, std::min(kTouchBytes, largest - at), {}, {}, {}});
-        std::vector<Job *> withTouches{order.front()};
-        for (Job &touch : touches)
-            withTouches.push_back(&touch);
-        withTouches.insert(withTouches.end(), order.begin() + 1, order.end());
-        order = std::move(withTouches);
-    }
-    const unsigned helpers = total - largest < kSpareBytesForThreads
+    const std::size_t spare = order.empty() ? 0 : total - plainBytes(*order.front()->record);
+    const unsigned helpers = spare < kSpareBytesForThreads
                                  ? 0
                                  : std::min({static_cast<unsigned>(order.size() - 1),
                                              std::max(std::thread::hardware_concurrency(), 1u) - 1, kMaxThreads - 1});
