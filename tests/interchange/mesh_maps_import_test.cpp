@@ -239,12 +239,12 @@ TEST_F(BuiltFile, TangentsAndBinormalsPairByNameInNameOrder)
                         }));
 }
 
-// --- UVs of a big mesh, gathered apart from the host writes
+// --- UVs of a big mesh, read ahead of the host writes in blocks of corners
 
 TEST_F(BuiltFile, EveryCornerOfABigMeshGetsItsUvs)
 {
-    // A row of quads with enough corners for the gather to run on its own thread; one UV set per
-    // corner through a scattered index array, one per point.
+    // A row of quads over many blocks of corners; one UV set per corner through a scattered
+    // index array, one per point.
     const int quads = 20000, points = 2 * (quads + 1), corners = 4 * quads;
     fbx::FbxNode *node = fbx::FbxNode::Create(fbxScene, "row");
     fbx::FbxMesh *mesh = fbx::FbxMesh::Create(fbxScene, "");

@@ -13,8 +13,7 @@
 
 #include <fbx/fbx.hpp>
 
-#include <memory>
-#include <thread>
+#include <vector>
 
 class CornerValues {
 public:
@@ -52,28 +51,37 @@ private:
     double zeros_[4] = {0, 0, 0, 0};
 };
 
-// The values of every corner of a mesh as floats, in corner order, gathered on a thread of
-// their own when the mesh is big, while the caller sends points and polygons to the host.
-// Indexed values lie out of order: read one per host write, each read waits for memory in turn,
-// while one tight loop over them lets the processor overlap those waits.
+// The values of a run of corners, read ahead into a small buffer. Indexed values lie out of
+// order; read one per host write, each read waits for memory in turn, while one tight loop over
+// a block lets the processor overlap those waits.
 //
-//   CornerGather uvs(values, cornerCount, vertices);   // vertices[c]: the point of corner c
-//   ...
-//   const float *all = uvs.Values();   // waits for the gather; Width() floats per corner
-class CornerGather {
+//   CornerBlock block(uvs);
+//   block.Read(counter, count, vertices);   // corners counter .. counter + count - 1
+//   const double *uv = block.At(counter + k);
+class CornerBlock {
 public:
-    CornerGather(const CornerValues &values, int cornerCount, const int *points);
-    CornerGather(const CornerGather &) = delete;
-    CornerGather &operator=(const CornerGather &) = delete;
+    explicit CornerBlock(const CornerValues &values) : values_(&values) {}
 
-    const float *Values();
+    // points[c] is the control point of corner c.
+    void Read(int first, int count, const int *points)
+    {
+        const int width = values_->Width();
+        buffer_.resize(static_cast<size_t>(count) * width);
+        double *out = buffer_.data();
+        for (int c = first; c < first + count; ++c, out += width) {
+            const double *v = values_->At(c, points[c]);
+            for (int w = 0; w < width; ++w) // a few scalars: no call to memmove
+                out[w] = v[w];
+        }
+        first_ = first;
+    }
+    const double *At(int counter) const
+    {
+        return buffer_.data() + static_cast<size_t>(counter - first_) * values_->Width();
+    }
 
 private:
-    void Gather() noexcept;
-
-    CornerValues values_;
-    int count_;
-    const int *points_;
-    std::unique_ptr<float[]> out_; // left unfilled, so its pages are first touched by the gather
-    std::jthread worker_;
+    const CornerValues *values_;
+    std::vector<double> buffer_;
+    int first_ = 0;
 };

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -94,19 +93,6 @@ int32_t FbxLoader::LoadMesh(FbxNode *node, int32_t /*meshIndex*/)
         log.LogDetail("   geomS:%f %f %f", s[0], s[1], s[2]);
     }
 
-    // UVs are gathered while points and polygons go to the host.
-    const int uvCount = mesh->GetElementUVCount();
-    const int cornerCount = mesh->GetPolygonVertexCount();
-    const int *vertices = mesh->GetPolygonVertices();
-    std::vector<CornerValues> uvValues;
-    std::vector<std::unique_ptr<CornerGather>> uvGathers;
-    for (int j = 0; j < uvCount; ++j) {
-        const FbxLayerElementUV *uv = mesh->GetElementUV(j);
-        // The index array, not the reference mode, says whether UVs are indexed.
-        uvValues.emplace_back(*uv, uv->GetIndexArray().GetCount() > 0);
-        uvGathers.push_back(std::make_unique<CornerGather>(uvValues.back(), cornerCount, vertices));
-    }
-
     log.LogDetail("   Adding points:%d", pointCount);
     const FbxVector4 *points = mesh->GetControlPoints();
     for (int i = 0; i < pointCount; ++i) {
@@ -143,7 +129,9 @@ int32_t FbxLoader::LoadMesh(FbxNode *node, int32_t /*meshIndex*/)
     // UV sets, named from the mesh's list; unnamed ones numbered per mesh.
     FbxStringList uvNames;
     mesh->GetUVSetNames(uvNames);
+    const int uvCount = mesh->GetElementUVCount();
     std::vector<std::string> uvNamesUsed;
+    std::vector<CornerValues> uvValues;
     int unnamed = 0;
     for (int j = 0; j < uvCount; ++j) {
         const FbxLayerElementUV *uv = mesh->GetElementUV(j);
@@ -159,6 +147,8 @@ int32_t FbxLoader::LoadMesh(FbxNode *node, int32_t /*meshIndex*/)
         }
         builder.AddVertexMap(StringToID4("TXUV"), name.c_str());
         uvNamesUsed.push_back(name);
+        // The index array, not the reference mode, says whether UVs are indexed.
+        uvValues.emplace_back(*uv, uv->GetIndexArray().GetCount() > 0);
         log.LogDetail("   uvs:%s count:%d indices:%d mapping:%s reference:%s", name.c_str(), uv->GetDirectArray().GetCount(),
                       uv->GetIndexArray().GetCount(), MappingName(*uv), ReferenceName(*uv));
     }
@@ -176,6 +166,7 @@ int32_t FbxLoader::LoadMesh(FbxNode *node, int32_t /*meshIndex*/)
     const uint32_t polygonType = StringToID4(smooth ? "PSUB" : "FACE");
     const uint32_t materialTag = StringToID4("MATR");
     log.LogDetail("   Adding polygons");
+    const int *vertices = mesh->GetPolygonVertices();
     for (int i = 0; i < polygonCount; ++i) {
         builder.BeginPolygon(polygonType);
         const int start = mesh->GetPolygonVertexIndex(i), size = mesh->GetPolygonSize(i);
@@ -212,15 +203,20 @@ int32_t FbxLoader::LoadMesh(FbxNode *node, int32_t /*meshIndex*/)
     }
 
     // One polygon selection per polygon and one write per corner and map. Normals go from the
-    // element's packed doubles to floats with no copy between; UVs come gathered.
+    // element's packed doubles to floats with no copy between; UVs, mostly indexed and so read
+    // out of order, are gathered a block of corners ahead.
     struct UvTarget {
-        bool perPolygonVertex;
+        const CornerValues *values;
         ZrMapID map;
-        const float *values;
+        CornerBlock block;
     };
     std::vector<UvTarget> uvTargets;
+    uvTargets.reserve(uvSets.size());
     for (size_t u = 0; u < uvSets.size(); ++u)
-        uvTargets.push_back({uvValues[uvSets[u]].PerPolygonVertex(), uvIds[u], uvGathers[uvSets[u]]->Values()});
+        uvTargets.push_back({&uvValues[uvSets[u]], uvIds[u], CornerBlock(uvValues[uvSets[u]])});
+    constexpr int kBlockCorners = 1024;
+    const int cornerCount = mesh->GetPolygonVertexCount();
+    int blockEnd = 0;
     const bool cornerWrites = normals || !uvTargets.empty();
     const auto materialMode = materials ? materials->GetMappingMode() : FbxLayerElement::eNone;
     const char *const sameMaterial = materialMode == FbxLayerElement::eAllSame ? MaterialName(node, 0) : nullptr;
@@ -231,6 +227,12 @@ int32_t FbxLoader::LoadMesh(FbxNode *node, int32_t /*meshIndex*/)
         const auto polygon = static_cast<uint32_t>(i);
         if (cornerWrites)
             polygonAccess.SelectByIndex(i);
+        if (counter + size > blockEnd) {
+            const int count = std::min(std::max(kBlockCorners, size), cornerCount - counter);
+            for (UvTarget &target : uvTargets)
+                target.block.Read(counter, count, vertices);
+            blockEnd = counter + count;
+        }
         for (int k = 0; k < size && cornerWrites; ++k) {
             const int point = vertices[counter + k];
             const ZrPointID pointId = point >= 0 && point < pointCount ? pointIds[static_cast<size_t>(point)] : 0;
@@ -250,8 +252,9 @@ int32_t FbxLoader::LoadMesh(FbxNode *node, int32_t /*meshIndex*/)
                 }
             }
             for (const UvTarget &target : uvTargets) {
-                const float *value = target.values + 2 * static_cast<size_t>(counter + k);
-                if (target.perPolygonVertex) {
+                const double *uv = target.block.At(counter + k);
+                const float value[2] = {static_cast<float>(uv[0]), static_cast<float>(uv[1])};
+                if (target.values->PerPolygonVertex()) {
                     if (ZR_FAILED(polygonAccess.SetMapValue(pointId, target.map, value)))
                         log.LogError("Failed to set texture uvmap for polygon:%d vertex:%d", i, point);
                 } else if (ZR_SUCCEEDED(pointAccess.SelectByIndex(point))) {
