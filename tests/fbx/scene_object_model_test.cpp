@@ -438,91 +438,22 @@ TEST(SceneMesh, LongCornerListsOfMixedPolygonsKeepEveryPolygonAndCatchLateFaults
     EXPECT_EQ(mesh->GetMeshEdgeCount(), 199);
 }
 
-// The same text as a binary file with deflated arrays; `damage` names the path, below the
-// first Geometry, of an array whose compressed stream gets one byte flipped.
-std::string asDeflatedBinary(const std::string &text, std::initializer_list<const char *> damage = {})
+// The same text as a binary file with deflated arrays; `damage` flips a byte inside the
+// Vertices array's compressed stream.
+std::string asDeflatedBinary(const std::string &text, bool damage)
 {
     auto ascii = fbx::doc::readDocument(fbx::doc::Source::borrow(std::as_bytes(std::span(text.data(), text.size()))));
     EXPECT_TRUE(ascii.document);
     auto binary = fbx::doc::writeDocument(*ascii.document, {fbx::doc::Encoding::Binary, 7400, fbx::doc::ArrayCompression::Deflate});
     std::string bytes = binary.value();
-    if (damage.size()) {
+    if (damage) {
         auto back = fbx::doc::readDocument(fbx::doc::Source::borrow(std::as_bytes(std::span(bytes.data(), bytes.size()))));
-        const fbx::doc::Record *r = back.document->section("Objects")->child("Geometry");
-        for (const char *name : damage)
-            r = r->child(name);
-        const fbx::doc::Value *v = r->valueAt(0);
+        const fbx::doc::Value *v = back.document->section("Objects")->child("Geometry")->child("Vertices")->valueAt(0);
         EXPECT_EQ(v->storage(), fbx::doc::ArrayStorage::Deflated);
         const std::size_t at = static_cast<std::size_t>(v->payload().data() - bytes.data()) + v->payload().size() / 2;
         bytes[at] = static_cast<char>(bytes[at] ^ 0x5a);
     }
     return bytes;
-}
-
-std::unique_ptr<Loaded> loadBinary(std::string bytes)
-{
-    auto l = std::make_unique<Loaded>();
-    l->text = std::move(bytes);
-    l->importer = fbx::FbxImporter::Create(l->manager.get(), "");
-    l->scene = fbx::FbxScene::Create(l->manager.get(), "");
-    l->ok = l->importer->InitializeFromMemory(l->text.data(), l->text.size()) && l->importer->Import(l->scene);
-    return l;
-}
-
-// A mesh big enough for its arrays to be decoded on several threads at once: every array keeps
-// its own values, and a damaged one is reported and left empty while the others come through.
-TEST(SceneMesh, BigMeshArraysDecodedTogetherKeepTheirValues)
-{
-    const int triangles = 60000, points = triangles + 2, corners = 3 * triangles;
-    std::string vertices, pvi, normals, uvs, uvIndex;
-    auto append = [](std::string &to, const std::string &value) { (to.empty() ? to : to += ',') += value; };
-    for (int p = 0; p < points; ++p)
-        append(vertices, std::to_string(p) + ".5,0," + std::to_string(p % 7));
-    for (int t = 0; t < triangles; ++t)
-        append(pvi, std::to_string(t) + "," + std::to_string(t + 1) + "," + std::to_string(~(t + 2)));
-    for (int c = 0; c < corners; ++c) {
-        append(normals, "0," + std::to_string(c % 3) + ",1");
-        append(uvs, std::to_string(c % 11) + ".25," + std::to_string(c));
-        append(uvIndex, std::to_string((c * 7) % corners));
-    }
-    const std::string text = "; FBX 7.4.0 project file\nObjects:  {\nGeometry: 4, \"Geometry::Big\", \"Mesh\" {\n"
-                             "  Vertices: *" + std::to_string(3 * points) + " { a: " + vertices + " }\n"
-                             "  PolygonVertexIndex: *" + std::to_string(corners) + " { a: " + pvi + " }\n"
-                             "  LayerElementNormal: 0 {\n    MappingInformationType: \"ByPolygonVertex\"\n"
-                             "    ReferenceInformationType: \"Direct\"\n    Normals: *" + std::to_string(3 * corners) +
-                             " { a: " + normals + " }\n  }\n"
-                             "  LayerElementUV: 0 {\n    MappingInformationType: \"ByPolygonVertex\"\n"
-                             "    ReferenceInformationType: \"IndexToDirect\"\n    UV: *" + std::to_string(2 * corners) +
-                             " { a: " + uvs + " }\n    UVIndex: *" + std::to_string(corners) + " { a: " + uvIndex +
-                             " }\n  }\n}\n}\n";
-    for (const bool damaged : {false, true}) {
-        SCOPED_TRACE(damaged ? "UV stream damaged" : "intact");
-        auto l = loadBinary(damaged ? asDeflatedBinary(text, {"LayerElementUV", "UV"}) : asDeflatedBinary(text));
-        ASSERT_TRUE(l->ok) << l->importer->GetStatus().GetErrorString();
-        const auto *mesh = l->scene->GetSrcObject<fbx::FbxMesh>(0);
-        ASSERT_EQ(mesh->GetControlPointsCount(), points);
-        for (int p = 0; p < points; p += 997)
-            ASSERT_EQ(mesh->GetControlPoints()[p], fbx::FbxVector4(p + 0.5, 0, p % 7, 0)) << p;
-        ASSERT_EQ(mesh->GetPolygonCount(), triangles);
-        for (int t = 0; t < triangles; t += 997)
-            ASSERT_EQ(mesh->GetPolygonVertex(t, 2), t + 2) << t;
-        const auto &n = mesh->GetElementNormal(0)->GetDirectArray();
-        ASSERT_EQ(n.GetCount(), corners);
-        for (int c = 0; c < corners; c += 997)
-            ASSERT_EQ(n.GetAt(c)[1], c % 3) << c;
-        const auto *uv = mesh->GetElementUV(0);
-        ASSERT_EQ(uv->GetIndexArray().GetCount(), corners);
-        EXPECT_EQ(uv->GetIndexArray().GetAt(corners - 1), ((corners - 1) * 7) % corners);
-        if (damaged) {
-            EXPECT_EQ(uv->GetDirectArray().GetCount(), 0);
-            EXPECT_TRUE(anyWarningContains(*l->importer, "does not inflate"));
-        } else {
-            ASSERT_EQ(uv->GetDirectArray().GetCount(), corners);
-            for (int c = 0; c < corners; c += 997)
-                ASSERT_EQ(uv->GetDirectArray().GetAt(c), fbx::FbxVector2(c % 11 + 0.25, c)) << c;
-            EXPECT_TRUE(l->importer->GetWarnings().empty());
-        }
-    }
 }
 
 TEST(SceneMesh, ControlPointsComeThroughEveryStoredArrayForm)
@@ -555,8 +486,11 @@ TEST(SceneMesh, ControlPointsComeThroughEveryStoredArrayForm)
         const std::string objects = "Geometry: 4, \"Geometry::Mesh\", \"Mesh\" {\n  Vertices: " + c.vertices + "\n}\n";
         auto l = load(objects, "");
         if (c.binary) {
-            const std::string text = "; FBX 7.4.0 project file\nObjects:  {\n" + objects + "}\n";
-            l = loadBinary(c.damaged ? asDeflatedBinary(text, {"Vertices"}) : asDeflatedBinary(text));
+            l = std::make_unique<Loaded>();
+            l->text = asDeflatedBinary("; FBX 7.4.0 project file\nObjects:  {\n" + objects + "}\n", c.damaged);
+            l->importer = fbx::FbxImporter::Create(l->manager.get(), "");
+            l->scene = fbx::FbxScene::Create(l->manager.get(), "");
+            l->ok = l->importer->InitializeFromMemory(l->text.data(), l->text.size()) && l->importer->Import(l->scene);
         }
         ASSERT_TRUE(l->ok) << l->importer->GetStatus().GetErrorString();
         const auto *mesh = l->scene->GetSrcObject<fbx::FbxMesh>(0);

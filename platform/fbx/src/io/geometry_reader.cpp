@@ -24,9 +24,9 @@ std::int64_t childInt(const doc::Record &r, const char *name, std::int64_t fallb
     return i.value_or(fallback);
 }
 
-// Packed x y z triples, spread in place into 4-wide points once decoded: a big mesh needs no
-// second array. False when the array is not of packed doubles, for the general path to convert.
-bool readPackedPoints(FbxBuffer<FbxVector4> &points, const doc::Record &array, ArrayBatch &batch)
+// Packed x y z triples, spread in place into 4-wide points: a big mesh needs no second array.
+// False when the array is not of packed doubles, for the general path to convert.
+bool readPackedPoints(SceneReader &reader, FbxBuffer<FbxVector4> &points, const doc::Record &array)
 {
     const doc::Value &v = *array.valueAt(0);
     if (v.type() != doc::ValueType::Float64Array || v.count() % 3 != 0)
@@ -39,27 +39,25 @@ bool readPackedPoints(FbxBuffer<FbxVector4> &points, const doc::Record &array, A
     auto *bytes = reinterpret_cast<std::byte *>(points.data());
     const std::size_t tripleBytes = 3 * sizeof(double);
     std::byte *packed = bytes + n * (sizeof(FbxVector4) - tripleBytes);
-    batch.Add(array, std::span<std::byte>(packed, n * tripleBytes), [&points, packed, n](bool ok) {
-        if (!ok) {
-            points.clear();
-            return;
-        }
-        for (std::size_t i = 0; i < n; ++i) {
-            double xyz[3];
-            std::memcpy(xyz, packed + i * tripleBytes, tripleBytes);
-            points[i] = FbxVector4(xyz[0], xyz[1], xyz[2], 0.0);
-        }
-    });
+    if (!reader.DecodeArray(array, std::span<std::byte>(packed, n * tripleBytes))) {
+        points.clear();
+        return true;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        double xyz[3];
+        std::memcpy(xyz, packed + i * tripleBytes, tripleBytes);
+        points[i] = FbxVector4(xyz[0], xyz[1], xyz[2], 0.0);
+    }
     return true;
 }
 
-void readPoints(SceneReader &reader, FbxGeometryBase &geometry, const doc::Record &record, ArrayBatch &batch)
+void readPoints(SceneReader &reader, FbxGeometryBase &geometry, const doc::Record &record)
 {
     const doc::Record *array = reader.ArrayRecord(record, "Vertices");
     if (!array)
         return;
     auto &points = geometry.ControlPoints();
-    if (readPackedPoints(points, *array, batch))
+    if (readPackedPoints(reader, points, *array))
         return;
     FbxBuffer<double> xyz;
     if (!reader.ReadArray(record, "Vertices", xyz))
@@ -78,11 +76,9 @@ struct ElementKind
     const char *index;
 };
 
-// Fills an element's direct and index arrays from its record when the batch runs; the data
-// width must divide.
+// Fills an element's direct and index arrays from its record; the data width must divide.
 template <class E>
-void fillElement(SceneReader &reader, E &element, const doc::Record &record, const char *dataName, const char *indexName,
-                 ArrayBatch &batch)
+void fillElement(SceneReader &reader, E &element, const doc::Record &record, const char *dataName, const char *indexName)
 {
     auto mappingText = childText(record, "MappingInformationType");
     FbxLayerElement::EMappingMode mapping = FbxLayerElement::eNone;
@@ -97,24 +93,22 @@ void fillElement(SceneReader &reader, E &element, const doc::Record &record, con
     element.SetName(std::string(childText(record, "Name")).c_str());
 
     auto &direct = element.GetDirectArray();
-    if (dataName)
-        reader.ReadArray(record, dataName, direct.Scalars(), batch, [&reader, &direct, &record, dataName] {
-            constexpr int width = std::remove_reference_t<decltype(direct)>::kWidth;
-            if (direct.Scalars().size() % width != 0) {
-                reader.Warn(*record.child(dataName), "array length is not a multiple of " + std::to_string(width));
-                direct.Scalars().resize(direct.Scalars().size() / width * width);
-            }
-        });
+    if (dataName && reader.ReadArray(record, dataName, direct.Scalars())) {
+        constexpr int width = std::remove_reference_t<decltype(direct)>::kWidth;
+        if (direct.Scalars().size() % width != 0) {
+            reader.Warn(*record.child(dataName), "array length is not a multiple of " + std::to_string(width));
+            direct.Scalars().resize(direct.Scalars().size() / width * width);
+        }
+    }
     if (indexName)
-        reader.ReadArray(record, indexName, element.GetIndexArray().Scalars(), batch);
+        reader.ReadArray(record, indexName, element.GetIndexArray().Scalars());
 }
 
 // Element types by record name, with their data and index arrays.
-template <class E>
-std::unique_ptr<E> readElement(SceneReader &reader, const doc::Record &r, const char *data, const char *index, ArrayBatch &batch)
+template <class E> std::unique_ptr<E> readElement(SceneReader &reader, const doc::Record &r, const char *data, const char *index)
 {
     auto e = std::make_unique<E>();
-    fillElement(reader, *e, r, data, index, batch);
+    fillElement(reader, *e, r, data, index);
     return e;
 }
 
@@ -125,38 +119,38 @@ struct ReadElement
     std::int64_t typedIndex;
 };
 
-std::unique_ptr<FbxLayerElement> makeElement(SceneReader &reader, const doc::Record &r, ArrayBatch &batch)
+std::unique_ptr<FbxLayerElement> makeElement(SceneReader &reader, const doc::Record &r)
 {
     const std::string_view n = r.name();
     if (n == "LayerElementNormal")
-        return readElement<FbxLayerElementNormal>(reader, r, "Normals", "NormalsIndex", batch);
+        return readElement<FbxLayerElementNormal>(reader, r, "Normals", "NormalsIndex");
     if (n == "LayerElementBinormal")
-        return readElement<FbxLayerElementBinormal>(reader, r, "Binormals", "BinormalsIndex", batch);
+        return readElement<FbxLayerElementBinormal>(reader, r, "Binormals", "BinormalsIndex");
     if (n == "LayerElementTangent")
-        return readElement<FbxLayerElementTangent>(reader, r, "Tangents", "TangentsIndex", batch);
+        return readElement<FbxLayerElementTangent>(reader, r, "Tangents", "TangentsIndex");
     if (n == "LayerElementUV")
-        return readElement<FbxLayerElementUV>(reader, r, "UV", "UVIndex", batch);
+        return readElement<FbxLayerElementUV>(reader, r, "UV", "UVIndex");
     if (n == "LayerElementColor")
-        return readElement<FbxLayerElementVertexColor>(reader, r, "Colors", "ColorIndex", batch);
+        return readElement<FbxLayerElementVertexColor>(reader, r, "Colors", "ColorIndex");
     if (n == "LayerElementMaterial")
-        return readElement<FbxLayerElementMaterial>(reader, r, nullptr, "Materials", batch);
+        return readElement<FbxLayerElementMaterial>(reader, r, nullptr, "Materials");
     if (n == "LayerElementSmoothing")
-        return readElement<FbxLayerElementSmoothing>(reader, r, "Smoothing", nullptr, batch);
+        return readElement<FbxLayerElementSmoothing>(reader, r, "Smoothing", nullptr);
     // Group numbers, like material slots, are the element's index array.
     if (n == "LayerElementPolygonGroup")
-        return readElement<FbxLayerElementPolygonGroup>(reader, r, nullptr, "PolygonGroup", batch);
+        return readElement<FbxLayerElementPolygonGroup>(reader, r, nullptr, "PolygonGroup");
     if (n == "LayerElementHole")
-        return readElement<FbxLayerElementHole>(reader, r, "Hole", nullptr, batch);
+        return readElement<FbxLayerElementHole>(reader, r, "Hole", nullptr);
     if (n == "LayerElementVisibility")
-        return readElement<FbxLayerElementVisibility>(reader, r, "Visibility", nullptr, batch);
+        return readElement<FbxLayerElementVisibility>(reader, r, "Visibility", nullptr);
     if (n == "LayerElementEdgeCrease") {
         auto e = std::make_unique<FbxLayerElementCrease>(FbxLayerElement::eEdgeCrease);
-        fillElement(reader, *e, r, "EdgeCrease", nullptr, batch);
+        fillElement(reader, *e, r, "EdgeCrease", nullptr);
         return e;
     }
     if (n == "LayerElementVertexCrease") {
         auto e = std::make_unique<FbxLayerElementCrease>(FbxLayerElement::eVertexCrease);
-        fillElement(reader, *e, r, "VertexCrease", "VertexCreaseIndex", batch);
+        fillElement(reader, *e, r, "VertexCrease", "VertexCreaseIndex");
         return e;
     }
     return nullptr;
@@ -208,12 +202,9 @@ void placeElements(SceneReader &reader, FbxGeometryBase &geometry, const doc::Re
 
 void ReadMesh(SceneReader &reader, FbxMesh &mesh, const doc::Record &record)
 {
-    // Every array of the mesh is decoded at once; each check below runs after the arrays it
-    // reads, in this order.
-    ArrayBatch batch(reader);
-    readPoints(reader, mesh, record, batch);
+    readPoints(reader, mesh, record);
     FbxBuffer<int> pvi;
-    reader.ReadArray(record, "PolygonVertexIndex", pvi, batch, [&] {
+    if (reader.ReadArray(record, "PolygonVertexIndex", pvi)) {
         // A negative entry closes a polygon and names point ~i; i ^ (i >> 31) is that point.
         // Counted first, so a sound array is only read.
         auto outside = [points = mesh.GetControlPointsCount()](int i) { return (i ^ (i >> 31)) >= points; };
@@ -225,31 +216,30 @@ void ReadMesh(SceneReader &reader, FbxMesh &mesh, const doc::Record &record)
                         std::to_string(bad) + " polygon corners name no control point; set to point 0");
         }
         mesh.SetPolygonVertexIndexArray(std::move(pvi));
-    });
+    }
     FbxBuffer<int> edges;
-    reader.ReadArray(record, "Edges", edges, batch, [&] {
+    if (reader.ReadArray(record, "Edges", edges)) {
         auto outside = [corners = mesh.GetPolygonVertexCount()](int e) { return e < 0 || e >= corners; };
         if (util::countWhere(std::span<const int>(edges), outside)) {
             std::erase_if(edges, outside);
             reader.Warn(*record.child("Edges"), "edges naming no polygon corner dropped");
         }
         mesh.MeshEdges() = std::move(edges);
-    });
-    std::vector<ReadElement> elements;
-    for (const doc::Record &child : record.children()) {
-        if (!child.name().starts_with("LayerElement"))
-            continue;
-        if (auto e = makeElement(reader, child, batch)) {
-            const doc::Value *v = child.valueAt(0);
-            elements.push_back({std::move(e), child.name(), v && v->asInt() ? *v->asInt() : 0});
-        }
     }
-    batch.Run();
-
     mesh.SetMeshSmoothness(static_cast<FbxMesh::ESmoothness>(std::clamp<std::int64_t>(childInt(record, "Smoothness", 0), 0, 3)));
     mesh.SetMeshPreviewDivisionLevels(static_cast<int>(std::clamp<std::int64_t>(childInt(record, "PreviewDivisionLevels", 0), 0, 64)));
     mesh.SetMeshRenderDivisionLevels(static_cast<int>(std::clamp<std::int64_t>(childInt(record, "RenderDivisionLevels", 0), 0, 64)));
     mesh.SetDisplaySubdivisions(childInt(record, "DisplaySubdivisions", 0) != 0);
+
+    std::vector<ReadElement> elements;
+    for (const doc::Record &child : record.children()) {
+        if (!child.name().starts_with("LayerElement"))
+            continue;
+        if (auto e = makeElement(reader, child)) {
+            const doc::Value *v = child.valueAt(0);
+            elements.push_back({std::move(e), child.name(), v && v->asInt() ? *v->asInt() : 0});
+        }
+    }
     placeElements(reader, mesh, record, elements);
     ReadInlineShapes(reader, mesh, record);
 }

@@ -2,8 +2,6 @@
 // Internal to the importer; the object readers of each family live in their own files.
 #pragma once
 
-#include "io/array_batch.hpp"
-
 #include <fbx/document/document.hpp>
 #include <fbx/io/fbx_importer.hpp>
 #include <fbx/scene/fbx_anim.hpp>
@@ -48,11 +46,6 @@ public:
     void ReadProperties(FbxObject &object, const doc::Record &record);
     // The record's array value 0 decoded into `out`; false (with a warning) when it is not one.
     template <class C> bool ReadArray(const doc::Record &owner, const char *childName, C &out);
-    // The same, sized now and decoded when the batch runs; `then` runs there if it decoded (on
-    // failure `out` is left empty). False when there is no such array.
-    template <class C>
-    bool ReadArray(const doc::Record &owner, const char *childName, C &out, ArrayBatch &batch,
-                   std::function<void()> then = {});
     // The child whose value 0 is an array; null when there is no such child, or (with a warning)
     // when its value 0 is no array.
     const doc::Record *ArrayRecord(const doc::Record &owner, const char *childName);
@@ -60,8 +53,6 @@ public:
     // it does not decode.
     template <class T> bool DecodeArray(const doc::Record &arrayRecord, std::span<T> out);
     FbxObject *Find(std::int64_t id) const;
-    // The inflater of the reader's own thread.
-    doc::Inflater &ArrayInflater() { return mInflater; }
 
     // Sparse shape offsets waiting for their base geometry.
     struct PendingShape
@@ -155,18 +146,6 @@ template <class T> bool SceneReader::DecodeArray(const doc::Record &arrayRecord,
 
 template <class C> bool SceneReader::ReadArray(const doc::Record &owner, const char *childName, C &out)
 {
-    ArrayBatch batch(*this);
-    bool decoded = false;
-    if (!ReadArray(owner, childName, out, batch, [&decoded] { decoded = true; }))
-        return false;
-    batch.Run();
-    return decoded;
-}
-
-template <class C>
-bool SceneReader::ReadArray(const doc::Record &owner, const char *childName, C &out, ArrayBatch &batch,
-                            std::function<void()> then)
-{
     using T = typename C::value_type;
     out.clear();
     const doc::Record *r = ArrayRecord(owner, childName);
@@ -174,12 +153,10 @@ bool SceneReader::ReadArray(const doc::Record &owner, const char *childName, C &
         return false;
     // Sized first and decoded in place: buffers that skip the zero fill never get one.
     out.resize(r->valueAt(0)->decodedSize<T>());
-    batch.Add(*r, std::span<T>(out.data(), out.size()), [&out, then = std::move(then)](bool ok) {
-        if (!ok)
-            out.clear();
-        else if (then)
-            then();
-    });
+    if (!DecodeArray(*r, std::span<T>(out.data(), out.size()))) {
+        out.clear();
+        return false;
+    }
     return true;
 }
 
