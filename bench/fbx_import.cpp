@@ -53,7 +53,7 @@ std::uint64_t decodedArrayBytes(const fbx::doc::Record &r)
 int main(int argc, char **argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "--child") == 0)
-        return (std::strcmp(argv[2], "ours") == 0 ? importOurs(argv[3]) : importAssimp(argv[3])) ? 0 : 1;
+        return reportOneRun([&] { return std::strcmp(argv[2], "ours") == 0 ? importOurs(argv[3]) : importAssimp(argv[3]); });
 
     const std::string path = argc > 1 ? argv[1] : std::string(ORVO_FIXTURES_DIR) + "/blender/large_mesh_1m_tris.fbx";
     if (!std::filesystem::exists(path)) {
@@ -69,18 +69,22 @@ int main(int argc, char **argv)
     const double arraysMb = double(decodedArrayBytes(read.document->root())) / 1e6;
     read.document.reset();
 
-    const long oursKb = runChild(argv[0], "ours", path.c_str()).kilobytes;
-    const long assimpKb = runChild(argv[0], "assimp", path.c_str()).kilobytes;
+    const ChildRun oursFirst = runChild(argv[0], "ours", path.c_str());
+    const ChildRun assimpFirst = runChild(argv[0], "assimp", path.c_str());
+    const long oursKb = oursFirst.kilobytes, assimpKb = assimpFirst.kilobytes;
     const double ours = bestSeconds([&] { return importOurs(path.c_str()); }, 5);
     const double assimp = bestSeconds([&] { return importAssimp(path.c_str()); }, 3);
-    if (ours < 0 || assimp < 0 || oursKb < 0 || assimpKb < 0) {
+    if (ours < 0 || assimp < 0 || oursKb < 0 || assimpKb < 0 || oursFirst.seconds < 0 || assimpFirst.seconds < 0) {
         std::printf("an import failed\n");
         return 1;
     }
     const double budgetMb = (fileMb + arraysMb) * 1.25;
     std::printf("file %.1f MB, decoded arrays %.1f MB\n", fileMb, arraysMb);
-    std::printf("object layer: %.3f s, Assimp (no post-processing): %.3f s, speed ratio %.2fx (target >= 3)\n",
+    std::printf("object layer, repeated (best of several): %.3f s, Assimp (no post-processing): %.3f s, speed ratio "
+                "%.2fx (target >= 3)\n",
                 ours, assimp, assimp / ours);
+    std::printf("first read in a fresh process: %.3f s, Assimp: %.3f s, speed ratio %.2fx\n", oursFirst.seconds,
+                assimpFirst.seconds, assimpFirst.seconds / oursFirst.seconds);
     std::printf("peak memory: object layer %.1f MB, Assimp %.1f MB, budget (file + arrays + 25%%) %.1f MB; "
                 "ours/budget %.2f (target <= 1), ours/Assimp %.2f (target < 1)\n",
                 oursKb / 1e3, assimpKb / 1e3, budgetMb, oursKb / 1e3 / budgetMb, double(oursKb) / double(assimpKb));

@@ -34,20 +34,13 @@ bool importAssimp(const char *path)
     return scene && scene->mNumMeshes > 0;
 }
 
-// One import in this fresh process; prints its seconds for the parent.
 int child(const char *mode, const char *path)
 {
-    bool ok = false;
-    double seconds = 0;
-    if (std::strcmp(mode, "assimp") == 0) {
-        seconds = bestSeconds([&] { ok = importAssimp(path); }, 1);
-    } else {
-        orvo::Host host;
-        host.load(ORVO_INTERCHANGE_PATH);
-        seconds = bestSeconds([&] { ok = loadOurs(host, path); }, 1);
-    }
-    std::printf("%.6f\n", seconds);
-    return ok ? 0 : 1;
+    if (std::strcmp(mode, "assimp") == 0)
+        return reportOneRun([&] { return importAssimp(path); });
+    orvo::Host host;
+    host.load(ORVO_INTERCHANGE_PATH);
+    return reportOneRun([&] { return loadOurs(host, path); });
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <type_traits>
 
@@ -26,6 +27,15 @@ template <class F> double bestSeconds(F &&f, int runs)
         best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
     return best;
+}
+
+// The child side of runChild: one import, timed, its seconds printed for the parent.
+template <class F> int reportOneRun(F &&importOnce)
+{
+    bool ok = false;
+    const double seconds = bestSeconds([&] { ok = importOnce(); }, 1);
+    std::printf("%.6f\n", seconds);
+    return ok ? 0 : 1;
 }
 
 // One import in a fresh process (`self --child mode path`), as a user's single run has it: its
