@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -99,7 +101,7 @@ TEST(OrvoCmdModule, TheFirstCommandThatCannotRunStopsTheSequence)
 
 TEST(OrvoCmdModule, SelectionsOfALoadedSceneEnableAndFeedTheCommand)
 {
-    const fs::path file = fs::path(testing::TempDir()) / "orvo_cmd_selection.zscn";
+    const fs::path file = fs::path(testing::TempDir()) / ("orvo_cmd_selection_" + std::to_string(::getpid()) + ".zscn");
     {
         std::ofstream out(file);
         out << "zscn 1\nitem mesh Cube\nitem mesh Sphere\nitem locator Null\n";

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -57,7 +59,11 @@ protected:
 
     orvo::Host host_;
     orvo::HostScene scene_;
-    std::string path_ = (fs::path(testing::TempDir()) / "orvo_sidecar_test.fbx.xml").string();
+    // Of this test and process alone: the tests of this file run at the same time.
+    std::string path_ = (fs::path(testing::TempDir()) /
+                         ("orvo_sidecar_" + std::to_string(::getpid()) + "_" +
+                          testing::UnitTest::GetInstance()->current_test_info()->name() + ".fbx.xml"))
+                            .string();
     std::string text_;
 };
 
