@@ -4,6 +4,7 @@
 
 #include <fbx/document/binary_format.hpp>
 #include <fbx/document/reader.hpp>
+#include <fbx/io/fbx_io_settings.hpp>
 
 #include <cstdint>
 #include <new>
@@ -123,8 +124,13 @@ bool FbxImporter::Import(FbxScene *scene, bool)
     }
     try {
         io::SceneReadInfo info;
-        io::SceneReader(*mDocument, *scene, info).Read();
+        FbxMemoryBudget budget(mSettings ? mSettings->GetIntProp(IMP_FBX_MEMORY_BUDGET, FbxMemoryBudget::kDefaultBytes)
+                                         : FbxMemoryBudget::kDefaultBytes);
+        io::SceneReader(*mDocument, *scene, info, budget).Read();
         mWarnings.insert(mWarnings.end(), info.warnings.begin(), info.warnings.end());
+    } catch (const FbxMemoryBudgetExceeded &e) {
+        mStatus.SetCode(FbxStatus::eInsufficientMemory, (mFileName + ": " + e.what()).c_str());
+        return false;
     } catch (const std::bad_alloc &) {
         mStatus.SetCode(FbxStatus::eInsufficientMemory, (mFileName + ": out of memory while building the scene").c_str());
         return false;

@@ -2,6 +2,18 @@
 
 namespace fbx {
 
+namespace {
+
+template <class Map, class T> T Lookup(const Map &values, const char *path, T fallback)
+{
+    if (!path)
+        return fallback;
+    auto it = values.find(std::string_view(path));
+    return it == values.end() ? fallback : it->second;
+}
+
+} // namespace
+
 FBX_OBJECT_CLASS_IMPL(FbxIOSettings, FbxObject)
 
 void FbxIOSettings::SetBoolProp(const char *path, bool value)
@@ -10,12 +22,17 @@ void FbxIOSettings::SetBoolProp(const char *path, bool value)
         mBools[path] = value;
 }
 
-bool FbxIOSettings::GetBoolProp(const char *path, bool fallback) const
+bool FbxIOSettings::GetBoolProp(const char *path, bool fallback) const { return Lookup(mBools, path, fallback); }
+
+void FbxIOSettings::SetIntProp(const char *path, std::int64_t value)
 {
-    if (!path)
-        return fallback;
-    auto it = mBools.find(std::string_view(path));
-    return it == mBools.end() ? fallback : it->second;
+    if (path)
+        mInts[path] = value;
+}
+
+std::int64_t FbxIOSettings::GetIntProp(const char *path, std::int64_t fallback) const
+{
+    return Lookup(mInts, path, fallback);
 }
 
 } // namespace fbx

@@ -33,6 +33,7 @@ bool readPackedPoints(SceneReader &reader, FbxBuffer<FbxVector4> &points, const 
         return false;
     static_assert(sizeof(FbxVector4) == 4 * sizeof(double));
     const std::size_t n = v.count() / 3;
+    reader.TakeMemory(array, std::uint64_t{n} * sizeof(FbxVector4));
     points.resize(n);
     // The triples take the last 24 of every 32 bytes; point i is written only after its own
     // triple is read, and never reaches a later one.
@@ -64,6 +65,7 @@ void readPoints(SceneReader &reader, FbxGeometryBase &geometry, const doc::Recor
         return;
     if (xyz.size() % 3 != 0)
         reader.Warn(*array, "vertex array length is not a multiple of 3; the rest is dropped");
+    reader.TakeMemory(*array, std::uint64_t{xyz.size() / 3} * sizeof(FbxVector4));
     points.resize(xyz.size() / 3);
     for (std::size_t i = 0; i < points.size(); ++i)
         points[i] = FbxVector4(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2], 0.0);
@@ -293,6 +295,7 @@ void ResolveShapes(SceneReader &reader)
         const int count = base ? base->GetControlPointsCount() : 0;
         auto &indices = shape->ControlPointIndices();
         if (base) {
+            reader.TakeMemory(*record, std::uint64_t(count) * sizeof(FbxVector4));
             shape->ControlPoints().assign(base->GetControlPoints(), base->GetControlPoints() + count);
         } else {
             // Without a base the indexes size the shape; a hostile index must not size memory.
@@ -300,7 +303,9 @@ void ResolveShapes(SceneReader &reader)
             for (int i : indices)
                 highest = std::max(highest, i);
             const std::size_t cap = indices.size() * 4 + 65536;
-            shape->InitControlPoints(static_cast<std::size_t>(highest + 1) <= cap ? highest + 1 : 0);
+            const std::size_t points = static_cast<std::size_t>(highest + 1) <= cap ? highest + 1 : 0;
+            reader.TakeMemory(*record, std::uint64_t{points} * sizeof(FbxVector4));
+            shape->InitControlPoints(points);
         }
         std::size_t bad = 0;
         for (std::size_t k = 0; k < indices.size(); ++k) {

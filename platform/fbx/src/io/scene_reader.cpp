@@ -74,10 +74,13 @@ bool plausibleLink(const FbxObject &src, const FbxObject &dst)
     return true;
 }
 
+// What an object with its class's properties takes, roughly, before its arrays.
+constexpr std::uint64_t kObjectBytes = 1024;
+
 } // namespace
 
-SceneReader::SceneReader(const doc::Document &document, FbxScene &scene, SceneReadInfo &info)
-    : mDoc(document), mScene(scene), mInfo(info)
+SceneReader::SceneReader(const doc::Document &document, FbxScene &scene, SceneReadInfo &info, FbxMemoryBudget &budget)
+    : mDoc(document), mScene(scene), mInfo(info), mBudget(budget)
 {
 }
 
@@ -85,6 +88,8 @@ void SceneReader::Warn(const doc::Record &at, const std::string &message)
 {
     mInfo.warnings.push_back(where(at) + ": " + message);
 }
+
+void SceneReader::TakeMemory(const doc::Record &at, std::uint64_t bytes) { mBudget.Take(bytes, where(at)); }
 
 const doc::Record *SceneReader::ArrayRecord(const doc::Record &owner, const char *childName)
 {
@@ -321,6 +326,7 @@ void SceneReader::ReadObjects()
             continue;
         }
         const auto [name, className] = doc::splitObjectName(stringValue(record, 1));
+        TakeMemory(record, kObjectBytes);
         FbxObject *object = CreateObject(record, name, stringValue(record, 2));
         object->SetUniqueID(static_cast<FbxUInt64>(*id));
         mObjects.emplace(*id, object);

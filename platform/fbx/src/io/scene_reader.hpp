@@ -4,6 +4,7 @@
 
 #include <fbx/document/document.hpp>
 #include <fbx/io/fbx_importer.hpp>
+#include <fbx/io/fbx_memory_budget.hpp>
 #include <fbx/scene/fbx_anim.hpp>
 #include <fbx/scene/fbx_camera.hpp>
 #include <fbx/scene/fbx_light.hpp>
@@ -38,11 +39,14 @@ struct SceneReadInfo
 class SceneReader
 {
 public:
-    SceneReader(const doc::Document &document, FbxScene &scene, SceneReadInfo &info);
+    SceneReader(const doc::Document &document, FbxScene &scene, SceneReadInfo &info, FbxMemoryBudget &budget);
     void Read();
 
     // Helpers shared by the object readers.
     void Warn(const doc::Record &at, const std::string &message);
+    // Counts bytes about to be allocated for `at` against the import's budget; throws
+    // FbxMemoryBudgetExceeded, before anything is allocated, when they do not fit.
+    void TakeMemory(const doc::Record &at, std::uint64_t bytes);
     void ReadProperties(FbxObject &object, const doc::Record &record);
     // The record's array value 0 decoded into `out`; false (with a warning) when it is not one.
     template <class C> bool ReadArray(const doc::Record &owner, const char *childName, C &out);
@@ -84,6 +88,7 @@ private:
     const doc::Document &mDoc;
     FbxScene &mScene;
     SceneReadInfo &mInfo;
+    FbxMemoryBudget &mBudget;
     std::unordered_map<std::int64_t, FbxObject *> mObjects;
     // Template properties by object type ("Model") and template class ("FbxNode").
     struct Template
@@ -152,6 +157,7 @@ template <class C> bool SceneReader::ReadArray(const doc::Record &owner, const c
     if (!r)
         return false;
     // Sized first and decoded in place: buffers that skip the zero fill never get one.
+    TakeMemory(*r, std::uint64_t{r->valueAt(0)->decodedSize<T>()} * sizeof(T));
     out.resize(r->valueAt(0)->decodedSize<T>());
     if (!DecodeArray(*r, std::span<T>(out.data(), out.size()))) {
         out.clear();

@@ -1,0 +1,128 @@
+// Crafted files that ask for more than their size justifies: refused or bounded, saying where.
+#include "scene_import_support.hpp"
+
+#include <fbx/document/reader.hpp>
+#include <fbx/document/writer.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+namespace {
+
+bool warned(const fbx::FbxImporter &importer, const std::string &part)
+{
+    for (const auto &w : importer.GetWarnings())
+        if (w.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+// Imports the bytes; a budget of 0 keeps the default.
+std::unique_ptr<fbx_test::Imported> loadBytes(const std::string &bytes, std::int64_t budget = 0)
+{
+    auto l = std::make_unique<fbx_test::Imported>();
+    l->importer = fbx::FbxImporter::Create(l->manager.get(), "");
+    l->scene = fbx::FbxScene::Create(l->manager.get(), "");
+    auto *settings = fbx::FbxIOSettings::Create(l->manager.get(), "IOSRoot");
+    if (budget)
+        settings->SetIntProp(fbx::IMP_FBX_MEMORY_BUDGET, budget);
+    l->ok = l->importer->InitializeFromMemory(bytes.data(), bytes.size(), settings) && l->importer->Import(l->scene);
+    l->error = l->importer->GetStatus().GetErrorString();
+    return l;
+}
+
+std::string asciiFile(const std::string &objects, const std::string &connections)
+{
+    return "; FBX 7.4.0 project file\nFBXHeaderExtension:  {\n FBXVersion: 7400\n}\nObjects:  {\n" + objects +
+           "}\nConnections:  {\n" + connections + "}\n";
+}
+
+fbx::doc::Document parsed(const std::string &text)
+{
+    auto read = fbx::doc::readDocument(fbx::doc::Source::borrow(std::as_bytes(std::span(text.data(), text.size()))));
+    EXPECT_TRUE(read.document) << (read.error ? read.error->text() : "");
+    return std::move(*read.document);
+}
+
+std::string deflatedBinary(const fbx::doc::Document &doc)
+{
+    return fbx::doc::writeDocument(doc, {fbx::doc::Encoding::Binary, 7400, fbx::doc::ArrayCompression::Deflate}).value();
+}
+
+} // namespace
+
+// A 2 MB file whose one compressed array claims just under the 2 GiB array cap is refused before
+// the array is allocated, naming the record.
+TEST(ImportHostile, ArrayClaimingGigabytesIsRefusedByTheBudget)
+{
+    fbx::doc::Document doc = parsed(asciiFile("Geometry: 4, \"Geometry::Mesh\", \"Mesh\" {\n}\n", ""));
+    std::mt19937_64 rng(7);
+    std::vector<double> noise(270000);
+    for (double &d : noise)
+        d = static_cast<double>(rng());
+    doc.section("Objects")->child("Geometry")->add("Vertices", {fbx::doc::Value::array(std::span<const double>(noise))});
+    std::string bytes = deflatedBinary(doc);
+    ASSERT_LT(bytes.size(), 2300000u);
+
+    auto back = parsed(bytes);
+    const fbx::doc::Value *v = back.section("Objects")->child("Geometry")->child("Vertices")->valueAt(0);
+    ASSERT_EQ(v->storage(), fbx::doc::ArrayStorage::Deflated);
+    const std::size_t countAt = static_cast<std::size_t>(v->payload().data() - back.source()->text().data()) - 12;
+    const std::uint32_t claimed = 250000000; // 2 GB of doubles
+    std::memcpy(bytes.data() + countAt, &claimed, 4);
+
+    auto l = loadBytes(bytes);
+    EXPECT_FALSE(l->ok);
+    EXPECT_EQ(l->importer->GetStatus().GetCode(), fbx::FbxStatus::eInsufficientMemory);
+    EXPECT_NE(l->error.find("out of memory budget"), std::string::npos) << l->error;
+    EXPECT_NE(l->error.find("\"Vertices\""), std::string::npos) << l->error;
+    EXPECT_NE(l->error.find("offset "), std::string::npos) << l->error;
+}
+
+// The budget is a setting: the same mesh loads under the default and fails under a small one,
+// whichever array or derived copy passes it first.
+TEST(ImportHostile, BudgetSettingBoundsArraysAndShapeCopies)
+{
+    std::string points, corners;
+    for (int i = 0; i < 3000; ++i)
+        points += (i ? "," : "") + std::to_string(i % 97);
+    for (int i = 0; i < 999; ++i)
+        corners += (i ? "," : "") + std::to_string(i % 3 == 2 ? ~i : i);
+    const std::string mesh = "Geometry: 4, \"Geometry::Mesh\", \"Mesh\" {\n Vertices: *3000 { a: " + points +
+                             " }\n PolygonVertexIndex: *999 { a: " + corners + " }\n}\n";
+    std::string shapes, links;
+    for (int s = 0; s < 40; ++s) {
+        const std::string id = std::to_string(100 + 3 * s);
+        shapes += "Deformer: " + id + ", \"SubDeformer::C" + id + "\", \"BlendShapeChannel\" {\n}\n";
+        shapes += "Geometry: " + std::to_string(101 + 3 * s) + ", \"Geometry::S" + id +
+                  "\", \"Shape\" {\n Indexes: *1 { a: 0 }\n Vertices: *3 { a: 1,2,3 }\n}\n";
+        links += "C: \"OO\"," + std::to_string(101 + 3 * s) + "," + id + "\nC: \"OO\"," + id + ",20\n";
+    }
+    const std::string blend = "Deformer: 20, \"Deformer::B\", \"BlendShape\" {\n}\n";
+    const std::string file = asciiFile(mesh + blend + shapes, links + "C: \"OO\",20,4\n");
+
+    struct Case
+    {
+        const char *name;
+        std::int64_t budget;
+        bool ok;
+        const char *where;
+    };
+    const Case cases[] = {
+        {"default", 0, true, nullptr},
+        {"too small for the points", 16 * 1024, false, "\"Vertices\""},
+        // 40 shapes copy the 1000 base points (32 KB each): the copies pass it, not the arrays.
+        {"too small for the shape copies", 600 * 1024, false, "\"Geometry\""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto l = loadBytes(file, c.budget);
+        EXPECT_EQ(l->ok, c.ok) << l->error;
+        if (c.where) {
+            EXPECT_NE(l->error.find("out of memory budget at offset "), std::string::npos) << l->error;
+            EXPECT_NE(l->error.find(c.where), std::string::npos) << l->error;
+        }
+    }
+}
