@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <chrono>
 #include <random>
 
 namespace {
@@ -125,4 +126,62 @@ TEST(ImportHostile, BudgetSettingBoundsArraysAndShapeCopies)
             EXPECT_NE(l->error.find(c.where), std::string::npos) << l->error;
         }
     }
+}
+
+namespace {
+
+// A chain of `count` nodes whose links come in the order that made each link walk the whole
+// chain above it: first every second link, then the rest from the top down.
+std::string chainLinkedOutOfOrder(int count)
+{
+    std::string objects, links;
+    for (int i = 1; i <= count; ++i)
+        objects += "Model: " + std::to_string(i) + ", \"Model::n" + std::to_string(i) + "\", \"Null\" {\n}\n";
+    auto link = [&](int child) { links += "C: \"OO\"," + std::to_string(child) + "," + std::to_string(child - 1) + "\n"; };
+    for (int child = 2; child <= count; child += 2)
+        link(child);
+    for (int child = 3; child <= count; child += 2)
+        link(child);
+    links += "C: \"OO\",1,0\n";
+    return asciiFile(objects, links);
+}
+
+double secondsToImport(const std::string &bytes, std::unique_ptr<fbx_test::Imported> &out)
+{
+    const auto start = std::chrono::steady_clock::now();
+    out = loadBytes(bytes);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+} // namespace
+
+TEST(ImportHostile, DeepNodeChainsLinkInLinearTime)
+{
+    std::unique_ptr<fbx_test::Imported> small, large;
+    const double smallSeconds = secondsToImport(chainLinkedOutOfOrder(10000), small);
+    const double largeSeconds = secondsToImport(chainLinkedOutOfOrder(100000), large);
+    ASSERT_TRUE(large->ok) << large->error;
+    EXPECT_EQ(large->scene->GetNodeCount(), 100001);
+    int depth = 0;
+    for (const fbx::FbxNode *n = large->scene->GetRootNode(); n->GetChildCount() == 1; n = n->GetChild(0))
+        ++depth;
+    EXPECT_EQ(depth, 100000);
+    // Ten times the nodes: linear takes about ten times as long, a walk per link a hundred.
+    EXPECT_LT(largeSeconds, 35 * smallSeconds + 0.5) << smallSeconds << " s for 10,000, " << largeSeconds << " s for 100,000";
+}
+
+// A link that would close a loop is refused with a warning naming it, however long the loop.
+TEST(ImportHostile, LoopsOfNodesAreRefusedSayingWhere)
+{
+    std::string objects, links;
+    for (int i = 1; i <= 1001; ++i)
+        objects += "Model: " + std::to_string(i) + ", \"Model::n" + std::to_string(i) + "\", \"Null\" {\n}\n";
+    for (int child = 2; child <= 1000; ++child)
+        links += "C: \"OO\"," + std::to_string(child) + "," + std::to_string(child - 1) + "\n";
+    links += "C: \"OO\",1,1000\nC: \"OO\",1001,1001\n";
+    auto l = loadBytes(asciiFile(objects, links));
+    ASSERT_TRUE(l->ok) << l->error;
+    EXPECT_TRUE(warned(*l->importer, "node \"n1\" cannot be its own ancestor; link ignored"));
+    EXPECT_TRUE(warned(*l->importer, "node \"n1001\" cannot be its own ancestor; link ignored"));
+    EXPECT_EQ(l->scene->FindNodeByName("n1000")->GetParent()->GetName(), std::string("n999"));
 }

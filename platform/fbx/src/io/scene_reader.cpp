@@ -427,8 +427,15 @@ void SceneReader::Connect(const doc::Record &c)
             Warn(c, "node \"" + node->Name() + "\" already has a parent; second parent ignored");
             return;
         }
-        if (!static_cast<FbxNode *>(dst)->AddChild(node))
+        auto *parent = static_cast<FbxNode *>(dst);
+        if (parent == node || !mNodeForest.Join(parent, node)) {
             Warn(c, "node \"" + node->Name() + "\" cannot be its own ancestor; link ignored");
+            return;
+        }
+        // The forest has ruled out a loop: no walk up the new parent's ancestors.
+        if (node->GetParent())
+            node->GetParent()->RemoveChild(node);
+        parent->ConnectSrcObject(node);
         return;
     }
     if (auto *shape = src->As<FbxShape>()) {

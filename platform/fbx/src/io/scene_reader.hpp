@@ -17,6 +17,8 @@
 #include <fbx/scene/fbx_surface_material.hpp>
 #include <fbx/scene/fbx_texture.hpp>
 
+#include "io/node_forest.hpp"
+
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -111,6 +113,7 @@ private:
     std::vector<std::pair<FbxObject *, const doc::Record *>> mDeferred; // read after connections
     std::vector<PendingShape> mPendingShapes;
     std::map<std::pair<const FbxMesh *, std::string>, FbxBlendShapeChannel *> mInlineChannels;
+    NodeForest mNodeForest;
     doc::Inflater mInflater; // one for every array of the file
 };
 

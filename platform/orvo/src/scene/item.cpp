@@ -23,9 +23,12 @@ void Item::addChannel(const ChannelDef *def)
 
 void Item::setParent(Item *parent)
 {
-    for (Item *up = parent; up; up = up->parent_)
-        if (up == this)
-            fail(ZR_E_INVALID);
+    // Only an item with children can be an ancestor: a new leaf, the common case while a
+    // deep hierarchy is built, needs no walk up.
+    if (!children_.empty() || parent == this)
+        for (Item *up = parent; up; up = up->parent_)
+            if (up == this)
+                fail(ZR_E_INVALID);
     if (parent_) {
         auto &siblings = parent_->children_;
         siblings.erase(std::find(siblings.begin(), siblings.end(), this));
