@@ -52,6 +52,15 @@ ZrResult FbxSaver::RunSaver()
     log.LogDetail("RunSaver()");
     SetUnits();
     fbxScene->GetGlobalSettings().SetAxisSystem(FbxAxisSystem::YUp);
+    MeshExportOptions meshOptions;
+    meshOptions.materials = options.materials != 0;
+    meshOptions.polygonParts = options.polygonParts != 0;
+    meshOptions.smoothingGroups = options.smoothingGroups != 0;
+    meshOptions.tangentsBitangents = options.tangentsBitangents != 0;
+    meshOptions.subdivisionData = options.subdivisionData;
+    meshOptions.triangulate = options.triangulate;
+    meshOptions.lengthFactor = lengthFactor;
+    meshExport.Begin(fbxScene, meshOptions);
     CreateNodes();
     ConvertNamesToUtf8();
     SetDocumentInfo();

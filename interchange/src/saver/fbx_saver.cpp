@@ -62,7 +62,6 @@ void FbxSaver::ClearSaveState()
 {
     rootItems.clear();
     itemNodes.clear();
-    meshNodes.clear();
     triSurfNodes.clear();
     deformGroups.clear();
     scanMatrices.clear();
@@ -74,8 +73,7 @@ void FbxSaver::ClearSaveState()
     ikItems.clear();
     masksByTag.clear();
     materialsByTag.clear();
-    nodeMaterials.clear();
-    materialTags.clear();
+    meshExport.Clear();
     texturesByName.clear();
     clusterMap.clear();
     nodeQueue.clear();
@@ -114,6 +112,18 @@ void FbxSaver::Close()
     fbxScene = nullptr;
     fbxManager = nullptr;
 }
+
+FbxMesh *FbxSaver::CreateMesh()
+{
+    CZrUser_Item current;
+    return GetItemObject(current) ? meshExport.CreateMesh(current) : nullptr;
+}
+
+FbxMesh *FbxSaver::CreateGeometry(const CZrUser_Item &item) { return meshExport.CreateGeometry(item); }
+
+void FbxSaver::OnPoint() { meshExport.OnPoint(); }
+
+void FbxSaver::OnPolygon() { meshExport.OnPolygon(); }
 
 ZrResult FbxSaver::SaveScene()
 {

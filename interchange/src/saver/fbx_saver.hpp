@@ -9,6 +9,7 @@
 #pragma once
 
 #include "../fbx_log_msg.hpp"
+#include "mesh_export.hpp"
 
 #include <zrsdk/impl_bases.hpp>
 #include <zrsdk/scene_saver.hpp>
@@ -145,8 +146,8 @@ public:
     void CreateRenderSettings();
     ZrResult ExportFile();
 
-    // The mesh stage: the FbxMesh of the walker's current "mesh" item (made once per item),
-    // and of a mesh instance's source; null when none is made.
+    // The mesh stage (meshExport): the FbxMesh of the walker's current "mesh" item, made once
+    // per item, and of a mesh instance's source; null when none is made.
     fbx::FbxMesh *CreateMesh();
     fbx::FbxMesh *CreateGeometry(const CZrUser_Item &item);
 
@@ -170,15 +171,12 @@ public:
     std::vector<HostItem> rootItems;
     std::unordered_map<HostItem, fbx::FbxNode *> itemNodes;
     std::unordered_multimap<HostItem, fbx::FbxObject *> animTargets;
-    std::unordered_map<HostItem, fbx::FbxMesh *> meshNodes;
     std::unordered_map<HostItem, fbx::FbxMesh *> triSurfNodes;
     std::vector<HostItem> deformGroups;
     std::unordered_map<std::string, Matrix4> scanMatrices;
     std::unordered_map<HostItem, fbx::FbxNull *> replicatorNulls;
     std::deque<std::pair<fbx::FbxNode *, HostItem>> nodeQueue;
-    std::unordered_set<std::string> materialTags;
     std::unordered_map<std::string, HostItem> masksByTag;
-    std::unordered_map<fbx::FbxMesh *, std::vector<std::string>> nodeMaterials;
     std::unordered_map<std::string, fbx::FbxSurfaceMaterial *> materialsByTag;
     std::unordered_map<std::string, fbx::FbxTexture *> texturesByName;
     std::unordered_set<fbx::FbxNode *> clusterMap;
@@ -192,6 +190,9 @@ public:
     char *sidecarPath = nullptr;
 
     FbxLogMsg log;
+    // Holds the exported meshes (meshNodes), their material tags (nodeMaterials) and every tag
+    // met (materialTags).
+    MeshExport meshExport{*this, log};
     SaveOptions options;
     CZrUser_Scene scene;
     CZrUser_Item sceneItem;

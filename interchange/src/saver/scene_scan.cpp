@@ -142,7 +142,7 @@ void FbxSaver::ScanScene()
 {
     rootItems.clear();
     if (options.geometry && (options.exportType == 1 || options.exportType == 2)) {
-        if (options.materials && materialTags.empty()) {
+        if (options.materials && meshExport.materialTags.empty()) {
             ScanStart("mask");
             while (ScanNext()) {
                 CZrUser_Item item;
