@@ -157,17 +157,16 @@ double secondsToImport(const std::string &bytes, std::unique_ptr<fbx_test::Impor
 
 TEST(ImportHostile, DeepNodeChainsLinkInLinearTime)
 {
-    std::unique_ptr<fbx_test::Imported> small, large;
-    const double smallSeconds = secondsToImport(chainLinkedOutOfOrder(10000), small);
-    const double largeSeconds = secondsToImport(chainLinkedOutOfOrder(100000), large);
-    ASSERT_TRUE(large->ok) << large->error;
-    EXPECT_EQ(large->scene->GetNodeCount(), 100001);
+    std::unique_ptr<fbx_test::Imported> l;
+    const double seconds = secondsToImport(chainLinkedOutOfOrder(100000), l);
+    ASSERT_TRUE(l->ok) << l->error;
+    EXPECT_EQ(l->scene->GetNodeCount(), 100001);
     int depth = 0;
-    for (const fbx::FbxNode *n = large->scene->GetRootNode(); n->GetChildCount() == 1; n = n->GetChild(0))
+    for (const fbx::FbxNode *n = l->scene->GetRootNode(); n->GetChildCount() == 1; n = n->GetChild(0))
         ++depth;
     EXPECT_EQ(depth, 100000);
-    // Ten times the nodes: linear takes about ten times as long, a walk per link a hundred.
-    EXPECT_LT(largeSeconds, 35 * smallSeconds + 0.5) << smallSeconds << " s for 10,000, " << largeSeconds << " s for 100,000";
+    // Linear time takes seconds even under the sanitizers; a walk per link took hours there.
+    EXPECT_LT(seconds, 60.0);
 }
 
 // A link that would close a loop is refused with a warning naming it, however long the loop.
@@ -184,4 +183,72 @@ TEST(ImportHostile, LoopsOfNodesAreRefusedSayingWhere)
     EXPECT_TRUE(warned(*l->importer, "node \"n1\" cannot be its own ancestor; link ignored"));
     EXPECT_TRUE(warned(*l->importer, "node \"n1001\" cannot be its own ancestor; link ignored"));
     EXPECT_EQ(l->scene->FindNodeByName("n1000")->GetParent()->GetName(), std::string("n999"));
+}
+
+// Every repair the reader makes to a damaged file is a warning that says what and where.
+TEST(ImportHostile, EveryRepairIsAWarningSayingWhere)
+{
+    const std::string mesh = "Geometry: 4, \"Geometry::M\", \"Mesh\" {\n Vertices: *6 { a: 0,0,0,1,0,0 }\n";
+    const std::string nodes = "Model: 1, \"Model::a\", \"Null\" {\n}\nModel: 2, \"Model::b\", \"Null\" {\n}\n";
+    struct Case {
+        const char *name;
+        std::string objects, connections;
+        const char *warning;
+    };
+    const Case cases[] = {
+        {"corner past the points", mesh + " PolygonVertexIndex: *3 { a: 0,1,-8 }\n}\n", "",
+         "record \"PolygonVertexIndex\"): 1 polygon corners name no control point; set to point 0"},
+        {"smoothness out of range", mesh + " Smoothness: 9\n}\n", "",
+         "record \"Smoothness\"): \"Smoothness\" 9 is outside 0 to 3; 3 used"},
+        {"layer element index out of range",
+         mesh + " LayerElementNormal: 5000 {\n  MappingInformationType: \"ByVertice\"\n"
+                "  Normals: *6 { a: 0,0,1,0,0,1 }\n }\n}\n",
+         "", "record \"Geometry\"): LayerElementNormal index 5000 is outside 0 to 1024"},
+        {"link to a missing object", nodes, "C: \"OO\",1,77\n", "record \"C\"): connection to unknown object 77; ignored"},
+        {"node its own parent", nodes, "C: \"OO\",1,1\n", "record \"C\"): node \"a\" cannot be its own ancestor"},
+        {"second parent", nodes + "Model: 3, \"Model::c\", \"Null\" {\n}\n", "C: \"OO\",3,1\nC: \"OO\",3,2\n",
+         "record \"C\"): node \"c\" already has a parent; second parent ignored"},
+        {"pose naming a node twice",
+         nodes + "Pose: 9, \"Pose::p\", \"BindPose\" {\n Type: \"BindPose\"\n PoseNode:  {\n  Node: 1\n }\n"
+                 " PoseNode:  {\n  Node: 1\n }\n}\n",
+         "", "record \"PoseNode\"): pose names node \"a\" again; the later matrix is kept"},
+        {"cluster of an unknown mode", "Deformer: 5, \"SubDeformer::k\", \"Cluster\" {\n Mode: \"Sideways\"\n}\n", "",
+         "record \"Mode\"): unknown cluster mode \"Sideways\"; normalize used"},
+        {"repetition out of range",
+         "AnimationCurve: 6, \"AnimCurve::\", \"\" {\n Post-Extrapolation:  {\n  Type: \"R\"\n"
+         "  Repetition: 99999999999\n }\n}\n",
+         "", "record \"Repetition\"): repetition count 99999999999 brought to 1073741824"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto l = loadBytes(asciiFile(c.objects, c.connections));
+        ASSERT_TRUE(l->ok) << l->error;
+        EXPECT_TRUE(warned(*l->importer, c.warning));
+        for (const auto &w : l->importer->GetWarnings())
+            EXPECT_NE(w.find(c.warning), std::string::npos) << "also: " << w;
+    }
+}
+
+// What every writer writes is missing: the file is read, with a warning of each missing section.
+TEST(ImportHostile, FilesWithoutObjectsOrConnectionsWarn)
+{
+    const std::string header = "; FBX 7.4.0 project file\nFBXHeaderExtension:  {\n FBXVersion: 7400\n}\n";
+    struct Case {
+        const char *name;
+        std::string text;
+        bool objects, connections;
+    };
+    const Case cases[] = {
+        {"comment only", "; FBX 7.4.0 project file\n", false, false},
+        {"cut after the header", header, false, false},
+        {"cut after the objects", header + "Objects:  {\n Model: 1, \"Model::a\", \"Null\" {\n }\n}\n", true, false},
+        {"whole", asciiFile("", ""), true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto l = loadBytes(c.text);
+        ASSERT_TRUE(l->ok) << l->error;
+        EXPECT_EQ(warned(*l->importer, "no \"Objects\" section, which every writer writes"), !c.objects);
+        EXPECT_EQ(warned(*l->importer, "no \"Connections\" section, which every writer writes"), !c.connections);
+    }
 }

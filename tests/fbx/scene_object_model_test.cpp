@@ -487,7 +487,7 @@ TEST(SceneMesh, ControlPointsComeThroughEveryStoredArrayForm)
         auto l = load(objects, "");
         if (c.binary) {
             l = std::make_unique<Loaded>();
-            l->text = asDeflatedBinary("; FBX 7.4.0 project file\nObjects:  {\n" + objects + "}\n", c.damaged);
+            l->text = asDeflatedBinary("; FBX 7.4.0 project file\nObjects:  {\n" + objects + "}\nConnections:  {\n}\n", c.damaged);
             l->importer = fbx::FbxImporter::Create(l->manager.get(), "");
             l->scene = fbx::FbxScene::Create(l->manager.get(), "");
             l->ok = l->importer->InitializeFromMemory(l->text.data(), l->text.size()) && l->importer->Import(l->scene);

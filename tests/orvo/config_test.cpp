@@ -22,6 +22,7 @@
 #include <regex>
 
 #include "cli_run.hpp"
+#include "run_as_user.hpp"
 
 namespace {
 
@@ -175,21 +176,6 @@ std::string ReadText(const fs::path &file)
 }
 
 const orvo::ConfigElementPath kElement{"c", "e", "el"};
-
-// Runs `body` in a child process as an unprivileged user when this one is root (to whom
-// permissions do not apply); true when the child exits 0.
-bool RunAsUser(const std::function<bool()> &body)
-{
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(2);
-        ::_exit(body() ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 // A file that exists but cannot be read is an error naming it and why, and stays as it was.
 TEST_F(ConfigTest, AnUnreadableFileIsAnErrorAndIsNotWrittenOver)

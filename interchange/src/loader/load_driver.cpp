@@ -172,6 +172,7 @@ ZrResult FbxLoader::LoadObject(ZrLoaderInfoRecord *info, void *destination)
     log.LogDetail("   SampleAnimation:%s", Flag(options.loadSampleAnimation));
 
     frameRate = 24.0;
+    samplesTaken = 0;
     if (ZR_FAILED(ImportScene()))
         return ZR_E_FAILED;
 

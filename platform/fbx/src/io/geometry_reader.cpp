@@ -24,6 +24,18 @@ std::int64_t childInt(const doc::Record &r, const char *name, std::int64_t fallb
     return i.value_or(fallback);
 }
 
+// The child's integer within [lo, hi]: one outside is brought in, with a warning.
+std::int64_t childIntWithin(SceneReader &reader, const doc::Record &r, const char *name, std::int64_t lo, std::int64_t hi)
+{
+    const std::int64_t v = childInt(r, name, lo);
+    const std::int64_t kept = std::clamp(v, lo, hi);
+    if (kept != v)
+        reader.Warn(*r.child(name), "\"" + std::string(name) + "\" " + std::to_string(v) + " is outside " +
+                                        std::to_string(lo) + " to " + std::to_string(hi) + "; " + std::to_string(kept) +
+                                        " used");
+    return kept;
+}
+
 // Packed x y z triples, spread in place into 4-wide points: a big mesh needs no second array.
 // False when the array is not of packed doubles, for the general path to convert.
 bool readPackedPoints(SceneReader &reader, FbxBuffer<FbxVector4> &points, const doc::Record &array)
@@ -195,9 +207,14 @@ void placeElements(SceneReader &reader, FbxGeometryBase &geometry, const doc::Re
     for (auto &[e, layerIndex] : placement)
         if (e->element)
             place(*e, layerIndex);
-    for (ReadElement &e : elements)
-        if (e.element)
-            place(e, static_cast<int>(std::clamp<std::int64_t>(e.typedIndex, 0, 1024)));
+    for (ReadElement &e : elements) {
+        if (!e.element)
+            continue;
+        if (e.typedIndex < 0 || e.typedIndex > 1024)
+            reader.Warn(record, std::string(e.recordName) + " index " + std::to_string(e.typedIndex) +
+                                    " is outside 0 to 1024; placed in the nearest layer");
+        place(e, static_cast<int>(std::clamp<std::int64_t>(e.typedIndex, 0, 1024)));
+    }
 }
 
 } // namespace
@@ -228,9 +245,9 @@ void ReadMesh(SceneReader &reader, FbxMesh &mesh, const doc::Record &record)
         }
         mesh.MeshEdges() = std::move(edges);
     }
-    mesh.SetMeshSmoothness(static_cast<FbxMesh::ESmoothness>(std::clamp<std::int64_t>(childInt(record, "Smoothness", 0), 0, 3)));
-    mesh.SetMeshPreviewDivisionLevels(static_cast<int>(std::clamp<std::int64_t>(childInt(record, "PreviewDivisionLevels", 0), 0, 64)));
-    mesh.SetMeshRenderDivisionLevels(static_cast<int>(std::clamp<std::int64_t>(childInt(record, "RenderDivisionLevels", 0), 0, 64)));
+    mesh.SetMeshSmoothness(static_cast<FbxMesh::ESmoothness>(childIntWithin(reader, record, "Smoothness", 0, 3)));
+    mesh.SetMeshPreviewDivisionLevels(static_cast<int>(childIntWithin(reader, record, "PreviewDivisionLevels", 0, 64)));
+    mesh.SetMeshRenderDivisionLevels(static_cast<int>(childIntWithin(reader, record, "RenderDivisionLevels", 0, 64)));
     mesh.SetDisplaySubdivisions(childInt(record, "DisplaySubdivisions", 0) != 0);
 
     std::vector<ReadElement> elements;

@@ -112,6 +112,7 @@ FbxObject *SceneReader::Find(std::int64_t id) const
 
 void SceneReader::Read()
 {
+    WarnMissingSections();
     ReadTemplates();
     ReadGlobalSettings();
     ReadSceneInfo();
@@ -119,6 +120,14 @@ void SceneReader::Read()
     ReadConnections();
     Finish();
     ReadActiveStack();
+}
+
+void SceneReader::WarnMissingSections()
+{
+    for (const char *name : {"Objects", "Connections"})
+        if (!mDoc.section(name))
+            mInfo.warnings.push_back(std::string("the file has no \"") + name +
+                                     "\" section, which every writer writes: it may be cut short");
 }
 
 void SceneReader::ReadTemplates()

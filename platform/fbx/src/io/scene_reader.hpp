@@ -76,6 +76,7 @@ public:
     FbxProperty ConnectionTarget(FbxObject &object, std::string_view fileName) const;
 
 private:
+    void WarnMissingSections();
     void ReadTemplates();
     void ReadGlobalSettings();
     void ReadSceneInfo();

@@ -6,6 +6,11 @@
 
 #include <orvo_abi/loader.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <system_error>
 
@@ -61,8 +66,16 @@ std::string loadScene(const Host &host, HostScene &scene, const std::filesystem:
 {
     const std::string path = file.string();
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec))
+    const auto status = std::filesystem::status(file, ec);
+    if (!std::filesystem::exists(status))
         throw SceneIoError("cannot read " + path + ": no such file");
+    if (std::filesystem::is_directory(status))
+        throw SceneIoError("cannot read " + path + ": it is a folder");
+    // Said here, or every loader would only fail to recognise it.
+    if (const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0)
+        ::close(fd);
+    else
+        throw SceneIoError("cannot read " + path + ": " + std::strerror(errno));
 
     // The scene is the file's from the start, so a loader may ask for its path; packages the
     // loader adds come from the modules.
