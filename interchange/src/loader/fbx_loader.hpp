@@ -76,7 +76,7 @@ public:
     int32_t LoadTransform(NodeItem &nodeItem, fbx::FbxNode *node);
     int32_t LoadMesh(fbx::FbxNode *node, int32_t meshIndex);
     void LoadPolygonParts(fbx::FbxMesh *mesh);
-    void LoadSubdivision(fbx::FbxMesh *mesh);
+    void LoadSubdivision(fbx::FbxMesh *mesh, const CZrUser_Mesh &hostMesh, const std::vector<ZrPointID> &pointIds);
     // Materials and textures (materials.cpp, textures.cpp). blend -1: the texture's own mode.
     void LoadMaterials();
     int32_t LoadMaterial(fbx::FbxSurfaceMaterial *material);

@@ -186,15 +186,16 @@ int32_t FbxLoader::LoadMesh(FbxNode *node, int32_t /*meshIndex*/)
     for (int v = 0; v < pointCount; ++v)
         if (ZR_SUCCEEDED(pointAccess.SelectByIndex(v)))
             pointIds[static_cast<size_t>(v)] = pointAccess.ID();
+    // A "no" from a select by name is not a failure: it leaves the previous map selected.
     ZrMapID normalId = 0;
-    if (normals) {
-        mapAccess.SelectByName(StringToID4("NORM"), "FBX_Normals");
+    if (normals && mapAccess.SelectByName(StringToID4("NORM"), "FBX_Normals") == ZR_YES)
         normalId = mapAccess.ID();
-    }
+    if (!normalId)
+        normals = nullptr;
     std::vector<ZrMapID> uvIds;
     std::vector<size_t> uvSets;
     for (size_t j = 0; j < uvNamesUsed.size(); ++j) {
-        if (ZR_FAILED(mapAccess.SelectByName(StringToID4("TXUV"), uvNamesUsed[j].c_str()))) {
+        if (mapAccess.SelectByName(StringToID4("TXUV"), uvNamesUsed[j].c_str()) != ZR_YES) {
             log.LogWarning("Failed to get texture vmap:%s...Skipping it ", uvNamesUsed[j].c_str());
             continue;
         }
@@ -274,7 +275,7 @@ int32_t FbxLoader::LoadMesh(FbxNode *node, int32_t /*meshIndex*/)
     if (options.loadPolygonParts)
         LoadPolygonParts(mesh);
     if (smooth)
-        LoadSubdivision(mesh);
+        LoadSubdivision(mesh, hostMesh, pointIds);
     CZrUser_Item meshItem;
     if (builder.GetItem(meshItem))
         LoadUserProperties(meshItem, node);
@@ -315,18 +316,25 @@ void FbxLoader::LoadPolygonParts(FbxMesh *mesh)
     }
 }
 
-void FbxLoader::LoadSubdivision(FbxMesh *mesh)
+void FbxLoader::LoadSubdivision(FbxMesh *mesh, const CZrUser_Mesh &hostMesh, const std::vector<ZrPointID> &pointIds)
 {
+    // Selecting by name answers yes or no; only yes leaves the named map selected.
     const uint32_t type = StringToID4("SUBV");
-    if (builder.SelectMap(type, "Subdivision")) {
+    CZrUser_MeshMap maps(hostMesh);
+    ZrMapID map = 0;
+    if (maps.IsSet() && maps.SelectByName(type, "Subdivision") == ZR_YES) {
+        map = maps.ID();
         log.LogDetail("   using existing subdivision map");
-    } else {
-        builder.AddVertexMap(type, "Subdivision");
-        if (!builder.SelectMap(type, "Subdivision")) {
-            log.LogError("Failed to create subdivision vmap");
-            return;
-        }
+    } else if (!maps.IsSet() || ZR_FAILED(maps.New(type, "Subdivision", &map)) || !map) {
+        log.LogError("Failed to create subdivision vmap");
+        return;
     }
+    CZrUser_Edge edges(hostMesh);
+    CZrUser_Point points(hostMesh);
+    const auto pointId = [&](int point) {
+        return point >= 0 && static_cast<size_t>(point) < pointIds.size() ? pointIds[static_cast<size_t>(point)] : ZrPointID(0);
+    };
+
     mesh->BeginGetMeshEdgeIndexForPolygon();
     const int *vertices = mesh->GetPolygonVertices();
     for (int k = 0; k < mesh->GetPolygonCount(); ++k) {
@@ -336,11 +344,20 @@ void FbxLoader::LoadSubdivision(FbxMesh *mesh)
             bool reversed = false;
             const int edge = mesh->GetMeshEdgeIndex(a, b, reversed);
             const float weight = static_cast<float>(edge >= 0 ? mesh->GetEdgeCreaseInfo(edge) : 0.0);
-            builder.SetEdgeMapValue(&weight, static_cast<uint32_t>(a), static_cast<uint32_t>(b));
+            if (!edges.IsSet() || ZR_FAILED(edges.SelectEndpoints(pointId(a), pointId(b))) ||
+                ZR_FAILED(edges.SetMapValue(map, &weight)))
+                log.LogError("Failed to set Subdivision vmap value for edge:%d->%d", a, b);
         }
     }
     mesh->EndGetMeshEdgeIndexForPolygon();
-    CZrUser_Mesh hostMesh;
-    if (builder.GetMesh(hostMesh))
-        hostMesh.SetSubdivisionLevel(mesh->GetMeshPreviewDivisionLevels());
+
+    const int32_t pointCount = hostMesh.NPoints();
+    for (int32_t v = 0; v < pointCount; ++v) {
+        const float weight = static_cast<float>(mesh->GetVertexCreaseInfo(v));
+        if (weight == 0.0f)
+            continue;
+        if (!points.IsSet() || ZR_FAILED(points.SelectByIndex(v)) || ZR_FAILED(points.SetMapValue(map, &weight)))
+            log.LogError("Failed to set Subdivision vmap value for vertex:%d", v);
+    }
+    hostMesh.SetSubdivisionLevel(mesh->GetMeshPreviewDivisionLevels());
 }
