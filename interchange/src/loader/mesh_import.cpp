@@ -49,6 +49,18 @@ FbxDouble3 ReadGeometric(const FbxNode *node, const char *name, double fallback)
     return PropertyOr(node, name, FbxDouble3(fallback, fallback, fallback));
 }
 
+// A normal in the points' row-vector form, without translation, normalised. The whole 3x3
+// part counts: under non-uniform scale the rotation alone tilts normals off their faces.
+void TransformNormal(const FbxAMatrix &inverseTranspose, const double *n, float *out)
+{
+    double t[3];
+    for (int c = 0; c < 3; ++c)
+        t[c] = inverseTranspose.Get(0, c) * n[0] + inverseTranspose.Get(1, c) * n[1] + inverseTranspose.Get(2, c) * n[2];
+    const double length = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
+    for (int c = 0; c < 3; ++c)
+        out[c] = static_cast<float>(length > 0 ? t[c] / length : t[c]);
+}
+
 } // namespace
 
 int32_t FbxLoader::LoadMesh(FbxNode *node, int32_t /*meshIndex*/)
@@ -240,12 +252,8 @@ int32_t FbxLoader::LoadMesh(FbxNode *node, int32_t /*meshIndex*/)
             if (normals) {
                 const double *n = normalValues->At(counter + k, point);
                 float value[3] = {static_cast<float>(n[0]), static_cast<float>(n[1]), static_cast<float>(n[2])};
-                if (transformed) {
-                    const FbxVector4 t = normalMatrix.MultR(FbxVector4(n[0], n[1], n[2], 0));
-                    const double length = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
-                    for (int c = 0; c < 3; ++c)
-                        value[c] = static_cast<float>(length > 0 ? t[c] / length : t[c]);
-                }
+                if (transformed)
+                    TransformNormal(normalMatrix, n, value);
                 if (normalValues->PerPolygonVertex()) {
                     polygonAccess.SetMapValue(pointId, normalId, value);
                 } else if (ZR_SUCCEEDED(pointAccess.SelectByIndex(point))) {
