@@ -6,6 +6,7 @@
 #include <orvo_abi/scene.h>
 
 #include <array>
+#include <cmath>
 #include <exception>
 #include <vector>
 
@@ -30,10 +31,11 @@ constexpr std::array<UnitRow, 10> kUnits = {{{0, ""},
                                              {91.44, "Yards"},
                                              {160934.4, "Miles"}}};
 
+// Files store their unit in single precision often enough (a foot as 30.480000376701355).
 const char *UnitLabel(double centimetres)
 {
     for (size_t i = 1; i < kUnits.size(); ++i)
-        if (kUnits[i].centimetres == centimetres)
+        if (std::fabs(kUnits[i].centimetres - centimetres) <= 1e-6)
             return kUnits[i].label;
     return "";
 }
