@@ -50,6 +50,27 @@ struct ItemTypeCode {
     uint32_t Get();
 };
 
+// The geometry matrix of a mesh's node, whether it applies, and its inverse transpose for normals.
+struct GeometryMatrix {
+    fbx::FbxAMatrix matrix;
+    bool applies = false;
+    fbx::FbxAMatrix normalMatrix;
+};
+
+// The host accessors of the mesh being built, and its point identifiers by index.
+struct MeshAccess {
+    CZrUser_Mesh mesh;
+    CZrUser_Point points;
+    CZrUser_Polygon polygons;
+    CZrUser_MeshMap maps;
+    std::vector<ZrPointID> pointIds;
+
+    // Takes the accessors from `mesh` and looks up the identifiers of the first points.
+    void Open(int pointCount);
+    // 0 for an index the mesh does not have.
+    ZrPointID PointId(int point) const;
+};
+
 struct MeshEntry {
     fbx::FbxNode *node = nullptr;
     CZrUser_Mesh mesh;
@@ -76,7 +97,7 @@ public:
     int32_t LoadTransform(NodeItem &nodeItem, fbx::FbxNode *node);
     int32_t LoadMesh(fbx::FbxNode *node, int32_t meshIndex);
     void LoadPolygonParts(fbx::FbxMesh *mesh);
-    void LoadSubdivision(fbx::FbxMesh *mesh, const CZrUser_Mesh &hostMesh, const std::vector<ZrPointID> &pointIds);
+    void LoadSubdivision(fbx::FbxMesh *mesh, MeshAccess &access);
     // Materials and textures (materials.cpp, textures.cpp). blend -1: the texture's own mode.
     void LoadMaterials();
     int32_t LoadMaterial(fbx::FbxSurfaceMaterial *material);
@@ -121,6 +142,18 @@ public:
     const FbxLogMsg &Log() const { return log; }
 
 private:
+    // Steps of LoadMesh, in the order it takes them.
+    void LogMeshLayers(const fbx::FbxMesh *mesh);
+    GeometryMatrix LoadGeometryMatrix(fbx::FbxNode *node);
+    void AddMeshPoints(const fbx::FbxMesh *mesh, const GeometryMatrix &geometry);
+    const fbx::FbxLayerElementNormal *AddNormalMap(const fbx::FbxNode *node, const fbx::FbxMesh *mesh);
+    std::vector<std::string> AddUvMaps(const fbx::FbxMesh *mesh);
+    void LogMeshMaterials(const fbx::FbxNode *node, const fbx::FbxMesh *mesh);
+    void AddMeshPolygons(const fbx::FbxMesh *mesh, uint32_t polygonType);
+    void WriteCornerMaps(const fbx::FbxMesh *mesh, MeshAccess &access, const fbx::FbxLayerElementNormal *normals,
+                         const GeometryMatrix &geometry, const std::vector<std::string> &uvNames);
+    void TagPolygonMaterials(const fbx::FbxNode *node, const fbx::FbxMesh *mesh);
+
     ZrResult ImportScene();
     // Logs the file's version; a version newer than the reader's is an error shown to the user.
     bool VersionIsReadable();
