@@ -11,8 +11,6 @@ using namespace fbx;
 
 namespace {
 
-constexpr double kHalfPi = 1.5707963267948966;
-
 // Host rotation order codes by FBX "RotationOrder" (the host swaps YZX and YXZ).
 int32_t HostRotationOrder(int fbxOrder)
 {
@@ -167,17 +165,19 @@ int32_t FbxLoader::LoadTransform(NodeItem &nodeItem, FbxNode *node)
     const bool light = node->GetLight() != nullptr, camera = !light && node->GetCamera() != nullptr;
     bool makePost = false;
     FbxVector4 post(0, 0, 0, 0);
-    FbxVector4 inverted = QuaternionNormalize(
-        QuaternionInverse(EulerToQuaternion(rpost[0] * kDegToRad, rpost[1] * kDegToRad, rpost[2] * kDegToRad)));
+    FbxQuaternion inverted = EulerToQuaternion(rpost[0] * kDegToRad, rpost[1] * kDegToRad, rpost[2] * kDegToRad).Inversed();
+    inverted.Normalize();
     if (light || camera) {
-        const FbxVector4 turn = light ? EulerToQuaternion(-kHalfPi, 0, 0) : EulerToQuaternion(0, -kHalfPi, 0);
-        post = hasRpost && !rslo ? QuaternionToEuler(QuaternionProduct(inverted, turn))
-                                 : (light ? FbxVector4(-kHalfPi, 0, 0, 0) : FbxVector4(0, -kHalfPi, 0, 0));
+        const FbxQuaternion turn = light ? EulerToQuaternion(-kHalfPi, 0, 0) : EulerToQuaternion(0, -kHalfPi, 0);
+        if (hasRpost && !rslo)
+            QuaternionToEuler((inverted * turn).mData, post.mData);
+        else
+            post = light ? FbxVector4(-kHalfPi, 0, 0, 0) : FbxVector4(0, -kHalfPi, 0, 0);
         makePost = true;
     } else if (hasRpost) {
         // With rotation space for limits only the item is still made, with the same inverted
         // angles in radians as without it: the channel holds radians.
-        post = QuaternionToEuler(inverted);
+        QuaternionToEuler(inverted.mData, post.mData);
         makePost = true;
     }
 
