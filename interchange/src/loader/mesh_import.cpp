@@ -64,7 +64,7 @@ void TransformNormal(const FbxAMatrix &inverseTranspose, const double *n, float 
 
 } // namespace
 
-int32_t FbxLoader::LoadMesh(FbxNode *node, int32_t /*meshIndex*/)
+StageStatus FbxLoader::LoadMesh(FbxNode *node, int32_t /*meshIndex*/)
 {
     FbxMesh *mesh = node->GetMesh();
     log.LogInfo("Creating mesh:%s polygons:%d points:%d", node->GetName(), mesh->GetPolygonCount(),
@@ -94,7 +94,7 @@ int32_t FbxLoader::LoadMesh(FbxNode *node, int32_t /*meshIndex*/)
     CZrUser_Item meshItem;
     if (builder.GetItem(meshItem))
         LoadUserProperties(meshItem, node);
-    return 0;
+    return StageStatus::Done;
 }
 
 void MeshAccess::Open(int pointCount)
