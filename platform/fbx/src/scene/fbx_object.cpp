@@ -1,6 +1,6 @@
 #include <fbx/scene/fbx_object.hpp>
 
-#include <fbx/io/fbx_manager.hpp>
+#include <fbx/scene/fbx_manager.hpp>
 #include <fbx/scene/fbx_scene.hpp>
 
 #include <algorithm>
