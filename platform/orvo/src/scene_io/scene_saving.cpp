@@ -100,13 +100,31 @@ void discard(const std::filesystem::path &partial)
         std::filesystem::remove(companion, ec);
 }
 
+// A device or pipe is written in place: renaming over it would replace the node itself.
+std::string saveInPlace(ChosenSaver &saver, HostScene &scene, const std::filesystem::path &file, void *monitor)
+{
+    auto *save = saver.instance.as<vt_IZrSaver>();
+    const ZrResult rc = (*save)->Save(save, scene.sceneInterface(), file.string().c_str(), monitor);
+    if (ZR_FAILED(rc))
+        throw SceneIoError("saver " + saver.name + " failed to write " + file.string() + " (" + resultText(rc) + ")");
+    return saver.name;
+}
+
 } // namespace
 
 std::string saveScene(const Host &host, HostScene &scene, const std::filesystem::path &file, const SaveRequest &request)
 {
-    ChosenSaver saver = chooseSaver(host, file, request.saver);
-    const std::filesystem::path partial = partialPath(file);
     std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(file, ec);
+    if (std::filesystem::is_directory(status))
+        throw SceneIoError("cannot write " + file.string() + ": it is a directory");
+    const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
+    if (!std::filesystem::is_directory(folder, ec))
+        throw SceneIoError("cannot write " + file.string() + ": the folder " + folder.string() + " does not exist");
+    ChosenSaver saver = chooseSaver(host, file, request.saver);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        return saveInPlace(saver, scene, file, request.monitor);
+    const std::filesystem::path partial = partialPath(file);
     discard(partial);
 
     auto *save = saver.instance.as<vt_IZrSaver>();
