@@ -3,7 +3,9 @@
 #include "commands/command_arguments.hpp"
 #include "services/message_service.hpp"
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace orvo {
 namespace {
@@ -103,6 +105,23 @@ CommandResult CommandRunner::run(std::string_view text) const
     const CommandLine line = CommandLine::parse(text);
     const Spawned spawned = setUp(line);
     auto **cmd = spawned.command.as<vt_IZrCommand>();
+    // A text that only asks for values is a look, not an edit: the command runs so that it can
+    // answer, but what it stores in the configuration is put back.
+    const bool onlyQueries = !line.arguments.empty() &&
+                             std::all_of(line.arguments.begin(), line.arguments.end(),
+                                         [](const CommandArgument &a) { return a.query; });
+    std::optional<ConfigStore::Snapshot> kept;
+    if (onlyQueries)
+        kept = services_.config.snapshot();
+    struct PutBack {
+        ConfigStore &config;
+        std::optional<ConfigStore::Snapshot> &kept;
+        ~PutBack()
+        {
+            if (kept)
+                config.restore(std::move(*kept));
+        }
+    } putBack{services_.config, kept};
 
     InterfaceRef enableMessage = InterfaceRef::adopt((new HostMessage)->primaryInterface());
     const ZrResult enabled = (*cmd)->Enable(cmd, enableMessage.get());
@@ -120,12 +139,33 @@ CommandResult CommandRunner::run(std::string_view text) const
         result.code = messageCode(message);
         result.message = messageText(message);
     }
-    if (!spawned.queries.empty()) {
-        CommandArguments arguments(line.name, cmd, spawned.attributes.as<vt_IZrAttributes>());
-        for (uint32_t index : spawned.queries)
-            result.queries.emplace_back(arguments.argName(index), arguments.readBack(index));
-    }
+    return readQueries(line, spawned, std::move(result));
+}
+
+CommandResult CommandRunner::readQueries(const CommandLine &line, const Spawned &spawned, CommandResult result) const
+{
+    if (spawned.queries.empty())
+        return result;
+    auto **cmd = spawned.command.as<vt_IZrCommand>();
+    CommandArguments arguments(line.name, cmd, spawned.attributes.as<vt_IZrAttributes>());
+    for (uint32_t index : spawned.queries)
+        result.queries.emplace_back(arguments.argName(index), arguments.readBack(index));
     return result;
+}
+
+std::vector<ArgumentDescription> CommandRunner::describe(const std::string &name) const
+{
+    CommandLine line;
+    line.name = name;
+    const Spawned spawned = setUp(line);
+    std::vector<ArgumentDescription> described;
+    if (!spawned.attributes)
+        return described;
+    CommandArguments arguments(line.name, spawned.command.as<vt_IZrCommand>(),
+                               spawned.attributes.as<vt_IZrAttributes>());
+    for (uint32_t i = 0; i < arguments.count(); ++i)
+        described.push_back(arguments.describe(i));
+    return described;
 }
 
 } // namespace orvo
