@@ -89,6 +89,8 @@ TEST_F(OrvoUserTest, TheReadmesDemoOutputIsWhatTheDemoPrints)
     const CommandRun run = orvo({"load", kBox});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, expected);
+    // Progress is for a terminal only: a captured error stream gets none.
+    EXPECT_EQ(run.err, "");
 }
 
 TEST_F(OrvoUserTest, TheCmdHelpsExampleRuns)

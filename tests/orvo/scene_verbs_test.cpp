@@ -241,6 +241,9 @@ TEST_F(SceneVerbsTest, TheMonitorCountsTheSaversStepsAndEveryHostObjectGoes)
         monitor->finish();
         monitor->release();
         EXPECT_NE(display.str().find("saving 100%"), std::string::npos) << display.str();
+        // The finished line is cleared, so nothing stale stays above what follows.
+        const std::string clear = "\r\x1b[K";
+        EXPECT_EQ(display.str().rfind(clear), display.str().size() - clear.size()) << display.str();
     }
     EXPECT_EQ(orvo::HostObject::liveCount(), baseline);
 }
