@@ -40,7 +40,8 @@ public:
     // The arguments the text asks to read back, in its order.
     std::vector<uint32_t> queries() const;
     std::string argName(uint32_t index) const;
-    // An argument's value as text, as a query shows it (a choice's label after its number).
+    // An argument's value as text, as a query shows it: a choice's label after its number, a
+    // popup's entries after it.
     std::string readBack(uint32_t index) const;
     uint32_t count() const { return count_; }
     ArgumentDescription describe(uint32_t index) const;
@@ -60,6 +61,7 @@ private:
     // The value of a popup entry named by the text (internal or user name); the names in `names`.
     std::optional<int32_t> popupChoice(uint32_t index, const std::string &text, std::string &names) const;
     void writeOne(uint32_t index, const std::string &value);
+    std::string readValue(uint32_t index) const;
     std::optional<int32_t> readInt(uint32_t index, const std::string &value, const std::string &type,
                                    const HostUIHints &ranges, std::string &takes) const;
 
