@@ -5,6 +5,7 @@
 #include <orvo/progress_monitor.hpp>
 #include <orvo/scene/scene_dump.hpp>
 #include <orvo/scene_io.hpp>
+#include <orvo/scene_runtime.hpp>
 
 #include <CLI/CLI.hpp>
 
@@ -111,8 +112,13 @@ void addDumpVerb(CLI::App &app, CliSession &session)
         HostScene scene;
         const bool loaded = loadInto(session, scene, args->file, args->loader, nullptr);
         if (!args->json) {
-            if (loaded)
+            if (loaded) {
                 scene::writeDumpText(scene.model(), session.out);
+                // What the modules' modifiers compute over the loaded scene.
+                SceneRuntime runtime(session.host().services(), scene);
+                runtime.itemsChanged();
+                writeEvaluated(runtime, session.out);
+            }
             printLoadReport(session, session.options.verbose);
             return;
         }
