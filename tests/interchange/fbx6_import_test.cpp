@@ -61,8 +61,6 @@ struct Pair {
     const char *differs;
 };
 
-// maya_anim_light: the 7.x file's light attribute has an empty name, and its curves are not read
-// yet; the 6.x take keeps the light's colour and intensity envelopes.
 // maya_transformed_skin: the 7.x file names its skin "", the 6.x file "Skin pCube1".
 const Pair kPairs[] = {
     {"maya_cube_6100", "maya_cube_7400_binary", nullptr},
@@ -75,7 +73,7 @@ const Pair kPairs[] = {
     {"maya_user_props_6100", "maya_user_props_7700_binary", nullptr},
     {"max_selection_sets_6100", "max_selection_sets_7500_binary", nullptr},
     {"maya_transformed_skin_6100", "maya_transformed_skin_7700_binary", "deformGroup"},
-    {"maya_anim_light_6100", "maya_anim_light_7500_binary", "envelope"},
+    {"maya_anim_light_6100", "maya_anim_light_7500_binary", nullptr},
     {"maya_cube_big_endian_6100", "maya_cube_big_endian_7400_binary", nullptr},
 };
 
@@ -102,16 +100,20 @@ TEST(Fbx6Import, EachSceneLoadsAsItsSevenSibling)
     }
 }
 
-// The light's animation, which only the 6.x file brings in today, is there with its keys.
-TEST(Fbx6Import, TakesAnimateTheLightsAttribute)
+// The light's colour and intensity curves come in from the 6.x take and from the 7.x file, whose
+// light attribute has an empty name.
+TEST(Fbx6Import, TakesAndUnnamedAttributesAnimateTheLight)
 {
-    const auto six = ORVO_FIXTURE("ufbx-sample/maya_anim_light_6100_binary.fbx");
-    ORVO_REQUIRE_FIXTURE(six);
-    size_t envelopes = 0;
-    for (const std::string &line : DumpLines(six))
-        envelopes += line.find("envelope") != std::string::npos &&
-                     (line.find("radiance") != std::string::npos || line.find("lightCol") != std::string::npos);
-    EXPECT_EQ(envelopes, 4u);
+    for (const char *file : {"ufbx-sample/maya_anim_light_6100_binary.fbx", "ufbx-sample/maya_anim_light_7500_binary.fbx"}) {
+        SCOPED_TRACE(file);
+        const auto path = ORVO_FIXTURE(file);
+        ORVO_REQUIRE_FIXTURE(path);
+        size_t envelopes = 0;
+        for (const std::string &line : DumpLines(path))
+            envelopes += line.find("envelope") != std::string::npos &&
+                         (line.find("radiance") != std::string::npos || line.find("lightCol") != std::string::npos);
+        EXPECT_EQ(envelopes, 4u);
+    }
 }
 
 } // namespace
