@@ -1,6 +1,7 @@
 // Host meshes written as FbxMesh objects through the scene walker: control points, polygons,
 // normals, UV sets, colours, tangents, material and part tags and smoothing, checked on the
 // FBX scene the stage builds and on the file it makes, as our reader and Assimp read it.
+#include "loaded_scene.hpp"
 #include "module_test_host.hpp"
 
 #include <orvo/config_store.hpp>
@@ -172,6 +173,8 @@ class MeshExportTest : public ModuleHostTest {
 protected:
     void SetUp() override
     {
+        // The module answers one host at a time: the other tests' shared one goes first.
+        interchange_test::SharedHostSlot().reset();
         ModuleHostTest::SetUp();
         host->load(ORVO_INTERCHANGE_PATH);
         // The host's parts option brings "PART" tags in.
