@@ -93,7 +93,19 @@ int runCommands(CliSession &session, const CmdOptions &options)
     }
 
     const CommandRunner runner(services);
+    std::size_t shown = services.log.lines().size();
+    // What the commands wrote for the user, as it comes.
+    auto showLines = [&] {
+        for (const auto &line : services.log.lines(shown)) {
+            session.out << line << '\n';
+            ++shown;
+        }
+    };
     for (const auto &text : options.commands) {
+        struct Shown {
+            decltype(showLines) &show;
+            ~Shown() { show(); }
+        } lines{showLines};
         try {
             const CommandResult result = runner.run(text);
             if (ZR_FAILED(result.code)) {

@@ -7,6 +7,7 @@
 #include "faces/triangle_objects.hpp"
 
 #include <orvo/host_adapter.hpp>
+#include <orvo/host_scene.hpp>
 
 ORVO_HOST_TABLE(IZrSceneService)
 ORVO_HOST_TABLE(IZrMeshService)
@@ -14,14 +15,21 @@ ORVO_HOST_TABLE(IZrMeshService)
 namespace orvo {
 namespace {
 
-// Item type codes are fixed, so every scene's types answer as the standard ones do.
-const scene::ItemTypeRegistry &types()
+// The host's own type codes are fixed, so every scene answers them as the standard ones do.
+const scene::ItemTypeRegistry &standardTypes()
 {
     static const scene::ItemTypeRegistry registry = scene::ItemTypeRegistry::standard();
     return registry;
 }
 
 } // namespace
+
+const scene::ItemTypeRegistry &SceneServiceImpl::types() const
+{
+    if (const HostScene *current = services_->selection.scene())
+        return current->model().types();
+    return standardTypes();
+}
 
 const vt_IZrSceneService SceneServiceImpl::table = hostTable_IZrSceneService<SceneServiceImpl>();
 const vt_IZrMeshService MeshServiceImpl::table = hostTable_IZrMeshService<MeshServiceImpl>();
