@@ -22,27 +22,28 @@ void WriteDouble(const CZrUser_BlockWrite &writer, double value)
     Check(writer.WriteDoubles(&value, 1u));
 }
 
-// A reader that hands back nothing without failing is out of step with the writer.
-void CheckRead(ZrResult code, uint32_t read)
+// One value per block: a reader that hands back none without failing is out of step with
+// the writer.
+template <class Read>
+void ReadOne(Read &&read)
 {
-    Check(code);
-    if (read != 1)
+    uint32_t count = 0;
+    Check(read(&count));
+    if (count != 1)
         throw ZrResult(ZR_E_READ);
 }
 
 uint32_t ReadCount(const CZrUser_BlockRead &reader)
 {
     int32_t value = 0;
-    uint32_t read = 0;
-    CheckRead(reader.ReadInts(&value, 1u, &read), read);
+    ReadOne([&](uint32_t *read) { return reader.ReadInts(&value, 1u, read); });
     return static_cast<uint32_t>(value);
 }
 
 double ReadDouble(const CZrUser_BlockRead &reader)
 {
     double value = 0.0;
-    uint32_t read = 0;
-    CheckRead(reader.ReadDoubles(&value, 1u, &read), read);
+    ReadOne([&](uint32_t *read) { return reader.ReadDoubles(&value, 1u, read); });
     return value;
 }
 
@@ -123,8 +124,7 @@ ZrResult StyleEntry::Read(const CZrUser_BlockRead &reader)
     switch (Kind()) {
     case kIntStyle: {
         int32_t value = 0;
-        uint32_t read = 0;
-        CheckRead(reader.ReadValues(&value, 1u, &read), read);
+        ReadOne([&](uint32_t *read) { return reader.ReadValues(&value, 1u, read); });
         m_value.SetInt(value);
         break;
     }
@@ -170,8 +170,7 @@ void ReadShapeNode(Canvas *canvas, const CZrUser_BlockRead &reader, ShapeNode &n
     for (uint32_t p = 0; p < pathCount; ++p) {
         PathData path;
         int32_t closed = 0;
-        uint32_t read = 0;
-        CheckRead(reader.ReadValues(&closed, 1u, &read), read);
+        ReadOne([&](uint32_t *read) { return reader.ReadValues(&closed, 1u, read); });
         path.closed = closed != 0 ? 1 : 0;
         const uint32_t knotCount = ReadCount(reader);
         for (uint32_t k = 0; k < knotCount; ++k) {

@@ -18,6 +18,7 @@ struct CmdOptions {
     std::string scene;                      // loaded before anything is selected
     std::vector<std::string> selections;   // TYPE:NAME
     std::vector<std::string> commands;
+    std::string save;                       // written once every command ran
 };
 
 class SelectionError : public std::runtime_error {
@@ -125,6 +126,14 @@ int runCommands(CliSession &session, const CmdOptions &options)
             return 1;
         }
     }
+    if (!options.save.empty()) {
+        try {
+            saveScene(session.host(), scene, options.save, {});
+        } catch (const SceneIoError &e) {
+            session.err << "orvo: " << e.what() << '\n';
+            return 1;
+        }
+    }
     return 0;
 }
 
@@ -148,6 +157,8 @@ void addCmdVerb(CLI::App &app, CliSession &session)
         "Exit status: 0 all ran, 1 the scene did not load, or a command is unknown, refused its\n"
         "arguments, is disabled or failed, 2 the command text or a selection could not be read.");
     verb->add_option("--scene", options->scene, "Load this file into the scene the commands work on")
+        ->type_name("FILE");
+    verb->add_option("--save", options->save, "Save the scene to this file once the commands ran (.orvo: the host's own)")
         ->type_name("FILE");
     verb->add_option("--select", options->selections, "Select this before running")
         ->type_name("TYPE:NAME")

@@ -1,7 +1,7 @@
 #include "commands/item_commands.hpp"
 
 #include "commands/host_command.hpp"
-#include "scene_io/module_items.hpp"
+#include <orvo/module_items.hpp>
 
 #include <orvo/host_scene.hpp>
 #include <orvo/scene/item.hpp>

@@ -2,7 +2,7 @@
 
 #include "faces/envelope_object.hpp"
 #include "faces/mesh_object.hpp"
-#include "scene_io/module_items.hpp"
+#include <orvo/module_items.hpp>
 
 #include <orvo/host_adapter.hpp>
 

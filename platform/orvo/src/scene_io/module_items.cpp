@@ -1,5 +1,6 @@
-#include "scene_io/module_items.hpp"
+#include <orvo/module_items.hpp>
 
+#include <orvo/block_stream.hpp>
 #include "scene_io/module_packages.hpp"
 
 #include <orvo/scene/item.hpp>
@@ -29,6 +30,23 @@ ZrResult ModuleValue::copyFrom(const ModuleValue &source) const
 {
     auto **value = value_.as<vt_IZrValue>();
     return (*value)->Copy(value, source.interface());
+}
+
+std::vector<std::uint8_t> ModuleValue::writeStream() const
+{
+    return streamValueOut(value_.get());
+}
+
+void ModuleValue::readStream(std::span<const std::uint8_t> data) const
+{
+    InterfaceRef scratch = make_ ? make_() : InterfaceRef();
+    if (!scratch)
+        throw BlockError("no new value of the type could be made to read into");
+    streamValueIn(scratch.get(), data);
+    auto **value = value_.as<vt_IZrValue>();
+    const ZrResult rc = (*value)->Copy(value, scratch.get());
+    if (ZR_FAILED(rc))
+        throw BlockError("the value refused the copy of what was read (" + std::to_string(rc) + ")");
 }
 
 InterfaceRef newModuleValue(const std::shared_ptr<HostServices> &services, std::string_view typeName)
@@ -98,6 +116,14 @@ scene::Item &makeItem(const std::shared_ptr<HostServices> &services, HostScene &
         noticeItem(scene, item);
     }
     return item;
+}
+
+ModuleValue *moduleValueOf(scene::Item &item, std::string_view channel)
+{
+    std::uint32_t index = 0;
+    if (!item.findChannel(channel, index))
+        return nullptr;
+    return dynamic_cast<ModuleValue *>(item.slot(index).object.get());
 }
 
 void noticeItem(HostScene &scene, scene::Item &item)

@@ -1,5 +1,7 @@
 #include <orvo/scene_io.hpp>
 
+#include <orvo/scene_file.hpp>
+
 #include "scene_io/result_text.hpp"
 
 #include <orvo_abi/module.h>
@@ -104,6 +106,10 @@ void discard(const std::filesystem::path &partial)
 
 std::string saveScene(const Host &host, HostScene &scene, const std::filesystem::path &file, const SaveRequest &request)
 {
+    if (request.saver.empty() && isSceneFileName(file)) {
+        writeSceneFile(host, scene, file);
+        return kSceneFileFormat;
+    }
     ChosenSaver saver = chooseSaver(host, file, request.saver);
     const std::filesystem::path partial = partialPath(file);
     std::error_code ec;

@@ -14,7 +14,10 @@
 #include <orvo/interface_ref.hpp>
 #include <orvo/scene/value_object.hpp>
 
+#include <cstdint>
 #include <functional>
+#include <span>
+#include <vector>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,6 +37,11 @@ public:
     void *interface() const { return value_.get(); }
     // Copies the source's contents in (IZrValue::Copy).
     ZrResult copyFrom(const ModuleValue &source) const;
+    // The value's own stream form, and the value read from one: read into a new value first,
+    // so a stream that is refused, or not read to its end, leaves this value as it was.
+    // Both throw BlockError.
+    std::vector<std::uint8_t> writeStream() const;
+    void readStream(std::span<const std::uint8_t> data) const;
 
 private:
     InterfaceRef value_;
@@ -50,6 +58,9 @@ void fillModuleValues(const std::shared_ptr<HostServices> &services, scene::Item
 // made, the package instance of a module type attached, initialised and told the item is
 // ready. Throws scene::SceneError (ZR_E_NOTFOUND for an unknown type).
 scene::Item &makeItem(const std::shared_ptr<HostServices> &services, HostScene &scene, std::string_view typeName);
+
+// The module value of the item's channel of that name; null when it holds none.
+ModuleValue *moduleValueOf(scene::Item &item, std::string_view channel);
 
 // Tells the item's package instances that its channels changed (after a load).
 void noticeItem(HostScene &scene, scene::Item &item);
