@@ -59,6 +59,8 @@ Canvas::Canvas()
     : m_shapeSpawner(FindNamedPolymorph(kShapeFactory)), m_pathSpawner(FindNamedPolymorph(kPathFactory)),
       m_generation(std::make_shared<TreeGeneration>())
 {
+    // The root belongs to the canvas from the start, so a new canvas's root can be selected.
+    m_root.canvas = this;
 }
 
 Canvas::~Canvas() = default;
