@@ -13,6 +13,7 @@
 #include <orvo/host_scene.hpp>
 #include <orvo/module_items.hpp>
 #include <orvo/scene/item.hpp>
+#include <orvo/scene_runtime.hpp>
 
 #include <orvo_abi/orvo_abi.h>
 
@@ -70,6 +71,7 @@ protected:
 
     orvo::Host host;
     orvo::HostScene scene;
+    orvo::SceneRuntime runtime{host.services(), scene};   // what the host's item commands work on
 };
 
 // Pointers differ between runs: each becomes "@".

@@ -1,27 +1,12 @@
 #include <orvo/host.hpp>
 
 #include "host_context.hpp"
-#include "commands/item_commands.hpp"
+#include "commands/scene_commands.hpp"
 #include "commands/sidecar_command.hpp"
 #include "selection/module_selection_types.hpp"
 
 namespace orvo {
 namespace {
-
-using CommandMaker = void *(*)(std::shared_ptr<HostServices>);
-
-// A host command found as the modules' are; objects made after the host ended answer none.
-void addHostCommand(const std::shared_ptr<HostServices> &services, const char *name, CommandMaker make)
-{
-    std::weak_ptr<HostServices> held = services;
-    services->servers.add(name, IID_IZrCommand, [held, make](const char *, const ZrGuid &, void **out) {
-        auto services = held.lock();
-        if (!services)
-            return ZR_E_NOOBJECT;
-        *out = make(std::move(services));
-        return ZR_OK;
-    });
-}
 
 std::filesystem::path identity(const std::filesystem::path &file)
 {
@@ -35,9 +20,16 @@ std::filesystem::path identity(const std::filesystem::path &file)
 Host::Host() : services_(std::make_shared<HostServices>())
 {
     context_ = InterfaceRef::adopt((new HostContext(services_))->primaryInterface());
-    addHostCommand(services_, kSidecarCommand, &newSidecarCommand);
-    addHostCommand(services_, kItemCreateCommand, &newItemCreateCommand);
-    addHostCommand(services_, kSelectItemCommand, &newSelectItemCommand);
+    // The host's own commands, found as the modules' are.
+    std::weak_ptr<HostServices> services = services_;
+    services_->servers.add(kSidecarCommand, IID_IZrCommand, [services](const char *, const ZrGuid &, void **out) {
+        auto held = services.lock();
+        if (!held)
+            return ZR_E_NOOBJECT;
+        *out = newSidecarCommand(std::move(held));
+        return ZR_OK;
+    });
+    addSceneCommands(services_);
 }
 
 // Modules go first, while the context they release is still alive; before them, whatever the

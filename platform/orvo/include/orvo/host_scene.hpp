@@ -12,13 +12,9 @@
 
 #include <orvo/scene/scene.hpp>
 
-#include <orvo/interface_ref.hpp>
-
 #include <functional>
 #include <memory>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 namespace orvo {
 
@@ -47,13 +43,7 @@ public:
     // source registers it in the scene's types and answers whether it could.
     void setPackageSource(std::function<bool(scene::Scene &, std::string_view)> source);
 
-    // Package instances of the scene's items, held until the scene goes (released first).
-    void keepInstance(scene::Item &item, InterfaceRef instance);
-    // The item's instances, without references for the caller.
-    std::vector<void *> instancesOf(const scene::Item &item) const;
-
 private:
-    std::vector<std::pair<const scene::Item *, InterfaceRef>> instances_;
     std::shared_ptr<scene::Scene> model_;
     std::shared_ptr<SceneFaces> faces_;
     void *sceneIface_ = nullptr;

@@ -1,10 +1,9 @@
-// Items whose types or values come from modules: values of "+server" channel types made by the
-// server of that name, the item types of package servers, and the package instances the host
-// keeps for each such item.
+// Values of "+server" channel types, made by the module server of that name, and what the host
+// tells an item's package instance once the item's values are in place.
 //
-//   scene::Item &canvas = makeItem(services, scene, "shapecanvas.item");   // type, values, instance
-//   auto *value = dynamic_cast<ModuleValue *>(canvas.slot(index).object.get());
-//   streamValue(*value, writer);                                            // through IZrStreamIO
+//   fillModuleValues(services, item);                      // SceneRuntime::createItem does this
+//   ModuleValue *canvas = moduleValueOf(item, "canvas");
+//   std::vector<std::uint8_t> bytes = canvas->writeStream();   // its IZrStreamIO form
 //
 // A module value is copied through its IZrValue::Copy into a new value of the same server.
 #pragma once
@@ -13,6 +12,7 @@
 #include <orvo/host_services.hpp>
 #include <orvo/interface_ref.hpp>
 #include <orvo/scene/value_object.hpp>
+#include <orvo/scene_runtime.hpp>
 
 #include <cstdint>
 #include <functional>
@@ -49,20 +49,16 @@ private:
 };
 
 // A new value of a "+server" type name; empty for other names or when the server refuses.
-InterfaceRef newModuleValue(const std::shared_ptr<HostServices> &services, std::string_view typeName);
+InterfaceRef newModuleValue(HostServices &services, std::string_view typeName);
 
-// Fills every object channel of a "+server" type that holds nothing yet.
-void fillModuleValues(const std::shared_ptr<HostServices> &services, scene::Item &item);
-
-// A new item of the type, which a module's package server may define: its module values
-// made, the package instance of a module type attached, initialised and told the item is
-// ready. Throws scene::SceneError (ZR_E_NOTFOUND for an unknown type).
-scene::Item &makeItem(const std::shared_ptr<HostServices> &services, HostScene &scene, std::string_view typeName);
+// Fills every object channel of a "+server" type that holds nothing yet. The values make
+// their copies through the services, which outlive every scene.
+void fillModuleValues(HostServices &services, scene::Item &item);
 
 // The module value of the item's channel of that name; null when it holds none.
 ModuleValue *moduleValueOf(scene::Item &item, std::string_view channel);
 
-// Tells the item's package instances that its channels changed (after a load).
-void noticeItem(HostScene &scene, scene::Item &item);
+// Tells the item's package instance that its channels are in place (notice 8).
+void noticeItem(const SceneRuntime &runtime, scene::Item &item);
 
 } // namespace orvo

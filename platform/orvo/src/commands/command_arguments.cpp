@@ -17,17 +17,6 @@
 namespace orvo {
 namespace {
 
-std::optional<int32_t> readBoolean(const std::string &text)
-{
-    for (const char *yes : {"true", "yes", "on"})
-        if (strcasecmp(text.c_str(), yes) == 0)
-            return 1;
-    for (const char *no : {"false", "no", "off"})
-        if (strcasecmp(text.c_str(), no) == 0)
-            return 0;
-    return std::nullopt;
-}
-
 template <typename T>
 std::string range(const std::optional<T> &low, const std::optional<T> &high)
 {

@@ -15,7 +15,6 @@ HostScene::HostScene(std::shared_ptr<scene::Scene> model)
 
 HostScene::~HostScene()
 {
-    instances_.clear();
     ZrRelease(sceneIface_);
     faces_->close();
 }
@@ -37,20 +36,6 @@ void *HostScene::meshInterface(scene::Item &item) const
 void HostScene::setPackageSource(std::function<bool(scene::Scene &, std::string_view)> source)
 {
     faces_->setPackageSource(std::move(source));
-}
-
-void HostScene::keepInstance(scene::Item &item, InterfaceRef instance)
-{
-    instances_.emplace_back(&item, std::move(instance));
-}
-
-std::vector<void *> HostScene::instancesOf(const scene::Item &item) const
-{
-    std::vector<void *> found;
-    for (const auto &[owner, instance] : instances_)
-        if (owner == &item)
-            found.push_back(instance.get());
-    return found;
 }
 
 scene::Item &HostScene::itemOf(void *iface) const

@@ -1,7 +1,6 @@
 #include <orvo/module_items.hpp>
 
 #include <orvo/block_stream.hpp>
-#include "scene_io/module_packages.hpp"
 
 #include <orvo/scene/item.hpp>
 #include <orvo/scene/scene.hpp>
@@ -49,17 +48,17 @@ void ModuleValue::readStream(std::span<const std::uint8_t> data) const
         throw BlockError("the value refused the copy of what was read (" + std::to_string(rc) + ")");
 }
 
-InterfaceRef newModuleValue(const std::shared_ptr<HostServices> &services, std::string_view typeName)
+InterfaceRef newModuleValue(HostServices &services, std::string_view typeName)
 {
     if (typeName.size() < 2 || typeName[0] != '+')
         return {};
     void *made = nullptr;
-    if (ZR_FAILED(services->servers.generate(typeName.substr(1), IID_IZrValue, &made)) || !made)
+    if (ZR_FAILED(services.servers.generate(typeName.substr(1), IID_IZrValue, &made)) || !made)
         return {};
     return InterfaceRef::adopt(made);
 }
 
-void fillModuleValues(const std::shared_ptr<HostServices> &services, scene::Item &item)
+void fillModuleValues(HostServices &services, scene::Item &item)
 {
     for (std::uint32_t i = 0; i < item.channelCount(); ++i) {
         scene::ChannelSlot &slot = item.slot(i);
@@ -69,53 +68,10 @@ void fillModuleValues(const std::shared_ptr<HostServices> &services, scene::Item
         InterfaceRef value = newModuleValue(services, typeName);
         if (!value)
             continue;
-        // A copy is a new value of the same server; the services outlive the scene's values.
-        std::weak_ptr<HostServices> held = services;
-        slot.object = std::make_unique<ModuleValue>(std::move(value), [held, typeName] {
-            auto services = held.lock();
-            return services ? newModuleValue(services, typeName) : InterfaceRef();
-        });
+        HostServices *held = &services;
+        slot.object = std::make_unique<ModuleValue>(std::move(value),
+                                                    [held, typeName] { return newModuleValue(*held, typeName); });
     }
-}
-
-namespace {
-
-// The module package instance of a module item type, attached and bound to the item.
-InterfaceRef attachInstance(const std::shared_ptr<HostServices> &services, HostScene &scene, scene::Item &item)
-{
-    void *made = nullptr;
-    if (ZR_FAILED(services->servers.generate(item.itemType().name, IID_IZrPackage, &made)) || !made)
-        return {};
-    const InterfaceRef package = InterfaceRef::adopt(made);
-    auto **pkg = package.as<vt_IZrPackage>();
-    void *attached = nullptr;
-    if (ZR_FAILED((*pkg)->Attach(pkg, &attached)) || !attached)
-        return {};
-    InterfaceRef instance = InterfaceRef::adopt(attached).query(IID_IZrPackageInstance);
-    if (!instance)
-        return {};
-    const InterfaceRef itemFace = InterfaceRef::adopt(scene.itemInterface(item));
-    auto **inst = instance.as<vt_IZrPackageInstance>();
-    if (ZR_FAILED((*inst)->Initialize(inst, itemFace.get(), nullptr)))
-        return {};
-    return instance;
-}
-
-} // namespace
-
-scene::Item &makeItem(const std::shared_ptr<HostServices> &services, HostScene &scene, std::string_view typeName)
-{
-    scene::Scene &model = scene.model();
-    if (model.types().lookup(typeName) == scene::kUnknownType &&
-        !addModuleItemType(services->servers, model, typeName))
-        scene::fail(ZR_E_NOTFOUND);
-    scene::Item &item = model.addItem(typeName);
-    fillModuleValues(services, item);
-    if (InterfaceRef instance = attachInstance(services, scene, item)) {
-        scene.keepInstance(item, std::move(instance));
-        noticeItem(scene, item);
-    }
-    return item;
 }
 
 ModuleValue *moduleValueOf(scene::Item &item, std::string_view channel)
@@ -126,13 +82,13 @@ ModuleValue *moduleValueOf(scene::Item &item, std::string_view channel)
     return dynamic_cast<ModuleValue *>(item.slot(index).object.get());
 }
 
-void noticeItem(HostScene &scene, scene::Item &item)
+void noticeItem(const SceneRuntime &runtime, scene::Item &item)
 {
-    const InterfaceRef itemFace = InterfaceRef::adopt(scene.itemInterface(item));
-    for (void *instance : scene.instancesOf(item)) {
-        auto **inst = static_cast<vt_IZrPackageInstance **>(instance);
-        (*inst)->Notice8(inst, itemFace.get(), 0);
-    }
+    auto **instance = static_cast<vt_IZrPackageInstance **>(runtime.packageInstance(item));
+    if (!instance)
+        return;
+    const InterfaceRef itemFace = InterfaceRef::adopt(runtime.scene().itemInterface(item));
+    (*instance)->Notice8(instance, itemFace.get(), 0);
 }
 
 } // namespace orvo

@@ -7,12 +7,16 @@
 #include <orvo/scene/item.hpp>
 #include <orvo/scene/scene_error.hpp>
 #include <orvo/scene_io.hpp>
+#include <orvo/scene_runtime.hpp>
+
+#include <orvo_abi/package.h>
 
 #include <unistd.h>
 
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <unordered_map>
 
 namespace orvo {
@@ -128,8 +132,31 @@ void readChannel(BlockReader &in, HostScene &scene, scene::Item &item)
     }
 }
 
-void readItems(BlockReader &in, const Host &host, HostScene &scene)
+// The package's channels, from the module server of that name, into the scene's types.
+void knowPackage(const Host &host, scene::Scene &model, const std::string &name)
 {
+    if (model.types().package(name))
+        return;
+    for (const ServerDirectory::Entry &server : host.services().servers.withInterface(IID_IZrPackage)) {
+        if (server.name != name)
+            continue;
+        void *made = nullptr;
+        if (ZR_FAILED(server.generate(server.name.c_str(), IID_IZrPackage, &made)) || !made)
+            break;
+        const InterfaceRef package = InterfaceRef::adopt(made);
+        if (auto channels = packageChannels(package.get())) {
+            model.types().addPackage(name, std::move(*channels));
+            return;
+        }
+        break;
+    }
+    throw BlockError("the package '" + name + "' is not known");
+}
+
+void readItems(BlockReader &in, const Host &host, SceneRuntime &runtime)
+{
+    HostScene &scene = runtime.scene();
+    HostServices &services = *host.sharedServices();
     scene::Scene &model = scene.model();
     const std::int32_t count = in.int1();
     if (count < 0)
@@ -137,14 +164,14 @@ void readItems(BlockReader &in, const Host &host, HostScene &scene)
     std::vector<scene::Item *> items;
     for (std::int32_t n = 0; n < count; ++n) {
         const std::string type = in.text();
+        const std::string name = in.text();
         scene::Item *item = nullptr;
         try {
-            item = &makeItem(host.sharedServices(), scene, type);
-        } catch (const scene::SceneError &) {
-            throw BlockError("item " + std::to_string(n + 1) + " is of the unknown type '" + type + "'");
+            item = &runtime.createItem(type, name);
+        } catch (const RuntimeError &e) {
+            throw BlockError("item " + std::to_string(n + 1) + ": " + e.what());
         }
         items.push_back(item);
-        item->setName(in.text());
         const std::int32_t parent = in.int1();
         if (parent >= n || parent < -1)
             throw BlockError(itemLabel(*item) + " names a parent that does not come before it");
@@ -153,19 +180,18 @@ void readItems(BlockReader &in, const Host &host, HostScene &scene)
         const std::int32_t packages = in.int1();
         for (std::int32_t p = 0; p < packages; ++p) {
             const std::string package = in.text();
-            if (!model.types().package(package)) {
-                auto channels = modulePackageChannels(host.services().servers, package);
-                if (!channels)
-                    throw BlockError(itemLabel(*item) + " has the unknown package '" + package + "'");
-                model.types().addPackage(package, std::move(*channels));
+            try {
+                knowPackage(host, model, package);
+            } catch (const BlockError &e) {
+                throw BlockError(itemLabel(*item) + ": " + e.what());
             }
             model.addPackage(*item, package);
-            fillModuleValues(host.sharedServices(), *item);
+            fillModuleValues(services, *item);
         }
         const std::int32_t channels = in.int1();
         for (std::int32_t c = 0; c < channels; ++c)
             readChannel(in, scene, *item);
-        noticeItem(scene, *item);
+        noticeItem(runtime, *item);
     }
     if (!in.atEnd())
         throw BlockError("data follows the last item");
@@ -247,7 +273,12 @@ void readSceneFile(const Host &host, HostScene &scene, const std::filesystem::pa
         if (version != kVersion)
             throw BlockError("version " + std::to_string(version) + " is not known (this host reads " +
                              std::to_string(kVersion) + ")");
-        readItems(in, host, scene);
+        // Items are made as the host's commands make them, by the scene's runtime.
+        SceneRuntime *current = host.sharedServices()->runtime.load();
+        std::optional<SceneRuntime> own;
+        if (!current || &current->scene() != &scene)
+            current = &own.emplace(*host.sharedServices(), scene);
+        readItems(in, host, *current);
     } catch (const BlockError &e) {
         throw SceneIoError("cannot read " + file.string() + ": " + e.what());
     }
