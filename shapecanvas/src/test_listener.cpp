@@ -72,7 +72,12 @@ ListenerRegistry::ListenerRegistry()
 
 ListenerRegistry::~ListenerRegistry()
 {
+    // The canvas holds its listener and the listener its canvas: left attached, neither would
+    // ever go, and both would outlive the module that serves them.
     for (Pair &pair : m_pairs) {
+        CZrUser_ListenerPort port;
+        if (port.SetFrom(pair.canvas.RawPointer()))
+            port.RemoveListener(pair.listener.RawPointer());
         pair.canvas.Clear();
         pair.listener.Clear();
     }

@@ -36,7 +36,7 @@ private:
 class ListenerRegistry {
 public:
     ListenerRegistry();
-    // Releases every pair, canvas first; the listeners stay on their canvases.
+    // Takes every listener off its canvas and releases the pair, canvas first.
     ~ListenerRegistry();
     ListenerRegistry(const ListenerRegistry &) = delete;
     ListenerRegistry &operator=(const ListenerRegistry &) = delete;

@@ -74,6 +74,17 @@ protected:
     orvo::SceneRuntime runtime{host.services(), scene};   // what the host's item commands work on
 };
 
+// Whether two objects are one, as the host tells: by their any-interface answers.
+inline bool SameObjectAs(void *a, void *b)
+{
+    void *x = nullptr, *y = nullptr;
+    if (ZR_FAILED(ZrQueryInterface(a, &ZR_IID_ANY, &x)) || ZR_FAILED(ZrQueryInterface(b, &ZR_IID_ANY, &y)))
+        return false;
+    ZrRelease(x);
+    ZrRelease(y);
+    return x == y;
+}
+
 // Pointers differ between runs: each becomes "@".
 inline std::vector<std::string> WithoutPointers(const std::vector<std::string> &lines)
 {

@@ -55,6 +55,10 @@ InterfaceRef newModuleValue(HostServices &services, std::string_view typeName);
 // their copies through the services, which outlive every scene.
 void fillModuleValues(HostServices &services, scene::Item &item);
 
+// Lets go of every module value of the scene's items. A module value may hold host objects of
+// its own scene (a canvas holds its item), so the scene's end must let go of them first.
+void releaseModuleValues(scene::Scene &scene);
+
 // The module value of the item's channel of that name; null when it holds none.
 ModuleValue *moduleValueOf(scene::Item &item, std::string_view channel);
 

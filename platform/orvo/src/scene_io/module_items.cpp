@@ -74,6 +74,16 @@ void fillModuleValues(HostServices &services, scene::Item &item)
     }
 }
 
+void releaseModuleValues(scene::Scene &scene)
+{
+    for (const auto &item : scene.items())
+        for (std::uint32_t i = 0; i < item->channelCount(); ++i) {
+            scene::ChannelSlot &slot = item->slot(i);
+            if (dynamic_cast<ModuleValue *>(slot.object.get()))
+                slot.object.reset();
+        }
+}
+
 ModuleValue *moduleValueOf(scene::Item &item, std::string_view channel)
 {
     std::uint32_t index = 0;
