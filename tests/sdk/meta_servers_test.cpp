@@ -49,7 +49,7 @@ public:
             ReadInt(missing.c_str(), out, 0);
         }
     }
-    void Notifiers() override
+    void NotifiersReady() override
     {
         if (extra)
             AddNotifier("user.n", "u");
@@ -71,7 +71,7 @@ public:
         AddFlags(0);
         SetTag("server.username", "Described");
     }
-    CZrCommand *NewCommand() override
+    CZrCommand *NewUserObject() override
     {
         last = new Described;
         return last;
@@ -171,6 +171,7 @@ TEST_F(MetaTest, NotifiersComeFromTheCoreThenTheUser)
     auto *command = As<vt_IZrCommand>(core.GetObject()->Spawn(&IID_IZrCommand));
     EXPECT_EQ((*command)->NotifyAddClient(command, -1, a.Ptr()), ZR_OK);
     EXPECT_EQ((*command)->NotifyAddClient(command, 1, b.Ptr()), ZR_OK);   // joins the same notifiers
+    EXPECT_EQ((*command)->NotifyAddClient(command, 1, b.Ptr()), ZR_E_FAILED);   // an argument's, once only
     EXPECT_EQ(host.NotifierNames(), (std::vector<std::string>{"core.n(c)", "user.n(u)"}));
     EXPECT_EQ(host.notifierLog.calls, (std::vector<std::string>{"core.n+A", "user.n+A", "core.n+B", "user.n+B"}));
     EXPECT_THROW(core.last->AddNotifier("late", ""), ZrResult);
@@ -217,14 +218,14 @@ TEST_F(MetaTest, ExecFlagsTest)
 
 class Counting : public CZrNotifier_Core {
 public:
-    void ArgsChanged(const char *args) override { seen = args; }
+    void SetArgs(const char *args) override { seen = args; }
     std::string seen;
 };
 
 class NotifierCore : public CZrMeta_Notifier_Core {
 public:
     NotifierCore() : CZrMeta_Notifier_Core("desc.notifier") {}
-    CZrNotifier_Core *NewNotifier() override { return new Counting; }
+    CZrNotifier_Core *NewUserObject() override { return new Counting; }
     void VisitNotifier(CZrNotifier_Core &n) override
     {
         ++visits;
@@ -250,6 +251,7 @@ TEST_F(MetaTest, DescribedNotifiersAreVisitedWhileAlive)
     fake::Message notAClient;
     EXPECT_EQ((*one)->AddClient(one, notAClient.First()), ZR_E_NOINTERFACE);
     EXPECT_EQ((*one)->AddClient(one, a.Ptr()), ZR_OK);
+    EXPECT_EQ((*one)->AddClient(one, a.Ptr()), ZR_OK);   // kept once, the new reference given back
     core.ForEachNotifier();
     EXPECT_EQ(core.visits, 2);
     EXPECT_EQ(a.events, (std::vector<uint32_t>{9}));

@@ -5,6 +5,7 @@
 #include <orvo/progress_monitor.hpp>
 #include <orvo/scene/scene_dump.hpp>
 #include <orvo/scene_io.hpp>
+#include <orvo/scene_runtime.hpp>
 
 #include <CLI/CLI.hpp>
 
@@ -112,10 +113,15 @@ void addDumpVerb(CLI::App &app, CliSession &session)
         HostScene scene;
         if (!loadInto(session, scene, args->file, args->loader, nullptr))
             return;
-        if (args->json)
+        if (args->json) {
             session.out << scene::dumpJson(scene.model()).dump(2) << '\n';
-        else
-            scene::writeDumpText(scene.model(), session.out);
+            return;
+        }
+        scene::writeDumpText(scene.model(), session.out);
+        // What the modules' modifiers compute over the loaded scene.
+        SceneRuntime runtime(session.host().services(), scene);
+        runtime.itemsChanged();
+        writeEvaluated(runtime, session.out);
     });
 }
 

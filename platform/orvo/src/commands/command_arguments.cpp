@@ -256,6 +256,15 @@ std::vector<uint32_t> CommandArguments::queries() const
 
 std::string CommandArguments::readBack(uint32_t index) const
 {
+    // A popup's entries follow its value, as a user would see them listed.
+    std::string entries;
+    popupChoice(index, std::string(), entries);
+    const std::string value = readValue(index);
+    return entries.empty() ? value : value + " (of " + entries + ")";
+}
+
+std::string CommandArguments::readValue(uint32_t index) const
+{
     // The command's own answer first, then the argument's value.
     InterfaceRef values = InterfaceRef::adopt((new HostValueArray)->primaryInterface());
     auto **array = values.as<vt_IZrValueArray>();

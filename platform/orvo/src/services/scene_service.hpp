@@ -24,11 +24,6 @@ public:
     ZrResult ItemLookup(void *instance, void **outSource);
 
     static const vt_IZrSceneService table;
-
-private:
-    // The current scene's types (module item types are added to a scene when first used),
-    // else the host's own.
-    const scene::ItemTypeRegistry &types() const;
 };
 
 class MeshServiceImpl : public ServiceImplBase {
