@@ -9,6 +9,8 @@
 #include <orvo/scene_runtime.hpp>
 
 #include <orvo_abi/channel.h>
+#include <orvo_abi/scene.h>
+#include <orvo_abi/value.h>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +116,25 @@ TEST(DescribedModule, AnInputItemLeavingMidEvaluationMakesTheReadFail)
         scene.model().channels(orvo::scene::Action::Edit).writeString(next, scene.model().channelIndex(next, "source"), "Sum");
         runtime.itemsChanged();
         EXPECT_EQ(runtime.evaluatedText(next, "out"), "6");
+        // An object output: modules reading the evaluated channel get the object the node made.
+        auto **sceneFace = static_cast<vt_IZrScene **>(scene.sceneInterface());
+        void *read = nullptr;
+        ASSERT_EQ((*sceneFace)->Channels(sceneFace, nullptr, 0.0, &read), ZR_OK);
+        const orvo::InterfaceRef access = orvo::InterfaceRef::adopt(read);
+        const orvo::InterfaceRef sumFace = orvo::InterfaceRef::adopt(scene.itemInterface(sum));
+        auto **r = access.as<vt_IZrChannelRead>();
+        void *object = nullptr;
+        ASSERT_EQ((*r)->ValueObject(r, sumFace.get(), static_cast<int32_t>(scene.model().channelIndex(sum, "summary")),
+                                    &object),
+                  ZR_OK);
+        const orvo::InterfaceRef summary = orvo::InterfaceRef::adopt(object);
+        auto **text = summary.query(IID_IZrValue).as<vt_IZrValue>();
+        ASSERT_NE(text, nullptr);
+        char buffer[32];
+        EXPECT_EQ((*text)->GetString(text, buffer, sizeof buffer), ZR_OK);
+        EXPECT_STREQ(buffer, "out=3");
+        (*text)->Release(text);
+
         runtime.evaluator().forget(sum);   // no new binding: the node still reads Sum
         scene.model().channels(orvo::scene::Action::Edit).writeDouble(next, scene.model().channelIndex(next, "a"), 5);
         EXPECT_EQ(runtime.evaluatedText(next, "out"), "0");
