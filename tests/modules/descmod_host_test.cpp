@@ -127,13 +127,12 @@ TEST(DescribedModule, AnInputItemLeavingMidEvaluationMakesTheReadFail)
         ASSERT_EQ((*r)->ValueObject(r, sumFace.get(), static_cast<int32_t>(scene.model().channelIndex(sum, "summary")),
                                     &object),
                   ZR_OK);
-        const orvo::InterfaceRef summary = orvo::InterfaceRef::adopt(object);
-        auto **text = summary.query(IID_IZrValue).as<vt_IZrValue>();
+        const orvo::InterfaceRef summary = orvo::InterfaceRef::adopt(object).query(IID_IZrValue);
+        auto **text = summary.as<vt_IZrValue>();
         ASSERT_NE(text, nullptr);
         char buffer[32];
         EXPECT_EQ((*text)->GetString(text, buffer, sizeof buffer), ZR_OK);
         EXPECT_STREQ(buffer, "out=3");
-        (*text)->Release(text);
 
         runtime.evaluator().forget(sum);   // no new binding: the node still reads Sum
         scene.model().channels(orvo::scene::Action::Edit).writeDouble(next, scene.model().channelIndex(next, "a"), 5);
@@ -144,9 +143,9 @@ TEST(DescribedModule, AnInputItemLeavingMidEvaluationMakesTheReadFail)
         EXPECT_EQ(problems[1], "modifier descmod.adderMod failed on item 'Next' (0x80000017)");
 
         // The channel UI's dependencies come from the same description.
-        auto **ui = static_cast<vt_IZrChannelUI **>(orvo::InterfaceRef::retain(runtime.packageServer("descmod.adder"))
-                                                        .query(IID_IZrChannelUI)
-                                                        .get());
+        const orvo::InterfaceRef held =
+            orvo::InterfaceRef::retain(runtime.packageServer("descmod.adder")).query(IID_IZrChannelUI);
+        auto **ui = held.as<vt_IZrChannelUI>();
         ASSERT_NE(ui, nullptr);
         int32_t count = -1;
         uint32_t type = 0;
@@ -158,7 +157,6 @@ TEST(DescribedModule, AnInputItemLeavingMidEvaluationMakesTheReadFail)
         EXPECT_EQ(type, next.type());
         EXPECT_EQ((*ui)->DependencyByIndex(ui, "gain", 1, &type, &channel), ZR_E_OUTOFRANGE);
         EXPECT_EQ((*ui)->DependencyCount(ui, "nosuch", &count), ZR_E_NOTIMPL);
-        (*ui)->Release(ui);
     }
     host.services().selection.setScene(nullptr);
 }
