@@ -25,12 +25,9 @@ struct CmdOptions {
     bool refresh = false;                   // say which commands their notifiers refreshed
 };
 
-class SelectionError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+} // namespace
 
-scene::Item &itemNamed(const HostScene &scene, const std::string &name)
+static scene::Item &itemNamed(const HostScene &scene, const std::string &name)
 {
     for (const auto &item : scene.model().items())
         if (item->name() && name == item->name())
@@ -68,6 +65,8 @@ void applySelection(HostServices &services, HostScene &scene, const std::string 
         throw SelectionError("selection type '" + type + "' cannot be set from the command line");
     }
 }
+
+namespace {
 
 int describeCommand(CliSession &session, const std::string &name)
 {
