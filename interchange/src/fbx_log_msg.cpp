@@ -136,6 +136,26 @@ void FbxLogMsg::EventEntry(ZrResult code, const char *text, Fallback fallback)
         m_eventLog.AddEntry(m_current.RawPointer());
 }
 
+void FbxLogMsg::LogEntryDetail(const char *text)
+{
+    if (!m_eventLog.IsSet() || !m_current.IsSet()) {
+        AddInfo(OrEmpty(text));
+        return;
+    }
+    void *raw = nullptr;
+    CZrUser_LogEntry line;
+    if (m_logService && ZR_SUCCEEDED((*m_logService)->NewEntry(m_logService, ZR_LOG_INFO, OrEmpty(text), &raw)) &&
+        line.TakeFrom(raw))
+        m_current.AddEntry(line.RawPointer());
+}
+
+void FbxLogMsg::LogWarningLines(const char *title, const std::vector<std::string> &lines)
+{
+    EventEntry(ZR_LOG_WARNING, OrEmpty(title), Fallback::AsError);
+    for (const std::string &line : lines)
+        LogEntryDetail(line.c_str());
+}
+
 namespace {
 
 // A fresh message object of the host, or an empty wrapper.

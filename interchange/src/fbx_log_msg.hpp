@@ -6,6 +6,7 @@
 //   log.LogDetail("   %d meshes", count);       // line under it
 //   log.LogWarning("node \"%s\" skipped", name);// "logsys" entry, counted
 //   log.ReportError("cannot open %s", path);    // "logsys" entry and message 2020, not counted
+//   log.LogEntryDetail(reason);                 // line under that entry
 //   log.ReportTableMessage(ZR_LOG_ERROR, "FbxIO", "FileVersion");
 //   if (log.WarningCount() || log.ErrorCount()) ...
 //
@@ -23,6 +24,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #if defined(__GNUC__)
 #define FBX_PRINTF_LIKE(f, a) __attribute__((format(printf, f, a)))
@@ -62,6 +64,11 @@ public:
     void ReportError(const char *format, ...) FBX_PRINTF_LIKE(2, 3);
     // Logs the table text with the given code and shows the message; counts are unchanged.
     void ReportTableMessage(ZrResult code, const char *table, const char *key);
+    // A line under the event-log entry written last (under the current status entry when there
+    // is no event log): the reason behind a reported error.
+    void LogEntryDetail(const char *text);
+    // One uncounted warning entry titled `title`, with a line under it for each text.
+    void LogWarningLines(const char *title, const std::vector<std::string> &lines);
     // A "matrix:" detail line with the quoted name, then one detail line per row.
     void LogMatrix(const char *name, const double matrix[4][4]);
 

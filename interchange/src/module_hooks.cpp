@@ -4,6 +4,7 @@
 #include "load_options.hpp"
 #include "load_options_command.hpp"
 #include "loader/fbx_loader.hpp"
+#include "saver/fbx_saver.hpp"
 
 #include <zrsdk/this_module.hpp>
 
@@ -14,6 +15,7 @@ void InitializeModule()
     RegisterLoadOptionsServers();
     RegisterLoaderServers();
     RegisterNodeInfoServer();
+    RegisterSaverServer();
 }
 
 void CleanupModule()

@@ -45,6 +45,14 @@ const pv_AttributeDesc::Attr &CZrAttributeDesc::ByIndex(int32_t index) const
     throw ZrResult(ZR_E_OUTOFRANGE);
 }
 
+const pv_AttributeDesc::Attr &CZrAttributeDesc::ByChannel(const char *name) const
+{
+    for (const pv_AttributeDesc::Attr *record = m_pv->first; record; record = record->next)
+        if (name && record->name == name)
+            return *record;
+    throw ZrResult(ZR_E_NOTIMPL);
+}
+
 void CZrAttributeDesc::Add(const char *name, const char *typeName)
 {
     auto *record = new pv_AttributeDesc::Attr;
@@ -149,12 +157,6 @@ void SetModChannel(pv_AttributeDesc::Attr &record, int32_t flags, ZrModMode mode
     record.modFlags = mode == ZrModMode::Setup ? flags | kZrModSetupFlag : flags & ~kZrModSetupFlag;
     record.modMode = mode;
     record.memberOffset = static_cast<int32_t>(offset);
-}
-
-template <class T>
-T &Member(void *structure, int32_t offset)
-{
-    return *reinterpret_cast<T *>(static_cast<char *>(structure) + offset);
 }
 
 } // namespace
@@ -390,89 +392,4 @@ double CZrAttributeDesc::Clamp(const pv_AttributeDesc::Attr &r, double v)
             v = limit;
     }
     return v;
-}
-
-void CZrAttributeDesc::SetupArguments(CZrDynamicAttributes &store) const
-{
-    for (const pv_AttributeDesc::Attr *record = m_pv->first; record; record = record->next) {
-        store.AddAttribute(record->name, record->typeName);
-        const uint32_t index = static_cast<uint32_t>(record->index);
-        if (record->hints)
-            store.SetHints(index, record->hints);
-        store.SetFlags(index, static_cast<uint32_t>(record->argFlags));
-    }
-}
-
-void CZrAttributeDesc::ReadArguments(CZrDynamicAttributes &store, void *structure) const
-{
-    for (const pv_AttributeDesc::Attr *record = m_pv->first; record; record = record->next) {
-        const pv_AttributeDesc::Attr &r = *record;
-        const uint32_t index = static_cast<uint32_t>(r.index);
-        switch (r.memberKind) {
-        case ZrMemberKind::Int: {
-            const int32_t fallback = r.defaultKind == ZrDefaultKind::Int ? r.defaultInt : 0;
-            Member<int32_t>(structure, r.memberOffset) = Clamp(r, store.IntValue(index, fallback));
-            break;
-        }
-        case ZrMemberKind::Bool: {
-            const bool fallback = r.defaultKind == ZrDefaultKind::Bool && r.defaultInt != 0;
-            Member<bool>(structure, r.memberOffset) = store.BoolValue(index, fallback);
-            break;
-        }
-        case ZrMemberKind::Float: {
-            const double fallback = r.defaultKind == ZrDefaultKind::Float ? r.defaultFloat : 0.0;
-            Member<double>(structure, r.memberOffset) = Clamp(r, store.FloatValue(index, fallback));
-            break;
-        }
-        case ZrMemberKind::String: {
-            const char *fallback = r.defaultKind == ZrDefaultKind::String ? r.defaultString.c_str() : "";
-            store.StringValue(index, Member<std::string>(structure, r.memberOffset), fallback);
-            break;
-        }
-        case ZrMemberKind::Object: {
-            void *raw = nullptr;
-            auto &wrapper = Member<CZrLocalizedObject>(structure, r.memberOffset);
-            if (ZR_SUCCEEDED(store.Value(index, &raw, 0)) && raw)
-                wrapper.TakeFrom(raw);
-            else
-                wrapper.Clear();
-            break;
-        }
-        case ZrMemberKind::None:
-        case ZrMemberKind::Vector:   // vectors are channels, never arguments
-            break;
-        }
-    }
-    ReadSetFlags(store, structure);
-}
-
-void CZrAttributeDesc::ReadSetFlags(CZrDynamicAttributes &store, void *structure) const
-{
-    for (const pv_AttributeDesc::Attr *r = m_pv->first; r; r = r->next)
-        if (r->hasSetMember)
-            Member<bool>(structure, r->setMemberOffset) = store.IsSet(static_cast<uint32_t>(r->index));
-}
-
-void CZrAttributeDesc::ArgumentQuery(uint32_t index, CZrCommand &command) const
-{
-    if (const auto &handler = ByIndex(static_cast<int32_t>(index)).argumentUI)
-        handler->Query(command);
-}
-
-const char *CZrAttributeDesc::ArgumentType(uint32_t index, CZrCommand &command) const
-{
-    const auto &handler = ByIndex(static_cast<int32_t>(index)).argumentUI;
-    return handler ? handler->ArgType(command) : nullptr;
-}
-
-bool CZrAttributeDesc::ArgumentEnabled(uint32_t index, CZrCommand &command) const
-{
-    const auto &handler = ByIndex(static_cast<int32_t>(index)).argumentUI;
-    return handler ? handler->Enabled(command) : true;
-}
-
-CZrDynamicUIValue *CZrAttributeDesc::ArgumentValueHints(uint32_t index, CZrCommand &command) const
-{
-    const auto &handler = ByIndex(static_cast<int32_t>(index)).argumentUI;
-    return handler ? handler->UIValue(command) : nullptr;
 }

@@ -4,31 +4,32 @@
 
 namespace {
 
-std::map<std::string, std::set<CZrCommandNotifier *>> &Registry()
+using NotifierRegistry = std::map<std::string, std::set<CZrCommandNotifier *>>;
+
+NotifierRegistry &Registry()
 {
-    static std::map<std::string, std::set<CZrCommandNotifier *>> registry;
+    static NotifierRegistry registry;
     return registry;
 }
 
 } // namespace
 
-struct pv_CommandNotifier {
+struct CommandNotifierData {
     std::map<void *, CZrUser_CommandEvent> clients;
     std::string name;
     std::string args;
 };
 
-CZrCommandNotifier::CZrCommandNotifier(const char *name) : m_pv(new pv_CommandNotifier)
+CZrCommandNotifier::CZrCommandNotifier(const char *name) : m_pv(new CommandNotifierData)
 {
     m_pv->name = name ? name : "";
 }
 
+// The notifier leaves the registry with its last client.
 CZrCommandNotifier::~CZrCommandNotifier()
 {
-    if (!m_pv->clients.empty()) {
-        m_pv->clients.clear();
-        Registry()[m_pv->name].erase(this);
-    }
+    while (!m_pv->clients.empty())
+        RemoveClient(m_pv->clients.begin()->first);
     delete m_pv;
 }
 
@@ -41,6 +42,7 @@ ZrResult CZrCommandNotifier::Name(const char **out)
 ZrResult CZrCommandNotifier::SetArgs(const char *args)
 {
     m_pv->args = args ? args : "";
+    ArgsChanged(m_pv->args.c_str());
     return ZR_OK;
 }
 
@@ -57,30 +59,48 @@ ZrResult CZrCommandNotifier::AddClient(void *client)
         return ZR_E_NOTFOUND;
     if (m_pv->clients.empty())
         Registry()[m_pv->name].insert(this);
-    m_pv->clients[client] = event;
+    m_pv->clients[client] = std::move(event);
     return ZR_OK;
 }
 
 ZrResult CZrCommandNotifier::RemoveClient(void *client)
 {
     m_pv->clients.erase(client);
-    if (m_pv->clients.empty())
-        Registry()[m_pv->name].erase(this);
+    if (m_pv->clients.empty()) {
+        auto found = Registry().find(m_pv->name);
+        if (found != Registry().end())
+            found->second.erase(this);
+    }
     return ZR_OK;
 }
 
-void CZrCommandNotifier::Notify(uint32_t flags)
+void CZrCommandNotifier::ArgsChanged(const char *) {}
+
+int32_t CZrCommandNotifier::EventFlags(int32_t)
 {
-    for (auto &client : m_pv->clients)
-        client.second.Event(flags);
+    return 1;
 }
 
-size_t CZrCommandNotifier::ClientCount() const
+void CZrCommandNotifier::Notify(const char *name, int32_t code)
 {
-    return m_pv->clients.size();
+    const auto found = Registry().find(name ? name : "");
+    if (found == Registry().end())
+        return;
+    // An event may make a client leave: walk a copy, skipping notifiers that left meanwhile.
+    const std::set<CZrCommandNotifier *> notifiers = found->second;
+    for (CZrCommandNotifier *notifier : notifiers) {
+        if (!found->second.count(notifier))
+            continue;
+        const int32_t flags = notifier->EventFlags(code);
+        if (flags == 0)
+            continue;
+        for (auto &client : notifier->m_pv->clients)
+            client.second.Event(static_cast<uint32_t>(flags));
+    }
 }
 
-const std::set<CZrCommandNotifier *> &CommandNotifiersNamed(const std::string &name)
+std::set<CZrCommandNotifier *> CZrCommandNotifier::Live(const char *name)
 {
-    return Registry()[name];
+    const auto found = Registry().find(name ? name : "");
+    return found == Registry().end() ? std::set<CZrCommandNotifier *>() : found->second;
 }

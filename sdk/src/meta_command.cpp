@@ -14,7 +14,7 @@ public:
     {
         if (IsSpawnSuppressed())
             return;
-        m_user.reset(meta->core->NewCommand());
+        m_user.reset(meta->core->NewUserObject());
         if (!m_user)
             return;
         m_user->m_pv->meta = meta;
@@ -52,8 +52,8 @@ public:
         return Disabled();
     }
 
-    void ActionA() override { Run([](CZrCommand &c) { c.ActionA(); }); }
-    void ActionB() override { Run([](CZrCommand &c) { c.ActionB(); }); }
+    void ActionA() override { Run([](CZrCommand &c) { c.FirstAction(); }); }
+    void ActionB() override { Run([](CZrCommand &c) { c.SecondAction(); }); }
     void Execute(uint32_t flags) override
     {
         User().m_pv->execFlags = flags;
@@ -93,12 +93,15 @@ public:
         return ZR_OK;
     }
 
+    ZrResult DialogInit() override { return m_meta->desc.ApplyArgumentDefaults(*this); }
+
     ZrResult ArgEnable(uint32_t index) override
     {
         return m_meta->desc.ArgumentEnabled(index, User()) ? ZR_OK : Disabled();
     }
 
-    // The notifiers are made for the first client; later clients join them.
+    // The described notifiers are made for the first client, an argument's with the first
+    // client that names one; clients join every notifier made.
     ZrResult NotifyAddClient(int32_t argument, void *client) override
     {
         pv_Command &user = *User().m_pv;
@@ -106,9 +109,11 @@ public:
             for (size_t i = 0; i + 1 < m_meta->notifiers.size(); i += 2)
                 user.notifiers.AddNotifier(m_meta->notifiers[i], m_meta->notifiers[i + 1]);
             user.phase = -1;
-            User().Notifiers();
+            User().NotifiersReady();
         }
-        if (argument != -1 && user.phase == -1 && !user.notifiers.HasClients()) {
+        if (argument != -1) {
+            if (user.phase != -1)
+                throw ZrResult(ZR_E_FAILED);
             user.phase = argument;
             user.notifiers.AddArgumentNotifiers(*this, static_cast<uint32_t>(argument));
         }
@@ -123,6 +128,11 @@ public:
     }
 
     // The argument store asks the description.
+    void FillUIHints(uint32_t index, CZrUser_UIHints &hints) override
+    {
+        if (m_user)
+            m_meta->desc.ArgumentHints(index, hints, *m_user);
+    }
     const char *ArgType(uint32_t index) override
     {
         return m_user ? m_meta->desc.ArgumentType(index, *m_user) : nullptr;

@@ -18,7 +18,7 @@ struct pv_Meta_Notifier {
 // One host instance of a described notifier, owning its user notifier.
 class impl_Notifier_Server : public CZrImpl_Notifier, public CZrImpl_TagDescription {
 public:
-    explicit impl_Notifier_Server(pv_Meta_Notifier *meta) : m_meta(meta), m_user(meta->core->NewNotifier())
+    explicit impl_Notifier_Server(pv_Meta_Notifier *meta) : m_meta(meta), m_user(meta->core->NewUserObject())
     {
         if (m_user)
             meta->live.insert(m_user.get());
@@ -33,7 +33,7 @@ public:
     ZrResult SetArgs(const char *args) override
     {
         m_args = args ? args : "";
-        User().ArgsChanged(m_args.c_str());
+        User().SetArgs(args);
         return ZR_OK;
     }
     ZrResult Args(const char **out) override
@@ -46,7 +46,8 @@ public:
         CZrUser_CommandEvent event(client);
         if (!event.IsSet())
             return ZR_E_NOINTERFACE;
-        User().Clients()[client] = event;
+        // A client added again keeps its first entry.
+        User().Clients().emplace(client, std::move(event));
         return ZR_OK;
     }
     ZrResult RemoveClient(void *client) override

@@ -106,7 +106,7 @@ CZrNotifier_Core::~CZrNotifier_Core()
     delete m_pv;
 }
 
-void CZrNotifier_Core::ArgsChanged(const char *) {}
+void CZrNotifier_Core::SetArgs(const char *) {}
 
 void CZrNotifier_Core::Notify(uint32_t flags)
 {

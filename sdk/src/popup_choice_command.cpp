@@ -10,3 +10,11 @@ CZrDynamicUIValue *CZrPopupChoiceCommand::UIValue(uint32_t)
 {
     return new CPCC_Popup(this);
 }
+
+ZrResult CZrPopupChoiceCommand::Query(uint32_t index, void *valueArray)
+{
+    CZrUser_ValueArray values(valueArray);
+    if (index == 0)
+        QueryValue(values);
+    return ZR_OK;
+}

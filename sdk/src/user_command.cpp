@@ -121,7 +121,16 @@ void CZrCommand::ReadSetFlags(void *structure)
 {
     if (!m_pv->meta || !m_pv->arguments)
         throw ZrResult(ZR_E_NOOBJECT);
-    m_pv->meta->desc.ReadSetFlags(*m_pv->arguments, structure);
+    m_pv->meta->desc.ReadArgumentSetFlags(*m_pv->arguments, structure);
+}
+
+void CZrCommand::Fail(ZrResult code, const char *messageName)
+{
+    if (messageName) {
+        CZrUser_Message &target = m_pv->hostMessage.IsSet() ? m_pv->hostMessage : OwnMessage(*m_pv);
+        target.SetMessage(m_pv->meta ? m_pv->meta->name : "", messageName, 0);
+    }
+    throw code;
 }
 
 namespace {

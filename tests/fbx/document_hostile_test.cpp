@@ -58,12 +58,22 @@ TEST(DocumentHostile, BinaryTruncatedAnywhereIsAnError)
         for (ArrayCompression compression : {ArrayCompression::None, ArrayCompression::Deflate}) {
             const std::string full = written(Encoding::Binary, version, compression);
             // Everything up to the null record closing the top level is needed; the footer is not.
+            // A cut right after a top-level record, or inside the null record after the last, reads
+            // with a warning, as some writers end files.
             const auto id = footerIdFor(kDefaultCreationTime);
             const std::size_t needed = full.rfind(std::string(reinterpret_cast<const char *>(id.data()), 16));
             ASSERT_NE(needed, std::string::npos);
+            const std::size_t sections = readBytes(full).document->root().children().size();
+            std::size_t tolerated = 0;
             for (std::size_t cut = 0; cut < needed; ++cut) {
                 const ReadResult r = readBytes(std::string_view(full).substr(0, cut));
-                ASSERT_FALSE(r.document) << "cut at " << cut;
+                if (r.document) {
+                    ASSERT_EQ(r.warnings.size(), 1u) << "cut at " << cut;
+                    EXPECT_NE(r.warnings[0].text().find("without a null record"), std::string::npos);
+                    EXPECT_LT(r.document->root().children().size(), sections + 1);
+                    ASSERT_LE(++tolerated, sections + 25) << "cut at " << cut;
+                    continue;
+                }
                 ASSERT_TRUE(r.error);
                 EXPECT_FALSE(r.error->message.empty());
                 EXPECT_LE(r.error->offset, cut) << r.error->text();
@@ -131,7 +141,10 @@ TEST(DocumentHostile, CraftedFilesAreRefusedWithTheirReason)
         {"binary header only", [&] { return binary.substr(0, 20); }, ErrorCode::Truncated, "header"},
         {"6.1 binary", [&] { auto b = binary; patchU32(b, 23, 6100); return b; }, ErrorCode::Unsupported, "6100"},
         {"8.0 binary", [&] { auto b = binary; patchU32(b, 23, 8000); return b; }, ErrorCode::Unsupported, "8000"},
-        {"big-endian binary", [&] { auto b = binary; b[22] = 1; return b; }, ErrorCode::Unsupported, "big-endian"},
+        {"byte order flag neither 0 nor 1", [&] { auto b = binary; b[22] = 2; return b; }, ErrorCode::Malformed,
+         "byte-order flag 2"},
+        {"little-endian file flagged big-endian", [&] { auto b = binary; b[22] = 1; return b; },
+         ErrorCode::Unsupported, "not supported"},
         {"6.1 ASCII", [] { return std::string("; FBX 6.1.0 project file\nObjects:  {\n}\n"); }, ErrorCode::Unsupported,
          "6100"},
         {"record end beyond the file",

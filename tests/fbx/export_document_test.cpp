@@ -147,6 +147,10 @@ TEST_P(ExportDocument, EachVersionUsesItsOwnLayout)
         EXPECT_EQ(animated, 1);
     }
 
+    // Normal elements took version 101 in 7.1.
+    ASSERT_NE(mesh->child("LayerElementNormal"), nullptr);
+    EXPECT_EQ(*mesh->child("LayerElementNormal")->child("Version")->valueAt(0)->asInt(), v >= 7100 ? 101 : 100);
+
     // The light's cone angles took their current names in 7.3.
     const doc::Record *light = objectNamed(d, "LampAttr");
     ASSERT_NE(light, nullptr);

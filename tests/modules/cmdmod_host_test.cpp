@@ -69,7 +69,7 @@ TEST_F(HostTest, ArgumentsOfEveryTypeFromACommandLine)
         EXPECT_EQ(RunAndRead(c.line, "summary"), c.summary) << c.line;
 
     EXPECT_EQ(RunAndRead("cmdmod.described word:hey times:3", "result"), "hey hey hey");
-    EXPECT_EQ(RunAndRead("cmdmod.described", "result"), "echo echo (default)");
+    EXPECT_EQ(RunAndRead("cmdmod.described", "result"), "echo echo");
 }
 
 TEST_F(HostTest, RefusalsCarryTheCommandsCodes)

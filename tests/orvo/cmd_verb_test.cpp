@@ -64,9 +64,9 @@ TEST(OrvoCmdModule, ArgumentsOfEveryKindReachTheCommandAndQueriesReadThemBack)
          "summary: count=1 scale=1 label=none flag=0 value=two words\n"},
         {{"cmdmod.typed flag:on scale=0.5 kind:integer value:-4 summary:?"},
          "summary: count=1 scale=0.5 label=none flag=1 value=-4\n"},
-        {{"cmdmod.pick layer:Detail layer:?", "cmdmod.pick layer:layer.overlay layer:?"}, "layer: 1\nlayer: 2\n"},
+        {{"cmdmod.pick layer:Detail layer:?", "cmdmod.pick layer:layer.overlay layer:?"}, "layer: 1 (of layer.Base, layer.Detail, layer.Overlay)\nlayer: 2 (of layer.Base, layer.Detail, layer.Overlay)\n"},
         {{"cmdmod.described times:3 word:hi result:?", "cmdmod.described result:?"},
-         "result: hi hi hi\nresult: echo echo (default)\n"},
+         "result: hi hi hi\nresult: echo echo\n"},
     };
     for (const auto &c : cases) {
         std::vector<std::string> args = {"cmd"};

@@ -110,7 +110,7 @@ TEST_F(DescTest, WrittenValuesAreClampedWhereAsked)
         EXPECT_TRUE(t.sSet);
     }
     Target flagsOnly;
-    desc.ReadSetFlags(store, &flagsOnly);
+    desc.ReadArgumentSetFlags(store, &flagsOnly);
     EXPECT_EQ(flagsOnly.i, -1);   // members untouched
     EXPECT_TRUE(flagsOnly.iSet);
 }

@@ -279,20 +279,46 @@ TEST_F(NotifierTest, CommandNotifiersJoinTheRegistryWhileTheyHaveClients)
     {
         CZrCommandNotifier notifier("reg.test");
         EXPECT_EQ(notifier.AddClient(notAnEvent.First()), ZR_E_NOTFOUND);
-        EXPECT_TRUE(CommandNotifiersNamed("reg.test").empty());
+        EXPECT_TRUE(CZrCommandNotifier::Live("reg.test").empty());
         EXPECT_EQ(notifier.AddClient(a.Ptr()), ZR_OK);
         EXPECT_EQ(notifier.AddClient(a.Ptr()), ZR_OK);
-        EXPECT_EQ(CommandNotifiersNamed("reg.test").count(&notifier), 1u);
-        notifier.Notify(3);
-        EXPECT_EQ(a.events, (std::vector<uint32_t>{3}));
+        EXPECT_EQ(CZrCommandNotifier::Live("reg.test").count(&notifier), 1u);
+        CZrCommandNotifier::Notify("reg.test", 3);   // the default flags: 1 for any code
+        EXPECT_EQ(a.events, (std::vector<uint32_t>{1}));
         EXPECT_EQ(notifier.RemoveClient(a.Ptr()), ZR_OK);
-        EXPECT_TRUE(CommandNotifiersNamed("reg.test").empty());
+        EXPECT_TRUE(CZrCommandNotifier::Live("reg.test").empty());
         notifier.AddClient(b.Ptr());
     }
     // Destroyed with a client: out of the registry, the client's event released.
-    EXPECT_TRUE(CommandNotifiersNamed("reg.test").empty());
+    EXPECT_TRUE(CZrCommandNotifier::Live("reg.test").empty());
     EXPECT_EQ(b.refs, 1);
     EXPECT_EQ(a.refs, 1);
+}
+
+// A notifier that sends only the codes it cares for, and reads its arguments.
+class Picky : public CZrCommandNotifier {
+public:
+    Picky() : CZrCommandNotifier("reg.picky") {}
+    int32_t EventFlags(int32_t code) override { return code == 7 ? 0x40 : 0; }
+    void ArgsChanged(const char *args) override { seen = args; }
+    std::string seen;
+};
+
+TEST_F(NotifierTest, NotifyReachesEveryNotifierOfTheNameWithItsOwnFlags)
+{
+    CZrCommandNotifier plain("reg.picky");
+    Picky picky;
+    plain.AddClient(a.Ptr());
+    picky.AddClient(b.Ptr());
+    CZrCommandNotifier::Notify("reg.picky", 2);   // picky stays silent, plain still sends
+    CZrCommandNotifier::Notify("reg.picky", 7);
+    CZrCommandNotifier::Notify("reg.none", 7);    // no live notifier: nothing
+    EXPECT_EQ(a.events, (std::vector<uint32_t>{1, 1}));
+    EXPECT_EQ(b.events, (std::vector<uint32_t>{0x40}));
+    EXPECT_EQ(picky.SetArgs("item +vd "), ZR_OK);
+    EXPECT_EQ(picky.seen, "item +vd ");
+    plain.RemoveClient(a.Ptr());
+    picky.RemoveClient(b.Ptr());
 }
 
 TEST_F(NotifierTest, CoreNotifiesEveryClient)

@@ -49,7 +49,7 @@ public:
             ReadInt(missing.c_str(), out, 0);
         }
     }
-    void Notifiers() override
+    void NotifiersReady() override
     {
         if (extra)
             AddNotifier("user.n", "u");
@@ -71,7 +71,7 @@ public:
         AddFlags(0);
         SetTag("server.username", "Described");
     }
-    CZrCommand *NewCommand() override
+    CZrCommand *NewUserObject() override
     {
         last = new Described;
         return last;
@@ -217,14 +217,14 @@ TEST_F(MetaTest, ExecFlagsTest)
 
 class Counting : public CZrNotifier_Core {
 public:
-    void ArgsChanged(const char *args) override { seen = args; }
+    void SetArgs(const char *args) override { seen = args; }
     std::string seen;
 };
 
 class NotifierCore : public CZrMeta_Notifier_Core {
 public:
     NotifierCore() : CZrMeta_Notifier_Core("desc.notifier") {}
-    CZrNotifier_Core *NewNotifier() override { return new Counting; }
+    CZrNotifier_Core *NewUserObject() override { return new Counting; }
     void VisitNotifier(CZrNotifier_Core &n) override
     {
         ++visits;

@@ -1,6 +1,7 @@
 // Finding the shared FBX fixtures from a test.
 //
 //   const auto path = ORVO_FIXTURE("blender/hierarchy.fbx");   // skips (or fails) when absent
+//   const auto mine = ORVO_TEST_DATA("fbx/cube_7400.fbx");    // the project's own
 //
 // A user's clone has no fixtures beside it: the test then skips with a message. CI sets
 // REQUIRE_FIXTURES=1, which turns a missing fixture into a failure.
@@ -34,6 +35,9 @@ inline bool fixturesRequired()
     ([&]() -> std::filesystem::path {                                                           \
         return ::orvo_test::fixturesRoot() / (rel);                                             \
     }())
+
+// A file checked in under tests/fixtures/ (always present).
+#define ORVO_TEST_DATA(rel) (std::filesystem::path(ORVO_TEST_DATA_DIR) / (rel))
 
 #define ORVO_REQUIRE_FIXTURE(path)                                                              \
     do {                                                                                        \

@@ -88,8 +88,10 @@ ZrResult FbxLoader::Recognize(ZrLoaderInfoRecord *info)
     const Utf8Text utf8(name);
     if (!fbxImporter->Initialize(utf8.text, format, settings)) {
         // A file newer than the reader is refused by its version, with the host's text for it.
-        if (fbxImporter->GetStatus().GetCode() != FbxStatus::eInvalidFileVersion || VersionIsReadable())
+        if (fbxImporter->GetStatus().GetCode() != FbxStatus::eInvalidFileVersion || VersionIsReadable()) {
             log.ReportError("Failed to initialize FbxImporter for file:%s", name);
+            log.LogEntryDetail(fbxImporter->GetStatus().GetErrorString());
+        }
         return ZR_E_FAILED;
     }
     if (!VersionIsReadable())

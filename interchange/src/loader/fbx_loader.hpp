@@ -125,6 +125,7 @@ private:
     // Logs the file's version; a version newer than the reader's is an error shown to the user.
     bool VersionIsReadable();
     bool ConvertUpAxis();
+    void ReportReaderWarnings();
     void ComputeUnitFactor();
     void SetRenderResolution();
     void LinkRenderCamera(const CZrUser_Item &render, const std::string &cameraName);

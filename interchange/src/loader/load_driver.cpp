@@ -5,8 +5,10 @@
 
 #include <orvo_abi/scene.h>
 
+#include <algorithm>
 #include <array>
 #include <exception>
+#include <string>
 #include <vector>
 
 using namespace fbx;
@@ -57,8 +59,11 @@ ZrResult FbxLoader::ImportScene()
         fbxScene = FbxScene::Create(fbxManager, "");
         if (!fbxImporter || !fbxImporter->Import(fbxScene)) {
             log.ReportError("Failed to import fbx scene");
+            if (fbxImporter)
+                log.LogEntryDetail(fbxImporter->GetStatus().GetErrorString());
             return ZR_E_FAILED;
         }
+        ReportReaderWarnings();
         // Names reach the host in the system code page.
         const int count = fbxScene->GetSrcObjectCount<FbxObject>();
         for (int i = 0; i < count; ++i) {
@@ -74,6 +79,21 @@ ZrResult FbxLoader::ImportScene()
         return ZR_E_FAILED;
     }
     return ZR_OK;
+}
+
+// What the reader repaired or skipped in the file, shown but not counted in the load's summary.
+void FbxLoader::ReportReaderWarnings()
+{
+    const std::vector<std::string> &warnings = fbxImporter->GetWarnings();
+    if (warnings.empty())
+        return;
+    constexpr size_t kShown = 100;
+    std::vector<std::string> lines(warnings.begin(), warnings.begin() + static_cast<std::ptrdiff_t>(std::min(kShown, warnings.size())));
+    if (warnings.size() > kShown)
+        lines.push_back("... and " + std::to_string(warnings.size() - kShown) + " more");
+    const std::string title = "The FBX reader reported " + std::to_string(warnings.size()) +
+                              (warnings.size() == 1 ? " problem" : " problems") + " in " + fileName;
+    log.LogWarningLines(title.c_str(), lines);
 }
 
 void FbxLoader::ComputeUnitFactor()

@@ -1,6 +1,7 @@
 #include <orvo/host.hpp>
 
 #include "host_context.hpp"
+#include "commands/scene_commands.hpp"
 #include "commands/sidecar_command.hpp"
 #include "selection/module_selection_types.hpp"
 
@@ -28,6 +29,7 @@ Host::Host() : services_(std::make_shared<HostServices>())
         *out = newSidecarCommand(std::move(held));
         return ZR_OK;
     });
+    addSceneCommands(services_);
 }
 
 // Modules go first, while the context they release is still alive; before them, whatever the

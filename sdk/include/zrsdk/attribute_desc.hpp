@@ -1,5 +1,6 @@
 // A table of named values from which the library declares channels and command arguments and
-// reads their values back into a plain structure.
+// reads their values back into a plain structure: item channels and their UI, modifier
+// channels and evaluation values, command arguments, and attributes over the structure.
 //
 //   struct Args { int32_t count; bool countSet; std::string label; };
 //   desc.Add("count", "integer");
@@ -203,17 +204,52 @@ public:
     bool HasChannelUI() const;
     const pv_AttributeDesc &Table() const { return *m_pv; }
 
-    // One argument per record, with its hints and flags.
+    // Arguments: one per record, with its hints and flags, in a store that is empty before.
     void SetupArguments(CZrDynamicAttributes &store) const;
+    // Every unset argument gets its described default; answers 0.
+    ZrResult ApplyArgumentDefaults(CZrDynamicAttributes &store) const;
     // Reads every described member, clamped, then the set flags; store index errors are thrown.
     void ReadArguments(CZrDynamicAttributes &store, void *structure) const;
-    void ReadSetFlags(CZrDynamicAttributes &store, void *structure) const;
+    void ReadArgumentSetFlags(CZrDynamicAttributes &store, void *structure) const;
 
     // The per-argument UI questions; 0x80000015 for an index no record has.
     void ArgumentQuery(uint32_t index, CZrCommand &command) const;
     const char *ArgumentType(uint32_t index, CZrCommand &command) const;
     bool ArgumentEnabled(uint32_t index, CZrCommand &command) const;
+    // The handler's hints, else the described limits.
+    void ArgumentHints(uint32_t index, CZrUser_UIHints &hints, CZrCommand &command) const;
     CZrDynamicUIValue *ArgumentValueHints(uint32_t index, CZrCommand &command) const;
+
+    // Channels: every channel record declared through the host's add-channel object; answers 0.
+    ZrResult SetupChannels(void *addChannel) const;
+    // The channel UI questions by channel name; a name no record has throws 0x80000001.
+    // Enabled: 0, or 0x84800004 (also set on the message) when the handler says no.
+    ZrResult ChannelEnabled(const char *channel, void *item, void *channelRead, void *message) const;
+    int32_t DependencyCount(const char *channel) const;
+    // The item type is null for a dependency on a channel of the same item.
+    void Dependency(const char *channel, int32_t index, const char **outChannel, const char **outItemType) const;
+    ZrResult ChannelHints(const char *channel, void *hints) const;
+    // A host value hints object; 0x80000017 when the channel has no value hints.
+    ZrResult ChannelValueHints(const char *channel, void **outHints) const;
+
+    // Evaluation: the evaluation channels added for the item; answers the first attribute index.
+    int32_t AddEvalChannels(CZrUser_Evaluation &evaluation, void *item);
+    int32_t AddEvalChannels(void *evaluation, void *item);
+    // The read-flagged evaluation channels from the attributes at the base index.
+    void ReadEvalValues(CZrUser_Attributes &attributes, int32_t base, void *structure) const;
+    void ReadEvalValues(void *attributes, int32_t base, void *structure) const;
+    // Every channel record of the item through the channel read.
+    void ReadChannels(CZrUser_ChannelRead &read, CZrUser_Item &item, void *structure) const;
+    void ReadChannels(void *read, void *item, void *structure) const;
+    // Modifier channels declared on, and their accessors taken from, the channel modifier set-up.
+    ZrResult AddModChannels(void *setup) const;
+    void BindModChannels(void *setup, void *structure) const;
+    // Linked channels registered with the channel value service, and their values from it.
+    ZrResult LinkChannels(void *first, void *item, void *second);
+    bool NoneLinked(const int32_t *table) const;
+    void ApplyLinkedValues(void *first, void *second, void *output, const void *input) const;
+    // Orders two structures by their integer, boolean, float and text members: -1, 0 or 1.
+    int32_t Compare(const void *a, const void *b) const;
 
     // A record's limits applied to a value bound for a user structure.
     static int32_t Clamp(const pv_AttributeDesc::Attr &record, int32_t value);
@@ -222,6 +258,8 @@ public:
 private:
     pv_AttributeDesc::Attr &Current();
     const pv_AttributeDesc::Attr &ByIndex(int32_t index) const;
+    // The first record of that name, any role; 0x80000001 when none.
+    const pv_AttributeDesc::Attr &ByChannel(const char *name) const;
 
     pv_AttributeDesc *m_pv;
 };

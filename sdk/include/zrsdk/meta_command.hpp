@@ -3,17 +3,19 @@
 //
 //   class CMyCommand : public CZrCommand {
 //       void SetupArguments(CZrAttributeDesc &desc) override { desc.Add("count", "integer"); }
-//       void Execute() override { int32_t n; ReadInt("count", n, 1); ... }
+//       void Execute() override { int32_t n; ReadInt("count", n, 1); if (!n) Fail(0x80000000, "zero"); }
 //   };
 //   struct CMyCore : CZrMeta_Command_Core {
 //       CMyCore() : CZrMeta_Command_Core("my.command") { AddNotifier("select.event", "item +vd "); }
-//       CZrCommand *NewCommand() override { return new CMyCommand; }
+//       CZrCommand *NewUserObject() override { return new CMyCommand; }
 //   };
 //   static CMyCore s_core;        // placed under the module's meta root with AddChild
 //
 // The first instance's user command describes the arguments; every instance fills its own
-// argument store from that description. User-command operations are meant for use inside
-// the server's calls (Execute, Enabled, ...); a code they throw reaches the host.
+// argument store from that description; the host's dialog start gives unset arguments their
+// described defaults. User-command operations are meant for use inside the server's calls
+// (Execute, Enabled, ...); a code they throw reaches the host, from an action through the
+// command's message.
 #pragma once
 
 #include <zrsdk/attribute_desc.hpp>
@@ -36,11 +38,11 @@ public:
 
     virtual void SetupArguments(CZrAttributeDesc &) {}
     virtual bool Enabled() { return true; }
-    virtual void ActionA() {}
-    virtual void ActionB() {}
+    virtual void FirstAction() {}
+    virtual void SecondAction() {}
     virtual void Execute() {}
-    // Where notifiers beyond the core's are added, with AddNotifier.
-    virtual void Notifiers() {}
+    // Once the core's notifiers are made: where more are added, with AddNotifier.
+    virtual void NotifiersReady() {}
     virtual const char *UserName() { return nullptr; }
     virtual const char *Description() { return nullptr; }
 
@@ -64,6 +66,9 @@ public:
     ZrResult SetString(const char *name, const std::string &text);
     void ReadArgs(void *structure);
     void ReadSetFlags(void *structure);
+    // Names the message (table: the server's name, number 0) when a name is given, then
+    // throws the code.
+    [[noreturn]] void Fail(ZrResult code, const char *messageName);
 
     // The host's value array while Query runs: entry 6 appends a new value the wrapper takes.
     ZrResult QueryEntry6(CZrLocalizedObject &value);
@@ -73,7 +78,7 @@ public:
     ZrResult QueryEntry10(const char *text);
     ZrResult QueryEntry10(const std::string &text);
 
-    // Only inside Notifiers (0x80000000 elsewhere), before the host's first client.
+    // Only inside NotifiersReady (0x80000000 elsewhere), before the host's first client.
     void AddNotifier(const char *name, const char *args);
     void AddNotifier(const std::string &name, const std::string &args);
 
@@ -95,7 +100,7 @@ public:
     uint32_t CommandFlags() const;
 
     CZrGenericPolymorph *GetObject() override;
-    virtual CZrCommand *NewCommand() = 0;
+    virtual CZrCommand *NewUserObject() = 0;
 
 private:
     pv_Meta_Command *m_pv;

@@ -4,7 +4,7 @@
 //   class CMyNotifier : public CZrNotifier_Core { ... };
 //   struct CMyCore : CZrMeta_Notifier_Core {
 //       CMyCore() : CZrMeta_Notifier_Core("my.notifier") {}
-//       CZrNotifier_Core *NewNotifier() override { return new CMyNotifier; }
+//       CZrNotifier_Core *NewUserObject() override { return new CMyNotifier; }
 //       void VisitNotifier(CZrNotifier_Core &n) override { n.Notify(m_flags); }
 //   };
 //   s_core.ForEachNotifier();     // every live instance's user notifier
@@ -24,7 +24,7 @@ public:
     void ForEachNotifier();
 
     CZrGenericPolymorph *GetObject() override;
-    virtual CZrNotifier_Core *NewNotifier() = 0;
+    virtual CZrNotifier_Core *NewUserObject() = 0;
     virtual void VisitNotifier(CZrNotifier_Core &notifier) = 0;
 
 private:

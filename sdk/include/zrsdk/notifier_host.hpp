@@ -6,7 +6,7 @@
 //   host.RemoveClient(client);
 //
 //   class CMyNotifier : public CZrNotifier_Core {    // a notifier's user object
-//       void ArgsChanged(const char *args) override { ... }
+//       void SetArgs(const char *args) override { ... }
 //   };
 //   notifier.Notify(flags);                          // an event to every client
 //
@@ -60,7 +60,8 @@ public:
     CZrNotifier_Core(const CZrNotifier_Core &) = delete;
     CZrNotifier_Core &operator=(const CZrNotifier_Core &) = delete;
 
-    virtual void ArgsChanged(const char *args);
+    // The argument text the host set, as it came (may be null); does nothing by default.
+    virtual void SetArgs(const char *args);
     // IZrCommandEvent::Event on every client, in address order.
     void Notify(uint32_t flags);
 

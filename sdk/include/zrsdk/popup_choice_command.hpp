@@ -9,6 +9,7 @@
 //           users.push_back("Layer 1");
 //           names.push_back("layer1");
 //       }
+//       void QueryValue(CZrUser_ValueArray &values) override { values.AddInt(m_current); }
 //   };
 //
 // The popup is rebuilt every time the host counts its entries, so FillPopup must give the
@@ -27,6 +28,10 @@ public:
 
     // A popup over this command, for any argument index.
     CZrDynamicUIValue *UIValue(uint32_t index) override;
+    // Argument 0 answers the current choice through QueryValue; other indexes add nothing.
+    ZrResult Query(uint32_t index, void *valueArray) override;
+    // Appends the current choice (the wrapper is empty when the host gave no array).
+    virtual void QueryValue(CZrUser_ValueArray &values) = 0;
     virtual void FillPopup(std::vector<std::string> &userNames, std::vector<std::string> &internalNames) = 0;
 };
 

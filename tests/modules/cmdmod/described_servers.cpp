@@ -55,7 +55,7 @@ public:
         AddNotifier(kChangedNotifier, "described");
         SetUsername("cmdmod", "repeat");
     }
-    CZrCommand *NewCommand() override { return new Repeat; }
+    CZrCommand *NewUserObject() override { return new Repeat; }
 };
 
 // Packets of the tag type are addresses of the tagged elements.

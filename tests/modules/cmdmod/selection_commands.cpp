@@ -44,6 +44,12 @@ public:
             internalNames.push_back(std::string("layer.") + name);
         }
     }
+
+    void QueryValue(CZrUser_ValueArray &values) override
+    {
+        if (values.IsSet())
+            values.AddInt(IntValue(0, 0));
+    }
 };
 
 } // namespace

@@ -75,14 +75,15 @@ public:
         std::snprintf(text, sizeof text, "count=%d scale=%g label=%s flag=%d value=%s", IntValue(ArgCount, 1),
                       FloatValue(ArgScale, 1.0), label.c_str(), BoolValue(ArgFlag, false) ? 1 : 0, value.c_str());
         ThrowIfFailed(SetString(ArgSummary, text));
-        for (CZrCommandNotifier *notifier : CommandNotifiersNamed(kChangedNotifier))
-            notifier->Notify(kChangedEvent);
+        CZrCommandNotifier::Notify(kChangedNotifier, kChangedEvent);
     }
 };
 
 class ChangedNotifier : public CZrCommandNotifier {
 public:
     ChangedNotifier() : CZrCommandNotifier(kChangedNotifier) {}
+    // The code is the event: clients see what changed.
+    int32_t EventFlags(int32_t code) override { return code; }
 };
 
 } // namespace

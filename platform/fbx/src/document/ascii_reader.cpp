@@ -92,7 +92,7 @@ public:
         // into strings would forge the binary name separator.
         if (const std::size_t nul = text_.find('\0'); nul != std::string_view::npos)
             fail(ErrorCode::Malformed, "NUL byte in an ASCII file", nul);
-        const std::uint32_t commentVersion = headerCommentVersion(text_.substr(start));
+        const std::uint32_t commentVersion = asciiHeaderCommentVersion(text_.substr(start));
         lex_ = AsciiLexer(text_, start);
 
         Document doc(0, Encoding::Ascii);
@@ -122,30 +122,6 @@ private:
     {
         throw ParseError{Error(code, "line " + std::to_string(lex_.lineOf(offset)) + ": " + std::move(message), offset,
                                joinPath(path_))};
-    }
-
-    // "; FBX 7.4.0 project file" -> 7400; 0 when the text does not open with it.
-    static std::uint32_t headerCommentVersion(std::string_view text)
-    {
-        constexpr std::string_view kPrefix = "; FBX ";
-        if (!text.starts_with(kPrefix))
-            return 0;
-        text.remove_prefix(kPrefix.size());
-        unsigned part[3] = {0, 0, 0};
-        const char *p = text.data();
-        const char *end = text.data() + text.size();
-        for (int i = 0; i < 3; ++i) {
-            auto r = std::from_chars(p, end, part[i]);
-            if (r.ec != std::errc() || part[i] > 9)
-                return 0;
-            p = r.ptr;
-            if (i < 2) {
-                if (p == end || *p != '.')
-                    return 0;
-                ++p;
-            }
-        }
-        return part[0] * 1000 + part[1] * 100 + part[2] * 10;
     }
 
     static std::uint32_t headerRecordVersion(const Record &root)

@@ -1,6 +1,7 @@
 // Binary records: a fixed header (u32 fields below 7500, u64 from 7500), the name, the property
 // values, then an optional nested list closed by an all-zero record. Every field is checked
 // against the bytes that hold it before use.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,7 +20,10 @@ constexpr std::uint64_t kMaxInflateRatio = 1032;
 
 class BinaryReader {
 public:
-    BinaryReader(std::string_view data, const ReadLimits &limits) : data_(data), limits_(limits) {}
+    BinaryReader(std::string_view data, const ReadLimits &limits, Warnings &warnings)
+        : data_(data), limits_(limits), warnings_(warnings)
+    {
+    }
 
     Document read()
     {
@@ -29,8 +33,10 @@ public:
             fail(ErrorCode::Malformed, "not a binary FBX file (no binary header)", 0);
         if (data_.substr(18, 4) != kBinaryMagic.substr(18, 4))
             fail(ErrorCode::Malformed, "damaged binary header (bytes 18 to 21 differ from the format's)", 18);
-        if (data_[22] != 0)
-            fail(ErrorCode::Unsupported, "big-endian binary FBX files are not supported", 22);
+        if (data_[22] != 0 && data_[22] != 1)
+            fail(ErrorCode::Malformed, "byte-order flag " + std::to_string(static_cast<unsigned char>(data_[22])) +
+                                           " is neither 0 (little-endian) nor 1 (big-endian)", 22);
+        bigEndian_ = data_[22] == 1;
         const std::uint32_t version = u32(23);
         if (version < kOldestReadVersion || version > kNewestReadVersion)
             fail(ErrorCode::Unsupported,
@@ -42,8 +48,13 @@ public:
 
         Document doc(version, Encoding::Binary);
         std::uint64_t pos = kBinaryHeaderSize;
-        if (!readList(doc.root(), pos, data_.size(), 0))
-            fail(ErrorCode::Truncated, "file ends before the null record that closes the top-level list", pos);
+        // Some writers end the top-level list with the file, or with fewer zero bytes than a null
+        // record; other readers take those files, and nothing of the scene is missing.
+        if (!readList(doc.root(), pos, data_.size(), 0)) {
+            if (doc.root().children().empty())
+                fail(ErrorCode::Truncated, "file ends before its first record", pos);
+            warnings_.push_back(Warning(ErrorCode::Truncated, "top-level list ends without a null record", pos));
+        }
         return doc;
     }
 
@@ -59,18 +70,21 @@ private:
             fail(ErrorCode::Truncated, std::string("data ends inside ") + what, pos);
     }
 
-    std::uint32_t u32(std::uint64_t pos) const
+    // `size` bytes at `p` as a host-order value of that size.
+    template <class T> T load(const char *p) const
     {
-        std::uint32_t v;
-        std::memcpy(&v, data_.data() + pos, 4);
+        T v;
+        if (!bigEndian_) {
+            std::memcpy(&v, p, sizeof v);
+            return v;
+        }
+        char swapped[sizeof v];
+        std::reverse_copy(p, p + sizeof v, swapped);
+        std::memcpy(&v, swapped, sizeof v);
         return v;
     }
-    std::uint64_t u64(std::uint64_t pos) const
-    {
-        std::uint64_t v;
-        std::memcpy(&v, data_.data() + pos, 8);
-        return v;
-    }
+    std::uint32_t u32(std::uint64_t pos) const { return load<std::uint32_t>(data_.data() + pos); }
+    std::uint64_t u64(std::uint64_t pos) const { return load<std::uint64_t>(data_.data() + pos); }
     std::uint64_t field(std::uint64_t pos) const { return wide_ ? u64(pos) : u32(pos); }
 
     // Reads records into `parent` until a null record; answers false when `end` comes first.
@@ -80,6 +94,8 @@ private:
             fail(ErrorCode::LimitExceeded, "records nested deeper than " + std::to_string(limits_.maxDepth), pos);
         parent.children().reserve(countRecords(pos, end));
         while (pos < end) {
+            if (depth == 0 && footerFollows(pos, end))
+                return false;
             need(pos, headerSize_, end, "a record header");
             const std::uint64_t recordEnd = field(pos);
             if (recordEnd == 0) { // a null record closes the list
@@ -94,6 +110,21 @@ private:
             readRecord(record, pos, recordEnd, end, depth);
         }
         return false;
+    }
+
+    // Whether the top-level list ends at `pos` without its null record: only zeros are left, fewer
+    // than a record header takes, or what follows is no record but the file's footer.
+    bool footerFollows(std::uint64_t pos, std::uint64_t end) const
+    {
+        if (end - pos < headerSize_)
+            return data_.substr(pos, end - pos).find_first_not_of('\0') == std::string_view::npos;
+        const std::uint64_t next = field(pos);
+        if (next != 0 && next >= pos + headerSize_ && next <= end)
+            return false;
+        // Footer id, alignment, version, zeros and the magic: a few dozen bytes more than these.
+        constexpr std::uint64_t kLongestFooter = 16 + 20 + 4 + kFooterZeroBytes + kFooterMagic.size();
+        const std::string_view footer(reinterpret_cast<const char *>(kFooterMagic.data()), kFooterMagic.size());
+        return next != 0 && end - pos <= kLongestFooter && data_.substr(pos, end - pos).ends_with(footer);
     }
 
     // Records of the list starting at `pos`, found by following each header's end offset, so the
@@ -166,11 +197,11 @@ private:
             switch (type) {
             case ValueType::Char: case ValueType::Bool: i = static_cast<std::uint8_t>(*p); break;
             case ValueType::Int8: i = static_cast<std::int8_t>(*p); break;
-            case ValueType::Int16: { std::int16_t x; std::memcpy(&x, p, 2); i = x; break; }
-            case ValueType::Int32: { std::int32_t x; std::memcpy(&x, p, 4); i = x; break; }
-            case ValueType::Int64: std::memcpy(&i, p, 8); break;
-            case ValueType::Float32: { float x; std::memcpy(&x, p, 4); d = x; break; }
-            default: std::memcpy(&d, p, 8); break;
+            case ValueType::Int16: i = load<std::int16_t>(p); break;
+            case ValueType::Int32: i = load<std::int32_t>(p); break;
+            case ValueType::Int64: i = load<std::int64_t>(p); break;
+            case ValueType::Float32: d = load<float>(p); break;
+            default: d = load<double>(p); break;
             }
             return Value::scalarAt(type, i, d, at);
         };
@@ -221,13 +252,37 @@ private:
         } else {
             fail(ErrorCode::Malformed, "unknown array encoding " + std::to_string(encoding), at);
         }
-        Value v = Value::arrayView(type, count, storage, data_.substr(pos, stored), at);
+        Value v = bigEndian_ ? littleEndianArray(type, count, storage, data_.substr(pos, stored), at)
+                             : Value::arrayView(type, count, storage, data_.substr(pos, stored), at);
         pos += stored;
+        return v;
+    }
+
+    // Arrays are used in place as little-endian data, so a big-endian file's are decoded and
+    // turned round once, here.
+    Value littleEndianArray(ValueType type, std::uint32_t count, ArrayStorage storage, std::string_view payload,
+                            std::uint64_t at) const
+    {
+        const std::size_t size = arrayElementSize(type);
+        std::string bytes(std::size_t{count} * size, '\0');
+        if (storage == ArrayStorage::Plain)
+            bytes.assign(payload);
+        else if (!inflateExact(payload, std::span(reinterpret_cast<std::byte *>(bytes.data()), bytes.size())))
+            fail(ErrorCode::Corrupt, "compressed array does not inflate to its " + std::to_string(count) + " elements",
+                 at);
+        if (size > 1)
+            for (std::size_t i = 0; i < bytes.size(); i += size)
+                std::reverse(bytes.begin() + static_cast<std::ptrdiff_t>(i),
+                             bytes.begin() + static_cast<std::ptrdiff_t>(i + size));
+        Value v = Value::arrayView(type, count, ArrayStorage::Plain, bytes, at).detached();
+        v.setOffset(at);
         return v;
     }
 
     std::string_view data_;
     const ReadLimits &limits_;
+    Warnings &warnings_;
+    bool bigEndian_ = false;
     bool wide_ = false;
     std::size_t headerSize_ = 13;
     std::vector<std::string_view> path_;
@@ -239,7 +294,7 @@ ReadResult readBinaryDocument(std::shared_ptr<const Source> source, const ReadLi
 {
     ReadResult result;
     try {
-        result.document = BinaryReader(source->text(), limits).read();
+        result.document = BinaryReader(source->text(), limits, result.warnings).read();
         result.document->keepSource(std::move(source));
     } catch (const ParseError &e) {
         result.error = e.error;

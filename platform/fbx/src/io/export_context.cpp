@@ -146,7 +146,8 @@ void appendPropertyRecord(doc::Record &properties70, const FbxProperty &property
         break;
     case eFbxEnum:
         v.push_back(Value::int32(property.Get<int>()));
-        if (!d.EnumItems().empty())
+        // Readers take a user enum's layout as value plus item list, an empty list included.
+        if (!d.EnumItems().empty() || (d.flags & FbxPropertyFlags::eUserDefined))
             v.push_back(Value::string(joinedItems(d.EnumItems())));
         break;
     case eFbxLongLong: case eFbxULongLong: case eFbxTime:
@@ -206,6 +207,19 @@ void ExportContext::gather()
     std::int64_t next = kFirstId;
     for (const FbxObject *o : mObjects)
         mIds[o] = next++;
+    reportUnwritableAttributes();
+}
+
+void ExportContext::reportUnwritableAttributes()
+{
+    for (const FbxObject *o : mObjects) {
+        const auto *node = o->As<FbxNode>();
+        for (int i = 0; node && i < node->GetNodeAttributeCount(); ++i)
+            if (const FbxNodeAttribute *a = node->GetNodeAttributeByIndex(i); a && !isWritable(*a))
+                warn("node '" + node->Name() + "': attribute '" + a->Name() +
+                     "' is of a kind this writer does not write (NURBS curve or surface, patch, trim, stereo "
+                     "camera, LOD group...); left out");
+    }
 }
 
 void ExportContext::reach(const FbxObject *object)

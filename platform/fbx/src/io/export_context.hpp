@@ -32,6 +32,7 @@ namespace exporting {
 inline constexpr std::uint32_t kBlendShapeDeformerVersion = 7200; // before: shapes inside the geometry
 inline constexpr std::uint32_t kLightAngleNamesVersion = 7300;   // before: "HotSpot" and "Cone angle"
 inline constexpr std::uint32_t kKeyAttrIntegerTextVersion = 7200; // key version 4009, ASCII key data as float bits
+inline constexpr std::uint32_t kVectorElements101Version = 7100; // before: normal, binormal, tangent elements 100
 
 class ExportContext
 {
@@ -94,9 +95,14 @@ public:
     const std::vector<Definition> &definitions() const { return mDefinitions; }
     void countDefinition(std::string_view type, const FbxObject *templateOf);
 
+    // What the file leaves out or holds differently from the scene, one line each.
+    void warn(std::string text) { mWarnings.push_back(std::move(text)); }
+    std::vector<std::string> &warnings() { return mWarnings; }
+
 private:
     void gather();
     void reach(const FbxObject *object);
+    void reportUnwritableAttributes();
 
     const FbxScene &mScene;
     ExportOptions mOptions;
@@ -110,6 +116,7 @@ private:
     FbxManager *mTemplateManager = nullptr;
     std::unordered_map<const FbxClassId *, const FbxObject *> mTemplates;
     const FbxDocumentInfo *mDefaultInfo = nullptr;
+    std::vector<std::string> mWarnings;
 };
 
 // A property record "P": name, type, label, flags, values.

@@ -148,35 +148,52 @@ ShapeOffsets sparseOffsets(const FbxShape &shape, const FbxGeometryBase *base)
     return out;
 }
 
+namespace {
+
+// The target a channel reaches at its highest full weight (the last of equals): what the
+// channel shows at full strength.
+const FbxShape *fullTarget(const FbxBlendShapeChannel &channel, int &targets)
+{
+    const FbxShape *full = nullptr;
+    double best = 0.0;
+    targets = 0;
+    const std::vector<double> &weights = channel.FullWeights();
+    for (int s = 0; s < channel.GetTargetShapeCount(); ++s) {
+        const FbxShape *shape = channel.GetTargetShape(s);
+        if (!shape)
+            continue;
+        ++targets;
+        const double w = static_cast<std::size_t>(s) < weights.size() ? weights[static_cast<std::size_t>(s)] : 100.0;
+        if (!full || w >= best)
+            full = shape, best = w;
+    }
+    return full;
+}
+
+} // namespace
+
 std::vector<InlineChannel> inlineChannels(const FbxMesh &mesh)
 {
     std::vector<InlineChannel> out;
     const int count = mesh.GetDeformerCount(FbxDeformer::eBlendShape);
     for (int d = 0; d < count; ++d) {
         const auto *blend = static_cast<const FbxBlendShape *>(mesh.GetDeformer(d, FbxDeformer::eBlendShape));
-        for (int c = 0; blend && c < blend->GetBlendShapeChannelCount(); ++c)
-            if (const FbxBlendShapeChannel *channel = blend->GetBlendShapeChannel(c); channel && channel->GetTargetShape(0))
-                out.push_back({channel, channel->GetTargetShape(0)->Name()});
+        for (int c = 0; blend && c < blend->GetBlendShapeChannelCount(); ++c) {
+            const FbxBlendShapeChannel *channel = blend->GetBlendShapeChannel(c);
+            int targets = 0;
+            if (const FbxShape *full = channel ? fullTarget(*channel, targets) : nullptr)
+                out.push_back({channel, full, full->Name(), targets - 1});
+        }
     }
     return out;
 }
 
-void writeInlineShapes(Record &geometry, const FbxMesh &mesh)
+void writeInlineShapes(Record &geometry, const FbxMesh &mesh, std::span<const InlineChannel> channels)
 {
-    const int count = mesh.GetDeformerCount(FbxDeformer::eBlendShape);
-    for (int d = 0; d < count; ++d) {
-        const auto *blend = static_cast<const FbxBlendShape *>(mesh.GetDeformer(d, FbxDeformer::eBlendShape));
-        for (int c = 0; blend && c < blend->GetBlendShapeChannelCount(); ++c) {
-            const FbxBlendShapeChannel *channel = blend->GetBlendShapeChannel(c);
-            for (int s = 0; channel && s < channel->GetTargetShapeCount(); ++s) {
-                const FbxShape *shape = channel->GetTargetShape(s);
-                if (!shape)
-                    continue;
-                Record rec("Shape", {Value::string(shape->Name())});
-                addShapeArrays(rec, sparseOffsets(*shape, &mesh));
-                geometry.add(std::move(rec));
-            }
-        }
+    for (const InlineChannel &c : channels) {
+        Record rec("Shape", {Value::string(c.name)});
+        addShapeArrays(rec, sparseOffsets(*c.shape, &mesh));
+        geometry.add(std::move(rec));
     }
 }
 

@@ -92,10 +92,19 @@ std::span<const int> indexArray(const FbxLayerElement &element)
     }
 }
 
-void writeElement(Record &geometry, const ElementFormat &f, const FbxLayerElement &element, int typedIndex)
+// Normals, binormals and tangents took element version 101 with 7.1.
+int elementVersion(const ElementFormat &f, std::uint32_t fileVersion)
+{
+    const bool vectors = f.type == FbxLayerElement::eNormal || f.type == FbxLayerElement::eBiNormal ||
+                         f.type == FbxLayerElement::eTangent;
+    return vectors && fileVersion < kVectorElements101Version ? 100 : f.version;
+}
+
+void writeElement(Record &geometry, const ElementFormat &f, const FbxLayerElement &element, int typedIndex,
+                  std::uint32_t fileVersion)
 {
     Record &rec = geometry.add(f.record, {Value::int32(typedIndex)});
-    rec.add("Version", {Value::int32(f.version)});
+    rec.add("Version", {Value::int32(elementVersion(f, fileVersion))});
     rec.add("Name", {Value::string(element.GetName())});
     rec.add("MappingInformationType", {Value::string(FbxLayerElement::MappingModeName(element.GetMappingMode()))});
     // An element without indices is direct, whatever mode it was given.
@@ -158,8 +167,14 @@ void writeMesh(ExportContext &ctx, const FbxMesh &mesh)
     const bool shapesInside = ctx.version() < kBlendShapeDeformerVersion;
     const std::vector<InlineChannel> channels = shapesInside ? inlineChannels(mesh) : std::vector<InlineChannel>();
     std::vector<std::string_view> weightNames;
-    for (const InlineChannel &c : channels)
+    for (const InlineChannel &c : channels) {
         weightNames.push_back(c.name);
+        if (c.inBetweens > 0)
+            ctx.warn("mesh '" + mesh.Name() + "': blend-shape channel '" + c.channel->Name() + "' has " +
+                     std::to_string(c.inBetweens) + " in-between target" + (c.inBetweens > 1 ? "s" : "") +
+                     "; files of version " + std::to_string(ctx.version()) +
+                     " hold only its full target '" + c.name + "', the in-betweens are left out");
+    }
     ctx.addProperties(geo, mesh, base, weightNames);
     if (!channels.empty()) {
         if (!geo.child("Properties70"))
@@ -207,12 +222,12 @@ void writeMesh(ExportContext &ctx, const FbxMesh &mesh)
         const int n = mesh.GetElementCount(f.type);
         for (int i = 0; i < n; ++i)
             if (const FbxLayerElement *e = mesh.GetElement(f.type, i))
-                writeElement(geo, f, *e, i);
+                writeElement(geo, f, *e, i, ctx.version());
     }
     writeLayers(geo, mesh);
 
     if (shapesInside)
-        writeInlineShapes(geo, mesh);
+        writeInlineShapes(geo, mesh, channels);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <fbx/document/record.hpp>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,12 +23,15 @@ struct ShapeOffsets
     std::vector<double> offsets; // xyz per index
 };
 
-// A blend-shape channel of a mesh as files before 7.2 hold it: its shapes inside the geometry,
-// and its weight (and the weight's animation) on a geometry property named after its first shape.
+// A blend-shape channel of a mesh as files before 7.2 hold it: one shape inside the geometry,
+// and its weight (and the weight's animation) on a geometry property named after the shape.
+// That layout has no in-between targets: only the channel's full target is kept.
 struct InlineChannel
 {
     const FbxBlendShapeChannel *channel;
+    const FbxShape *shape; // the full target
     std::string name;
+    int inBetweens;        // targets left out
 };
 std::vector<InlineChannel> inlineChannels(const FbxMesh &mesh);
 
@@ -35,7 +39,7 @@ std::vector<InlineChannel> inlineChannels(const FbxMesh &mesh);
 ShapeOffsets sparseOffsets(const FbxShape &shape, const FbxGeometryBase *base);
 
 // "Shape" records inside a geometry, the layout of files older than blend-shape deformers.
-void writeInlineShapes(doc::Record &geometry, const FbxMesh &mesh);
+void writeInlineShapes(doc::Record &geometry, const FbxMesh &mesh, std::span<const InlineChannel> channels);
 
 } // namespace exporting
 } // namespace fbx

@@ -17,7 +17,8 @@ namespace fbx {
 
 FBX_OBJECT_CLASS_IMPL(FbxExporter, FbxObject)
 
-doc::Document BuildExportDocument(const FbxScene &scene, const ExportOptions &options)
+doc::Document BuildExportDocument(const FbxScene &scene, const ExportOptions &options,
+                                  std::vector<std::string> *warnings)
 {
     using namespace exporting;
     ExportContext ctx(scene, options);
@@ -42,6 +43,8 @@ doc::Document BuildExportDocument(const FbxScene &scene, const ExportOptions &op
     writeConnections(ctx);
     root.add(std::move(ctx.connectionsSection()));
     writeTakes(ctx);
+    if (warnings)
+        *warnings = std::move(ctx.warnings());
     return std::move(ctx.document());
 }
 
@@ -106,7 +109,8 @@ bool FbxExporter::Export(FbxScene *scene, bool)
     for (int i = 0; i < scene->GetNodeCount(); ++i)
         scene->GetNode(i)->UpdatePropertiesFromPivotsAndLimits();
     try {
-        const doc::Document document = BuildExportDocument(*scene, mOptions);
+        mWarnings.clear();
+        const doc::Document document = BuildExportDocument(*scene, mOptions, &mWarnings);
         doc::WriteOptions write;
         write.encoding = mOptions.encoding;
         write.version = mOptions.version;

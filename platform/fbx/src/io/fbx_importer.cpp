@@ -17,17 +17,6 @@ namespace fbx {
 
 namespace {
 
-// The version a binary file's header names, 0 when the bytes are no binary FBX header.
-int BinaryHeaderVersion(std::string_view bytes)
-{
-    if (bytes.size() < doc::kBinaryMagic.size() + 4 || bytes.substr(0, doc::kBinaryMagic.size()) != doc::kBinaryMagic)
-        return 0;
-    std::uint32_t version = 0;
-    for (int i = 3; i >= 0; --i)
-        version = version << 8 | static_cast<unsigned char>(bytes[doc::kBinaryMagic.size() + static_cast<size_t>(i)]);
-    return version <= 0x7FFFFFFFu ? static_cast<int>(version) : 0;
-}
-
 constexpr unsigned kMaxDefaultThreads = 8;
 constexpr unsigned kMaxThreads = 64;
 
@@ -90,7 +79,7 @@ bool FbxImporter::Open(std::shared_ptr<const doc::Source> source, const std::str
             const bool version = read.error && read.error->code == doc::ErrorCode::Unsupported;
             // A refused version is still told, as callers explain a refusal by it.
             if (version)
-                mVersion = BinaryHeaderVersion(source->text());
+                mVersion = static_cast<int>(doc::headerVersion(source->bytes()));
             mStatus.SetCode(version ? FbxStatus::eInvalidFileVersion : FbxStatus::eInvalidFile,
                             (label + ": " + (read.error ? read.error->text() : std::string("unreadable"))).c_str());
             return false;

@@ -10,13 +10,15 @@
 // message. Text that names no command, an argument the command lacks, a value its type does
 // not take, an unset required (type-determining) argument or a disabled command or argument
 // throw CommandError with the code and a message for the user; failures of the command itself
-// come back in the result.
+// come back in the result. Every command that ran keeps listening to its notifiers (NotifyAddClient
+// with a host client) until the runner goes; the refreshes they receive come with later results.
 #pragma once
 
 #include <orvo/command_line.hpp>
 #include <orvo/host_services.hpp>
 #include <orvo/interface_ref.hpp>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -30,6 +32,8 @@ struct CommandResult {
     std::string message;   // the message's text; empty when the command said nothing
     // The arguments the text asked for (`name:?`), read after Execute: name and value.
     std::vector<std::pair<std::string, std::string>> queries;
+    // Commands run so far that their notifiers told to refresh meanwhile, one line each.
+    std::vector<std::string> notifications;
 };
 
 class CommandError : public std::runtime_error {
@@ -43,7 +47,11 @@ private:
 
 class CommandRunner {
 public:
-    explicit CommandRunner(HostServices &services) : services_(services) {}
+    explicit CommandRunner(HostServices &services);
+    // The commands that listen to their notifiers stop listening.
+    ~CommandRunner();
+    CommandRunner(const CommandRunner &) = delete;
+    CommandRunner &operator=(const CommandRunner &) = delete;
 
     // The command's IZrCommand face, set up; throws CommandError or CommandLineError.
     InterfaceRef spawn(std::string_view text) const;
@@ -57,8 +65,13 @@ public:
 private:
     struct Spawned;
     Spawned setUp(const CommandLine &line) const;
+    void listen(const std::string &name, const InterfaceRef &command) const;
+    std::vector<std::string> refreshed() const;
 
     HostServices &services_;
+    // Each command that ran stays, as a user interface shows it, with a client of its notifiers.
+    struct Listening;
+    mutable std::vector<std::unique_ptr<Listening>> listening_;
 };
 
 } // namespace orvo

@@ -24,6 +24,8 @@
 
 namespace orvo {
 
+class SceneRuntime;
+
 // One module object the host keeps for later (the loader options), with its own reference.
 class HeldObject {
 public:
@@ -45,6 +47,8 @@ struct HostServices {
     ServerDirectory servers;      // of the loaded modules
     SelectionStore selection;
     HeldObject loaderOptions;     // for the next loads
+    // The scene the user works in, with its module items (scene_runtime.hpp); null for none.
+    std::atomic<SceneRuntime *> runtime{nullptr};
 
     // Whether message-table texts may be fetched now.
     std::atomic<bool> tableLookupAllowed{true};

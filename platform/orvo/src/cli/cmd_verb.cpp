@@ -5,6 +5,8 @@
 #include <orvo/host_scene.hpp>
 #include <orvo/scene_io.hpp>
 #include <orvo/scene/item.hpp>
+#include <orvo/scene/scene_dump.hpp>
+#include <orvo/scene_runtime.hpp>
 
 #include <CLI/CLI.hpp>
 
@@ -18,6 +20,8 @@ struct CmdOptions {
     std::string scene;                      // loaded before anything is selected
     std::vector<std::string> selections;   // TYPE:NAME
     std::vector<std::string> commands;
+    bool dump = false;                      // the scene, with evaluated values, at the end
+    bool refresh = false;                   // say which commands their notifiers refreshed
 };
 
 class SelectionError : public std::runtime_error {
@@ -92,6 +96,8 @@ int runCommands(CliSession &session, const CmdOptions &options)
         return 2;
     }
 
+    SceneRuntime runtime(services, scene);
+    runtime.itemsChanged();
     const CommandRunner runner(services);
     for (const auto &text : options.commands) {
         try {
@@ -105,6 +111,8 @@ int runCommands(CliSession &session, const CmdOptions &options)
                 session.out << result.message << '\n';
             for (const auto &[name, value] : result.queries)
                 session.out << name << ": " << value << '\n';
+            for (const auto &line : options.refresh ? result.notifications : std::vector<std::string>())
+                session.out << line << '\n';
         } catch (const CommandLineError &e) {
             session.err << "orvo: bad command text '" << text << "': " << e.what() << '\n';
             return 2;
@@ -112,6 +120,10 @@ int runCommands(CliSession &session, const CmdOptions &options)
             session.err << "orvo: " << e.what() << '\n';
             return 1;
         }
+    }
+    if (options.dump) {
+        scene::writeDumpText(scene.model(), session.out);
+        writeEvaluated(runtime, session.out);
     }
     return 0;
 }
@@ -140,6 +152,10 @@ void addCmdVerb(CLI::App &app, CliSession &session)
     verb->add_option("--select", options->selections, "Select this before running")
         ->type_name("TYPE:NAME")
         ->allow_extra_args(false);
+    verb->add_flag("--refresh", options->refresh,
+                   "Say when a command that ran is told to refresh by its notifiers (a command\n"
+                   "keeps listening after it ran, as a user interface showing it would)");
+    verb->add_flag("--dump", options->dump, "Write the scene after the commands, with the values its modifiers computed");
     verb->add_option("COMMAND", options->commands, "Command text: name and arguments")->required();
     verb->callback([&session, options] { session.status = runCommands(session, *options); });
 }

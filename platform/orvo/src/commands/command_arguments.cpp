@@ -17,17 +17,6 @@
 namespace orvo {
 namespace {
 
-std::optional<int32_t> readBoolean(const std::string &text)
-{
-    for (const char *yes : {"true", "yes", "on"})
-        if (strcasecmp(text.c_str(), yes) == 0)
-            return 1;
-    for (const char *no : {"false", "no", "off"})
-        if (strcasecmp(text.c_str(), no) == 0)
-            return 0;
-    return std::nullopt;
-}
-
 template <typename T>
 std::string range(const std::optional<T> &low, const std::optional<T> &high)
 {
@@ -266,6 +255,15 @@ std::vector<uint32_t> CommandArguments::queries() const
 }
 
 std::string CommandArguments::readBack(uint32_t index) const
+{
+    // A popup's entries follow its value, as a user would see them listed.
+    std::string entries;
+    popupChoice(index, std::string(), entries);
+    const std::string value = readValue(index);
+    return entries.empty() ? value : value + " (of " + entries + ")";
+}
+
+std::string CommandArguments::readValue(uint32_t index) const
 {
     // The command's own answer first, then the argument's value.
     InterfaceRef values = InterfaceRef::adopt((new HostValueArray)->primaryInterface());

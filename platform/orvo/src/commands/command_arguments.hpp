@@ -39,7 +39,7 @@ public:
     // The arguments the text asks to read back, in its order.
     std::vector<uint32_t> queries() const;
     std::string argName(uint32_t index) const;
-    // An argument's value as text, as a query shows it.
+    // An argument's value as text, as a query shows it, with a popup's entries after it.
     std::string readBack(uint32_t index) const;
 
 private:
@@ -51,6 +51,7 @@ private:
     // The value of a popup entry named by the text (internal or user name); the names in `names`.
     std::optional<int32_t> popupChoice(uint32_t index, const std::string &text, std::string &names) const;
     void writeOne(uint32_t index, const std::string &value);
+    std::string readValue(uint32_t index) const;
     std::optional<int32_t> readInt(uint32_t index, const std::string &value, const std::string &type,
                                    const HostUIHints &ranges, std::string &takes) const;
 

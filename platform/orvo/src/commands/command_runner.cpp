@@ -3,6 +3,8 @@
 #include "commands/command_arguments.hpp"
 #include "services/message_service.hpp"
 
+#include <orvo/command_event_client.hpp>
+
 #include <cstdio>
 
 namespace orvo {
@@ -26,6 +28,47 @@ ZrResult messageCode(void *message)
 }
 
 } // namespace
+
+struct CommandRunner::Listening {
+    std::string name;
+    InterfaceRef command;
+    CommandEventClient *client;
+    std::size_t seen = 0;
+};
+
+CommandRunner::CommandRunner(HostServices &services) : services_(services) {}
+
+CommandRunner::~CommandRunner()
+{
+    for (const auto &l : listening_) {
+        auto **cmd = l->command.as<vt_IZrCommand>();
+        (*cmd)->NotifyRemoveClient(cmd, l->client->eventInterface());
+        l->client->release();
+    }
+}
+
+void CommandRunner::listen(const std::string &name, const InterfaceRef &command) const
+{
+    auto **cmd = command.as<vt_IZrCommand>();
+    auto *client = new CommandEventClient;
+    if (ZR_FAILED((*cmd)->NotifyAddClient(cmd, -1, client->eventInterface()))) {
+        client->release();
+        return;
+    }
+    listening_.push_back(std::make_unique<Listening>(Listening{name, InterfaceRef::retain(command.get()), client, 0}));
+}
+
+std::vector<std::string> CommandRunner::refreshed() const
+{
+    std::vector<std::string> lines;
+    for (const auto &l : listening_) {
+        const std::vector<uint32_t> events = l->client->events();
+        for (std::size_t i = l->seen; i < events.size(); ++i)
+            lines.push_back(l->name + ": refresh (event " + codeText(events[i]) + ")");
+        l->seen = events.size();
+    }
+    return lines;
+}
 
 std::string CommandRunner::messageText(void *message) const
 {
@@ -111,6 +154,7 @@ CommandResult CommandRunner::run(std::string_view text) const
         throw CommandError(enabled, line.name + ": the command is disabled" + (why.empty() ? "" : ": " + why));
     }
 
+    listen(line.name, spawned.command);
     (*cmd)->Execute(cmd, 0);
 
     CommandResult result;
@@ -125,6 +169,7 @@ CommandResult CommandRunner::run(std::string_view text) const
         for (uint32_t index : spawned.queries)
             result.queries.emplace_back(arguments.argName(index), arguments.readBack(index));
     }
+    result.notifications = refreshed();
     return result;
 }
 

@@ -24,6 +24,10 @@ ChannelValue ChannelAccess::read(const Item &item, std::uint32_t channel) const
     const ChannelSlot &slot = item.slot(channel);
     if (slot.def->kind == ValueKind::Object)
         fail(ZR_E_INVALID);
+    if (action_ == Action::Evaluated)
+        if (const EvaluatedLayer *layer = scene_->evaluatedLayer())
+            if (auto value = layer->value(item, channel, time_))
+                return *value;
     if (action_ != Action::Setup) {
         if (slot.envelope && slot.def->kind != ValueKind::String)
             if (auto value = slot.envelope->evaluate(time_)) {

@@ -103,6 +103,27 @@ void Scene::addPackage(Item &item, std::string_view name)
     fillObjects(item, texts_);
 }
 
+void Scene::removeItem(Item &item)
+{
+    const auto found = std::find_if(items_.begin(), items_.end(), [&](const auto &held) { return held.get() == &item; });
+    if (found == items_.end())
+        fail(ZR_E_NOTFOUND);
+    item.setParent(nullptr);
+    for (Item *child : std::vector<Item *>(item.children()))
+        child->setParent(nullptr);
+    for (const auto &graph : itemGraphs_) {
+        for (Item *to : std::vector<Item *>(graph->sideA(item)))
+            graph->removeLink(item, *to);
+        for (Item *from : std::vector<Item *>(graph->sideB(item)))
+            graph->removeLink(*from, item);
+    }
+    removed_.push_back(std::move(*found));
+    items_.erase(found);
+    const std::lock_guard<std::mutex> lock(indexMutex_);
+    byType_.clear();
+    indexedCount_ = items_.size();
+}
+
 const std::vector<Item *> &Scene::itemsOf(TypeCode type) const
 {
     if (indexedCount_ != items_.size()) {

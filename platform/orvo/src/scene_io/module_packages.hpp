@@ -7,9 +7,14 @@
 #include <orvo/scene/scene.hpp>
 
 #include <functional>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 namespace orvo {
+
+// The channels a package server (IZrPackage) declares; nullopt when its set-up fails.
+std::optional<std::vector<scene::ChannelDef>> packageChannels(void *package);
 
 // A package source for HostScene::setPackageSource; the host must outlive its use.
 std::function<bool(scene::Scene &, std::string_view)> modulePackages(const Host &host);

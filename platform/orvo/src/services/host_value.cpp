@@ -9,10 +9,24 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <strings.h>
 
 ORVO_HOST_TABLE(IZrValue)
 
 namespace orvo {
+
+std::optional<int32_t> readBoolean(std::string_view text)
+{
+    const std::string word(text);
+    for (const char *yes : {"true", "yes", "on"})
+        if (strcasecmp(word.c_str(), yes) == 0)
+            return 1;
+    for (const char *no : {"false", "no", "off"})
+        if (strcasecmp(word.c_str(), no) == 0)
+            return 0;
+    return std::nullopt;
+}
+
 std::optional<double> readNumber(std::string_view text)
 {
     double value = 0;

@@ -22,6 +22,8 @@ enum class ValueKind { Unset, Int, Float, String };
 std::optional<ValueKind> plainValueKind(std::string_view typeName);
 // A whole text read as a decimal number; nullopt for anything else.
 std::optional<double> readNumber(std::string_view text);
+// 1 for true/yes/on, 0 for false/no/off, any case; nullopt for anything else.
+std::optional<int32_t> readBoolean(std::string_view text);
 
 class HostValue : public HostObject {
 public:

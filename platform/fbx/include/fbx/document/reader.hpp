@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "fbx/document/document.hpp"
 
@@ -34,6 +35,12 @@ Encoding detectEncoding(std::span<const std::byte> bytes);
 
 ReadResult readDocument(std::shared_ptr<const Source> source, const ReadLimits &limits = {});
 ReadResult readDocumentFile(const std::filesystem::path &path, const ReadLimits &limits = {});
+
+// "; FBX 7.4.0 project file" -> 7400; 0 when the text does not open with it.
+std::uint32_t asciiHeaderCommentVersion(std::string_view text);
+// The version a file's header names, read or not, to explain a refusal: the binary header's,
+// else the ASCII header comment's or its FBXVersion record's; 0 when there is none.
+std::uint32_t headerVersion(std::span<const std::byte> bytes);
 
 // One encoding only (readDocument picks the right one).
 ReadResult readBinaryDocument(std::shared_ptr<const Source> source, const ReadLimits &limits = {});

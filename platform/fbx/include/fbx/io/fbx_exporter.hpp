@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace fbx {
 
@@ -40,8 +41,11 @@ struct ExportOptions
     bool globalSettings = true; // "Export|AdvOptGrp|Fbx|Global_Settings"
 };
 
-// The whole file as a record tree, ready for the document writers.
-doc::Document BuildExportDocument(const FbxScene &scene, const ExportOptions &options);
+// The whole file as a record tree, ready for the document writers. `warnings` gets one line per
+// object or value the file leaves out or holds differently (node attributes of kinds the writer
+// does not write, blend-shape in-betweens at versions without them).
+doc::Document BuildExportDocument(const FbxScene &scene, const ExportOptions &options,
+                                  std::vector<std::string> *warnings = nullptr);
 
 // How objects are renamed on the way out: never, they keep their own names.
 struct FbxSceneRenamer
@@ -73,6 +77,8 @@ public:
     const FbxStatus &GetStatus() const { return mStatus; }
     const char *GetLastErrorString() const { return mStatus.GetErrorString(); }
     const char *GetFileName() const { return mFileName.c_str(); }
+    // What the last Export left out of the file or wrote differently, one line each.
+    const std::vector<std::string> &GetWarnings() const { return mWarnings; }
 
 private:
     FbxExporter() = default;
@@ -83,6 +89,7 @@ private:
     FbxIOSettings *mSettings = nullptr;
     ExportOptions mOptions;
     FbxStatus mStatus;
+    std::vector<std::string> mWarnings;
 };
 
 } // namespace fbx

@@ -142,6 +142,7 @@ public:
     double *GetTargetShapeFullWeights() { return mFullWeights.data(); }
     const double *GetTargetShapeFullWeights() const { return mFullWeights.data(); }
     std::vector<double> &FullWeights() { return mFullWeights; }
+    const std::vector<double> &FullWeights() const { return mFullWeights; }
     FbxBlendShape *GetBlendShapeDeformer() const { return GetDstObject<FbxBlendShape>(0); }
 
 protected:

@@ -5,7 +5,8 @@
 //   ChannelAccess now = scene.channels(Action::Evaluated, 1.5);
 //   double s = now.readDouble(item, size);
 //
-// Setup reads the setup value, else the default. Edit and Evaluated read, in this order, the
+// Setup reads the setup value, else the default. Evaluated reads what the scene's evaluated
+// layer computed (modifier outputs), else as Edit. Edit and Evaluated read, in this order, the
 // channel's envelope at the access time, the edit value, the setup value, the default: writes
 // in "edit" lie over "setup" and animation over both. Setup and Edit write their own layer (an
 // Edit write on an animated channel sets the key at the access time); Evaluated is read only

@@ -36,6 +36,14 @@
 
 namespace orvo::scene {
 
+// Values that the evaluation computes over the stored ones (modifier outputs): evaluated reads
+// ask it first. It may run modules, so it is asked without any scene lock held.
+class EvaluatedLayer {
+public:
+    virtual ~EvaluatedLayer() = default;
+    virtual std::optional<ChannelValue> value(const Item &item, std::uint32_t channel, double time) const = 0;
+};
+
 // Numbered as the locator interface passes them.
 enum class TransformKind : int { Scale = 0, Rotation = 1, Translation = 2 };
 
@@ -58,6 +66,10 @@ public:
     // A new item of the source's type with its name, parent, packages, tags and values copied.
     Item &deriveItem(const Item &source);
     void addPackage(Item &item, std::string_view package);
+    // Takes the item out of the scene: out of the item lists, its parent, its children (they
+    // become top-level) and the item graphs. Its storage stays until the scene goes, so
+    // interfaces still held on it do not dangle. ZR_E_NOTFOUND for an item not in the scene.
+    void removeItem(Item &item);
 
     // Items of a type and the types derived from it, in creation order; kAnyType: all.
     std::size_t itemCount(TypeCode type = kAnyType) const;
@@ -116,6 +128,10 @@ public:
     // The first "scene" item's setup "time"; 0 without a scene item.
     double currentTime() const;
 
+    // Null for none; the layer must outlive its use or be unset first.
+    void setEvaluatedLayer(const EvaluatedLayer *layer) { evaluated_ = layer; }
+    const EvaluatedLayer *evaluatedLayer() const { return evaluated_; }
+
     const char *filePath() const { return filePath_; }
     void setFilePath(std::string_view path) { filePath_ = texts_->intern(path); }
 
@@ -129,9 +145,11 @@ private:
     ItemTypeRegistry types_;
     std::shared_ptr<TextPool> texts_;
     std::vector<std::unique_ptr<Item>> items_;
+    std::vector<std::unique_ptr<Item>> removed_;
     std::vector<std::unique_ptr<ItemGraph>> itemGraphs_;
     std::unique_ptr<ChannelGraph> channelLinks_;
     const char *filePath_ = nullptr;
+    const EvaluatedLayer *evaluated_ = nullptr;
     struct GroupMembers {
         std::vector<Item *> items;
         std::vector<std::pair<Item *, std::uint32_t>> channels;

@@ -1,0 +1,40 @@
+#include <orvo/scene_runtime.hpp>
+
+#include "runtime/evaluator.hpp"
+
+#include <orvo/scene/item.hpp>
+
+#include <cstdio>
+
+namespace orvo {
+
+void writeEvaluated(const SceneRuntime &runtime, std::ostream &out)
+{
+    const scene::Scene &model = runtime.scene().model();
+    const double time = model.currentTime();
+    const Evaluator &evaluator = runtime.evaluator();
+    const auto outputs = evaluator.outputs(time);
+    const auto problems = evaluator.problems();
+    if (outputs.empty() && problems.empty())
+        return;
+    out << "evaluated at " << time << " s\n";
+    for (const auto &o : outputs) {
+        out << "  " << (o.item->name() ? o.item->name() : o.item->ident()) << ' ' << o.item->channel(o.channel).name
+            << " = ";
+        if (const auto *i = std::get_if<std::int32_t>(&o.value))
+            out << *i;
+        else if (const auto *d = std::get_if<double>(&o.value)) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%g", *d);
+            out << text;
+        } else {
+            const char *text = std::get<const char *>(o.value);
+            out << '"' << (text ? text : "") << '"';
+        }
+        out << '\n';
+    }
+    for (const auto &problem : problems)
+        out << "  problem: " << problem << '\n';
+}
+
+} // namespace orvo

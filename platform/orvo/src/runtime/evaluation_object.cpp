@@ -1,0 +1,205 @@
+#include "runtime/evaluation_object.hpp"
+
+#include "runtime/evaluator.hpp"
+#include "services/text_buffer.hpp"
+
+#include <orvo/host_adapter.hpp>
+#include <orvo/scene/item.hpp>
+#include <orvo/scene/scene_error.hpp>
+
+#include <orvo_abi/attributes.h>
+#include <orvo_abi/modifier.h>
+
+#include <cstdio>
+#include <cstring>
+
+ORVO_HOST_TABLE(IZrEvaluation)
+ORVO_HOST_TABLE(IZrAttributes)
+
+namespace orvo {
+namespace {
+
+constexpr vt_IZrEvaluation kEvaluationTable = hostTable_IZrEvaluation<HostEvaluation>();
+constexpr vt_IZrAttributes kAttributesTable = hostTable_IZrAttributes<HostEvaluation>();
+
+} // namespace
+
+HostEvaluation::HostEvaluation(const Evaluator &evaluator, HostScene &scene) : evaluator_(evaluator), scene_(scene)
+{
+    addFace(IID_IZrEvaluation, evaluationFace_, &kEvaluationTable, this);
+    addFace(IID_IZrAttributes, attributesFace_, &kAttributesTable, this);
+}
+
+ZrResult HostEvaluation::bind(void *itemIface, std::uint32_t channel, int32_t mode, int32_t *outAttribute)
+{
+    if (!outAttribute || (mode != kModeRead && mode != kModeWrite))
+        return ZR_E_INVALID;
+    scene::Item &item = scene_.itemOf(itemIface);
+    if (evaluator_.removed(item))
+        return ZR_E_NOTFOUND;
+    if (channel >= item.channelCount())
+        return ZR_E_OUTOFRANGE;
+    *outAttribute = static_cast<int32_t>(bindings_.size());
+    bindings_.push_back({&item, channel, mode});
+    return ZR_OK;
+}
+
+ZrResult HostEvaluation::AddChannel(void *item, int32_t channel, int32_t mode, int32_t *outAttribute)
+{
+    if (channel < 0)
+        return ZR_E_OUTOFRANGE;
+    return bind(item, static_cast<std::uint32_t>(channel), mode, outAttribute);
+}
+
+ZrResult HostEvaluation::AddChannelName(void *itemIface, const char *name, int32_t mode, int32_t *outAttribute)
+{
+    if (!name)
+        return ZR_E_INVALID;
+    std::uint32_t channel = 0;
+    if (!scene_.itemOf(itemIface).findChannel(name, channel))
+        return ZR_E_NOTFOUND;
+    return bind(itemIface, channel, mode, outAttribute);
+}
+
+void *HostEvaluation::GetCache()
+{
+    return cache_;
+}
+
+ZrResult HostEvaluation::SetCache(void *cache)
+{
+    cache_ = cache;
+    return ZR_OK;
+}
+
+uint32_t HostEvaluation::Count()
+{
+    return static_cast<uint32_t>(bindings_.size());
+}
+
+const HostEvaluation::Binding &HostEvaluation::live(uint32_t index) const
+{
+    if (index >= bindings_.size())
+        scene::fail(ZR_E_OUTOFRANGE);
+    const Binding &binding = bindings_[index];
+    if (evaluator_.removed(*binding.item)) {
+        evaluator_.report(std::string("a modifier read a channel of item '") +
+                          (binding.item->name() ? binding.item->name() : binding.item->ident()) +
+                          "', which is no longer in the scene");
+        scene::fail(ZR_E_NOTFOUND);
+    }
+    return binding;
+}
+
+ZrResult HostEvaluation::Name(uint32_t index, const char **outName)
+{
+    if (!outName)
+        return ZR_E_INVALID;
+    const Binding &b = live(index);
+    *outName = b.item->channel(b.channel).name.c_str();
+    return ZR_OK;
+}
+
+ZrResult HostEvaluation::Lookup(const char *name, uint32_t *outIndex)
+{
+    if (!name || !outIndex)
+        return ZR_E_INVALID;
+    for (uint32_t i = 0; i < bindings_.size(); ++i)
+        if (bindings_[i].item->channel(bindings_[i].channel).name == name) {
+            *outIndex = i;
+            return ZR_OK;
+        }
+    return ZR_E_NOTFOUND;
+}
+
+ZrResult HostEvaluation::TypeName(uint32_t index, const char **outName)
+{
+    if (!outName)
+        return ZR_E_INVALID;
+    const Binding &b = live(index);
+    *outName = b.item->channel(b.channel).valueType.c_str();
+    return ZR_OK;
+}
+
+// An output reads what this run wrote so far, else its stored value.
+scene::ChannelValue HostEvaluation::read(uint32_t index) const
+{
+    const Binding &b = live(index);
+    return scene_.model().channels(scene::Action::Evaluated, time_).read(*b.item, b.channel);
+}
+
+ZrResult HostEvaluation::write(uint32_t index, scene::ChannelValue value)
+{
+    const Binding &b = live(index);
+    if (b.mode != kModeWrite)
+        return ZR_E_INVALID;
+    evaluator_.setOutput(*b.item, b.channel, value);
+    return ZR_OK;
+}
+
+ZrResult HostEvaluation::GetInt(uint32_t index, int32_t *out)
+{
+    if (!out)
+        return ZR_E_INVALID;
+    const Binding &b = live(index);
+    *out = scene_.model().channels(scene::Action::Evaluated, time_).readInt(*b.item, b.channel);
+    return ZR_OK;
+}
+
+ZrResult HostEvaluation::SetInt(uint32_t index, int32_t value)
+{
+    const Binding &b = live(index);
+    if (b.item->channel(b.channel).kind == scene::ValueKind::Float)
+        return write(index, double(value));
+    if (b.item->channel(b.channel).kind != scene::ValueKind::Integer)
+        return ZR_E_INVALID;
+    return write(index, value);
+}
+
+ZrResult HostEvaluation::GetFloat(uint32_t index, double *out)
+{
+    if (!out)
+        return ZR_E_INVALID;
+    const Binding &b = live(index);
+    *out = scene_.model().channels(scene::Action::Evaluated, time_).readDouble(*b.item, b.channel);
+    return ZR_OK;
+}
+
+ZrResult HostEvaluation::SetFloat(uint32_t index, double value)
+{
+    const Binding &b = live(index);
+    const scene::ValueKind kind = b.item->channel(b.channel).kind;
+    if (kind == scene::ValueKind::Integer) {
+        if (!(value >= -2147483648.0 && value <= 2147483647.0))
+            return ZR_E_INVALID;
+        return write(index, static_cast<int32_t>(value < 0 ? value - 0.5 : value + 0.5));
+    }
+    if (kind != scene::ValueKind::Float)
+        return ZR_E_INVALID;
+    return write(index, value);
+}
+
+ZrResult HostEvaluation::GetString(uint32_t index, char *buffer, uint32_t length)
+{
+    const scene::ChannelValue value = read(index);
+    if (const auto *text = std::get_if<const char *>(&value))
+        return copyToBuffer(*text ? *text : "", buffer, length);
+    char number[32];
+    if (const auto *i = std::get_if<int32_t>(&value))
+        std::snprintf(number, sizeof number, "%d", *i);
+    else
+        std::snprintf(number, sizeof number, "%g", std::get<double>(value));
+    return copyToBuffer(number, buffer, length);
+}
+
+ZrResult HostEvaluation::SetString(uint32_t index, const char *text)
+{
+    if (!text)
+        return ZR_E_INVALID;
+    const Binding &b = live(index);
+    if (b.item->channel(b.channel).kind != scene::ValueKind::String)
+        return ZR_E_INVALID;
+    return write(index, scene_.model().texts().intern(text));
+}
+
+} // namespace orvo

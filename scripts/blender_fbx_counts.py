@@ -1,0 +1,25 @@
+# Run by scripts/blender-check inside Blender: one line per FBX file with what Blender imported.
+import sys
+
+import bpy
+
+files = sys.argv[sys.argv.index("--") + 1:] if "--" in sys.argv else []
+read = refused = 0
+for path in files:
+    bpy.ops.wm.read_factory_settings(use_empty=True)
+    try:
+        result = bpy.ops.import_scene.fbx(filepath=path)
+    except Exception as e:  # the importer raises on files it cannot take
+        print("refused %s: %s" % (path, str(e).splitlines()[-1] if str(e) else type(e).__name__))
+        refused += 1
+        continue
+    if "FINISHED" not in result:
+        print("refused %s: %s" % (path, result))
+        refused += 1
+        continue
+    meshes = [o for o in bpy.data.objects if o.type == "MESH"]
+    vertices = sum(len(o.data.vertices) for o in meshes)
+    faces = sum(len(o.data.polygons) for o in meshes)
+    print("ok %s: objects %d meshes %d vertices %d faces %d" % (path, len(bpy.data.objects), len(meshes), vertices, faces))
+    read += 1
+print("summary %d read, %d refused" % (read, refused))
