@@ -48,7 +48,7 @@ TEST(ImportRobustness, MissingFileAndUnsupportedVersionGiveClearErrors)
     EXPECT_FALSE(missing->ok);
     EXPECT_NE(missing->error.find("x.fbx"), std::string::npos);
 
-    std::string old = "; FBX 6.1.0 project file\nFBXHeaderExtension:  {\n FBXVersion: 6100\n}\nObjects:  {\n}\n";
+    std::string old = "; FBX 5.0.0 project file\nFBXHeaderExtension:  {\n FBXVersion: 5000\n}\nObjects:  {\n}\n";
     std::string error;
     EXPECT_FALSE(importBytes(old, &error));
     EXPECT_FALSE(error.empty());

@@ -37,7 +37,7 @@ TEST(FileVersion, ANewerFileIsRefusedWithTheHostsTextAnOlderOneAsUnreadable)
         uint32_t version;
         bool newer;
     };
-    for (const Case c : {Case{7800, true}, Case{6100, false}}) {
+    for (const Case c : {Case{7800, true}, Case{5800, false}}) {
         SCOPED_TRACE(c.version);
         orvo::Host &host = interchange_test::SharedHost();
         const fs::path file = fs::path(::testing::TempDir()) /

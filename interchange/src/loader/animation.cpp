@@ -179,7 +179,9 @@ void FbxLoader::LoadNodeAnimation(FbxAnimStack *stack)
             continue;
         const FbxProperty destination = curveNode->GetDstProperty(0);
         FbxObject *owner = destination.GetFbxObject();
-        if (!owner || !*owner->GetName())
+        // A camera or light attribute is found by its object, so one without a name (as one
+        // major exporter writes them) still brings its curves.
+        if (!owner || (!*owner->GetName() && !owner->Is<FbxLight>() && !owner->Is<FbxCamera>()))
             continue;
         nameBuffer = std::string(owner->GetName()) + "." + destination.GetName();
         log.LogDetail("      %s %d ", nameBuffer.c_str(), static_cast<int>(curveNode->GetChannelsCount()));

@@ -10,7 +10,7 @@ namespace fbx::doc {
 Result<std::string> writeDocument(const Document &document, const WriteOptions &options)
 {
     const std::uint32_t version = writtenVersion(document, options);
-    if (version < kOldestReadVersion || version > kNewestReadVersion)
+    if (version < kOldestWriteVersion || version > kNewestReadVersion)
         return Error(ErrorCode::Unsupported, "cannot write FBX file version " + std::to_string(version));
     return options.encoding == Encoding::Binary ? writeBinaryDocument(document, options)
                                                 : writeAsciiDocument(document, options);

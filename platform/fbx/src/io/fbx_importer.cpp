@@ -1,5 +1,6 @@
 #include <fbx/io/fbx_importer.hpp>
 
+#include "io/fbx6_layout.hpp"
 #include "io/scene_reader.hpp"
 
 #include <fbx/document/binary_format.hpp>
@@ -84,6 +85,8 @@ bool FbxImporter::Open(std::shared_ptr<const doc::Source> source, const std::str
                             (label + ": " + (read.error ? read.error->text() : std::string("unreadable"))).c_str());
             return false;
         }
+        if (read.document->version() < io::kFirstObjectIdVersion)
+            read.document = io::UpgradeFbx6Layout(*read.document, mWarnings);
         mDocument = std::make_unique<doc::Document>(std::move(*read.document));
         mVersion = static_cast<int>(mDocument->version());
         ReadHeader();

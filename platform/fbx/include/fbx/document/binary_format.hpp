@@ -15,7 +15,8 @@ namespace fbx::doc {
 inline constexpr std::string_view kBinaryMagic{"Kaydara FBX Binary  \0\x1a\0", 23};
 inline constexpr std::size_t kBinaryHeaderSize = 27; // magic + u32 version
 
-inline constexpr std::uint32_t kOldestReadVersion = 7000;
+inline constexpr std::uint32_t kOldestReadVersion = 6000;
+inline constexpr std::uint32_t kOldestWriteVersion = 7000;
 inline constexpr std::uint32_t kNewestReadVersion = 7700;
 // From this version on, record headers use 64-bit offsets and counts.
 inline constexpr std::uint32_t kWideRecordVersion = 7500;
