@@ -1,5 +1,7 @@
 #include <orvo/scene_io.hpp>
 
+#include <orvo/scene_file.hpp>
+
 #include "scene_io/result_text.hpp"
 
 #include <orvo_abi/module.h>
@@ -115,6 +117,10 @@ std::string saveInPlace(ChosenSaver &saver, HostScene &scene, const std::filesys
 
 std::string saveScene(const Host &host, HostScene &scene, const std::filesystem::path &file, const SaveRequest &request)
 {
+    if (request.saver.empty() && isSceneFileName(file)) {
+        writeSceneFile(host, scene, file);
+        return kSceneFileFormat;
+    }
     std::error_code ec;
     const std::filesystem::file_status status = std::filesystem::status(file, ec);
     if (std::filesystem::is_directory(status))
