@@ -7,6 +7,14 @@ if(ORVO_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(ORVO_TSAN)
+  if(ORVO_SANITIZE)
+    message(FATAL_ERROR "ORVO_TSAN and ORVO_SANITIZE cannot share a build")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 # The project's fixtures live beside the clone; tests find them through this path.
 get_filename_component(ORVO_FIXTURES_DIR "${CMAKE_SOURCE_DIR}/../shared/fixtures/fbx" ABSOLUTE)
 
