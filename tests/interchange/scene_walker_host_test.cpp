@@ -7,6 +7,7 @@
 #include <zrsdk/scene_saver.hpp>
 
 #include <orvo/host_scene.hpp>
+#include <orvo/interface_ref.hpp>
 #include <orvo/scene/mesh.hpp>
 #include <orvo/scene/scene.hpp>
 #include <orvo/selection_store.hpp>
@@ -101,9 +102,23 @@ protected:
         return probe.Save(scene.sceneInterface(), "unused", nullptr);
     }
 
+    // Faces the test hands the walker: the walker takes references of its own, so these go
+    // with the test, before the scene.
+    void *ItemFace(Item &item)
+    {
+        held.push_back(orvo::InterfaceRef::adopt(scene.itemInterface(item)));
+        return held.back().get();
+    }
+    void *MeshFace(Item &item)
+    {
+        held.push_back(orvo::InterfaceRef::adopt(scene.meshInterface(item)));
+        return held.back().get();
+    }
+
     orvo::HostScene scene;
     orvo::scene::Scene &model = scene.model();
     WalkerProbe probe;
+    std::vector<orvo::InterfaceRef> held;
 };
 
 TEST_F(SceneWalkerHost, NextSelectedItemVisitsSelectedMeshesUntilAnotherItem)
@@ -170,7 +185,7 @@ TEST_F(SceneWalkerHost, SelectSelectedMapTakesTheLastSelectedMapOfTheType)
         host->services().selection.select(vmap, selected == &selectB ? &selectA : &selectB);
         host->services().selection.select(vmap, selected);
         EXPECT_EQ(Walk([&](WalkerProbe &w) {
-                      ASSERT_TRUE(w.SetItem(scene.itemInterface(item)));
+                      ASSERT_TRUE(w.SetItem(ItemFace(item)));
                       ASSERT_TRUE(w.SelectSelectedMap(uv));
                       std::vector<std::array<float, 2>> values;
                       probe.point = [&](WalkerProbe &p) {
@@ -188,7 +203,7 @@ TEST_F(SceneWalkerHost, SelectSelectedMapTakesTheLastSelectedMapOfTheType)
     }
     host->services().selection.clear(vmap);
     EXPECT_EQ(Walk([&](WalkerProbe &w) {
-                  ASSERT_TRUE(w.SetItem(scene.itemInterface(item)));
+                  ASSERT_TRUE(w.SetItem(ItemFace(item)));
                   EXPECT_FALSE(w.SelectSelectedMap(uv));
               }),
               ZR_OK);
@@ -202,12 +217,12 @@ TEST_F(SceneWalkerHost, SelectTextureLocatorFollowsTheTextureLink)
     model.setTextureLocator(texture, locator);
     Item &lonely = model.addItem("imageMap");
     EXPECT_EQ(Walk([&](WalkerProbe &w) {
-                  ASSERT_TRUE(w.SetItem(scene.itemInterface(texture)));
+                  ASSERT_TRUE(w.SetItem(ItemFace(texture)));
                   ASSERT_TRUE(w.SelectTextureLocator());
                   EXPECT_EQ(Name(w), "Projection");
-                  ASSERT_TRUE(w.SetItem(scene.itemInterface(lonely)));
+                  ASSERT_TRUE(w.SetItem(ItemFace(lonely)));
                   EXPECT_FALSE(w.SelectTextureLocator());
-                  ASSERT_TRUE(w.SetItem(scene.itemInterface(locator)));
+                  ASSERT_TRUE(w.SetItem(ItemFace(locator)));
                   EXPECT_FALSE(w.SelectTextureLocator());   // not a texture layer
               }),
               ZR_OK);
@@ -225,7 +240,7 @@ TEST_F(SceneWalkerHost, LocatorTransformSplitsTheWorldMatrix)
     model.setTransformVector(child, setup, TransformKind::Translation, {0, 0, 1});
     Item &group = model.addItem("group");
     EXPECT_EQ(Walk([&](WalkerProbe &w) {
-                  ASSERT_TRUE(w.SetItem(scene.itemInterface(child)));
+                  ASSERT_TRUE(w.SetItem(ItemFace(child)));
                   double rows[9] = {}, position[3] = {};
                   ASSERT_TRUE(w.LocatorTransform(rows, position));
                   EXPECT_DOUBLE_EQ(rows[0], 2.0);
@@ -235,7 +250,7 @@ TEST_F(SceneWalkerHost, LocatorTransformSplitsTheWorldMatrix)
                   EXPECT_DOUBLE_EQ(position[0], 1.0);
                   EXPECT_DOUBLE_EQ(position[1], 2.0);
                   EXPECT_DOUBLE_EQ(position[2], 4.0);
-                  ASSERT_TRUE(w.SetItem(scene.itemInterface(group)));
+                  ASSERT_TRUE(w.SetItem(ItemFace(group)));
                   EXPECT_FALSE(w.LocatorTransform(rows, position));
               }),
               ZR_E_NOINTERFACE);   // the group's failure is stored and answered
@@ -246,8 +261,8 @@ TEST_F(SceneWalkerHost, MeshSetCopiesAnotherMeshIntoTheCurrentOne)
     Item &target = AddMesh("Target", 1);
     Item &source = AddMesh("Source", 3);
     EXPECT_EQ(Walk([&](WalkerProbe &w) {
-                  ASSERT_TRUE(w.SetItem(scene.itemInterface(target)));
-                  w.MeshSet(scene.meshInterface(source));
+                  ASSERT_TRUE(w.SetItem(ItemFace(target)));
+                  w.MeshSet(MeshFace(source));
                   EXPECT_EQ(w.Result(), ZR_OK);
               }),
               ZR_OK);
@@ -255,8 +270,8 @@ TEST_F(SceneWalkerHost, MeshSetCopiesAnotherMeshIntoTheCurrentOne)
     EXPECT_EQ(MeshOf(target).pointCount(), 12u);
     // Anything but a mesh is refused, and the refusal is the save's answer.
     EXPECT_EQ(Walk([&](WalkerProbe &w) {
-                  ASSERT_TRUE(w.SetItem(scene.itemInterface(target)));
-                  w.MeshSet(scene.itemInterface(source));
+                  ASSERT_TRUE(w.SetItem(ItemFace(target)));
+                  w.MeshSet(ItemFace(source));
               }),
               ZR_E_INVALID);
     EXPECT_EQ(MeshOf(target).polygonCount(), 3u);
