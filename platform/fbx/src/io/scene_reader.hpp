@@ -79,6 +79,7 @@ private:
     void ReadConnections();
     void Connect(const doc::Record &c);
     void Finish();
+    void PlaceOrphanNodes();
     void ReadActiveStack();
 
     const doc::Document &mDoc;
