@@ -6,16 +6,22 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 10
 DEMO_FILE ?= /usr/share/assimp/models/FBX/box.fbx
 
-.PHONY: all deps build asan-build fuzz-build demo test test-main test-asan test-fuzz fuzz bench clean
+.PHONY: all deps configure build demo-build asan-build fuzz-build demo test test-main test-asan test-fuzz fuzz bench clean
 
 all: build
 
 deps:
 	@scripts/install-deps
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
+
+# The demo needs only the host and the modules, not the tests and benchmarks.
+demo-build: configure
+	cmake --build $(BUILD) -j $(JOBS) --target orvo interchange shapecanvas glyphitem
 
 asan-build: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVO_SANITIZE=ON
@@ -26,7 +32,7 @@ fuzz-build: deps
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
 
-demo: build
+demo: demo-build
 	$(BUILD)/bin/orvo load $(DEMO_FILE)
 
 test: test-main test-asan test-fuzz

@@ -338,8 +338,8 @@ TEST_F(MaterialsImport, TextureFilesAreFoundBesideTheSceneOrWarnedAbout)
     const std::string lost = (dir_ / "maps" / "lost.png").string();
     EXPECT_EQ(model.imageName(*maps[2]), lost);
     const orvo::Host &host = interchange_test::SharedHost();
-    EXPECT_EQ(CountLogged(host, "logsys", "Texture file not found:" + lost), 1);
-    EXPECT_EQ(CountLogged(host, "logsys", "Texture file not found:"), 2);
+    EXPECT_EQ(CountLogged(host, "logsys", "Texture file not found: " + lost), 1);
+    EXPECT_EQ(CountLogged(host, "logsys", "Texture file not found: "), 2);
     // No name at all: the host makes no clip, and the items are named after the texture.
     EXPECT_EQ(CountLogged(host, "logsys", "Failed to load image:"), 1);
     EXPECT_EQ(CountLogged(host, "logsys", "There are 2 warnings and 1 errors"), 1);

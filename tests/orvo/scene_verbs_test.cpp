@@ -105,7 +105,7 @@ TEST_F(SceneVerbsTest, LoadOffersTheFileToEachLoaderInTheHostsOrder)
 
     const CommandRun summary = run({"load", file("in.otst", "ORVOTEST\nlocator Root\nmesh Tri\n")});
     EXPECT_NE(summary.out.find("2 items: 1 locator, 1 mesh"), std::string::npos) << summary.out;
-    EXPECT_NE(summary.out.find("1 meshes, 3 points, 1 polygons"), std::string::npos) << summary.out;
+    EXPECT_NE(summary.out.find("1 mesh, 3 points, 1 polygons"), std::string::npos) << summary.out;
 
     resetCalls_();
     const CommandRun missing = run({"load", (dir_ / "absent.otst").string()});
@@ -241,6 +241,9 @@ TEST_F(SceneVerbsTest, TheMonitorCountsTheSaversStepsAndEveryHostObjectGoes)
         monitor->finish();
         monitor->release();
         EXPECT_NE(display.str().find("saving 100%"), std::string::npos) << display.str();
+        // The finished line is cleared, so nothing stale stays above what follows.
+        const std::string clear = "\r\x1b[K";
+        EXPECT_EQ(display.str().rfind(clear), display.str().size() - clear.size()) << display.str();
     }
     EXPECT_EQ(orvo::HostObject::liveCount(), baseline);
 }

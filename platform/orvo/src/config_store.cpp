@@ -161,6 +161,20 @@ std::optional<std::string> ConfigStore::takeWarning()
     return std::exchange(warning_, std::nullopt);
 }
 
+ConfigStore::Snapshot ConfigStore::snapshot()
+{
+    std::lock_guard lock(mutex_);
+    loadLocked();
+    return {document_, dirty_};
+}
+
+void ConfigStore::restore(Snapshot snapshot)
+{
+    std::lock_guard lock(mutex_);
+    document_ = std::move(snapshot.document);
+    dirty_ = snapshot.dirty;
+}
+
 bool ConfigStore::save(std::string &problem)
 {
     std::lock_guard lock(mutex_);

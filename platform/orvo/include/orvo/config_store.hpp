@@ -54,6 +54,15 @@ public:
     // Why the file could not be read; answered once, then empty.
     std::optional<std::string> takeWarning();
 
+    // What the store holds now, put back by restore() after work whose changes must not last
+    // (a command run only to answer a query).
+    struct Snapshot {
+        nlohmann::json document;
+        bool dirty;
+    };
+    Snapshot snapshot();
+    void restore(Snapshot snapshot);
+
     // Writes the file when something changed: a temporary file beside it, then a rename.
     // False with the reason when that fails.
     bool save(std::string &problem);

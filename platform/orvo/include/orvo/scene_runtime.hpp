@@ -62,7 +62,8 @@ public:
     // The entry of the channel's value hints (a popup) named by the text, as its position.
     std::optional<int32_t> channelChoice(scene::Item &item, std::uint32_t channel, const std::string &text) const;
 
-    // Tells the evaluation that items came or went.
+    // Tells the evaluation that items came or went, or values that bindings depend on changed:
+    // the modifiers' nodes are checked and allocated again where needed.
     void itemsChanged();
     Evaluator &evaluator() const { return *evaluator_; }
     // The channel's evaluated value at the current time, as text.

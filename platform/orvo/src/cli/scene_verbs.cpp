@@ -5,6 +5,7 @@
 #include <orvo/progress_monitor.hpp>
 #include <orvo/scene/scene_dump.hpp>
 #include <orvo/scene_io.hpp>
+#include <orvo/scene_runtime.hpp>
 
 #include <CLI/CLI.hpp>
 
@@ -74,26 +75,25 @@ void printSummary(std::ostream &out, const scene::Scene &scene, const std::strin
     }
     out << '\n';
     if (meshes)
-        out << "  " << meshes << " meshes, " << points << " points, " << polygons << " polygons\n";
+        out << "  " << meshes << (meshes == 1 ? " mesh, " : " meshes, ") << points << " points, " << polygons
+            << " polygons\n";
 }
 
 void addLoadVerb(CLI::App &app, CliSession &session)
 {
     struct Args {
         std::string file, loader;
-        bool verbose = false;
     };
     auto args = std::make_shared<Args>();
     CLI::App *verb = app.add_subcommand("load", "Load a file through the loaders and summarise the scene");
     verb->add_option("FILE", args->file, "The file to load")->required();
     verb->add_option("--loader", args->loader, "Offer the file to this loader only")->type_name("NAME");
-    verb->add_flag("--verbose", args->verbose, "Also show the loaders' status lines");
     verb->callback([&session, args] {
         HostScene scene;
         std::string loader;
         if (loadInto(session, scene, args->file, args->loader, &loader))
             printSummary(session.out, scene.model(), args->file, loader);
-        printLoadReport(session, args->verbose);
+        printLoadReport(session, session.options.verbose);
     });
 }
 
@@ -110,12 +110,22 @@ void addDumpVerb(CLI::App &app, CliSession &session)
     verb->add_option("--loader", args->loader, "Offer the file to this loader only")->type_name("NAME");
     verb->callback([&session, args] {
         HostScene scene;
-        if (!loadInto(session, scene, args->file, args->loader, nullptr))
+        const bool loaded = loadInto(session, scene, args->file, args->loader, nullptr);
+        if (!args->json) {
+            if (loaded) {
+                scene::writeDumpText(scene.model(), session.out);
+                // What the modules' modifiers compute over the loaded scene.
+                SceneRuntime runtime(session.host().services(), scene);
+                runtime.itemsChanged();
+                writeEvaluated(runtime, session.out);
+            }
+            printLoadReport(session, session.options.verbose);
             return;
-        if (args->json)
-            session.out << scene::dumpJson(scene.model()).dump(2) << '\n';
-        else
-            scene::writeDumpText(scene.model(), session.out);
+        }
+        nlohmann::ordered_json dump = loaded ? scene::dumpJson(scene.model()) : nlohmann::ordered_json::object();
+        dump["loaded"] = loaded;
+        dump["events"] = loadEventsJson(session);
+        session.out << dump.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
     });
 }
 

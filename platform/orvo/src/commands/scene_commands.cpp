@@ -207,6 +207,32 @@ std::string runChannel(HostCommand &command)
         return {};   // a query: the values are read back afterwards
     for (scene::Item *item : items)
         writeChannel(runtime, *item, command.text("name"), command.text("value"));
+    runtime.itemsChanged();   // a value may change what a modifier binds
+    return {};
+}
+
+// A key at the current time, with the value given or the channel's value there.
+std::string runKey(HostCommand &command)
+{
+    SceneRuntime &runtime = runtimeOf(command);
+    scene::Scene &model = runtime.scene().model();
+    const double time = model.currentTime();
+    const scene::ChannelAccess edit = model.channels(scene::Action::Edit, time);
+    for (scene::Item *item : targets(command, runtime)) {
+        std::uint32_t index = 0;
+        if (!item->findChannel(command.text("name"), index))
+            throw HostCommandFailure(itemLabel(*item) + " has no channel '" + command.text("name") + "'");
+        const scene::ValueKind kind = item->channel(index).kind;
+        if (kind != scene::ValueKind::Integer && kind != scene::ValueKind::Float)
+            throw HostCommandFailure(itemLabel(*item) + " channel '" + command.text("name") + "' cannot be animated");
+        const double value = command.isSet("value") ? command.number("value") : edit.readDouble(*item, index);
+        try {
+            runtime.checkChannelWrite(*item, index, value);
+        } catch (const RuntimeError &e) {
+            throw HostCommandFailure(e.what());
+        }
+        edit.envelope(*item, index).addKey(time, value);
+    }
     return {};
 }
 
@@ -230,6 +256,7 @@ void addSceneCommands(const std::shared_ptr<HostServices> &services)
         {"select.item", {{"item", "string", kRequired}, {"mode", "string"}}, runSelect, {}},
         {"item.channel", {{"name", "string", kRequired}, {"value", "string"}, {"item", "string"}}, runChannel,
          queryChannel},
+        {"channel.key", {{"name", "string", kRequired}, {"value", "float"}, {"item", "string"}}, runKey, {}},
         {"item.delete", {{"item", "string"}}, runDelete, {}},
         {"select.time", {{"time", "float", kRequired}}, runTime, {}},
     };

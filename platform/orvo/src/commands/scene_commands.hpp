@@ -5,6 +5,7 @@
 //   item.channel CHANNEL VALUE        writes the channel of the selected items, or of item:NAME,
 //                                     in the edit action at the current time; `value:?` shows
 //                                     the evaluated values
+//   channel.key CHANNEL VALUE         keys the channel at the current time (value: the channel's)
 //   item.delete                       takes the selected items, or item:NAME, out of the scene
 //   select.time TIME                  moves the scene's current time (seconds)
 #pragma once

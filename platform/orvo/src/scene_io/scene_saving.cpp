@@ -51,6 +51,7 @@ ChosenSaver chooseSaver(const Host &host, const std::filesystem::path &file, con
     std::string extension = file.extension().string();
     if (!extension.empty())
         extension.erase(0, 1);
+    std::string known;   // "name (.ext)" of every saver, for the message when none fits
     for (const ServerDirectory::Entry &candidate : host.services().servers.withInterface(IID_IZrSaver)) {
         if (!wanted.empty() && candidate.name != wanted)
             continue;
@@ -63,10 +64,13 @@ ChosenSaver chooseSaver(const Host &host, const std::filesystem::path &file, con
         const auto dosType = instanceTag(instance, "saver.dosType");
         if (dosType && !extension.empty() && lowered(*dosType) == lowered(extension))
             return {candidate.name, std::move(instance)};
+        known += (known.empty() ? "" : ", ") + candidate.name + (dosType ? " (." + *dosType + ")" : "");
     }
     if (!wanted.empty())
         throw SceneIoError("no saver named " + wanted);
-    throw SceneIoError("no saver writes ." + extension + " files (name one with --saver)");
+    if (known.empty())
+        throw SceneIoError("no saver writes ." + extension + " files: the loaded modules offer no saver");
+    throw SceneIoError("no saver writes ." + extension + " files; the savers are " + known + " (name one with --saver)");
 }
 
 // Where the saver writes before the output is replaced: beside it, so the rename stays on one

@@ -7,6 +7,7 @@
 #include "faces/triangle_objects.hpp"
 
 #include <orvo/host_adapter.hpp>
+#include <orvo/host_scene.hpp>
 
 ORVO_HOST_TABLE(IZrSceneService)
 ORVO_HOST_TABLE(IZrMeshService)
@@ -14,10 +15,13 @@ ORVO_HOST_TABLE(IZrMeshService)
 namespace orvo {
 namespace {
 
-// Item type codes are fixed, so every scene's types answer as the standard ones do.
-const scene::ItemTypeRegistry &types()
+// Item type codes of the host's types are fixed, so every scene's types answer as the standard
+// ones do; the scene the user works in also knows the modules' item types made in it.
+const scene::ItemTypeRegistry &types(const HostServices &services)
 {
     static const scene::ItemTypeRegistry registry = scene::ItemTypeRegistry::standard();
+    if (const HostScene *current = services.selection.scene())
+        return current->model().types();
     return registry;
 }
 
@@ -30,7 +34,7 @@ const vt_IZrMeshService MeshServiceImpl::table = hostTable_IZrMeshService<MeshSe
 
 ZrResult SceneServiceImpl::ItemTypeName(uint32_t type, const char **outName)
 {
-    const scene::ItemType *found = types().type(type);
+    const scene::ItemType *found = types(*services_).type(type);
     outArg(outName) = found ? found->name.c_str() : nullptr;
     return found ? ZR_OK : ZR_E_NOTFOUND;
 }
@@ -47,26 +51,26 @@ ZrResult SceneServiceImpl::ReplicatorEnumerator(void *replicator, void **outEnum
 
 int32_t SceneServiceImpl::ItemTypeCount()
 {
-    return static_cast<int32_t>(types().typeCount());
+    return static_cast<int32_t>(types(*services_).typeCount());
 }
 
 ZrResult SceneServiceImpl::ItemTypeByIndex(int32_t index, uint32_t *outType)
 {
-    if (index < 0 || static_cast<std::size_t>(index) >= types().typeCount())
+    if (index < 0 || static_cast<std::size_t>(index) >= types(*services_).typeCount())
         return ZR_E_OUTOFRANGE;
-    outArg(outType) = types().typeAt(static_cast<std::size_t>(index)).code;
+    outArg(outType) = types(*services_).typeAt(static_cast<std::size_t>(index)).code;
     return ZR_OK;
 }
 
 ZrResult SceneServiceImpl::ItemTypeLookup(const char *name, uint32_t *outType)
 {
-    outArg(outType) = types().lookup(textArg(name));
+    outArg(outType) = types(*services_).lookup(textArg(name));
     return *outType != scene::kUnknownType ? ZR_OK : ZR_E_NOTFOUND;
 }
 
 ZrResult SceneServiceImpl::ItemTypeTest(uint32_t type, uint32_t listed)
 {
-    return types().derives(type, listed) ? ZR_YES : ZR_NO;
+    return types(*services_).derives(type, listed) ? ZR_YES : ZR_NO;
 }
 
 ZrResult SceneServiceImpl::ItemLookup(void *instance, void **outSource)
