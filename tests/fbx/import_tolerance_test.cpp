@@ -80,19 +80,6 @@ TEST(ImportTolerance, ACutInsideASectionIsStillRefused)
     }
 }
 
-TEST(ImportTolerance, ModelsWithoutConnectionsComeUnderTheRoot)
-{
-    const auto in = fbx_test::importFile(ORVO_TEST_DATA("fbx/cube_7400_no_connections.fbx").string());
-    ASSERT_TRUE(in->ok) << in->error;
-    fbx::FbxNode *node = in->scene->FindNodeByName("Cube");
-    ASSERT_NE(node, nullptr);
-    EXPECT_EQ(node->GetParent(), in->scene->GetRootNode());
-    EXPECT_TRUE(warned(*in, "model \"Cube\" has no parent connection; placed under the root"));
-    // The good file's model has its parent and no such warning.
-    const auto good = fbx_test::importFile(ORVO_TEST_DATA("fbx/cube_7400.fbx").string());
-    EXPECT_TRUE(good->importer->GetWarnings().empty());
-}
-
 TEST(ImportTolerance, BigEndianSampleReadsAsItsLittleEndianSibling)
 {
     const auto big = ORVO_FIXTURE("ufbx-sample/maya_cube_big_endian_7400_binary.fbx");

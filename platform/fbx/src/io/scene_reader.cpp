@@ -448,28 +448,9 @@ void SceneReader::Finish()
             ReadSelectionNode(*this, *sel, *record);
     }
     ResolveShapes(*this);
-    PlaceOrphanNodes();
     for (int i = 0; i < mScene.GetNodeCount(); ++i) {
         FbxNode *node = mScene.GetNode(i);
         node->UpdatePivotsAndLimitsFromProperties();
-    }
-}
-
-// A file whose models no connection places (one without connections) would come in as an
-// empty scene; its top models come under the root instead. Where some model hangs under the
-// root, loose ones are meant to stay loose (settings nodes of our own files).
-void SceneReader::PlaceOrphanNodes()
-{
-    FbxNode *root = mScene.GetRootNode();
-    if (root->GetChildCount() > 0)
-        return;
-    std::vector<FbxNode *> orphans;
-    for (int i = 0; i < mScene.GetNodeCount(); ++i)
-        if (FbxNode *node = mScene.GetNode(i); node != root && !node->GetParent())
-            orphans.push_back(node);
-    for (FbxNode *node : orphans) {
-        root->AddChild(node);
-        mInfo.warnings.push_back("model \"" + node->Name() + "\" has no parent connection; placed under the root");
     }
 }
 

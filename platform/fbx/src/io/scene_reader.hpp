@@ -79,7 +79,6 @@ private:
     void ReadConnections();
     void Connect(const doc::Record &c);
     void Finish();
-    void PlaceOrphanNodes();
     void ReadActiveStack();
 
     const doc::Document &mDoc;
