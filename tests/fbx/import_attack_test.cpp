@@ -32,7 +32,7 @@ void importDamaged(const std::string &bytes)
     auto *importer = fbx::FbxImporter::Create(m.get(), "");
     auto *scene = fbx::FbxScene::Create(m.get(), "");
     auto *settings = fbx::FbxIOSettings::Create(m.get(), "IOSRoot");
-    settings->SetIntProp(fbx::IMP_FBX_MEMORY_BUDGET, 256 << 20);
+    settings->SetIntProp(fbx::kImportMemoryBudget, 256 << 20);
     if (!importer->InitializeFromMemory(bytes.data(), bytes.size(), settings) || !importer->Import(scene))
         ASSERT_STRNE(importer->GetStatus().GetErrorString(), "");
 }

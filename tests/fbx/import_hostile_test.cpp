@@ -28,7 +28,7 @@ std::unique_ptr<fbx_test::Imported> loadBytes(const std::string &bytes, std::int
     l->scene = fbx::FbxScene::Create(l->manager.get(), "");
     auto *settings = fbx::FbxIOSettings::Create(l->manager.get(), "IOSRoot");
     if (budget)
-        settings->SetIntProp(fbx::IMP_FBX_MEMORY_BUDGET, budget);
+        settings->SetIntProp(fbx::kImportMemoryBudget, budget);
     l->ok = l->importer->InitializeFromMemory(bytes.data(), bytes.size(), settings) && l->importer->Import(l->scene);
     l->error = l->importer->GetStatus().GetErrorString();
     return l;

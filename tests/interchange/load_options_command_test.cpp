@@ -307,7 +307,7 @@ TEST(LoadOptionsCommandProgram, ASecondRunLoadsWithTheOptionsTheFirstStored)
 
     // A third run's dialog opens with them.
     const std::string shown = RunProgram(configured + "cmd 'loaderOptions.fbx2013 importUnits:? globalScalingFactor:? loadGeometry:?'");
-    EXPECT_EQ(shown, "importUnits: 9\nglobalScalingFactor: 0.5\nloadGeometry: 1\n");
+    EXPECT_EQ(shown, "importUnits: 9 (Miles)\nglobalScalingFactor: 0.5\nloadGeometry: 1\n");
 }
 
 } // namespace

@@ -29,7 +29,7 @@ TEST(OrvoCommand, BadCommandLinesFailWithoutLoadingAnything)
     };
     const Case cases[] = {
         {{}, "A subcommand is required"},
-        {{"nosuchverb"}, "subcommand"},
+        {{"nosuchverb"}, "unknown verb 'nosuchverb'; the verbs are modules"},
         {{"--set", "novalue", "modules"}, "NAME=VALUE"},
         {{"--set", "a:integer=x", "modules"}, "not an integer"},
     };

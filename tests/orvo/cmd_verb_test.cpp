@@ -25,7 +25,7 @@ TEST(OrvoCmd, CommandsThatCannotRunFailWithAMessage)
         int status;
         const char *says;
     } cases[] = {
-        {{"cmd"}, 2, "COMMAND is required"},
+        {{"cmd"}, 2, "cmd needs a command text (or --describe NAME)"},
         {{"cmd", "nosuch.cmd a:1"}, 1, "orvo: unknown command 'nosuch.cmd'"},
         {{"cmd", "nosuch.cmd \"open"}, 2, "bad command text 'nosuch.cmd \"open': the quote"},
         {{"cmd", "--select", "bogus:x", "nosuch.cmd"}, 2, "unknown selection type 'bogus'"},

@@ -91,7 +91,7 @@ TEST(SceneDump, SameSceneSameBytesAndTheDigestSeesMapValues)
     EXPECT_EQ(textA.str(), textB.str());
     EXPECT_NE(textA.str().find("graph xfrmCore item3 -> item2"), std::string::npos) << textA.str();
     EXPECT_NE(textA.str().find("  mesh mesh 3 points, 1 polygons, 3 edges, 1 maps, digest "), std::string::npos);
-    EXPECT_NE(textA.str().find("\n    map TXUV \"uv\" 1 point values\n"), std::string::npos);
+    EXPECT_NE(textA.str().find("\n    map TXUV \"uv\" 2D, 1 point values, 0 corner values, 0 edge values\n"), std::string::npos);
     EXPECT_NE(textA.str().find("  fillColor.R envelope 2 keys from 0.0 to 1.0"), std::string::npos);
     EXPECT_NE(textA.str().find("  user [{\"name\":\"FBX_weight\",\"type\":\"float\",\"default\":0.5}]\n"), std::string::npos);
 

@@ -171,6 +171,7 @@ TEST_F(MetaTest, NotifiersComeFromTheCoreThenTheUser)
     auto *command = As<vt_IZrCommand>(core.GetObject()->Spawn(&IID_IZrCommand));
     EXPECT_EQ((*command)->NotifyAddClient(command, -1, a.Ptr()), ZR_OK);
     EXPECT_EQ((*command)->NotifyAddClient(command, 1, b.Ptr()), ZR_OK);   // joins the same notifiers
+    EXPECT_EQ((*command)->NotifyAddClient(command, 1, b.Ptr()), ZR_E_FAILED);   // an argument's, once only
     EXPECT_EQ(host.NotifierNames(), (std::vector<std::string>{"core.n(c)", "user.n(u)"}));
     EXPECT_EQ(host.notifierLog.calls, (std::vector<std::string>{"core.n+A", "user.n+A", "core.n+B", "user.n+B"}));
     EXPECT_THROW(core.last->AddNotifier("late", ""), ZrResult);
@@ -250,6 +251,7 @@ TEST_F(MetaTest, DescribedNotifiersAreVisitedWhileAlive)
     fake::Message notAClient;
     EXPECT_EQ((*one)->AddClient(one, notAClient.First()), ZR_E_NOINTERFACE);
     EXPECT_EQ((*one)->AddClient(one, a.Ptr()), ZR_OK);
+    EXPECT_EQ((*one)->AddClient(one, a.Ptr()), ZR_OK);   // kept once, the new reference given back
     core.ForEachNotifier();
     EXPECT_EQ(core.visits, 2);
     EXPECT_EQ(a.events, (std::vector<uint32_t>{9}));

@@ -153,8 +153,13 @@ int32_t FbxLoader::LoadFileTexture(FbxSurfaceMaterial *material, FbxFileTexture 
     const FbxProperty uvSetProperty = texture->FindProperty("UVSet");
     const FbxString uvSet = uvSetProperty.IsValid() ? uvSetProperty.Get<FbxString>() : FbxString();
     log.LogDetail("   Texture path:\"%s\" uvset:%s", file.path.c_str(), uvSet.c_str());
-    if (!file.found)
-        log.LogWarning("Texture file not found:%s (texture %s)", file.path.c_str(), texture->GetName());
+    if (!file.found) {
+        const char *name = texture->GetName();
+        if (name && *name)
+            log.LogWarning("Texture file not found: %s (texture %s)", file.path.c_str(), name);
+        else
+            log.LogWarning("Texture file not found: %s", file.path.c_str());
+    }
 
     CZrUser_Item clip;
     const bool imageFailed = !AddImageClip(file.path.c_str(), clip);

@@ -335,6 +335,21 @@ bool ConfigStore::setAsideLocked(const fs::path &target, std::string &problem) c
     }
 }
 
+ConfigStore::Snapshot ConfigStore::snapshot()
+{
+    std::lock_guard lock(mutex_);
+    loadLocked();
+    return {document_, dirty_, changes_};
+}
+
+void ConfigStore::restore(Snapshot snapshot)
+{
+    std::lock_guard lock(mutex_);
+    document_ = std::move(snapshot.document);
+    dirty_ = snapshot.dirty;
+    changes_ = std::move(snapshot.changes);
+}
+
 bool ConfigStore::save(std::string &problem)
 {
     std::lock_guard lock(mutex_);

@@ -4,12 +4,12 @@ namespace fbx {
 
 namespace {
 
-template <class Map, class T> T Lookup(const Map &values, const char *path, T fallback)
+template <class M> typename M::mapped_type lookup(const M &map, const char *path, typename M::mapped_type fallback)
 {
     if (!path)
         return fallback;
-    auto it = values.find(std::string_view(path));
-    return it == values.end() ? fallback : it->second;
+    auto it = map.find(std::string_view(path));
+    return it == map.end() ? fallback : it->second;
 }
 
 } // namespace
@@ -22,7 +22,7 @@ void FbxIOSettings::SetBoolProp(const char *path, bool value)
         mBools[path] = value;
 }
 
-bool FbxIOSettings::GetBoolProp(const char *path, bool fallback) const { return Lookup(mBools, path, fallback); }
+bool FbxIOSettings::GetBoolProp(const char *path, bool fallback) const { return lookup(mBools, path, fallback); }
 
 void FbxIOSettings::SetIntProp(const char *path, std::int64_t value)
 {
@@ -32,7 +32,7 @@ void FbxIOSettings::SetIntProp(const char *path, std::int64_t value)
 
 std::int64_t FbxIOSettings::GetIntProp(const char *path, std::int64_t fallback) const
 {
-    return Lookup(mInts, path, fallback);
+    return lookup(mInts, path, fallback);
 }
 
 } // namespace fbx

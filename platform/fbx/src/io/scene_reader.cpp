@@ -79,8 +79,10 @@ constexpr std::uint64_t kObjectBytes = 1024;
 
 } // namespace
 
-SceneReader::SceneReader(const doc::Document &document, FbxScene &scene, SceneReadInfo &info, FbxMemoryBudget &budget)
-    : mDoc(document), mScene(scene), mInfo(info), mBudget(budget)
+SceneReader::SceneReader(const doc::Document &document, FbxScene &scene, SceneReadInfo &info, FbxMemoryBudget &budget,
+                         unsigned threads)
+    : mDoc(document), mScene(scene), mInfo(info), mBudget(budget), mWorkers(threads),
+      mInflaters(std::make_unique<doc::Inflater[]>(mWorkers.Size()))
 {
 }
 

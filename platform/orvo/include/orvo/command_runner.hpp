@@ -7,7 +7,8 @@
 // `spawn` makes the command and sets it up: DialogInit (no user is asked: arguments keep their
 // defaults), the arguments of the text written through IZrAttributes, ArgSetTypes, then the
 // arguments of variable type. `run` then asks Enable, calls Execute(0) and reads the command's
-// message. Text that names no command, an argument the command lacks, a value its type does
+// message; a text whose arguments are all queries (`name:?`) is a look: what the command stores
+// in the configuration while it answers is put back. Text that names no command, an argument the command lacks, a value its type does
 // not take, an unset required (type-determining) argument or a disabled command or argument
 // throw CommandError with the code and a message for the user; failures of the command itself
 // come back in the result. Every command that ran keeps listening to its notifiers (NotifyAddClient
@@ -36,6 +37,15 @@ struct CommandResult {
     std::vector<std::string> notifications;
 };
 
+// What `orvo cmd --describe` shows of an argument.
+struct ArgumentDescription {
+    std::string name, type;
+    std::vector<std::string> choices;   // "label = value" of a choice argument
+    std::string value;                  // as a query reads it
+    bool enabled = true;
+    bool required = false;
+};
+
 class CommandError : public std::runtime_error {
 public:
     CommandError(ZrResult code, const std::string &what) : std::runtime_error(what), code_(code) {}
@@ -57,6 +67,9 @@ public:
     InterfaceRef spawn(std::string_view text) const;
     InterfaceRef spawn(const CommandLine &line) const;
     CommandResult run(std::string_view text) const;
+
+    // Every argument of the command after its dialog: type, choices, value, whether enabled.
+    std::vector<ArgumentDescription> describe(const std::string &name) const;
 
     // The text of a host message: its table text, else its code, table and arguments; empty
     // for a message that holds a code only.

@@ -63,6 +63,23 @@ public:
     // Why a file that exists could not be read at all; empty when it could.
     std::optional<std::string> readError();
 
+    // One change of this run, replayed on the file as it is when saving.
+    struct Change {
+        ConfigElementPath path;
+        std::optional<std::string> name;   // empty: the element is started anew
+        nlohmann::json value;
+    };
+
+    // What the store holds now, put back by restore() after work whose changes must not last
+    // (a command run only to answer a query).
+    struct Snapshot {
+        nlohmann::json document;
+        bool dirty;
+        std::vector<Change> changes;
+    };
+    Snapshot snapshot();
+    void restore(Snapshot snapshot);
+
     // Writes the file when something changed: a temporary file beside it, then a rename.
     // False with the reason when that fails.
     bool save(std::string &problem);
@@ -71,12 +88,6 @@ public:
     static constexpr int kMaxDepth = 64;
 
 private:
-    // One change of this run, replayed on the file as it is when saving.
-    struct Change {
-        ConfigElementPath path;
-        std::optional<std::string> name;   // empty: the element is started anew
-        nlohmann::json value;
-    };
     struct Read;
 
     void loadLocked();

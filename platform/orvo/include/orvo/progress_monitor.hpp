@@ -5,15 +5,21 @@
 //   monitor->finish();                 // ends the progress line
 //   monitor->release();
 //
-// With a display stream it redraws one line ("saving  42%") whenever the percentage changes;
-// without one it only counts. Steps past the total are counted, never refused.
+// With a display stream it redraws one line ("saving 42%, 3 s") whenever the percentage
+// changes, and every half second on a thread of its own while work goes on between steps (a
+// load may spend seconds in one step); finish() clears the line. Without one it only counts.
+// Steps past the total are counted, never refused.
 #pragma once
 
 #include <orvo/host_object.hpp>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <iosfwd>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace orvo {
 
@@ -31,12 +37,21 @@ public:
 
 private:
     ProgressMonitor(std::string label, std::ostream *display);
-    void draw();
+    ~ProgressMonitor() override;
+    void draw(bool always);
+    void startTicking();
+    void stopTicking();
 
     std::string label_;
     std::ostream *display_;
     std::uint64_t total_ = 0, steps_ = 0;
     int shown_ = -1;
+    bool drawn_ = false;
+    std::chrono::steady_clock::time_point started_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false, ticking_ = false;
+    std::thread ticker_;
     HostFace face_;
 };
 

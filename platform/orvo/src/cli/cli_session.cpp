@@ -54,7 +54,7 @@ bool CliSession::loadModules(const std::vector<std::string> &libraries)
 
 bool CliSession::interactive() const
 {
-    return &out == &std::cout && ::isatty(STDOUT_FILENO) == 1;
+    return &err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
 }
 
 void CliSession::finish()

@@ -17,19 +17,18 @@ namespace orvo {
 namespace {
 
 struct CmdOptions {
+    std::string describe;                   // --describe NAME: list its arguments, run nothing
     std::string scene;                      // loaded before anything is selected
     std::vector<std::string> selections;   // TYPE:NAME
     std::vector<std::string> commands;
+    std::string save;                       // written once every command ran
     bool dump = false;                      // the scene, with evaluated values, at the end
     bool refresh = false;                   // say which commands their notifiers refreshed
 };
 
-class SelectionError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+} // namespace
 
-scene::Item &itemNamed(const HostScene &scene, const std::string &name)
+static scene::Item &itemNamed(const HostScene &scene, const std::string &name)
 {
     for (const auto &item : scene.model().items())
         if (item->name() && name == item->name())
@@ -68,10 +67,33 @@ void applySelection(HostServices &services, HostScene &scene, const std::string 
     }
 }
 
+namespace {
+
+int describeCommand(CliSession &session, const std::string &name)
+{
+    try {
+        const CommandRunner runner(session.host().services());
+        const std::vector<ArgumentDescription> arguments = runner.describe(name);
+        session.out << name << (arguments.empty() ? ": no arguments\n" : "\n");
+        for (const ArgumentDescription &a : arguments) {
+            session.out << "  " << a.name << " (" << a.type << (a.required ? ", required" : "")
+                        << (a.enabled ? "" : ", disabled") << "): " << a.value << '\n';
+            for (const std::string &choice : a.choices)
+                session.out << "      " << choice << '\n';
+        }
+    } catch (const CommandError &e) {
+        session.err << "orvo: " << e.what() << '\n';
+        return 1;
+    }
+    return 0;
+}
+
 int runCommands(CliSession &session, const CmdOptions &options)
 {
     if (!session.loadModules())
         return 1;
+    if (!options.describe.empty())
+        return describeCommand(session, options.describe);
     HostServices &services = session.host().services();
     HostScene scene;
     services.selection.setScene(&scene);
@@ -80,6 +102,8 @@ int runCommands(CliSession &session, const CmdOptions &options)
         ~Unset() { store.setScene(nullptr); }
     } unset{services.selection};
 
+    // Made before the load: items a scene file brings get their package instances from it.
+    SceneRuntime runtime(services, scene);
     if (!options.scene.empty()) {
         try {
             loadScene(session.host(), scene, options.scene, {});
@@ -96,10 +120,21 @@ int runCommands(CliSession &session, const CmdOptions &options)
         return 2;
     }
 
-    SceneRuntime runtime(services, scene);
     runtime.itemsChanged();
     const CommandRunner runner(services);
+    std::size_t shown = services.log.lines().size();
+    // What the commands wrote for the user, as it comes.
+    auto showLines = [&] {
+        for (const auto &line : services.log.lines(shown)) {
+            session.out << line << '\n';
+            ++shown;
+        }
+    };
     for (const auto &text : options.commands) {
+        struct Shown {
+            decltype(showLines) &show;
+            ~Shown() { show(); }
+        } lines{showLines};
         try {
             const CommandResult result = runner.run(text);
             if (ZR_FAILED(result.code)) {
@@ -125,6 +160,14 @@ int runCommands(CliSession &session, const CmdOptions &options)
         scene::writeDumpText(scene.model(), session.out);
         writeEvaluated(runtime, session.out);
     }
+    if (!options.save.empty()) {
+        try {
+            saveScene(session.host(), scene, options.save, {});
+        } catch (const SceneIoError &e) {
+            session.err << "orvo: " << e.what() << '\n';
+            return 1;
+        }
+    }
     return 0;
 }
 
@@ -144,10 +187,14 @@ void addCmdVerb(CLI::App &app, CliSession &session)
         "  item:NAME            the item of that name\n"
         "  channel:ITEM/NAME    a channel of an item\n"
         "  cinema               the scene\n"
-        "Example: orvo cmd --scene box.fbx --select item:Cube 'mesh.bevel 0.5 mode:edges'\n"
+        "--describe NAME lists a command's arguments with their types, choices, values and\n"
+        "whether they are enabled, and runs nothing.\n"
+        "Example: orvo cmd 'loaderOptions.fbx2013 importUnits:? loadCameras:?'\n"
         "Exit status: 0 all ran, 1 the scene did not load, or a command is unknown, refused its\n"
         "arguments, is disabled or failed, 2 the command text or a selection could not be read.");
     verb->add_option("--scene", options->scene, "Load this file into the scene the commands work on")
+        ->type_name("FILE");
+    verb->add_option("--save", options->save, "Save the scene to this file once the commands ran (.orvo: the host's own)")
         ->type_name("FILE");
     verb->add_option("--select", options->selections, "Select this before running")
         ->type_name("TYPE:NAME")
@@ -156,8 +203,17 @@ void addCmdVerb(CLI::App &app, CliSession &session)
                    "Say when a command that ran is told to refresh by its notifiers (a command\n"
                    "keeps listening after it ran, as a user interface showing it would)");
     verb->add_flag("--dump", options->dump, "Write the scene after the commands, with the values its modifiers computed");
-    verb->add_option("COMMAND", options->commands, "Command text: name and arguments")->required();
-    verb->callback([&session, options] { session.status = runCommands(session, *options); });
+    verb->add_option("--describe", options->describe, "List this command's arguments instead of running commands")
+        ->type_name("NAME");
+    verb->add_option("COMMAND", options->commands, "Command text: name and arguments");
+    verb->callback([&session, options] {
+        if (options->describe.empty() && options->commands.empty()) {
+            session.err << "orvo: cmd needs a command text (or --describe NAME)\n";
+            session.status = 2;
+            return;
+        }
+        session.status = runCommands(session, *options);
+    });
 }
 
 } // namespace orvo

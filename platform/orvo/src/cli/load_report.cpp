@@ -1,7 +1,9 @@
-// What `orvo load` tells about the load beside the scene summary: the loaders' status lines
-// ("io-status", with --verbose), then every warning and error of the event log and their count.
+// What `orvo load` and `orvo dump` tell about the load beside the scene: the loaders' status
+// lines ("io-status", with --verbose), then every warning and error of the event log and their
+// count.
 #include "cli/cli_session.hpp"
 
+#include <algorithm>
 #include <ostream>
 
 namespace orvo {
@@ -30,25 +32,46 @@ const char *plural(std::size_t count, const char *one, const char *many)
 
 } // namespace
 
+LoadEvents collectLoadEvents(CliSession &session)
+{
+    Host &host = session.host();
+    // A warning the module also showed to the user is its own summary of the others.
+    const std::vector<ShownMessage> shown = host.services().shown.all();
+    const auto wasShown = [&](const std::string &text) {
+        return std::any_of(shown.begin(), shown.end(), [&](const ShownMessage &m) { return m.text == text; });
+    };
+    LoadEvents events;
+    for (const auto &entry : host.log().entries(LogStore::kEventSubsystem)) {
+        const bool error = ZR_FAILED(entry->kind);
+        if (!error && entry->kind != ZR_LOG_WARNING)
+            continue;
+        const bool counted = error || !wasShown(entry->text);
+        events.entries.push_back({std::string(LogStore::kindName(entry->kind)), withChildren(*entry), counted});
+        if (counted)
+            ++(error ? events.errors : events.warnings);
+    }
+    return events;
+}
+
 void printLoadReport(CliSession &session, bool verbose)
 {
-    const LogStore &log = session.host().log();
     if (verbose)
-        for (const auto &entry : log.entries(LogStore::kStatusSubsystem))
+        for (const auto &entry : session.host().log().entries(LogStore::kStatusSubsystem))
             printStatusEntry(session.out, *entry, 1);
+    const LoadEvents events = collectLoadEvents(session);
+    for (const auto &event : events.entries)
+        session.out << "  " << event.kind << ": " << event.text << '\n';
+    session.out << "  " << events.warnings << plural(events.warnings, " warning, ", " warnings, ") << events.errors
+                << plural(events.errors, " error\n", " errors\n");
+}
 
-    std::size_t warnings = 0, errors = 0;
-    for (const auto &entry : log.entries(LogStore::kEventSubsystem)) {
-        if (ZR_FAILED(entry->kind))
-            ++errors;
-        else if (entry->kind == ZR_LOG_WARNING)
-            ++warnings;
-        else
-            continue;
-        session.out << "  " << LogStore::kindName(entry->kind) << ": " << withChildren(*entry) << '\n';
-    }
-    session.out << "  " << warnings << plural(warnings, " warning, ", " warnings, ") << errors
-                << plural(errors, " error\n", " errors\n");
+nlohmann::ordered_json loadEventsJson(CliSession &session)
+{
+    const LoadEvents events = collectLoadEvents(session);
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const auto &event : events.entries)
+        list.push_back({{"kind", event.kind}, {"text", event.text}, {"counted", event.counted}});
+    return {{"entries", std::move(list)}, {"warnings", events.warnings}, {"errors", events.errors}};
 }
 
 } // namespace orvo

@@ -30,12 +30,52 @@ std::string range(const std::optional<T> &low, const std::optional<T> &high)
     return text.str();
 }
 
-std::string choices(const ZrTextHint *hints)
+// "Millimeters [mm]" is also named "Millimeters" and "mm".
+bool namesChoice(const std::string &label, const std::string &text)
+{
+    if (strcasecmp(label.c_str(), text.c_str()) == 0)
+        return true;
+    const auto open = label.find(" [");
+    const auto close = label.rfind(']');
+    if (open == std::string::npos || close == std::string::npos || close < open)
+        return false;
+    return strcasecmp(label.substr(0, open).c_str(), text.c_str()) == 0 ||
+           strcasecmp(label.substr(open + 2, close - open - 2).c_str(), text.c_str()) == 0;
+}
+
+// The one label the text names, by its whole text first, then by a short form.
+std::optional<std::size_t> matchChoice(const std::vector<std::string> &labels, const std::string &text,
+                                       const std::string &what)
+{
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        if (strcasecmp(labels[i].c_str(), text.c_str()) == 0)
+            return i;
+    std::optional<std::size_t> found;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        if (!namesChoice(labels[i], text))
+            continue;
+        if (found)
+            throw CommandError(ZR_E_INVALID, what + ": '" + text + "' names both '" + labels[*found] + "' and '" +
+                                                 labels[i] + "'");
+        found = i;
+    }
+    return found;
+}
+
+std::string joined(const std::vector<std::string> &texts)
 {
     std::string list;
-    for (const ZrTextHint *row = hints; row && row->text; ++row)
-        list += (list.empty() ? "" : ", ") + std::string(row->text);
+    for (const auto &text : texts)
+        list += (list.empty() ? "" : ", ") + text;
     return list;
+}
+
+std::string choices(const ZrTextHint *hints)
+{
+    std::vector<std::string> texts;
+    for (const ZrTextHint *row = hints; row && row->text; ++row)
+        texts.emplace_back(row->text);
+    return joined(texts);
 }
 
 // A text from a getter that answers 0x8000001E until the buffer is large enough.
@@ -91,15 +131,22 @@ std::optional<int32_t> CommandArguments::popupChoice(uint32_t index, const std::
         }
         values.push_back(value);
     }
+    std::vector<std::string> internals, users;
     for (int32_t i = 0; i < count; ++i) {
         const char *internal = (*hints)->PopInternalName(hints, i);
         const char *user = (*hints)->PopUserName(hints, i);
+        internals.emplace_back(internal ? internal : "");
+        users.emplace_back(user ? user : "");
         if (internal)
             names += (names.empty() ? "" : ", ") + std::string(internal);
-        if ((internal && strcasecmp(internal, text.c_str()) == 0) || (user && strcasecmp(user, text.c_str()) == 0))
-            return values.empty() ? i : values[static_cast<std::size_t>(i)];
     }
-    return std::nullopt;
+    const std::string what = command_ + ": argument '" + argName(index) + "'";
+    auto entry = matchChoice(internals, text, what);
+    if (!entry)
+        entry = matchChoice(users, text, what);
+    if (!entry)
+        return std::nullopt;
+    return values.empty() ? static_cast<int32_t>(*entry) : values[*entry];
 }
 
 uint32_t CommandArguments::flags(uint32_t index) const
@@ -212,12 +259,9 @@ std::optional<int32_t> CommandArguments::readInt(uint32_t index, const std::stri
     std::string popup;
     if (auto entry = popupChoice(index, value, popup))
         return entry;
-    for (std::size_t i = 0; i < ranges.labels.size(); ++i)
-        if (strcasecmp(ranges.labels[i].c_str(), value.c_str()) == 0)
-            return static_cast<int32_t>(i);
-    std::string labels;
-    for (const auto &label : ranges.labels)
-        labels += (labels.empty() ? "" : ", ") + label;
+    if (auto label = matchChoice(ranges.labels, value, command_ + ": argument '" + argName(index) + "'"))
+        return static_cast<int32_t>(*label);
+    const std::string labels = joined(ranges.labels);
     takes = hints               ? "one of " + choices(hints)
             : !popup.empty()    ? "one of " + popup
             : !labels.empty()   ? "one of " + labels
@@ -238,11 +282,59 @@ void CommandArguments::checkRequired() const
         throw CommandError(ZR_E_ARG_UNSET, command_ + ": required argument " + missing + " has no value");
 }
 
+bool CommandArguments::enabled(uint32_t index) const
+{
+    return (*cmd_)->ArgEnable(cmd_, index) != ZR_E_CMD_DISABLED;
+}
+
+bool CommandArguments::isBoolean(uint32_t index) const
+{
+    const char *typeName = nullptr;
+    return ZR_SUCCEEDED((*attrs_)->TypeName(attrs_, index, &typeName)) && typeName &&
+           std::strcmp(typeName, "boolean") == 0;
+}
+
+// The command says only that an argument is disabled; which switches it waits for is found by
+// turning the command's switches that are off on, then back off one at a time. The command is
+// thrown away after the refusal, so its values may change here.
+std::vector<std::string> CommandArguments::switchesEnabling(uint32_t index) const
+{
+    std::vector<uint32_t> off;
+    for (uint32_t i = 0; i < count_; ++i) {
+        int32_t value = 0;
+        if (i != index && isBoolean(i) && ZR_SUCCEEDED((*attrs_)->GetInt(attrs_, i, &value)) && value == 0)
+            off.push_back(i);
+    }
+    for (uint32_t i : off)
+        (*attrs_)->SetInt(attrs_, i, 1);
+    if (!enabled(index))
+        return {};
+    std::vector<std::string> needed;
+    for (uint32_t i : off) {
+        (*attrs_)->SetInt(attrs_, i, 0);
+        if (enabled(index))
+            continue;
+        (*attrs_)->SetInt(attrs_, i, 1);
+        needed.push_back(argName(i));
+    }
+    return needed;
+}
+
 void CommandArguments::checkEnabled() const
 {
-    for (const auto &a : assigned_)
-        if (!a.argument->query && (*cmd_)->ArgEnable(cmd_, a.index) == ZR_E_CMD_DISABLED)
-            throw CommandError(ZR_E_CMD_DISABLED, command_ + ": argument '" + argName(a.index) + "' is disabled");
+    for (const auto &a : assigned_) {
+        if (a.argument->query || enabled(a.index))
+            continue;
+        std::string what = command_ + ": argument '" + argName(a.index) + "' is disabled";
+        const std::vector<std::string> needed = switchesEnabling(a.index);
+        if (!needed.empty()) {
+            std::string names;
+            for (std::size_t i = 0; i < needed.size(); ++i)
+                names += (i == 0 ? "" : i + 1 == needed.size() ? " and " : ", ") + needed[i];
+            what += ": it needs " + names + " on";
+        }
+        throw CommandError(ZR_E_CMD_DISABLED, what);
+    }
 }
 
 std::vector<uint32_t> CommandArguments::queries() const
@@ -279,7 +371,10 @@ std::string CommandArguments::readValue(uint32_t index) const
         code = ZR_VALUE_STRING;
     if (code == ZR_VALUE_INT) {
         int32_t value = 0;
-        return ZR_SUCCEEDED((*attrs_)->GetInt(attrs_, index, &value)) ? std::to_string(value) : "(no value)";
+        if (ZR_FAILED((*attrs_)->GetInt(attrs_, index, &value)))
+            return "(no value)";
+        const std::string label = choiceLabel(index, value);
+        return std::to_string(value) + (label.empty() ? "" : " (" + label + ")");
     }
     if (code == ZR_VALUE_FLOAT) {
         double value = 0;
@@ -290,6 +385,49 @@ std::string CommandArguments::readValue(uint32_t index) const
         return text;
     }
     return readText([&](char *b, uint32_t n) { return (*attrs_)->GetString(attrs_, index, b, n); });
+}
+
+std::vector<std::string> CommandArguments::choiceLabels(uint32_t index) const
+{
+    std::vector<std::string> labels;
+    for (const ZrTextHint *row = (*attrs_)->Hints(attrs_, index); row && row->text; ++row)
+        labels.push_back(std::string(row->text) + " = " + std::to_string(row->value));
+    if (!labels.empty())
+        return labels;
+    HostUIHints ranges;
+    if (auto **ui = ui_.as<vt_IZrAttributesUI>())
+        (*ui)->UIHints(ui, index, ranges.primaryInterface());
+    for (std::size_t i = 0; i < ranges.labels.size(); ++i)
+        labels.push_back(std::to_string(i) + " = " + ranges.labels[i]);
+    return labels;
+}
+
+// The label a choice argument shows for its value; empty for other arguments.
+std::string CommandArguments::choiceLabel(uint32_t index, int32_t value) const
+{
+    if (isBoolean(index))
+        return {};
+    for (const ZrTextHint *row = (*attrs_)->Hints(attrs_, index); row && row->text; ++row)
+        if (row->value == value)
+            return row->text;
+    HostUIHints ranges;
+    if (auto **ui = ui_.as<vt_IZrAttributesUI>())
+        (*ui)->UIHints(ui, index, ranges.primaryInterface());
+    if (value >= 0 && static_cast<std::size_t>(value) < ranges.labels.size())
+        return ranges.labels[static_cast<std::size_t>(value)];
+    return {};
+}
+
+ArgumentDescription CommandArguments::describe(uint32_t index) const
+{
+    const char *typeName = nullptr;
+    if (ZR_FAILED((*attrs_)->TypeName(attrs_, index, &typeName)))
+        typeName = nullptr;
+    uint32_t code = 0;
+    if (!typeName && ZR_SUCCEEDED((*attrs_)->Type(attrs_, index, &code)))
+        typeName = code == ZR_VALUE_INT ? "integer" : code == ZR_VALUE_FLOAT ? "float" : "string";
+    return {argName(index), typeName ? typeName : "string", choiceLabels(index), readBack(index), enabled(index),
+            (flags(index) & kArgTypeDetermining) != 0};
 }
 
 } // namespace orvo

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <orvo/command_line.hpp>
+#include <orvo/command_runner.hpp>
 #include <orvo/interface_ref.hpp>
 
 #include <orvo_abi/attributes.h>
@@ -39,8 +40,11 @@ public:
     // The arguments the text asks to read back, in its order.
     std::vector<uint32_t> queries() const;
     std::string argName(uint32_t index) const;
-    // An argument's value as text, as a query shows it, with a popup's entries after it.
+    // An argument's value as text, as a query shows it: a choice's label after its number, a
+    // popup's entries after it.
     std::string readBack(uint32_t index) const;
+    uint32_t count() const { return count_; }
+    ArgumentDescription describe(uint32_t index) const;
 
 private:
     struct Assigned {
@@ -48,6 +52,12 @@ private:
         const CommandArgument *argument;
     };
     uint32_t flags(uint32_t index) const;
+    bool enabled(uint32_t index) const;
+    bool isBoolean(uint32_t index) const;
+    // The names of the switches that, turned on, enable a disabled argument.
+    std::vector<std::string> switchesEnabling(uint32_t index) const;
+    std::vector<std::string> choiceLabels(uint32_t index) const;
+    std::string choiceLabel(uint32_t index, int32_t value) const;
     // The value of a popup entry named by the text (internal or user name); the names in `names`.
     std::optional<int32_t> popupChoice(uint32_t index, const std::string &text, std::string &names) const;
     void writeOne(uint32_t index, const std::string &value);

@@ -3,9 +3,11 @@
 #include "commands/command_arguments.hpp"
 #include "services/message_service.hpp"
 
+#include <algorithm>
 #include <orvo/command_event_client.hpp>
 
 #include <cstdio>
+#include <optional>
 
 namespace orvo {
 namespace {
@@ -146,6 +148,23 @@ CommandResult CommandRunner::run(std::string_view text) const
     const CommandLine line = CommandLine::parse(text);
     const Spawned spawned = setUp(line);
     auto **cmd = spawned.command.as<vt_IZrCommand>();
+    // A text that only asks for values is a look, not an edit: the command runs so that it can
+    // answer, but what it stores in the configuration is put back.
+    const bool onlyQueries = !line.arguments.empty() &&
+                             std::all_of(line.arguments.begin(), line.arguments.end(),
+                                         [](const CommandArgument &a) { return a.query; });
+    std::optional<ConfigStore::Snapshot> kept;
+    if (onlyQueries)
+        kept = services_.config.snapshot();
+    struct PutBack {
+        ConfigStore &config;
+        std::optional<ConfigStore::Snapshot> &kept;
+        ~PutBack()
+        {
+            if (kept)
+                config.restore(std::move(*kept));
+        }
+    } putBack{services_.config, kept};
 
     InterfaceRef enableMessage = InterfaceRef::adopt((new HostMessage)->primaryInterface());
     const ZrResult enabled = (*cmd)->Enable(cmd, enableMessage.get());
@@ -171,6 +190,21 @@ CommandResult CommandRunner::run(std::string_view text) const
     }
     result.notifications = refreshed();
     return result;
+}
+
+std::vector<ArgumentDescription> CommandRunner::describe(const std::string &name) const
+{
+    CommandLine line;
+    line.name = name;
+    const Spawned spawned = setUp(line);
+    std::vector<ArgumentDescription> described;
+    if (!spawned.attributes)
+        return described;
+    CommandArguments arguments(line.name, spawned.command.as<vt_IZrCommand>(),
+                               spawned.attributes.as<vt_IZrAttributes>());
+    for (uint32_t i = 0; i < arguments.count(); ++i)
+        described.push_back(arguments.describe(i));
+    return described;
 }
 
 } // namespace orvo

@@ -2,6 +2,7 @@
 
 #include "faces/envelope_object.hpp"
 #include "faces/mesh_object.hpp"
+#include <orvo/module_items.hpp>
 
 #include <orvo/host_adapter.hpp>
 
@@ -59,6 +60,10 @@ ZrResult ChannelsObject::valueObject(void *itemIface, int32_t index, void **outV
 {
     outArg(outValue) = nullptr;
     scene::Item &it = item(itemIface);
+    if (access_.action() == scene::Action::Evaluated)
+        if (const scene::EvaluatedLayer *layer = faces_->scene().evaluatedLayer())
+            if ((*outValue = layer->objectValue(it, channel(it, index), access_.time())))
+                return ZR_OK;
     scene::ValueObject &value = access_.object(it, channel(it, index));
     if (auto *mesh = dynamic_cast<scene::Mesh *>(&value)) {
         // The evaluated state hands out a filter that makes the mesh on request.
@@ -68,6 +73,11 @@ ZrResult ChannelsObject::valueObject(void *itemIface, int32_t index, void **outV
     }
     if (auto *group = dynamic_cast<scene::TriangleGroup *>(&value)) {
         *outValue = faces_->triangleGroupInterface(*group);
+        return ZR_OK;
+    }
+    if (auto *module = dynamic_cast<ModuleValue *>(&value)) {
+        *outValue = module->interface();
+        ZrAddRef(*outValue);
         return ZR_OK;
     }
     return ZR_E_NOTFOUND;

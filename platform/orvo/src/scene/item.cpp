@@ -23,15 +23,18 @@ void Item::addChannel(const ChannelDef *def)
 
 void Item::setParent(Item *parent)
 {
-    // Only an item with children can be an ancestor: a new leaf, the common case while a
-    // deep hierarchy is built, needs no walk up.
-    if (!children_.empty() || parent == this)
+    // Only an item with children can have its new parent below it: building a deep chain top
+    // down walks no chain.
+    if (parent == this)
+        fail(ZR_E_INVALID);
+    if (!children_.empty())
         for (Item *up = parent; up; up = up->parent_)
             if (up == this)
                 fail(ZR_E_INVALID);
     if (parent_) {
+        // Searched from the end: an item moves most often right after it was added.
         auto &siblings = parent_->children_;
-        siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+        siblings.erase(std::find(siblings.rbegin(), siblings.rend(), this).base() - 1);
     }
     parent_ = parent;
     if (parent)

@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <variant>
 
@@ -55,17 +56,57 @@ bool same(const ChannelValue &a, const ChannelValue &b)
     return a == b;
 }
 
+// Names for the envelope's enumerations, so the dump reads without the host's headers.
+const char *slopeTypeName(SlopeType type)
+{
+    switch (type) {
+    case SlopeType::Manual: return "manual";
+    case SlopeType::Auto: return "auto";
+    case SlopeType::LinearIn: return "linearIn";
+    case SlopeType::LinearOut: return "linearOut";
+    case SlopeType::Flat: return "flat";
+    case SlopeType::AutoFlat: return "autoFlat";
+    case SlopeType::Stepped: return "stepped";
+    }
+    return "unknown";
+}
+
+const char *endBehaviorName(EndBehavior behavior)
+{
+    switch (behavior) {
+    case EndBehavior::Constant: return "constant";
+    case EndBehavior::Repeat: return "repeat";
+    case EndBehavior::Mirror: return "mirror";
+    case EndBehavior::KeepSlope: return "keepSlope";
+    }
+    return "unknown";
+}
+
+const char *interpolationName(Interpolation interpolation)
+{
+    switch (interpolation) {
+    case Interpolation::Curve: return "curve";
+    case Interpolation::Linear: return "linear";
+    case Interpolation::Stepped: return "stepped";
+    }
+    return "unknown";
+}
+
 Json envelopeJson(const Envelope &env)
 {
     Json keys = Json::array();
     for (std::size_t k = 0; k < env.keyCount(); ++k) {
         const Keyframe &key = env.key(k);
-        keys.push_back({key.time, key.value, static_cast<int>(key.slopeTypeIn), static_cast<int>(key.slopeTypeOut),
-                        key.slopeIn, key.slopeOut});
+        keys.push_back({{"time", key.time},
+                        {"value", key.value},
+                        {"slopeTypeIn", slopeTypeName(key.slopeTypeIn)},
+                        {"slopeTypeOut", slopeTypeName(key.slopeTypeOut)},
+                        {"slopeIn", key.slopeIn},
+                        {"slopeOut", key.slopeOut}});
     }
-    return {{"pre", static_cast<int>(env.behavior(EnvelopeSide::Pre))},
-            {"post", static_cast<int>(env.behavior(EnvelopeSide::Post))},
-            {"interpolation", static_cast<int>(env.interpolation())},
+    return {{"pre", endBehaviorName(env.behavior(EnvelopeSide::Pre))},
+            {"post", endBehaviorName(env.behavior(EnvelopeSide::Post))},
+            {"interpolation", interpolationName(env.interpolation())},
             {"keys", std::move(keys)}};
 }
 
@@ -75,7 +116,7 @@ Json mapJson(const VertexMap &map)
             {"name", map.name()},
             {"dimension", map.dimension()},
             {"pointValues", map.pointValueCount()},
-            {"polygonValues", map.cornerValueCount()},
+            {"cornerValues", map.cornerValueCount()},
             {"edgeValues", map.edgeValueCount()}};
 }
 
@@ -200,9 +241,140 @@ std::string summary(const std::string &layer, const Json &value)
         return std::to_string(value["surfaces"].size()) + " surfaces, digest " + value["digest"].get<std::string>();
     if (layer == "envelope") {
         const Json &keys = value["keys"];
-        return std::to_string(keys.size()) + " keys from " + keys.front()[0].dump() + " to " + keys.back()[0].dump();
+        return std::to_string(keys.size()) + " keys from " + keys.front()["time"].dump() + " to " +
+               keys.back()["time"].dump() + ", " + value["interpolation"].get<std::string>();
     }
     return value.dump();
+}
+
+void writeMeshText(const Json &mesh, std::ostream &out)
+{
+    if (!mesh["polygonTypes"].empty())
+        out << "    polygon types " << mesh["polygonTypes"].dump() << '\n';
+    for (const auto &[type, texts] : mesh["tags"].items())
+        out << "    polygon tags " << type << ' ' << texts.dump() << '\n';
+    for (const Json &map : mesh["maps"])
+        out << "    map " << map["type"].get<std::string>() << " \"" << map["name"].get<std::string>() << "\" "
+            << map["dimension"].get<int>() << "D, " << map["pointValues"].get<std::size_t>() << " point values, "
+            << map["cornerValues"].get<std::size_t>() << " corner values, " << map["edgeValues"].get<std::size_t>()
+            << " edge values\n";
+}
+
+// Rotation items hold their angles in radians; the dump says so where they are printed.
+bool holdsAngles(const Json &item, const std::string &channel)
+{
+    return item["type"] == "rotation" && channel.rfind("rot", 0) == 0;
+}
+
+void writeItemText(const Json &item, std::ostream &out)
+{
+    out << item["ident"].get<std::string>() << ' ' << item["type"].get<std::string>() << " \""
+        << item["name"].get<std::string>() << '"';
+    if (!item["parent"].is_null())
+        out << " parent " << item["parent"].get<std::string>();
+    if (item.contains("transformOf"))
+        out << " transform of " << item["transformOf"].get<std::string>();
+    out << '\n';
+    if (item.contains("transforms")) {
+        out << "  transforms";
+        const char *separator = " ";
+        for (const Json &t : item["transforms"]) {
+            out << separator << t["ident"].get<std::string>() << ' ' << t["type"].get<std::string>();
+            separator = ", ";
+        }
+        out << '\n';
+    }
+    if (!item["packages"].empty())
+        out << "  packages " << item["packages"].dump() << '\n';
+    if (!item["tags"].empty())
+        out << "  tags " << item["tags"].dump() << '\n';
+    if (item.contains("userChannels"))
+        out << "  user " << item["userChannels"].dump() << '\n';
+    for (const auto &[name, channel] : item["channels"].items())
+        for (const auto &[layer, value] : channel.items()) {
+            out << "  " << name << ' ' << layer << ' ' << summary(layer, value);
+            if (holdsAngles(item, name) && layer != "envelope")
+                out << " rad";
+            out << '\n';
+            if (layer == "mesh")
+                writeMeshText(value, out);
+        }
+}
+
+// Transform items link to their owner in "xfrmCore", in the order they apply.
+void addTransformStacks(const Scene &scene, Json &items)
+{
+    const ItemGraph *core = scene.itemGraph("xfrmCore");
+    if (!core)
+        return;
+    std::map<std::string, std::size_t> index;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        index[items[i]["ident"].get<std::string>()] = i;
+    for (const auto &[from, to] : core->links()) {
+        const auto owner = index.find(to->ident());
+        const auto transform = index.find(from->ident());
+        if (owner == index.end() || transform == index.end())
+            continue;
+        items[owner->second]["transforms"].push_back({{"ident", from->ident()}, {"type", from->itemType().name}});
+        items[transform->second]["transformOf"] = to->ident();
+    }
+}
+
+// Replaces every byte that is not part of a valid UTF-8 sequence with U+FFFD, in keys and
+// strings alike; answers how many bytes were replaced.
+std::size_t validUtf8(std::string &text)
+{
+    std::string out;
+    std::size_t replaced = 0;
+    const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n;) {
+        const unsigned char c = p[i];
+        const std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        bool valid = length > 0 && i + length <= n;
+        for (std::size_t k = 1; valid && k < length; ++k)
+            valid = (p[i + k] & 0xC0) == 0x80;
+        if (valid && length > 1) {
+            // Overlong forms, surrogates and values past U+10FFFF are not UTF-8 either.
+            std::uint32_t cp = c & (0x7F >> length);
+            for (std::size_t k = 1; k < length; ++k)
+                cp = (cp << 6) | (p[i + k] & 0x3F);
+            static constexpr std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+            valid = cp >= kLeast[length] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+        }
+        if (valid) {
+            out.append(text, i, length);
+            i += length;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++replaced;
+            ++i;
+        }
+    }
+    if (replaced)
+        text = std::move(out);
+    return replaced;
+}
+
+std::size_t makeValidUtf8(Json &value)
+{
+    std::size_t replaced = 0;
+    if (value.is_string()) {
+        replaced += validUtf8(value.get_ref<std::string &>());
+    } else if (value.is_array()) {
+        for (Json &element : value)
+            replaced += makeValidUtf8(element);
+    } else if (value.is_object()) {
+        Json rebuilt = Json::object();
+        for (auto &[key, element] : value.items()) {
+            std::string name = key;
+            replaced += validUtf8(name);
+            replaced += makeValidUtf8(element);
+            rebuilt[name] = std::move(element);
+        }
+        value = std::move(rebuilt);
+    }
+    return replaced;
 }
 
 } // namespace
@@ -261,44 +433,37 @@ nlohmann::ordered_json dumpJson(const Scene &scene)
                                      {"to", link.to->ident()},
                                      {"toChannel", link.to->channel(link.toChannel).name}});
 
-    return {{"file", scene.filePath() ? Json(scene.filePath()) : Json()},
-            {"items", std::move(items)},
-            {"graphs", std::move(graphs)},
-            {"channelLinks", std::move(channelLinks)}};
+    addTransformStacks(scene, items);
+    Json dump = {{"format", kDumpFormat},
+                 {"file", scene.filePath() ? Json(scene.filePath()) : Json()},
+                 {"items", std::move(items)},
+                 {"graphs", std::move(graphs)},
+                 {"channelLinks", std::move(channelLinks)}};
+    if (const std::size_t replaced = makeValidUtf8(dump))
+        dump["replacedBytes"] = replaced;
+    return dump;
 }
 
 void writeDumpText(const Scene &scene, std::ostream &out)
 {
-    const Json dump = dumpJson(scene);
+    writeDumpText(dumpJson(scene), out);
+}
+
+void writeDumpText(const nlohmann::ordered_json &dump, std::ostream &out)
+{
     if (!dump["file"].is_null())
         out << "file " << dump["file"].get<std::string>() << '\n';
-    for (const Json &item : dump["items"]) {
-        out << item["ident"].get<std::string>() << ' ' << item["type"].get<std::string>() << " \""
-            << item["name"].get<std::string>() << '"';
-        if (!item["parent"].is_null())
-            out << " parent " << item["parent"].get<std::string>();
-        out << '\n';
-        if (!item["packages"].empty())
-            out << "  packages " << item["packages"].dump() << '\n';
-        if (!item["tags"].empty())
-            out << "  tags " << item["tags"].dump() << '\n';
-        if (item.contains("userChannels"))
-            out << "  user " << item["userChannels"].dump() << '\n';
-        for (const auto &[name, channel] : item["channels"].items())
-            for (const auto &[layer, value] : channel.items()) {
-                out << "  " << name << ' ' << layer << ' ' << summary(layer, value) << '\n';
-                if (layer == "mesh")
-                    for (const Json &map : value["maps"])
-                        out << "    map " << map["type"].get<std::string>() << " \"" << map["name"].get<std::string>()
-                            << "\" " << map["pointValues"].get<int>() << " point values\n";
-            }
-    }
+    for (const Json &item : dump["items"])
+        writeItemText(item, out);
     for (const auto &[name, links] : dump["graphs"].items())
         for (const Json &link : links)
             out << "graph " << name << ' ' << link[0].get<std::string>() << " -> " << link[1].get<std::string>() << '\n';
     for (const Json &link : dump["channelLinks"])
         out << "chanLinks " << link["from"].get<std::string>() << '.' << link["fromChannel"].get<std::string>()
             << " -> " << link["to"].get<std::string>() << '.' << link["toChannel"].get<std::string>() << '\n';
+    if (dump.value("replacedBytes", 0) > 0)
+        out << "note: " << dump["replacedBytes"].get<int>()
+            << " bytes of names or texts were not UTF-8 and are shown as U+FFFD\n";
 }
 
 } // namespace orvo::scene

@@ -1,17 +1,19 @@
 #include <orvo/scene_io.hpp>
 
+#include <orvo/scene_file.hpp>
+
 #include "faces/loader_info_object.hpp"
 #include "scene_io/module_packages.hpp"
 #include "scene_io/result_text.hpp"
 
 #include <orvo_abi/loader.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <optional>
+
+#include <fcntl.h>
+#include <unistd.h>
 #include <system_error>
 
 namespace orvo {
@@ -60,22 +62,37 @@ Offer offerToBaseLoader(const InterfaceRef &instance, const std::string &file, H
     return outcome(recognized, loaded, name, file);
 }
 
+// A file no loader can open gets its own reason, not a refusal by every loader.
+void checkReadable(const std::filesystem::path &file)
+{
+    const std::string path = file.string();
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (status.type() == std::filesystem::file_type::not_found)
+        throw SceneIoError("cannot read " + path + ": no such file");
+    if (status.type() == std::filesystem::file_type::directory)
+        throw SceneIoError("cannot read " + path + ": it is a directory");
+    if (ec)
+        throw SceneIoError("cannot read " + path + ": " + ec.message());
+    if (status.type() != std::filesystem::file_type::regular)
+        throw SceneIoError("cannot read " + path + ": not a regular file");
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw SceneIoError("cannot read " + path + ": " + std::strerror(errno));
+    ::close(fd);
+}
+
 } // namespace
 
 std::string loadScene(const Host &host, HostScene &scene, const std::filesystem::path &file, const LoadRequest &request)
 {
     const std::string path = file.string();
-    std::error_code ec;
-    const auto status = std::filesystem::status(file, ec);
-    if (!std::filesystem::exists(status))
-        throw SceneIoError("cannot read " + path + ": no such file");
-    if (std::filesystem::is_directory(status))
-        throw SceneIoError("cannot read " + path + ": it is a folder");
-    // Said here, or every loader would only fail to recognise it.
-    if (const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0)
-        ::close(fd);
-    else
-        throw SceneIoError("cannot read " + path + ": " + std::strerror(errno));
+    checkReadable(file);
+    // The host's own file needs no loader.
+    if (request.loader.empty() && isSceneFile(file)) {
+        readSceneFile(host, scene, file);
+        return kSceneFileFormat;
+    }
 
     // The scene is the file's from the start, so a loader may ask for its path; packages the
     // loader adds come from the modules.

@@ -3,7 +3,8 @@
 //   auto *ios = fbx::FbxIOSettings::Create(manager, "IOSRoot");
 //   ios->SetBoolProp("Export|AdvOptGrp|Fbx|Global_Settings", true);
 //   ios->GetBoolProp("Import|AdvOptGrp|FileFormat|Fbx|Character", true);
-//   ios->SetIntProp(fbx::IMP_FBX_MEMORY_BUDGET, 256 << 20);
+//   ios->SetIntProp(fbx::kImportThreads, 1);      // an import decodes on the caller's thread only
+//   ios->SetIntProp(fbx::kImportMemoryBudget, 256 << 20);
 #pragma once
 
 #include <fbx/scene/fbx_object.hpp>
@@ -12,6 +13,12 @@
 #include <map>
 
 namespace fbx {
+
+// Threads an import may decode arrays on, the caller's included. Unset or below 1: the CPUs
+// the process may run on, at most 8. The scene comes out the same for any count.
+inline constexpr const char *kImportThreads = "Import|AdvOptGrp|Fbx|Threads";
+// Bytes one import may take for decoded arrays and objects (FbxMemoryBudget); unset: 1 GiB.
+inline constexpr const char *kImportMemoryBudget = "Import|AdvOptGrp|Fbx|MemoryBudget";
 
 class FbxIOSettings : public FbxObject
 {

@@ -1,7 +1,7 @@
 // What one import may allocate for decoded arrays and objects, so a small file cannot ask for
 // gigabytes.
 //
-//   fbx::FbxMemoryBudget budget(settings->GetIntProp(IMP_FBX_MEMORY_BUDGET, budget.kDefaultBytes));
+//   fbx::FbxMemoryBudget budget(settings->GetIntProp(kImportMemoryBudget, budget.kDefaultBytes));
 //   budget.Take(bytes, "offset 1234 (record \"Vertices\")");   // before allocating them
 //
 // Take is safe to call from several threads at once; it throws FbxMemoryBudgetExceeded, which
@@ -14,9 +14,6 @@
 #include <string>
 
 namespace fbx {
-
-// The setting that holds an import's budget in bytes (FbxIOSettings::SetIntProp).
-inline constexpr const char *IMP_FBX_MEMORY_BUDGET = "Import|AdvOptGrp|FileFormat|Fbx|MemoryBudget";
 
 class FbxMemoryBudgetExceeded : public std::runtime_error
 {
