@@ -58,7 +58,8 @@ std::string deflatedBinary(const fbx::doc::Document &doc)
 // the array is allocated, naming the record.
 TEST(ImportHostile, ArrayClaimingGigabytesIsRefusedByTheBudget)
 {
-    fbx::doc::Document doc = parsed(asciiFile("Geometry: 4, \"Geometry::Mesh\", \"Mesh\" {\n}\n", ""));
+    const std::string text = asciiFile("Geometry: 4, \"Geometry::Mesh\", \"Mesh\" {\n}\n", "");
+    fbx::doc::Document doc = parsed(text);   // borrows the text
     std::mt19937_64 rng(7);
     std::vector<double> noise(270000);
     for (double &d : noise)
