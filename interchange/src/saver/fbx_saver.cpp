@@ -76,6 +76,7 @@ void FbxSaver::ClearSaveState()
     meshExport.Clear();
     texturesByName.clear();
     clusterMap.clear();
+    anim.Clear();
     nodeQueue.clear();
     actor.group.Clear();
     actor.items.clear();
