@@ -224,27 +224,85 @@ void FbxSaver::SampleLinkedTransformItem(const CZrUser_Item &locator, const CZrU
     anim.AddSampled(r);
 }
 
+void FbxSaver::PrepareSampledNode(AnimRecord &record)
+{
+    SampledNode &n = record.sampled;
+    n.ready = true;
+    CZrUser_Item item, parent;
+    auto *node = record.fbxObject ? record.fbxObject->As<FbxNode>() : nullptr;
+    if (!item.SetFrom(record.item) || !node)
+        return;
+    n.locator.SetFrom(record.item);
+    const bool hasParent = item.GetParent(parent);
+    const bool detached = options.exportType != 0 && (!hasParent || node->GetParent() == fbxScene->GetRootNode());
+    if (hasParent && !detached && n.parent.SetFrom(parent.RawPointer()))
+        n.local = true;
+    if (typeAreaLight && item.IsA(typeAreaLight)) {
+        n.areaLight = true;
+        n.width = ReadDoubleChannel(item, "width", editRead);
+        n.height = ReadDoubleChannel(item, "height", editRead);
+    }
+    n.rotationOffset = Vector(node->FindProperty("RotationOffset").Get<FbxDouble3>());
+    n.rotationPivot = Vector(node->FindProperty("RotationPivot").Get<FbxDouble3>());
+    n.scalingOffset = Vector(node->FindProperty("ScalingOffset").Get<FbxDouble3>());
+    n.scalingPivot = Vector(node->FindProperty("ScalingPivot").Get<FbxDouble3>());
+    n.order = node->FindProperty("RotationOrder").Get<int>();
+    if (n.order < 0 || n.order > 5)
+        n.order = 0;
+    const FbxVector4 pre = Vector(node->FindProperty("PreRotation").Get<FbxDouble3>());
+    const FbxVector4 post = Vector(node->FindProperty("PostRotation").Get<FbxDouble3>());
+    n.hasPre = pre[0] != 0.0 || pre[1] != 0.0 || pre[2] != 0.0;
+    n.hasPost = post[0] != 0.0 || post[1] != 0.0 || post[2] != 0.0;
+    if (n.hasPre)
+        n.preInverse = FbxEulerToMatrix(pre, eEulerXYZ).Inverse();
+    if (n.hasPost)
+        n.post = FbxEulerToMatrix(post, eEulerXYZ);
+}
+
+namespace {
+
+bool LocatorWorld(const CZrUser_Locator &locator, const CZrUser_ChannelRead &access, FbxAMatrix &out)
+{
+    double rows[16];
+    if (!locator.IsSet() || !access.IsSet() || ZR_FAILED(locator.WorldTransform(access.RawPointer(), rows)))
+        return false;
+    for (int r = 0; r < 4; ++r)
+        out[r] = FbxVector4(rows[r * 4], rows[r * 4 + 1], rows[r * 4 + 2], rows[r * 4 + 3]);
+    return true;
+}
+
+} // namespace
+
+bool FbxSaver::SampledWorld(HostItem item, const CZrUser_Locator &locator, const CZrUser_ChannelRead &sample,
+                            FbxAMatrix &world)
+{
+    // A parent's world serves each of its sampled children: asked once per sample.
+    const auto found = sampleWorlds.find(item);
+    if (found != sampleWorlds.end()) {
+        world = found->second;
+        return true;
+    }
+    if (!LocatorWorld(locator, sample, world))
+        return false;
+    sampleWorlds.emplace(item, world);
+    return true;
+}
+
 void FbxSaver::SampleTransformRecord(AnimRecord &record, const CZrUser_ChannelRead &sample, double t)
 {
-    CZrUser_Item item, parent;
-    if (!item.SetFrom(record.item))
+    if (!record.sampled.ready)
+        PrepareSampledNode(record);
+    const SampledNode &n = record.sampled;
+    if (!n.locator.IsSet())
         return;
-    const bool hasParent = item.GetParent(parent);
-    auto *node = (record.fbxObject ? record.fbxObject->As<FbxNode>() : nullptr);
-    if (!node)
-        return;
-    FbxAMatrix local, world;
-    if (WorldMatrix(item, sample, world)) {
-        const bool detached = options.exportType != 0 && (!hasParent || node->GetParent() == fbxScene->GetRootNode());
-        FbxAMatrix parentWorld;
-        if (detached || !hasParent || !WorldMatrix(parent, sample, parentWorld))
-            local = world;
-        else
-            local = parentWorld.Inverse() * world;
-    }
-    if (typeAreaLight && item.IsA(typeAreaLight)) {
+    FbxAMatrix local, world, parentWorld;
+    if (SampledWorld(record.item, n.locator, sample, world))
+        local = n.local && SampledWorld(n.parent.RawPointer(), n.parent, sample, parentWorld)
+                    ? parentWorld.Inverse() * world
+                    : world;
+    if (n.areaLight) {
         FbxAMatrix size;
-        size.SetS(FbxVector4(ReadDoubleChannel(item, "width", editRead), ReadDoubleChannel(item, "height", editRead), 1.0));
+        size.SetS(FbxVector4(n.width, n.height, 1.0));
         local = local * size;
     }
     SampleTransform(record, t, local);
@@ -252,38 +310,31 @@ void FbxSaver::SampleTransformRecord(AnimRecord &record, const CZrUser_ChannelRe
 
 void FbxSaver::SampleTransform(AnimRecord &record, double t, const FbxAMatrix &m)
 {
-    auto *node = static_cast<FbxNode *>(record.fbxObject);
+    if (!record.sampled.ready)
+        PrepareSampledNode(record);
+    const SampledNode &n = record.sampled;
     FbxAMatrix r;
     r.SetQ(m.GetQ());
     if (record.sampleTranslation) {
         // The node's offsets and pivots come between its translation and the matrix's: the
         // translation is what is left of the matrix's once they are taken out.
         const FbxVector4 s = m.GetS();
-        const FbxVector4 rotationOffset = Vector(node->FindProperty("RotationOffset").Get<FbxDouble3>());
-        const FbxVector4 rotationPivot = Vector(node->FindProperty("RotationPivot").Get<FbxDouble3>());
-        const FbxVector4 scalingOffset = Vector(node->FindProperty("ScalingOffset").Get<FbxDouble3>());
-        const FbxVector4 scalingPivot = Vector(node->FindProperty("ScalingPivot").Get<FbxDouble3>());
-        const FbxVector4 inner = scalingOffset + scalingPivot - rotationPivot -
-                                 FbxVector4(s[0] * scalingPivot[0], s[1] * scalingPivot[1], s[2] * scalingPivot[2], 0.0);
+        const FbxVector4 inner = n.scalingOffset + n.scalingPivot - n.rotationPivot -
+                                 FbxVector4(s[0] * n.scalingPivot[0], s[1] * n.scalingPivot[1],
+                                            s[2] * n.scalingPivot[2], 0.0);
         FbxAMatrix innerMove;
         innerMove.SetT(inner / lengthFactor);
-        const FbxVector4 rotatedInner = (r * innerMove).GetT();
-        FbxVector4 translation = m.GetT() - rotatedInner;
-        translation = translation * lengthFactor - rotationOffset - rotationPivot;
+        const FbxVector4 translation =
+            (m.GetT() - (r * innerMove).GetT()) * lengthFactor - n.rotationOffset - n.rotationPivot;
         AddTrackSample(record.translation, t, translation);
     }
     if (record.sampleRotation) {
-        int order = node->FindProperty("RotationOrder").Get<int>();
-        if (order < 0 || order > 5)
-            order = 0;
-        const FbxVector4 pre = Vector(node->FindProperty("PreRotation").Get<FbxDouble3>());
-        const FbxVector4 post = Vector(node->FindProperty("PostRotation").Get<FbxDouble3>());
         FbxAMatrix own = r;
-        if (pre[0] != 0.0 || pre[1] != 0.0 || pre[2] != 0.0)
-            own = FbxEulerToMatrix(pre, eEulerXYZ).Inverse() * own;
-        if (post[0] != 0.0 || post[1] != 0.0 || post[2] != 0.0)
-            own = own * FbxEulerToMatrix(post, eEulerXYZ);
-        FbxVector4 euler = FbxMatrixToEuler(own, static_cast<EFbxRotationOrder>(order));
+        if (n.hasPre)
+            own = n.preInverse * own;
+        if (n.hasPost)
+            own = own * n.post;
+        FbxVector4 euler = FbxMatrixToEuler(own, static_cast<EFbxRotationOrder>(n.order));
         if (record.rotation.lastKey >= 1) {
             const FbxVector4 &previous = record.rotation.recent[record.rotation.lastKey % 3];
             for (int c = 0; c < 3; ++c)

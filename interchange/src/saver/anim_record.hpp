@@ -8,6 +8,8 @@
 
 #include "../value_converters.hpp"
 
+#include <zrsdk/wrappers.hpp>
+
 #include <fbx/fbx.hpp>
 
 #include <cstdint>
@@ -19,6 +21,21 @@ struct TransformTrack {
     fbx::FbxVector4 recent[3];   // the last three samples, slot = key index modulo 3
     fbx::FbxTime lastTime;
     int32_t lastKey = -1;
+};
+
+// What sampling a transform record reads once, before its first sample: the item's and its
+// parent's locator faces and the node's offsets, pivots and extra rotations as the transform
+// export set them.
+struct SampledNode {
+    bool ready = false;
+    bool local = false;   // the node's parent is exported: keys are relative to the parent's world
+    CZrUser_Locator locator, parent;
+    bool areaLight = false;
+    double width = 1.0, height = 1.0;
+    fbx::FbxVector4 rotationOffset, rotationPivot, scalingOffset, scalingPivot;
+    bool hasPre = false, hasPost = false;
+    fbx::FbxAMatrix preInverse, post;
+    int order = 0;
 };
 
 struct AnimRecord {
@@ -35,6 +52,7 @@ struct AnimRecord {
     fbx::FbxObject *fbxObject = nullptr;
     void *item = nullptr;
     int32_t mode = kNew;
+    SampledNode sampled;   // transform records, filled at their first sample
 
     // Makes the record a transform record first when it is not one.
     void SetTransformFlags(bool t, bool r, bool s);

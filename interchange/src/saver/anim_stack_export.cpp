@@ -209,6 +209,7 @@ ZrResult FbxSaver::CreateAnimStack(FbxAnimStack *stack, double rate)
             CZrUser_ChannelRead now;
             if (scene.GetChannels(now, nullptr, t))
                 sample = now;
+            sampleWorlds.clear();
             for (HostItem item : anim.sampledItems) {
                 const auto [first, last] = anim.sampleCurves.equal_range(item);
                 for (auto it = first; it != last; ++it)

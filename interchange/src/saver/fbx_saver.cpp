@@ -77,6 +77,7 @@ void FbxSaver::ClearSaveState()
     texturesByName.clear();
     clusterMap.clear();
     anim.Clear();
+    sampleWorlds.clear();
     nodeQueue.clear();
     actor.group.Clear();
     actor.items.clear();

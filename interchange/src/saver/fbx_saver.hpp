@@ -200,6 +200,9 @@ public:
                      KeyValueConverter convert, double factor, double value);
     void SampleRecord(fbx::FbxAnimLayer *layer, AnimRecord &record, const CZrUser_ChannelRead &sample, double t);
     void SampleTransformRecord(AnimRecord &record, const CZrUser_ChannelRead &sample, double t);
+    void PrepareSampledNode(AnimRecord &record);
+    bool SampledWorld(HostItem item, const CZrUser_Locator &locator, const CZrUser_ChannelRead &sample,
+                      fbx::FbxAMatrix &world);
     // One key of each track's curves at t from the node's local matrix (host lengths).
     void SampleTransform(AnimRecord &record, double t, const fbx::FbxAMatrix &m);
     void AddTrackSample(TransformTrack &track, double t, const fbx::FbxVector4 &values);
@@ -241,6 +244,7 @@ public:
     std::vector<HostItem> sampledItems;
     ActorData actor;
     AnimSet anim;   // the records of the take being written
+    std::unordered_map<HostItem, fbx::FbxAMatrix> sampleWorlds;   // world matrices at the current sample
     bool initialized = false;
     char *fileName = nullptr;
     char *sidecarPath = nullptr;
