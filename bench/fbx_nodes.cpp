@@ -4,6 +4,7 @@
 // file with no post-processing.
 //
 //   bench_fbx_nodes [largest [flat|chain]]       (default: 160000 nodes, both layouts)
+//   bench_fbx_nodes --write COUNT flat|chain FILE  (writes one scene, to profile its import)
 #include <fbx/fbx.hpp>
 
 #include "imports.hpp"
@@ -46,6 +47,8 @@ int main(int argc, char **argv)
 {
     if (isChild(argc, argv))
         return runHostImportChild(argv[2], argv[3], false);
+    if (argc == 5 && std::string(argv[1]) == "--write")
+        return writeNodes(argv[4], std::atoi(argv[2]), std::string(argv[3]) == "chain") ? 0 : 1;
     const int largest = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 160000;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
