@@ -37,15 +37,6 @@ struct Stack : ::testing::Test {
         return item;
     }
     Vec3 world(const Vec3 &p) { return transformPoint(p, scene.worldMatrix(locator, scene.channels(Action::Evaluated))); }
-    // A group locator turned a quarter about Z.
-    Item &addTurnedParent()
-    {
-        Item &parent = scene.addItem("groupLocator");
-        Item &parentRot = scene.addItem("rotation");
-        setup.writeDouble(parentRot, scene.channelIndex(parentRot, "rot.Z"), kQuarter);
-        scene.itemGraph("xfrmCore")->addLink(parentRot, parent);
-        return parent;
-    }
 };
 
 } // namespace
@@ -122,7 +113,10 @@ TEST_F(Stack, FullStackWithPivotsOffsetsAndExtraRotations)
 TEST_F(Stack, ParentsChainAndAnimationMovesTheWorld)
 {
     Item &translation = add("translation", "", "pos", {1, 0, 0}, 1);
-    Item &parent = addTurnedParent();
+    Item &parent = scene.addItem("groupLocator");
+    Item &parentRot = scene.addItem("rotation");
+    setup.writeDouble(parentRot, scene.channelIndex(parentRot, "rot.Z"), kQuarter);
+    scene.itemGraph("xfrmCore")->addLink(parentRot, parent);
     Item &group = scene.addItem("group"); // not a locator: passes nothing on
     group.setParent(&parent);
     locator.setParent(&group);
@@ -136,24 +130,6 @@ TEST_F(Stack, ParentsChainAndAnimationMovesTheWorld)
     expectPoint(transformPoint({0, 0, 0}, scene.worldMatrix(locator, scene.channels(Action::Evaluated, 0.5))),
                  {0, 2, 0}, "evaluated at a time");
     expectPoint(transformPoint({0, 0, 0}, scene.worldMatrix(locator, setup)), {0, 1, 0}, "setup is the rest pose");
-}
-
-TEST_F(Stack, HeldWorldMatricesMatchAndForgetOnEveryChange)
-{
-    Item &translation = add("translation", "", "pos", {1, 0, 0}, 1);
-    Item &parent = addTurnedParent();
-    locator.setParent(&parent);
-    const Scene::WorldMatrixHold hold(scene);
-    expectPoint(world({0, 0, 0}), {0, 1, 0}, "held, as computed");
-    expectPoint(transformPoint({0, 0, 0}, scene.worldMatrix(parent, setup)), {0, 0, 0}, "the parent kept on the way");
-    setup.writeDouble(translation, scene.channelIndex(translation, "pos.X"), 2);
-    expectPoint(world({0, 0, 0}), {0, 2, 0}, "a channel write");
-    locator.setParent(nullptr);
-    expectPoint(world({0, 0, 0}), {2, 0, 0}, "a parent change");
-    Envelope &env = scene.channels(Action::Edit).envelope(translation, scene.channelIndex(translation, "pos.X"));
-    env.addKey(0.0, 5.0);
-    expectPoint(world({0, 0, 0}), {5, 0, 0}, "an envelope");
-    expectPoint(transformPoint({0, 0, 0}, scene.worldMatrix(locator, setup)), {2, 0, 0}, "another action");
 }
 
 TEST_F(Stack, OwnItemsAreTheCoreOnesAndAreMadeInStackOrder)

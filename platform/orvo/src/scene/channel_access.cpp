@@ -76,7 +76,6 @@ void ChannelAccess::write(Item &item, std::uint32_t channel, ChannelValue value)
     ChannelSlot &slot = item.slot(channel);
     if (!writable())
         fail(ZR_E_INVALID);
-    scene_->forgetWorldMatrices();
     // On an animated channel the edit value would never be read: the write keys the envelope.
     if (action_ == Action::Edit && slot.envelope && slot.envelope->keyCount()) {
         if (const auto *i = std::get_if<std::int32_t>(&value))
@@ -125,7 +124,6 @@ ValueObject &ChannelAccess::object(Item &item, std::uint32_t channel) const
 
 Envelope &ChannelAccess::envelope(Item &item, std::uint32_t channel) const
 {
-    scene_->forgetWorldMatrices();   // the caller may change its keys
     ChannelSlot &slot = item.slot(channel);
     const ValueKind kind = slot.def->kind;
     if (kind != ValueKind::Integer && kind != ValueKind::Float)

@@ -1,5 +1,4 @@
 #include "orvo/scene/item.hpp"
-#include "orvo/scene/scene.hpp"
 
 #include <algorithm>
 
@@ -28,7 +27,6 @@ void Item::setParent(Item *parent)
     // down walks no chain.
     if (parent == this)
         fail(ZR_E_INVALID);
-    scene_->forgetWorldMatrices();
     if (!children_.empty())
         for (Item *up = parent; up; up = up->parent_)
             if (up == this)

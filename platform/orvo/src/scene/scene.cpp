@@ -80,7 +80,6 @@ Item &Scene::addItem(TypeCode code)
     auto item = std::make_unique<Item>(*this, *texts_, *type, "item" + std::to_string(items_.size() + 1));
     fillObjects(*item, texts_);
     items_.push_back(std::move(item));
-    forgetWorldMatrices();
     return *items_.back();
 }
 
@@ -120,7 +119,6 @@ void Scene::removeItem(Item &item)
     }
     removed_.push_back(std::move(*found));
     items_.erase(found);
-    forgetWorldMatrices();
     const std::lock_guard<std::mutex> lock(indexMutex_);
     byType_.clear();
     indexedCount_ = items_.size();
@@ -322,61 +320,12 @@ Matrix4 Scene::localMatrix(const Item &locator, const ChannelAccess &access) con
 
 Matrix4 Scene::worldMatrix(const Item &locator, const ChannelAccess &access) const
 {
-    const TypeCode locatorType = types_.lookup("locator");
-    if (worldHolds_.load(std::memory_order_relaxed) > 0) {
-        std::lock_guard lock(worldMutex_);
-        return heldWorldMatrix(locator, access, locatorType);
-    }
     Matrix4 world = localMatrix(locator, access);
+    const TypeCode locatorType = types_.lookup("locator");
     for (const Item *up = locator.parent(); up; up = up->parent())
         if (isA(*up, locatorType))
             world = world * localMatrix(*up, access);
     return world;
-}
-
-// Called with the lock held: up to the nearest ancestor kept, then down again, each level's
-// world its local times the one above.
-Matrix4 Scene::heldWorldMatrix(const Item &locator, const ChannelAccess &access, TypeCode locatorType) const
-{
-    std::vector<const Item *> chain;
-    Matrix4 world = Matrix4::identity();
-    for (const Item *up = &locator; up; up = up->parent()) {
-        if (up != &locator && !isA(*up, locatorType))
-            continue;
-        const auto kept = keptWorld_.find(up);
-        if (kept != keptWorld_.end() && kept->second.action == access.action() && kept->second.time == access.time()) {
-            world = kept->second.matrix;
-            break;
-        }
-        chain.push_back(up);
-    }
-    for (auto level = chain.rbegin(); level != chain.rend(); ++level) {
-        world = localMatrix(**level, access) * world;
-        keptWorld_[*level] = {access.action(), access.time(), world};
-    }
-    return world;
-}
-
-Scene::WorldMatrixHold::WorldMatrixHold(const Scene &scene) : scene_(scene)
-{
-    std::lock_guard lock(scene_.worldMutex_);
-    ++scene_.worldHolds_;
-}
-
-Scene::WorldMatrixHold::~WorldMatrixHold()
-{
-    std::lock_guard lock(scene_.worldMutex_);
-    if (--scene_.worldHolds_ == 0)
-        scene_.keptWorld_.clear();
-}
-
-void Scene::forgetWorldMatrices() const
-{
-    // Without a hold nothing is kept: loading writes channels and parents without locking here.
-    if (worldHolds_.load(std::memory_order_relaxed) == 0)
-        return;
-    std::lock_guard lock(worldMutex_);
-    keptWorld_.clear();
 }
 
 bool Scene::visible(const Item &locator, const ChannelAccess &access) const

@@ -118,7 +118,6 @@ void restore(const std::filesystem::path &folder, const std::vector<std::filesys
 std::string saveInPlace(ChosenSaver &saver, HostScene &scene, const std::filesystem::path &file, void *monitor)
 {
     auto *save = saver.instance.as<vt_IZrSaver>();
-    const scene::Scene::WorldMatrixHold hold(scene.model());
     const ZrResult rc = (*save)->Save(save, scene.sceneInterface(), file.string().c_str(), monitor);
     if (ZR_FAILED(rc))
         throw SceneIoError("saver " + saver.name + " failed to write " + file.string() + " (" + resultText(rc) + ")");
@@ -165,8 +164,7 @@ std::string saveScene(const Host &host, HostScene &scene, const std::filesystem:
     const std::string fileText = file.string();
     ZrResult rc;
     {
-        const scene::Scene::WorldMatrixHold hold(scene.model());
-        rc = (*save)->Save(save, scene.sceneInterface(), fileText.c_str(), request.monitor);
+            rc = (*save)->Save(save, scene.sceneInterface(), fileText.c_str(), request.monitor);
     }
     const bool written = ZR_SUCCEEDED(rc) && std::filesystem::is_regular_file(file, ec);
     if (!written) {

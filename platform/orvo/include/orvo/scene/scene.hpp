@@ -16,7 +16,6 @@
 // run on several at once.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -104,20 +103,6 @@ public:
     void setTransformVector(Item &locator, const ChannelAccess &access, TransformKind kind, const Vec3 &value);
     Matrix4 localMatrix(const Item &locator, const ChannelAccess &access) const;
     Matrix4 worldMatrix(const Item &locator, const ChannelAccess &access) const;
-    // While one lives (a save reads the scene and nothing else changes it), world matrices are
-    // kept once computed, so each level of a deep hierarchy is multiplied once, not once per
-    // item below it. A channel write, an envelope asked for, an item added or taken out forget them.
-    class WorldMatrixHold {
-    public:
-        explicit WorldMatrixHold(const Scene &scene);
-        ~WorldMatrixHold();
-        WorldMatrixHold(const WorldMatrixHold &) = delete;
-        WorldMatrixHold &operator=(const WorldMatrixHold &) = delete;
-
-    private:
-        const Scene &scene_;
-    };
-    void forgetWorldMatrices() const;
     // Hidden when "visible" reads 2.
     bool visible(const Item &locator, const ChannelAccess &access) const;
 
@@ -180,16 +165,6 @@ private:
     mutable std::unordered_map<TypeCode, std::vector<Item *>> byType_;
     mutable std::size_t indexedCount_ = 0;
     const std::vector<Item *> &itemsOf(TypeCode type) const;
-
-    struct KeptWorld {
-        Action action;
-        double time;
-        Matrix4 matrix;
-    };
-    mutable std::mutex worldMutex_;
-    mutable std::atomic<int> worldHolds_{0};
-    mutable std::unordered_map<const Item *, KeptWorld> keptWorld_;
-    Matrix4 heldWorldMatrix(const Item &locator, const ChannelAccess &access, TypeCode locatorType) const;
 };
 
 } // namespace orvo::scene
