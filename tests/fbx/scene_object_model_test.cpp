@@ -250,6 +250,45 @@ Video: 11, "Video::top", "Clip" {
     EXPECT_EQ(top->GetVideo()->GetContent(), "hello");
 }
 
+// Sources of one class by index, in any order of asking, while others of other classes sit
+// between them and connections come and go.
+TEST(SceneConnections, TypedSourcesByIndexFollowEveryConnectionChange)
+{
+    fbx_test::ManagerPtr manager{fbx::FbxManager::Create()};
+    fbx::FbxScene *scene = fbx::FbxScene::Create(manager.get(), "");
+    fbx::FbxNode *parent = fbx::FbxNode::Create(scene, "parent");
+    std::vector<fbx::FbxObject *> made;
+    for (int i = 0; i < 12; ++i) {
+        fbx::FbxObject *o = i % 3 ? static_cast<fbx::FbxObject *>(fbx::FbxNode::Create(scene, ("n" + std::to_string(i)).c_str()))
+                                  : fbx::FbxSurfacePhong::Create(scene, ("m" + std::to_string(i)).c_str());
+        parent->ConnectSrcObject(o);
+        made.push_back(o);
+    }
+    auto expected = [&] {
+        std::vector<fbx::FbxObject *> nodes;
+        for (fbx::FbxObject *o : parent->SrcObjects())
+            if (o->Is<fbx::FbxNode>())
+                nodes.push_back(o);
+        return nodes;
+    };
+    auto check = [&](const char *when) {
+        SCOPED_TRACE(when);
+        const auto nodes = expected();
+        ASSERT_EQ(parent->GetSrcObjectCount<fbx::FbxNode>(), static_cast<int>(nodes.size()));
+        const int n = static_cast<int>(nodes.size());
+        for (int i : {0, 1, 2, n - 1, 3, 3, 1, n - 2, 0, n, -1})
+            EXPECT_EQ(parent->GetSrcObject<fbx::FbxNode>(i), i >= 0 && i < n ? nodes[i] : nullptr) << i;
+        EXPECT_EQ(parent->GetSrcObject<fbx::FbxSurfacePhong>(1), made[3]);
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ(parent->GetSrcObject<fbx::FbxNode>(i), nodes[i]) << i;
+    };
+    check("as connected");
+    parent->DisconnectSrcObject(made[4]);
+    check("one taken away");
+    parent->ConnectSrcObject(made[4]);
+    check("connected again, now last");
+}
+
 TEST(SceneConnections, BrokenLinksBecomeWarningsNotFailures)
 {
     auto l = load(R"(Model: 1, "Model::A", "Null" {

@@ -74,6 +74,25 @@ TEST_F(HostileFiles, EveryKindOfChainLoadsOrIsCutShortWithAWarning)
              outer->ConnectSrcObject(file.AddTexture("leaf", "leaf.png"));
          },
          "Layered textures nested deeper than", 1},
+        {"blend-shape channels",
+         [](MaterialScene &file) {
+             fbx::FbxMesh *mesh = file.AddQuad("Quad")->GetMesh();
+             auto *blend = fbx::FbxBlendShape::Create(file.scene, "Blend");
+             mesh->AddDeformer(blend);
+             for (int i = 0; i < kLevels; ++i) {
+                 const std::string name = "c" + std::to_string(i);
+                 auto *channel = fbx::FbxBlendShapeChannel::Create(file.scene, name.c_str());
+                 blend->AddBlendShapeChannel(channel);
+                 fbx::FbxShape *shape = fbx::FbxShape::Create(file.scene, name.c_str());
+                 shape->InitControlPoints(4);
+                 for (int p = 0; p < 4; ++p)
+                     shape->SetControlPointAt(mesh->GetControlPointAt(p), p);
+                 shape->SetControlPointAt(mesh->GetControlPointAt(0) + fbx::FbxVector4(0, 0, 1), 0);
+                 shape->AddControlPointIndex(0);
+                 channel->AddTargetShape(shape, 100.0);
+             }
+         },
+         nullptr, kLevels},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -104,6 +104,7 @@ bool FbxObject::ConnectSrcObject(FbxObject *src)
     if (!src || src == this || (!KeepsRepeatedSources() && IsConnectedSrcObject(src)))
         return false;
     mSrc.push_back(src);
+    mSrcCursor = {};
     src->mDst.push_back(this);
     OnSrcConnected(src);
     src->OnDstConnected(this);
@@ -120,6 +121,7 @@ bool FbxObject::DisconnectSrcObject(FbxObject *src)
     // Last-connected objects go first when a container is emptied, so search from the back.
     auto it = std::find(mSrc.rbegin(), mSrc.rend(), src);
     mSrc.erase(std::next(it).base());
+    mSrcCursor = {};
     auto back = std::find(src->mDst.begin(), src->mDst.end(), this);
     if (back != src->mDst.end())
         src->mDst.erase(back);
@@ -145,17 +147,39 @@ FbxObject *FbxObject::GetSrcObject(int index) const
 
 int FbxObject::GetSrcObjectCount(const FbxClassId &classId) const
 {
-    return static_cast<int>(std::count_if(mSrc.begin(), mSrc.end(),
-                                          [&](const FbxObject *o) { return o->GetClassId().Is(classId); }));
+    if (mSrcCursor.classId == &classId && mSrcCursor.count >= 0)
+        return mSrcCursor.count;
+    const int count = static_cast<int>(std::count_if(mSrc.begin(), mSrc.end(),
+                                                     [&](const FbxObject *o) { return o->GetClassId().Is(classId); }));
+    if (mSrcCursor.classId != &classId)
+        mSrcCursor = {&classId};
+    mSrcCursor.count = count;
+    return count;
 }
 
 FbxObject *FbxObject::GetSrcObject(const FbxClassId &classId, int index) const
 {
     if (index < 0)
         return nullptr;
-    for (FbxObject *o : mSrc)
-        if (o->GetClassId().Is(classId) && index-- == 0)
-            return o;
+    // Onward from the last one found of this class, else from the start.
+    int at = 0;
+    std::size_t position = 0;
+    if (mSrcCursor.classId == &classId && mSrcCursor.index >= 0 && index >= mSrcCursor.index) {
+        at = mSrcCursor.index;
+        position = mSrcCursor.position;
+    }
+    for (; position < mSrc.size(); ++position) {
+        if (!mSrc[position]->GetClassId().Is(classId))
+            continue;
+        if (at == index) {
+            if (mSrcCursor.classId != &classId)
+                mSrcCursor = {&classId};
+            mSrcCursor.index = index;
+            mSrcCursor.position = position;
+            return mSrc[position];
+        }
+        ++at;
+    }
     return nullptr;
 }
 

@@ -36,6 +36,7 @@ Mesh::Mesh(const Mesh &other)
     maps_.reserve(other.maps_.size());
     for (const auto &map : other.maps_)
         maps_.push_back(std::make_unique<VertexMap>(*map));
+    mapIndex_ = other.mapIndex_;   // the names are in the shared text pool
 }
 
 void Mesh::copyFrom(const Mesh &other)
@@ -48,6 +49,7 @@ void Mesh::copyFrom(const Mesh &other)
     polygons_ = std::move(copy.polygons_);
     vertices_ = std::move(copy.vertices_);
     maps_ = std::move(copy.maps_);
+    mapIndex_ = std::move(copy.mapIndex_);
     tagSets_ = std::move(copy.tagSets_);
     tagSetIndex_ = std::move(copy.tagSetIndex_);
     lastTagChange_ = copy.lastTagChange_;
@@ -197,17 +199,17 @@ VertexMap &Mesh::addMap(FourCC type, std::string_view name)
     if (dimension < 0 || findMap(type, name, existing))
         fail(ZR_E_INVALID);
     maps_.push_back(std::make_unique<VertexMap>(type, texts_->intern(name), static_cast<std::uint32_t>(dimension)));
+    mapIndex_.emplace(std::pair{type, std::string_view(maps_.back()->name())}, static_cast<std::uint32_t>(maps_.size() - 1));
     return *maps_.back();
 }
 
 bool Mesh::findMap(FourCC type, std::string_view name, std::uint32_t &index) const
 {
-    for (std::uint32_t i = 0; i < maps_.size(); ++i)
-        if (maps_[i]->type() == type && name == maps_[i]->name()) {
-            index = i;
-            return true;
-        }
-    return false;
+    const auto found = mapIndex_.find(std::pair{type, name});
+    if (found == mapIndex_.end())
+        return false;
+    index = found->second;
+    return true;
 }
 
 Vec3 Mesh::polygonNormal(std::uint32_t polygon) const
@@ -286,6 +288,7 @@ void Mesh::clear()
     polygons_.clear();
     vertices_.clear();
     maps_.clear();
+    mapIndex_.clear();
     tagSets_.assign(1, TagList{});
     tagSetIndex_.clear();
     lastTagChange_ = {};

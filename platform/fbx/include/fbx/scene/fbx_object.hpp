@@ -8,7 +8,8 @@
 //   obj->Destroy();                                         // disconnects and frees it
 //
 // A source is connected "into" its destination: children, attributes and materials are
-// sources of their node; every object of a scene is a source of the scene.
+// sources of their node; every object of a scene is a source of the scene. Objects are used
+// from one thread at a time: even typed lookups remember where they ended.
 #pragma once
 
 #include <fbx/scene/fbx_class_id.hpp>
@@ -140,6 +141,17 @@ private:
     std::vector<FbxObject *> mSrc;
     std::vector<FbxObject *> mDst;
     std::vector<FbxProperty> mDstProperties;
+
+private:
+    // Where the last typed source lookup ended, so walking the sources of one class by index
+    // (count, then 0, 1, 2...) takes linear time; forgotten when the sources change.
+    struct SrcCursor {
+        const FbxClassId *classId = nullptr;
+        int count = -1;            // of that class, -1 not yet counted
+        int index = -1;            // the last index found...
+        std::size_t position = 0;  // ...at this place in mSrc
+    };
+    mutable SrcCursor mSrcCursor;
 };
 
 template <class T> T *FbxObject::CreateIn(FbxManager *manager, const char *name)

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -139,6 +140,8 @@ private:
     BulkVector<Polygon> polygons_;
     BulkVector<std::uint32_t> vertices_;
     std::vector<std::unique_ptr<VertexMap>> maps_;
+    // Maps by type and interned name: a file may bring a hundred thousand morph maps.
+    std::map<std::pair<FourCC, std::string_view>, std::uint32_t> mapIndex_;
     std::vector<TagList> tagSets_{TagList{}}; // 0: no tags
     std::unordered_map<TagList, std::uint32_t, TagSetHash> tagSetIndex_;
     TagChange lastTagChange_;  // polygons are mostly tagged alike one after the other
