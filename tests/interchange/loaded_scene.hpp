@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace interchange_test {
 
@@ -45,6 +46,27 @@ inline orvo::Host &SharedHost()
         madeFor = current;
     }
     return *host;
+}
+
+// Texts of the event-log entries of one kind (ZR_LOG_WARNING...) from entry `from` on; `from`
+// is the entry count taken before the load.
+inline std::vector<std::string> LogTexts(orvo::Host &host, size_t from, ZrResult kind)
+{
+    std::vector<std::string> out;
+    const auto entries = host.log().entries("logsys");
+    for (size_t i = from; i < entries.size(); ++i)
+        if (entries[i]->kind == kind)
+            out.push_back(entries[i]->text);
+    return out;
+}
+
+// How many of `texts` hold `part`.
+inline size_t CountHolding(const std::vector<std::string> &texts, const std::string &part)
+{
+    size_t n = 0;
+    for (const std::string &text : texts)
+        n += text.find(part) != std::string::npos;
+    return n;
 }
 
 // An import option as the configuration holds it, for this host only (nothing is saved).

@@ -1,6 +1,8 @@
 // The load driver: options, import, units and up axis, then the stages in order.
 #include "fbx_loader.hpp"
 
+#include "../render_settings_node.hpp"
+
 #include <zrsdk/global_cache.hpp>
 
 #include <orvo_abi/scene.h>
@@ -162,6 +164,7 @@ ZrResult FbxLoader::LoadObject(ZrLoaderInfoRecord *info, void *destination)
     frameRate = 24.0;
     if (ZR_FAILED(ImportScene()))
         return ZR_E_FAILED;
+    PlaceLooseNodes();
     OpenDestination(destination);
     StartMonitor(info->monitor);
     ComputeUnitFactor();
@@ -265,7 +268,7 @@ void FbxLoader::SetRenderResolution()
     if (header && header->mDefaultRenderResolution.mIsOK) {
         width = static_cast<int32_t>(header->mDefaultRenderResolution.mResolutionW);
         height = static_cast<int32_t>(header->mDefaultRenderResolution.mResolutionH);
-    } else if (FbxNode *settings = fbxScene->FindNodeByName("ORVO_RenderSettings")) {
+    } else if (FbxNode *settings = fbxScene->FindNodeByName(kRenderSettingsNode)) {
         const FbxProperty camera = settings->FindProperty("Camera");
         if (camera.IsValid())
             cameraName = camera.Get<std::string>();

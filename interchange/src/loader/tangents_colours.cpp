@@ -2,6 +2,7 @@
 // each colour element an "RGBA" map, each tangent and binormal pair of one name a "TBAS" map.
 #include "fbx_loader.hpp"
 
+#include "finite_values.hpp"
 #include "layer_log_names.hpp"
 
 #include <zrsdk/id4.hpp>
@@ -113,6 +114,10 @@ void FbxLoader::LoadVertexColors(FbxMesh *mesh, CZrUser_MeshMap &maps, int polyg
                 log.LogWarning("Unsupported vertex color referencing mode, only direct and indexed vertex arrays are supported (in per-vertex mapping)");
             continue;
         }
+        if (!FiniteValues(*colors)) {
+            log.LogWarning("Vertex color set %s has non-finite values, skipping it", names[static_cast<size_t>(j)].c_str());
+            continue;
+        }
         const ZrMapID map = MapIdByName(maps, type, names[static_cast<size_t>(j)].c_str());
         WriteValues(target, map, perPolygonVertex, [colors](int k) {
             const FbxColor c = colors->GetValueFor(k);
@@ -171,6 +176,10 @@ void FbxLoader::LoadTangentLayers(FbxMesh *mesh, CZrUser_MeshMap &maps, int poly
         }
         if (!KnownReference(*basis.binormal)) {
             log.LogWarning("Unsupported binormal layer referencing mode, only direct and indexed vertex arrays are supported (in %s mapping)", where);
+            continue;
+        }
+        if (!FiniteValues(*basis.tangent) || !FiniteValues(*basis.binormal)) {
+            log.LogWarning("Tangent basis \"%s\" has non-finite values, skipping it.", name.c_str());
             continue;
         }
         builder.AddVertexMap(type, name.c_str());
