@@ -3,6 +3,8 @@
 // normal and colour maps and material and part tags, saved at the version and encoding the
 // first byte picks. A save may fail with a message; it may not crash, and a file it writes must
 // read back.
+#include "fuzz_host.hpp"
+
 #include <orvo/host.hpp>
 #include <orvo/host_scene.hpp>
 #include <orvo/scene/mesh.hpp>
@@ -112,15 +114,6 @@ void BuildScene(Bytes &in, orvo::scene::Scene &scene)
     }
 }
 
-orvo::Host &SharedHost()
-{
-    static orvo::Host *host = [] {
-        auto *h = new orvo::Host();   // lives for the process: the module stays loaded
-        h->load(ORVO_INTERCHANGE_PATH);
-        return h;
-    }();
-    return *host;
-}
 
 } // namespace
 
@@ -130,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     Bytes in(data, size);
     const std::uint8_t choice = in.Byte();
-    orvo::Host &host = SharedHost();
+    orvo::Host &host = FuzzHost();
     constexpr int kFormats[] = {0, 3, 4, 5};   // 2013, 2012, 2011, 2010
     host.userValues().assign("sceneio.fbx.save.format=" + std::to_string(kFormats[choice & 3]));
     host.userValues().assign("sceneio.fbx.save.exportToASCII=" + std::to_string((choice >> 2) & 1));

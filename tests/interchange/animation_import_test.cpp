@@ -119,7 +119,7 @@ public:
     {
         for (const auto &[name, value] : options)
             interchange_test::SetLoadOption(host_, name, value);
-        orvo::loadScene(host_, scene_, file, {});
+        interchange_test::LoadScene(host_, scene_, file, {});
     }
 
     orvo::scene::Scene &Model() { return scene_.model(); }

@@ -221,7 +221,7 @@ TEST_P(AssimpAnimation, NodesMoveAsAssimpReadsThem)
     orvo::Host &host = interchange_test::SharedHost();
     interchange_test::SetLoadOption(host, "loadSampleAnimation", GetParam().sampled ? 1 : 0);
     orvo::HostScene scene;
-    ASSERT_NO_THROW(orvo::loadScene(host, scene, file, {})) << file;
+    ASSERT_NO_THROW(interchange_test::LoadScene(host, scene, file, {})) << file;
     Scene &model = scene.model();
     const std::map<std::string, Item *> locators = HostLocators(model);
 

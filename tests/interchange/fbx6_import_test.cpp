@@ -28,7 +28,7 @@ using orvo::scene::Vec3;
 std::vector<std::string> DumpLines(const std::filesystem::path &file)
 {
     orvo::HostScene scene;
-    orvo::loadScene(interchange_test::SharedHost(), scene, file, {.loader = "fbx2013", .monitor = nullptr});
+    interchange_test::LoadScene(interchange_test::SharedHost(), scene, file, {.loader = "fbx2013", .monitor = nullptr});
     std::ostringstream out;
     orvo::scene::writeDumpText(scene.model(), out);
     std::vector<std::string> lines;
@@ -207,7 +207,7 @@ TEST(Fbx6Import, WorldPointsMatchTheReferenceGeometry)
         for (const File &file : r.files) {
             SCOPED_TRACE(file.name);
             orvo::HostScene scene;
-            orvo::loadScene(interchange_test::SharedHost(), scene,
+            interchange_test::LoadScene(interchange_test::SharedHost(), scene,
                             ORVO_FIXTURE(std::string("ufbx-sample/") + file.name + ".fbx"),
                             {.loader = "fbx2013", .monitor = nullptr});
             ExpectSamePoints(WorldPoints(scene.model(), 0.0), ObjPoints(obj, file.metresPerUnit), 1e-5 * file.metresPerUnit);
@@ -220,7 +220,7 @@ TEST(Fbx6Import, WorldPointsMatchTheReferenceGeometry)
 TEST(Fbx6Import, TakesAnimateMaterials)
 {
     orvo::HostScene scene;
-    orvo::loadScene(interchange_test::SharedHost(), scene, ORVO_TEST_DATA("fbx/cube_6100_material_take_ascii.fbx"),
+    interchange_test::LoadScene(interchange_test::SharedHost(), scene, ORVO_TEST_DATA("fbx/cube_6100_material_take_ascii.fbx"),
                     {.loader = "fbx2013", .monitor = nullptr});
     orvo::scene::Scene &model = scene.model();
     Item *material = model.firstItem(model.types().lookup("advancedMaterial"));
@@ -237,7 +237,7 @@ TEST(Fbx6Import, TakesAnimateMaterials)
 std::vector<std::string> WeightsAndSamples(const fs::path &file)
 {
     orvo::HostScene scene;
-    orvo::loadScene(interchange_test::SharedHost(), scene, file, {.loader = "fbx2013", .monitor = nullptr});
+    interchange_test::LoadScene(interchange_test::SharedHost(), scene, file, {.loader = "fbx2013", .monitor = nullptr});
     orvo::scene::Scene &model = scene.model();
     std::vector<std::string> lines;
     const orvo::scene::ChannelAccess edit = model.channels(Action::Edit);

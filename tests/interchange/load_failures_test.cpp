@@ -42,7 +42,7 @@ protected:
     static void ExpectRefused(const fs::path &file)
     {
         orvo::HostScene scene;
-        EXPECT_THROW(orvo::loadScene(interchange_test::SharedHost(), scene, file, {.loader = "fbx2013", .monitor = nullptr}),
+        EXPECT_THROW(interchange_test::LoadScene(interchange_test::SharedHost(), scene, file, {.loader = "fbx2013", .monitor = nullptr}),
                      orvo::SceneIoError)
             << file;
         EXPECT_EQ(scene.model().items().size(), 0u) << file;
@@ -92,7 +92,7 @@ TEST_F(LoadFailures, GoodFileLoadsAfterRefusal)
     ORVO_REQUIRE_FIXTURE(good);
     ExpectRefused(Write("text.fbx", "not fbx"));
     orvo::HostScene scene;
-    orvo::loadScene(interchange_test::SharedHost(), scene, good, {});
+    interchange_test::LoadScene(interchange_test::SharedHost(), scene, good, {});
     EXPECT_GT(scene.model().items().size(), 20u);
 }
 

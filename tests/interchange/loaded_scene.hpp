@@ -9,6 +9,8 @@
 #include <orvo/scene/scene.hpp>
 #include <orvo/scene_io.hpp>
 
+#include <host_scene_check.hpp>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -46,6 +48,15 @@ inline orvo::Host &SharedHost()
         madeFor = current;
     }
     return *host;
+}
+
+// Loads as orvo::loadScene does; a load that succeeds must leave a sound scene.
+inline std::string LoadScene(const orvo::Host &host, orvo::HostScene &scene, const std::filesystem::path &file,
+                             const orvo::LoadRequest &request)
+{
+    std::string loader = orvo::loadScene(host, scene, file, request);
+    EXPECT_EQ(orvo_test::SceneProblems(scene.model()), std::vector<std::string>{}) << file;
+    return loader;
 }
 
 // Texts of the event-log entries of one kind (ZR_LOG_WARNING...) from entry `from` on; `from`

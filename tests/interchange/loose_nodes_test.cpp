@@ -32,7 +32,7 @@ TEST(LooseNodes, ModelsWithoutAParentComeUnderTheRootWithAWarning)
     orvo::Host &host = interchange_test::SharedHost();
     const size_t before = host.log().entries("logsys").size();
     orvo::HostScene scene;
-    orvo::loadScene(host, scene, ORVO_TEST_DATA("fbx/cube_7400_no_connections.fbx"), {.loader = "fbx2013", .monitor = nullptr});
+    interchange_test::LoadScene(host, scene, ORVO_TEST_DATA("fbx/cube_7400_no_connections.fbx"), {.loader = "fbx2013", .monitor = nullptr});
     orvo::scene::Item *cube = Named(scene.model(), "Cube");
     ASSERT_NE(cube, nullptr);
     EXPECT_EQ(cube->parent(), nullptr);
@@ -41,7 +41,7 @@ TEST(LooseNodes, ModelsWithoutAParentComeUnderTheRootWithAWarning)
     // The good file's model has its parent connection: no warning.
     const size_t good = host.log().entries("logsys").size();
     orvo::HostScene connected;
-    orvo::loadScene(host, connected, ORVO_TEST_DATA("fbx/cube_7400.fbx"), {.loader = "fbx2013", .monitor = nullptr});
+    interchange_test::LoadScene(host, connected, ORVO_TEST_DATA("fbx/cube_7400.fbx"), {.loader = "fbx2013", .monitor = nullptr});
     ASSERT_NE(Named(connected.model(), "Cube"), nullptr);
     EXPECT_EQ(WarningsSince(host, good, "has no parent connection"), 0u);
 }
@@ -50,13 +50,13 @@ TEST(LooseNodes, OurOwnSettingsNodeStaysOutOfTheScene)
 {
     orvo::Host &host = interchange_test::SharedHost();
     orvo::HostScene scene;
-    orvo::loadScene(host, scene, ORVO_TEST_DATA("fbx/cube_7400.fbx"), {.loader = "fbx2013", .monitor = nullptr});
+    interchange_test::LoadScene(host, scene, ORVO_TEST_DATA("fbx/cube_7400.fbx"), {.loader = "fbx2013", .monitor = nullptr});
     const fs::path saved = fs::path(::testing::TempDir()) / ("loose_" + std::to_string(::getpid()) + ".fbx");
     orvo::saveScene(host, scene, saved, {.saver = "fbx2013", .monitor = nullptr});
 
     const size_t before = host.log().entries("logsys").size();
     orvo::HostScene back;
-    orvo::loadScene(host, back, saved, {.loader = "fbx2013", .monitor = nullptr});
+    interchange_test::LoadScene(host, back, saved, {.loader = "fbx2013", .monitor = nullptr});
     fs::remove(saved);
     EXPECT_NE(Named(back.model(), "Cube"), nullptr);
     EXPECT_EQ(Named(back.model(), "ORVO_RenderSettings"), nullptr);

@@ -51,7 +51,7 @@ protected:
         const fs::path path = dir_ / name;
         file.Write(path);
         scene_ = std::make_unique<orvo::HostScene>();
-        orvo::loadScene(interchange_test::SharedHost(), *scene_, path, {});
+        interchange_test::LoadScene(interchange_test::SharedHost(), *scene_, path, {});
         return scene_->model();
     }
 
@@ -179,7 +179,7 @@ TEST_F(MaterialsImport, TransparencyFollowsTheImportOptions)
         options.invertMatTranAmt = c.invert;
         interchange_test::UseLoadOptions(interchange_test::SharedHost(), options);
         orvo::HostScene scene;
-        orvo::loadScene(interchange_test::SharedHost(), scene, path, {});
+        interchange_test::LoadScene(interchange_test::SharedHost(), scene, path, {});
         const orvo::scene::Scene &model = scene.model();
 
         const Item *grey = MaterialOf(model, "Grey");
@@ -296,8 +296,8 @@ TEST_F(MaterialsImport, MergingReusesTheScenesTextureGroup)
     options.mergeWithExistingItems = true;
     interchange_test::UseLoadOptions(interchange_test::SharedHost(), options);
     orvo::HostScene scene;
-    orvo::loadScene(interchange_test::SharedHost(), scene, path, {});
-    orvo::loadScene(interchange_test::SharedHost(), scene, path, {});
+    interchange_test::LoadScene(interchange_test::SharedHost(), scene, path, {});
+    interchange_test::LoadScene(interchange_test::SharedHost(), scene, path, {});
 
     const orvo::scene::Scene &model = scene.model();
     std::vector<const Item *> groups, locators;
@@ -368,7 +368,7 @@ TEST_F(MaterialsImport, DiffuseImagesWithAlphaTakeTheRgbaEffectWhenAsked)
         options.changeTextureEffect = change;
         interchange_test::UseLoadOptions(interchange_test::SharedHost(), options);
         orvo::HostScene scene;
-        orvo::loadScene(interchange_test::SharedHost(), scene, path, {});
+        interchange_test::LoadScene(interchange_test::SharedHost(), scene, path, {});
         const orvo::scene::Scene &model = scene.model();
         const std::vector<Item *> cutoutMaps = ImageMapsOf(model, "Cutout");
         ASSERT_EQ(cutoutMaps.size(), 2u);

@@ -28,7 +28,7 @@ TEST(NonFiniteGeometry, EachKindIsLeftOutWithAWarningAndItsFiniteNeighboursStay)
     orvo::Host &host = interchange_test::SharedHost();
     const size_t before = host.log().entries("logsys").size();
     orvo::HostScene scene;
-    orvo::loadScene(host, scene, ORVO_TEST_DATA("fbx/cube_7400_nonfinite_ascii.fbx"), {.loader = "fbx2013", .monitor = nullptr});
+    interchange_test::LoadScene(host, scene, ORVO_TEST_DATA("fbx/cube_7400_nonfinite_ascii.fbx"), {.loader = "fbx2013", .monitor = nullptr});
     orvo::scene::Scene &model = scene.model();
     orvo::scene::Item *cube = nullptr;
     for (const auto &item : model.items())
