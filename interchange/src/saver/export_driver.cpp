@@ -64,6 +64,9 @@ ZrResult FbxSaver::RunSaver()
     meshOptions.lengthFactor = lengthFactor;
     meshExport.Begin(fbxScene, meshOptions);
     CreateNodes();
+    CreateAllDeformers();
+    CreateBindPose();
+    CreateAnimation();
     ConvertNamesToUtf8();
     SetDocumentInfo();
     if (options.cameras)

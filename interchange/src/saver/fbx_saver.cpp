@@ -76,6 +76,8 @@ void FbxSaver::ClearSaveState()
     meshExport.Clear();
     texturesByName.clear();
     clusterMap.clear();
+    anim.Clear();
+    sampleWorlds.clear();
     nodeQueue.clear();
     actor.group.Clear();
     actor.items.clear();
