@@ -25,17 +25,7 @@ using interchange_test::MaterialScene;
 
 constexpr int kLevels = 100000;
 
-class HostileFiles : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        dir_ = fs::path(::testing::TempDir()) / ("fbxhostile_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    fs::path dir_;
-};
+class HostileFiles : public interchange_test::FolderTest {};
 
 TEST_F(HostileFiles, EveryKindOfChainLoadsOrIsCutShortWithAWarning)
 {

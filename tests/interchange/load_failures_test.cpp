@@ -17,15 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class LoadFailures : public ::testing::Test {
+class LoadFailures : public interchange_test::FolderTest {
 protected:
-    void SetUp() override
-    {
-        dir_ = fs::path(::testing::TempDir()) / ("fbxfail_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     fs::path Write(const std::string &name, const std::string &bytes)
     {
         const fs::path path = dir_ / name;
@@ -62,8 +55,6 @@ protected:
         EXPECT_NE(said.find(reason), std::string::npos) << file << " said:\n" << said;
         EXPECT_EQ(scene.model().items().size(), 0u) << file;
     }
-
-    fs::path dir_;
 };
 
 TEST_F(LoadFailures, CorruptTruncatedForeignAndMissingFilesAreRefused)

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -49,6 +51,21 @@ inline orvo::Host &SharedHost()
     }
     return *host;
 }
+
+// A test with a folder of its own under the test temporary folder, removed after the test.
+class FolderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = std::filesystem::path(::testing::TempDir()) /
+               (std::string(test ? test->test_suite_name() : "test") + "_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    std::filesystem::path dir_;
+};
 
 // Loads as orvo::loadScene does; a load that succeeds must leave a sound scene.
 inline std::string LoadScene(const orvo::Host &host, orvo::HostScene &scene, const std::filesystem::path &file,

@@ -36,15 +36,8 @@ void WritePng(const fs::path &path, bool alpha)
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes), sizeof bytes);
 }
 
-class MaterialsImport : public ::testing::Test {
+class MaterialsImport : public interchange_test::FolderTest {
 protected:
-    void SetUp() override
-    {
-        dir_ = fs::path(::testing::TempDir()) / ("mats_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     // Writes the scene and loads it into a fresh host scene.
     orvo::scene::Scene &Load(MaterialScene &file, const char *name = "scene.fbx")
     {
@@ -55,7 +48,6 @@ protected:
         return scene_->model();
     }
 
-    fs::path dir_;
     std::unique_ptr<orvo::HostScene> scene_;
 };
 

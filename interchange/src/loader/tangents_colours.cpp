@@ -136,20 +136,18 @@ void FbxLoader::LoadTangentLayers(FbxMesh *mesh, CZrUser_MeshMap &maps, int poly
     };
     // Pairs by name, written in name order.
     std::map<std::string, Basis> bases;
-    for (int i = 0; i < mesh->GetElementTangentCount(); ++i) {
-        const FbxLayerElementTangent *tangent = mesh->GetElementTangent(i);
-        if (!*tangent->GetName())
-            log.LogWarning("Tangent mesh layer with empty name is not supported, skipping it.");
-        else
-            bases[tangent->GetName()].tangent = tangent;
-    }
-    for (int i = 0; i < mesh->GetElementBinormalCount(); ++i) {
-        const FbxLayerElementBinormal *binormal = mesh->GetElementBinormal(i);
-        if (!*binormal->GetName())
-            log.LogWarning("Binormal mesh layer with empty name is not supported, skipping it.");
-        else
-            bases[binormal->GetName()].binormal = binormal;
-    }
+    auto collect = [&](int count, auto element, auto Basis::*side, const char *kind) {
+        for (int i = 0; i < count; ++i) {
+            const auto *e = element(i);
+            if (!*e->GetName())
+                log.LogWarning("%s mesh layer with empty name is not supported, skipping it.", kind);
+            else
+                bases[e->GetName()].*side = e;
+        }
+    };
+    collect(mesh->GetElementTangentCount(), [mesh](int i) { return mesh->GetElementTangent(i); }, &Basis::tangent, "Tangent");
+    collect(mesh->GetElementBinormalCount(), [mesh](int i) { return mesh->GetElementBinormal(i); }, &Basis::binormal,
+            "Binormal");
 
     const uint32_t type = StringToID4("TBAS");
     const MapTarget target{mesh, polygons, polygonCount, points, pointCount};
