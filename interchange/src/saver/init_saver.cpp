@@ -253,5 +253,6 @@ void FbxSaver::SetUnits()
     // Not above 0, and not a number, count as no scaling.
     const double scale = options.scale > 0.0 && std::isfinite(options.scale) ? options.scale : 1.0;
     lengthFactor = 100.0 / (unit.GetScaleFactor() * unit.GetMultiplier()) * scale;
+    // "legth" as the log has always spelt it: scripts match the line.
     log.LogDetail("Geometry legth values are expressed in %s and scaled by %g", label, scale);
 }
