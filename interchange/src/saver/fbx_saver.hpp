@@ -146,6 +146,12 @@ public:
     void CreateRenderSettings();
     ZrResult ExportFile();
 
+    // Cameras and lights (camera_light_export.cpp): the attribute of the walker's current
+    // camera or light item, recorded in animTargets; null for a light FBX has no type for.
+    fbx::FbxCamera *CreateCamera(const CZrUser_Item &item);
+    fbx::FbxLight *CreateLight(const CZrUser_Item &item);
+    void SetLightColour(const CZrUser_Item &item, fbx::FbxLight *light);
+
     // The mesh stage (meshExport): the FbxMesh of the walker's current "mesh" item, made once
     // per item, and of a mesh instance's source; null when none is made.
     fbx::FbxMesh *CreateMesh();

@@ -191,8 +191,12 @@ FbxNode *FbxSaver::CreateNode(const CZrUser_Item &item, FbxNode *parent)
         attribute = CreateGeometry(item);
     } else if (is(typeTriSurf)) {
         // Triangle surfaces are written by a later stage: no attribute yet.
-    } else if (is(typeLight) || is(typeCamera)) {
-        // Cameras and lights are written by a later stage: their nodes carry only the transform.
+    } else if (is(typeLight)) {
+        if (options.lights)
+            attribute = CreateLight(item);
+    } else if (is(typeCamera)) {
+        if (options.cameras)
+            attribute = CreateCamera(item);
     } else if (is(typeReplicator)) {
         FbxNull *&null = replicatorNulls[raw];
         if (!null)
