@@ -1,9 +1,25 @@
-// The vector-shape module's entry point and its two hooks; its servers are registered by
-// hand here as they are built.
+// The vector-shape module's entry point and its two hooks.
+#include "canvas.hpp"
+#include "canvas_item.hpp"
+#include "selection_types.hpp"
+#include "test_commands.hpp"
+
 #include <zrsdk/this_module.hpp>
 
 ZR_MODULE_ENTRY
 
-void InitializeModule() {}
+void InitializeModule()
+{
+    VectorTools::Data::Initialize();
+    VectorTools::Item::Initialize();
+    VectorTools::Select::Initialize();
+    VectorTools::Test::Initialize();
+}
 
-void CleanupModule() {}
+void CleanupModule()
+{
+    VectorTools::Data::Cleanup();
+    VectorTools::Item::Cleanup();
+    VectorTools::Select::Cleanup();
+    VectorTools::Test::Cleanup();
+}

@@ -175,6 +175,19 @@ TEST_F(SaverNodes, WritesEachVersionInBothEncodings)
     }
 }
 
+TEST_F(SaverNodes, AnEmptySceneWritesFilesThatOpenEverywhere)
+{
+    for (const int ascii : {0, 1}) {
+        SetSaveOption(host, "exportToASCII", ascii);
+        const fs::path out = SaveScene(host, scene, dir.path() / ("empty" + std::to_string(ascii) + ".fbx"));
+        const ReadBack file(out);
+        ASSERT_TRUE(file.ok) << file.error;
+        EXPECT_EQ(file.scene->GetRootNode()->GetChildCount(), 0);
+        Assimp::Importer importer;
+        EXPECT_NE(importer.ReadFile(out.string(), 0), nullptr) << importer.GetErrorString();
+    }
+}
+
 TEST_F(SaverNodes, RefusesTheUnsupportedVersionAndWritesNothing)
 {
     AddLocator(model, "Only", nullptr);

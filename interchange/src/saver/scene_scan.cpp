@@ -392,13 +392,15 @@ ZrResult FbxSaver::ScanTransforms(const CZrUser_Item &item, XformInfo &info)
         } else if (typeRotation && transform.IsA(typeRotation)) {
             if (firstRotation < 0)
                 firstRotation = i;
+            // The stack applies its items first to last: a rotation applied before the own one
+            // is FBX's (inverted) post-rotation, one applied after it the pre-rotation.
             if (own[1].IsSet()) {
                 if (own[1].IsSame(transform))
                     info.rotationIndex = i;
                 else if (info.rotationIndex == -1)
-                    info.preRotationIndex = i;
-                else
                     info.postRotationIndex = i;
+                else
+                    info.preRotationIndex = i;
             }
             lastRotation = i;
             ++rotations;

@@ -16,7 +16,7 @@ void printEntry(std::ostream &out, const LogEntry &entry, int depth)
 } // namespace
 
 LogStore::LogStore()
-    : LogStore({std::string(kStatusSubsystem), std::string(kEventSubsystem)})
+    : LogStore({std::string(kStatusSubsystem), std::string(kEventSubsystem), std::string(kOutputSubsystem)})
 {
 }
 
@@ -30,6 +30,25 @@ bool LogStore::hasSubsystem(std::string_view name) const
 {
     std::lock_guard lock(mutex_);
     return subsystems_.find(name) != subsystems_.end();
+}
+
+void LogStore::writeLine(std::string_view text)
+{
+    if (!text.empty() && text.back() == '\n')
+        text.remove_suffix(1);
+    append(kOutputSubsystem, newEntry(ZR_LOG_INFO, text));
+}
+
+std::vector<std::string> LogStore::lines(std::size_t from) const
+{
+    std::vector<std::string> found;
+    std::lock_guard lock(mutex_);
+    const auto it = subsystems_.find(kOutputSubsystem);
+    if (it == subsystems_.end())
+        return found;
+    for (std::size_t i = from; i < it->second.size(); ++i)
+        found.push_back(it->second[i]->text);
+    return found;
 }
 
 std::shared_ptr<LogEntry> LogStore::newEntry(ZrResult kind, std::string_view text)

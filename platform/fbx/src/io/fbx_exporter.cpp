@@ -38,9 +38,13 @@ doc::Document BuildExportDocument(const FbxScene &scene, const ExportOptions &op
     doc::Record &root = ctx.document().root();
     doc::Record definitions("Definitions");
     writeDefinitions(ctx, definitions);
+    // Sections stay blocks when empty: readers refuse a file whose scene has no objects otherwise.
+    definitions.setBlock(true);
+    ctx.objectsSection().setBlock(true);
     root.add(std::move(definitions));
     root.add(std::move(ctx.objectsSection()));
     writeConnections(ctx);
+    ctx.connectionsSection().setBlock(true);
     root.add(std::move(ctx.connectionsSection()));
     writeTakes(ctx);
     if (warnings)

@@ -66,6 +66,7 @@ public:
 
     HostServices &services() { return *services_; }
     const HostServices &services() const { return *services_; }
+    const std::shared_ptr<HostServices> &sharedServices() const { return services_; }
     LogStore &log() { return services_->log; }
     UserValueStore &userValues() { return services_->userValues; }
 

@@ -38,6 +38,8 @@ public:
     // The subsystems the host offers by default.
     static constexpr std::string_view kStatusSubsystem = "io-status";
     static constexpr std::string_view kEventSubsystem = "logsys";
+    // Lines modules write for the user (IZrLogService::WriteLine), one entry each.
+    static constexpr std::string_view kOutputSubsystem = "output";
 
     LogStore();
     explicit LogStore(const std::vector<std::string> &subsystems);
@@ -50,6 +52,11 @@ public:
     ZrResult append(std::string_view subsystem, const std::shared_ptr<LogEntry> &entry);
     // ZR_OK, or ZR_E_INVALID when the child is placed already or would make a cycle.
     ZrResult nest(const std::shared_ptr<LogEntry> &parent, const std::shared_ptr<LogEntry> &child);
+
+    // Appends a line to the output without its final newline.
+    void writeLine(std::string_view text);
+    // The output lines from position `from` on.
+    std::vector<std::string> lines(std::size_t from = 0) const;
 
     // A copy of a subsystem's top-level entries (empty for an unknown one).
     std::vector<std::shared_ptr<const LogEntry>> entries(std::string_view subsystem) const;

@@ -5,6 +5,8 @@
 //   std::string loader = orvo::loadScene(host, scene, "box.fbx", {});       // or {.loader = "fbx2013"}
 //   std::string saver = orvo::saveScene(host, scene, "out.fbx", {.monitor = monitor->interface()});
 //
+// A scene file of the host's own (scene_file.hpp) is read and written by the host itself, for a
+// ".orvo" output or a file that begins as one, unless a server is named.
 // Loading offers the file to every loader server in module and listing order (IZrLoader1 with
 // its record, or the scene-loader base's interface with a loader-info object): Recognize, then
 // LoadObject on the first that recognises it, and Cleanup on every loader asked. Saving picks

@@ -86,6 +86,9 @@ public:
     void dropModuleTypes();
 
     std::optional<SelectionTypeInfo> typeByName(std::string_view name) const;
+    // The module's selection type object of that name with one reference for the caller; null
+    // for a host type or an unknown name. It offers the type's packet translation.
+    void *moduleType(std::string_view name) const;
     std::optional<SelectionTypeInfo> typeByCode(uint32_t code) const;
 
     // The scene host packets point into; null for none. Drops every host-type selection.

@@ -21,6 +21,7 @@ struct CmdOptions {
     std::string scene;                      // loaded before anything is selected
     std::vector<std::string> selections;   // TYPE:NAME
     std::vector<std::string> commands;
+    std::string save;                       // written once every command ran
     bool dump = false;                      // the scene, with evaluated values, at the end
     bool refresh = false;                   // say which commands their notifiers refreshed
 };
@@ -102,6 +103,8 @@ int runCommands(CliSession &session, const CmdOptions &options)
         ~Unset() { store.setScene(nullptr); }
     } unset{services.selection};
 
+    // Made before the load: items a scene file brings get their package instances from it.
+    SceneRuntime runtime(services, scene);
     if (!options.scene.empty()) {
         try {
             loadScene(session.host(), scene, options.scene, {});
@@ -118,10 +121,21 @@ int runCommands(CliSession &session, const CmdOptions &options)
         return 2;
     }
 
-    SceneRuntime runtime(services, scene);
     runtime.itemsChanged();
     const CommandRunner runner(services);
+    std::size_t shown = services.log.lines().size();
+    // What the commands wrote for the user, as it comes.
+    auto showLines = [&] {
+        for (const auto &line : services.log.lines(shown)) {
+            session.out << line << '\n';
+            ++shown;
+        }
+    };
     for (const auto &text : options.commands) {
+        struct Shown {
+            decltype(showLines) &show;
+            ~Shown() { show(); }
+        } lines{showLines};
         try {
             const CommandResult result = runner.run(text);
             if (ZR_FAILED(result.code)) {
@@ -146,6 +160,14 @@ int runCommands(CliSession &session, const CmdOptions &options)
     if (options.dump) {
         scene::writeDumpText(scene.model(), session.out);
         writeEvaluated(runtime, session.out);
+    }
+    if (!options.save.empty()) {
+        try {
+            saveScene(session.host(), scene, options.save, {});
+        } catch (const SceneIoError &e) {
+            session.err << "orvo: " << e.what() << '\n';
+            return 1;
+        }
     }
     return 0;
 }
@@ -172,6 +194,8 @@ void addCmdVerb(CLI::App &app, CliSession &session)
         "Exit status: 0 all ran, 1 the scene did not load, or a command is unknown, refused its\n"
         "arguments, is disabled or failed, 2 the command text or a selection could not be read.");
     verb->add_option("--scene", options->scene, "Load this file into the scene the commands work on")
+        ->type_name("FILE");
+    verb->add_option("--save", options->save, "Save the scene to this file once the commands ran (.orvo: the host's own)")
         ->type_name("FILE");
     verb->add_option("--select", options->selections, "Select this before running")
         ->type_name("TYPE:NAME")

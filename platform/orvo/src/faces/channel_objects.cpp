@@ -2,6 +2,7 @@
 
 #include "faces/envelope_object.hpp"
 #include "faces/mesh_object.hpp"
+#include <orvo/module_items.hpp>
 
 #include <orvo/host_adapter.hpp>
 
@@ -68,6 +69,11 @@ ZrResult ChannelsObject::valueObject(void *itemIface, int32_t index, void **outV
     }
     if (auto *group = dynamic_cast<scene::TriangleGroup *>(&value)) {
         *outValue = faces_->triangleGroupInterface(*group);
+        return ZR_OK;
+    }
+    if (auto *module = dynamic_cast<ModuleValue *>(&value)) {
+        *outValue = module->interface();
+        ZrAddRef(*outValue);
         return ZR_OK;
     }
     return ZR_E_NOTFOUND;

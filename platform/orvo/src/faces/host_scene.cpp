@@ -2,6 +2,7 @@
 
 #include "faces/scene_faces.hpp"
 
+#include <orvo/module_items.hpp>
 #include <orvo/scene/mesh.hpp>
 
 namespace orvo {
@@ -15,6 +16,7 @@ HostScene::HostScene(std::shared_ptr<scene::Scene> model)
 
 HostScene::~HostScene()
 {
+    releaseModuleValues(*model_);
     ZrRelease(sceneIface_);
     faces_->close();
 }

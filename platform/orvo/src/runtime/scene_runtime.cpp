@@ -5,6 +5,8 @@
 #include "scene_io/module_packages.hpp"
 #include "services/message_service.hpp"
 
+#include <orvo/module_items.hpp>
+
 #include <orvo/scene/item.hpp>
 #include <orvo/scene/scene_error.hpp>
 
@@ -112,9 +114,12 @@ scene::Item &SceneRuntime::createItem(std::string_view type, std::string_view na
     scene::Item &item = model.addItem(code);
     if (!name.empty())
         item.setName(name);
-    if (module) {
+    if (module)
         model.addPackage(item, module->name);
+    fillModuleValues(services_, item);
+    if (module) {
         attachInstance(*module, item);
+        noticeItem(*this, item);
     }
     return item;
 }

@@ -1,5 +1,7 @@
 #include <orvo/scene_io.hpp>
 
+#include <orvo/scene_file.hpp>
+
 #include "faces/loader_info_object.hpp"
 #include "scene_io/module_packages.hpp"
 #include "scene_io/result_text.hpp"
@@ -86,6 +88,11 @@ std::string loadScene(const Host &host, HostScene &scene, const std::filesystem:
 {
     const std::string path = file.string();
     checkReadable(file);
+    // The host's own file needs no loader.
+    if (request.loader.empty() && isSceneFile(file)) {
+        readSceneFile(host, scene, file);
+        return kSceneFileFormat;
+    }
 
     // The scene is the file's from the start, so a loader may ask for its path; packages the
     // loader adds come from the modules.

@@ -1,5 +1,7 @@
 #include <orvo/scene_io.hpp>
 
+#include <orvo/scene_file.hpp>
+
 #include "scene_io/result_text.hpp"
 
 #include <orvo_abi/module.h>
@@ -73,22 +75,21 @@ ChosenSaver chooseSaver(const Host &host, const std::filesystem::path &file, con
     throw SceneIoError("no saver writes ." + extension + " files; the savers are " + known + " (name one with --saver)");
 }
 
-// Where the saver writes before the output is replaced: beside it, so the rename stays on one
-// file system, and ending in the same name, so the extension is the output's.
-std::filesystem::path partialPath(const std::filesystem::path &file)
+// Where the saver writes before the output is replaced: a folder of its own beside the output,
+// so the rename stays on one file system, holding a file of the output's own name, so the
+// saver sees the name it will have (files record it, and its extension picks formats).
+std::filesystem::path partialFolder(const std::filesystem::path &file)
 {
     return file.parent_path() / (".orvo-partial-" + std::to_string(::getpid()) + "-" + file.filename().string());
 }
 
-// Files a saver writes beside its output take their names from it ("<output>.xml"): they are
-// the partial file's name plus a suffix, and follow the output or go with it.
+// Files a saver writes beside its output take their names from it ("<output>.xml").
 std::vector<std::filesystem::path> companions(const std::filesystem::path &partial)
 {
     std::vector<std::filesystem::path> found;
     const std::string prefix = partial.filename().string();
     std::error_code ec;
-    const std::filesystem::path dir = partial.parent_path().empty() ? "." : partial.parent_path();
-    for (const auto &entry : std::filesystem::directory_iterator(dir, ec)) {
+    for (const auto &entry : std::filesystem::directory_iterator(partial.parent_path(), ec)) {
         const std::string name = entry.path().filename().string();
         if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0)
             found.push_back(entry.path());
@@ -96,32 +97,55 @@ std::vector<std::filesystem::path> companions(const std::filesystem::path &parti
     return found;
 }
 
-void discard(const std::filesystem::path &partial)
+void discard(const std::filesystem::path &folder)
 {
     std::error_code ec;
-    std::filesystem::remove(partial, ec);
-    for (const auto &companion : companions(partial))
-        std::filesystem::remove(companion, ec);
+    std::filesystem::remove_all(folder, ec);
+}
+
+// A device or pipe is written in place: renaming over it would replace the node itself.
+std::string saveInPlace(ChosenSaver &saver, HostScene &scene, const std::filesystem::path &file, void *monitor)
+{
+    auto *save = saver.instance.as<vt_IZrSaver>();
+    const ZrResult rc = (*save)->Save(save, scene.sceneInterface(), file.string().c_str(), monitor);
+    if (ZR_FAILED(rc))
+        throw SceneIoError("saver " + saver.name + " failed to write " + file.string() + " (" + resultText(rc) + ")");
+    return saver.name;
 }
 
 } // namespace
 
 std::string saveScene(const Host &host, HostScene &scene, const std::filesystem::path &file, const SaveRequest &request)
 {
-    ChosenSaver saver = chooseSaver(host, file, request.saver);
-    const std::filesystem::path partial = partialPath(file);
+    if (request.saver.empty() && isSceneFileName(file)) {
+        writeSceneFile(host, scene, file);
+        return kSceneFileFormat;
+    }
     std::error_code ec;
-    discard(partial);
+    const std::filesystem::file_status status = std::filesystem::status(file, ec);
+    if (std::filesystem::is_directory(status))
+        throw SceneIoError("cannot write " + file.string() + ": it is a directory");
+    const std::filesystem::path outputFolder = file.parent_path().empty() ? "." : file.parent_path();
+    if (!std::filesystem::is_directory(outputFolder, ec))
+        throw SceneIoError("cannot write " + file.string() + ": the folder " + outputFolder.string() + " does not exist");
+    ChosenSaver saver = chooseSaver(host, file, request.saver);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        return saveInPlace(saver, scene, file, request.monitor);
+    const std::filesystem::path folder = partialFolder(file);
+    const std::filesystem::path partial = folder / file.filename();
+    discard(folder);
+    if (!std::filesystem::create_directory(folder, ec))
+        throw SceneIoError("cannot write " + file.string() + ": " + (ec ? ec.message() : "the folder is not writable"));
 
     auto *save = saver.instance.as<vt_IZrSaver>();
     const std::string partialText = partial.string();
     const ZrResult rc = (*save)->Save(save, scene.sceneInterface(), partialText.c_str(), request.monitor);
     if (ZR_FAILED(rc)) {
-        discard(partial);
+        discard(folder);
         throw SceneIoError("saver " + saver.name + " failed to write " + file.string() + " (" + resultText(rc) + ")");
     }
     if (!std::filesystem::is_regular_file(partial, ec)) {
-        discard(partial);
+        discard(folder);
         throw SceneIoError("saver " + saver.name + " reported success but wrote no file for " + file.string());
     }
     const std::size_t prefix = partial.filename().string().size();
@@ -130,11 +154,10 @@ std::string saveScene(const Host &host, HostScene &scene, const std::filesystem:
         std::filesystem::rename(companion, file.string() + suffix, ec);
     }
     std::filesystem::rename(partial, file, ec);
-    if (ec) {
-        const std::string reason = ec.message();
-        discard(partial);
+    const std::string reason = ec ? ec.message() : "";
+    discard(folder);
+    if (!reason.empty())
         throw SceneIoError("cannot write " + file.string() + ": " + reason);
-    }
     return saver.name;
 }
 

@@ -78,6 +78,17 @@ std::optional<SelectionTypeInfo> SelectionStore::typeByName(std::string_view nam
     return std::nullopt;
 }
 
+void *SelectionStore::moduleType(std::string_view name) const
+{
+    std::lock_guard lock(mutex_);
+    for (const auto &state : types_)
+        if (state.info.name == name && state.module) {
+            ZrAddRef(state.module.get());
+            return state.module.get();
+        }
+    return nullptr;
+}
+
 std::optional<SelectionTypeInfo> SelectionStore::typeByCode(uint32_t code) const
 {
     std::lock_guard lock(mutex_);

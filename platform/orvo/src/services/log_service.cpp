@@ -66,3 +66,15 @@ ZrResult LogServiceImpl::NewEntry(ZrResult kind, const char *text, void **outEnt
 }
 
 } // namespace orvo
+
+namespace orvo {
+
+ZrResult LogServiceImpl::WriteLine(int32_t, const char *text)
+{
+    if (!text)
+        return ZR_E_INVALID;
+    services_->log.writeLine(text);
+    return ZR_OK;
+}
+
+} // namespace orvo

@@ -44,6 +44,8 @@ public:
 
     ZrResult SubSystemLookup(const char *subsystem, void **outLog);
     ZrResult NewEntry(ZrResult kind, const char *text, void **outEntry);
+    // A line for the user; the level is not kept.
+    ZrResult WriteLine(int32_t level, const char *text);
 
     static const vt_IZrLogService table;
 };

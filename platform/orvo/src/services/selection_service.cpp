@@ -95,6 +95,9 @@ ZrResult SelectionServiceImpl::AllocatePacketTranslation(const char *name, void 
     *outTranslation = nullptr;
     if ((*outTranslation = newPacketTranslation(services_, name)))
         return ZR_OK;
+    // A module's type translates its own packets: the caller asks it for its translation face.
+    if ((*outTranslation = services_->selection.moduleType(name)))
+        return ZR_OK;
     // "edge" and "polygon" are known by their codes only.
     return services_->selection.typeByName(name) ? ZR_E_NOTIMPL : ZR_E_NOTFOUND;
 }

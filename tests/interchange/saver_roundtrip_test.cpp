@@ -1,0 +1,225 @@
+// Every fixture the import reads, saved by every writer the saver offers and loaded again:
+// both host scenes agree, and Assimp reads each 7.1+ file we write as the saved host scene.
+//
+// Compared: the locators by their name paths (hierarchy), their world matrices, their meshes'
+// point and polygon counts, world corner positions, UV and normal sums, material and part tag
+// counts, and the user channels named "FBX_...". What the saver does not write yet is left out
+// of the saved side: cameras and lights become plain nodes (their attributes come with the
+// camera and light export), and the items that only exist for materials and deformers (texture
+// locators, light materials, morph deformers and the groups "TextureGroup" and "MorphGroup")
+// have no nodes. Material tags are not compared: the loader names and groups them by the
+// node's materials, which the materials export writes. The saver writes the edit pose (the
+// animation is not written yet), so corners are compared where that pose puts them.
+//
+// Assimp and Blender apply an FBX "PostRotation" as it is, where FBX applies its inverse: the
+// nodes that carry one (today the cameras and lights, whose view-axis turn the loader keeps as
+// a post-rotation) and what hangs below them are compared with Assimp by position only.
+#include "assimp_scene_compare.hpp"
+#include "module_test_host.hpp"
+#include "saved_scene.hpp"
+
+#include <orvo/scene/four_cc.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <array>
+#include <cstring>
+#include <map>
+#include <set>
+
+namespace {
+
+using namespace assimp_compare;
+using namespace interchange_test;
+
+struct Writer {
+    int format;
+    int ascii;
+    int version;
+};
+
+const Writer kWriters[] = {{0, 0, 7300}, {0, 1, 7300}, {3, 0, 7200}, {3, 1, 7200},
+                           {4, 0, 7100}, {4, 1, 7100}, {5, 0, 7000}, {5, 1, 7000}};
+
+// Metres: world matrices and positions agree to this, scaled by the size of what is compared.
+constexpr double kTolerance = 1e-5;
+
+bool IsUnwritten(const Scene &model, const Item &item)
+{
+    for (const Item *at = &item; at; at = at->parent()) {
+        const char *name = at->name() ? at->name() : "";
+        if (std::strcmp(name, "TextureGroup") == 0 || std::strcmp(name, "MorphGroup") == 0)
+            return true;
+        for (const char *type : {"txtrLocator", "lightMaterial", "morphDeform"})
+            if (model.isA(*at, type))
+                return true;
+    }
+    return false;
+}
+
+// What one locator adds beyond the summaries: tag counts and user channels.
+struct ItemDetail {
+    std::string type;
+    std::map<std::string, int> parts;                // part tag -> polygons
+    std::map<std::string, std::string> userChannels; // name -> value as text
+    std::map<std::string, std::array<double, 2>> uvSums;   // by map name
+    uint32_t points = 0;
+};
+
+std::map<std::string, ItemDetail> Details(Scene &model)
+{
+    std::map<std::string, ItemDetail> out;
+    const auto setup = model.channels(orvo::scene::Action::Setup);
+    for (const auto &[itemPointer, key] : HostNodePaths(model)) {
+        Item &item = *itemPointer;
+        if (IsUnwritten(model, item))
+            continue;
+        ItemDetail &detail = out[key];
+        detail.type = item.itemType().name;
+        for (uint32_t c = 0; c < item.channelCount(); ++c) {
+            const auto &def = item.channel(c);
+            if (def.origin != orvo::scene::ChannelOrigin::User || def.name.rfind("FBX_", 0) != 0)
+                continue;
+            std::string value;
+            switch (def.kind) {
+            case orvo::scene::ValueKind::Integer: value = std::to_string(setup.readInt(item, c)); break;
+            case orvo::scene::ValueKind::Float: value = std::to_string(setup.readDouble(item, c)); break;
+            case orvo::scene::ValueKind::String: value = setup.readString(item, c) ? setup.readString(item, c) : ""; break;
+            default: continue;
+            }
+            detail.userChannels[def.name] = value;
+        }
+        if (!model.isA(item, "mesh"))
+            continue;
+        const orvo::scene::Mesh &mesh = MeshOf(model, item);
+        detail.points = mesh.pointCount();
+        for (uint32_t p = 0; p < mesh.polygonCount(); ++p)
+            if (const char *text = mesh.polygonTag(p, orvo::scene::fourCC("PART")))
+                ++detail.parts[text];
+        for (uint32_t m = 0; m < mesh.mapCount(); ++m) {
+            if (mesh.map(m).type() != orvo::scene::fourCC("TXUV"))
+                continue;
+            std::array<double, 2> &sum = detail.uvSums[mesh.map(m).name()];
+            for (uint32_t p = 0; p < mesh.polygonCount(); ++p) {
+                const auto points = mesh.polygonPoints(p);
+                for (uint32_t k = 0; k < points.size(); ++k)
+                    if (const float *uv = mesh.map(m).evaluate(mesh.firstCorner(p) + k, points[k])) {
+                        sum[0] += uv[0];
+                        sum[1] += uv[1];
+                    }
+            }
+        }
+    }
+    return out;
+}
+
+void ExpectSameScenes(Scene &saved, Scene &loaded)
+{
+    const auto want = HostNodeSummaries(saved, orvo::scene::Action::Edit);
+    const auto got = HostNodeSummaries(loaded, orvo::scene::Action::Edit);
+    const auto wantDetails = Details(saved), gotDetails = Details(loaded);
+    for (const auto &[path, detail] : wantDetails)
+        EXPECT_TRUE(gotDetails.count(path)) << "not written: " << path;
+    for (const auto &[path, detail] : gotDetails)
+        EXPECT_TRUE(wantDetails.count(path)) << "not in the saved scene: " << path;
+
+    for (const auto &[path, detail] : wantDetails) {
+        const auto found = gotDetails.find(path);
+        if (found == gotDetails.end())
+            continue;
+        const NodeSummary &a = want.at(path), &b = got.at(path);
+        const double reach = std::max(1.0, std::fabs(a.world.m[3][0]) + std::fabs(a.world.m[3][1]) +
+                                               std::fabs(a.world.m[3][2]));
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_NEAR(b.world.m[r][c], a.world.m[r][c], kTolerance * (r == 3 ? reach : 1.0))
+                    << path << " world[" << r << "][" << c << "]";
+        EXPECT_EQ(found->second.userChannels, detail.userChannels) << path;
+        EXPECT_EQ(b.hasMesh, a.hasMesh) << path;
+        if (!a.hasMesh || !b.hasMesh)
+            continue;
+        EXPECT_EQ(found->second.points, detail.points) << path;
+        EXPECT_EQ(b.mesh.polygons, a.mesh.polygons) << path;
+        EXPECT_EQ(b.mesh.corners, a.mesh.corners) << path;
+        EXPECT_EQ(found->second.parts, detail.parts) << path;
+
+        const double size = std::max(1e-6, a.mesh.Extent());
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(b.mesh.centroid[i], a.mesh.centroid[i], kTolerance * size) << path << " centroid " << i;
+            EXPECT_NEAR(b.mesh.low[i], a.mesh.low[i], kTolerance * size) << path << " low " << i;
+            EXPECT_NEAR(b.mesh.high[i], a.mesh.high[i], kTolerance * size) << path << " high " << i;
+        }
+        EXPECT_EQ(b.mesh.hasNormals, a.mesh.hasNormals) << path;
+        const double corners = static_cast<double>(a.mesh.corners);
+        for (int i = 0; i < 3 && a.mesh.hasNormals && b.mesh.hasNormals; ++i)
+            EXPECT_NEAR(b.mesh.normalSum[i], a.mesh.normalSum[i], 1e-4 * corners + 1e-4) << path << " normals " << i;
+        // The export writes UV sets by name, so they are matched by name.
+        ASSERT_EQ(found->second.uvSums.size(), detail.uvSums.size()) << path;
+        for (const auto &[name, sum] : detail.uvSums) {
+            ASSERT_TRUE(found->second.uvSums.count(name)) << path << " uv " << name;
+            for (int k = 0; k < 2; ++k)
+                EXPECT_NEAR(found->second.uvSums.at(name)[k], sum[k], 1e-5 * corners + 1e-5) << path << " uv " << name;
+        }
+    }
+}
+
+// Name paths (as the summaries make them) of the nodes below a post-rotation.
+void CollectPostRotated(fbx::FbxNode *node, const std::string *prefix, bool below, std::map<std::string, int> &seen,
+                        std::set<std::string> &out)
+{
+    for (int i = 0; i < node->GetChildCount(); ++i) {
+        fbx::FbxNode *child = node->GetChild(i);
+        const fbx::FbxDouble3 post = child->FindProperty("PostRotation").Get<fbx::FbxDouble3>();
+        const bool rotated = below || std::fabs(post[0]) + std::fabs(post[1]) + std::fabs(post[2]) > 1e-9;
+        if (std::strcmp(child->GetName(), "FbxUpAxisConvert") == 0) {
+            CollectPostRotated(child, prefix, rotated, seen, out);
+            continue;
+        }
+        const std::string path = prefix ? *prefix + "/" + child->GetName() : child->GetName();
+        const int repeat = seen[path]++;
+        const std::string key = repeat ? path + "#" + std::to_string(repeat) : path;
+        if (rotated)
+            out.insert(key);
+        CollectPostRotated(child, &key, rotated, seen, out);
+    }
+}
+
+class SaverRoundTrip : public ::testing::TestWithParam<fs::path> {};
+
+TEST_P(SaverRoundTrip, EveryWriterKeepsTheSceneAndAssimpReadsIt)
+{
+    const fs::path file = GetParam();
+    orvo::Host &host = SharedHost();
+    orvo::HostScene saved;
+    try {
+        orvo::loadScene(host, saved, file, {});
+    } catch (const orvo::SceneIoError &e) {
+        GTEST_SKIP() << "the import does not read it: " << e.what();
+    }
+    TempDir dir;
+    for (const Writer &writer : kWriters) {
+        SCOPED_TRACE("version " + std::to_string(writer.version) + (writer.ascii ? " ascii" : " binary"));
+        SetSaveOption(host, "format", writer.format);
+        SetSaveOption(host, "exportToASCII", writer.ascii);
+        const fs::path out = dir.path() / (std::to_string(writer.version) + (writer.ascii ? "a" : "b") + ".fbx");
+        ASSERT_NO_THROW(SaveScene(host, saved, out));
+        orvo::HostScene loaded;
+        ASSERT_NO_THROW(orvo::loadScene(host, loaded, out, {}));
+        ExpectSameScenes(saved.model(), loaded.model());
+        if (writer.version >= 7100) {
+            CompareOptions options;
+            options.cornerPose = orvo::scene::Action::Edit;
+            options.uvSetsInAnyOrder = true;
+            const ReadBack written(out);
+            std::map<std::string, int> seen;
+            CollectPostRotated(written.scene->GetRootNode(), nullptr, false, seen, options.positionOnly);
+            const std::string unread = ExpectSameAsAssimp(out, saved.model(), options);
+            EXPECT_TRUE(unread.empty()) << unread;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SaverRoundTrip, ::testing::ValuesIn(FbxFiles()), FixtureTestName);
+
+} // namespace
