@@ -2,11 +2,15 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
+# Suites run under ThreadSanitizer: the component decodes arrays on worker threads (the host and
+# module suites, labelled "threads" too, may join once their TSan runs are clean).
+TSAN_TESTS ?= fbx_tests
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 10
 DEMO_FILE ?= /usr/share/assimp/models/FBX/box.fbx
 
-.PHONY: all deps configure build demo-build asan-build fuzz-build demo test test-main test-asan test-fuzz fuzz bench clean
+.PHONY: all deps configure build demo-build asan-build tsan-build fuzz-build demo test test-main test-asan test-tsan test-fuzz fuzz bench clean
 
 all: build
 
@@ -27,6 +31,10 @@ asan-build: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVO_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
+tsan-build: deps
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVO_TSAN=ON -DORVO_BENCH=OFF
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS)
+
 fuzz-build: deps
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVO_FUZZ=ON -DORVO_TESTS=OFF \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
@@ -44,6 +52,10 @@ test-asan: asan-build
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) -LE slow
 
+test-tsan: tsan-build
+	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	  ctest --output-on-failure -j $(JOBS) -L threads
+
 test-fuzz: fuzz-build
 	scripts/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
@@ -54,4 +66,4 @@ bench: build
 	@for b in $(BUILD)/bin/bench_*; do echo "== $$b"; $$b || exit 1; done
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

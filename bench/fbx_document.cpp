@@ -67,7 +67,7 @@ std::size_t readAndDecode(const std::filesystem::path &path)
     return bytes;
 }
 
-// Inflating alone, into memory already mapped: what no reader built on libdeflate can go below.
+// Inflating alone, into memory already mapped: what no reader built on this inflater can go below.
 class InflateOnly {
 public:
     explicit InflateOnly(const Document &doc)

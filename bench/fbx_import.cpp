@@ -11,6 +11,7 @@
 
 #include "measure.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -74,17 +75,28 @@ int main(int argc, char **argv)
     const long oursKb = oursFirst.kilobytes, assimpKb = assimpFirst.kilobytes;
     const double ours = bestSeconds([&] { return importOurs(path.c_str()); }, 5);
     const double assimp = bestSeconds([&] { return importAssimp(path.c_str()); }, 3);
-    if (ours < 0 || assimp < 0 || oursKb < 0 || assimpKb < 0 || oursFirst.seconds < 0 || assimpFirst.seconds < 0) {
+    const int threads = std::min(usableCpus(), 8);
+    ChildRun oneFirst;
+    double one = -1;
+    {
+        PinnedToOneCpu pin;
+        oneFirst = runChild(argv[0], "ours", path.c_str());
+        one = bestSeconds([&] { return importOurs(path.c_str()); }, 5);
+    }
+    if (ours < 0 || assimp < 0 || oursKb < 0 || assimpKb < 0 || oursFirst.seconds < 0 || assimpFirst.seconds < 0 ||
+        one < 0 || oneFirst.seconds < 0) {
         std::printf("an import failed\n");
         return 1;
     }
     const double budgetMb = (fileMb + arraysMb) * 1.25;
     std::printf("file %.1f MB, decoded arrays %.1f MB\n", fileMb, arraysMb);
-    std::printf("object layer, repeated (best of several): %.3f s, Assimp (no post-processing): %.3f s, speed ratio "
-                "%.2fx (target >= 3)\n",
-                ours, assimp, assimp / ours);
-    std::printf("first read in a fresh process: %.3f s, Assimp: %.3f s, speed ratio %.2fx\n", oursFirst.seconds,
-                assimpFirst.seconds, assimpFirst.seconds / oursFirst.seconds);
+    std::printf("object layer, %d threads, repeated (best of several): %.3f s, Assimp (no post-processing): %.3f s, "
+                "speed ratio %.2fx (target >= 4)\n",
+                threads, ours, assimp, assimp / ours);
+    std::printf("first read in a fresh process, %d threads: %.3f s, Assimp: %.3f s, speed ratio %.2fx (target >= 4)\n",
+                threads, oursFirst.seconds, assimpFirst.seconds, assimpFirst.seconds / oursFirst.seconds);
+    std::printf("one thread: repeated %.3f s, %.2fx Assimp; first %.3f s, %.2fx Assimp\n", one, assimp / one,
+                oneFirst.seconds, assimpFirst.seconds / oneFirst.seconds);
     std::printf("peak memory: object layer %.1f MB, Assimp %.1f MB, budget (file + arrays + 25%%) %.1f MB; "
                 "ours/budget %.2f (target <= 1), ours/Assimp %.2f (target < 1)\n",
                 oursKb / 1e3, assimpKb / 1e3, budgetMb, oursKb / 1e3 / budgetMb, double(oursKb) / double(assimpKb));

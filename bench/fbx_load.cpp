@@ -13,6 +13,7 @@
 
 #include "measure.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -63,16 +64,26 @@ int main(int argc, char **argv)
     // Then repeated imports in this process, best of five each.
     const double ours = bestSeconds([&] { return loadOurs(host, path.c_str()); }, 5);
     const double assimp = bestSeconds([&] { return importAssimp(path.c_str()); }, 5);
-    if (ours < 0 || assimp < 0 || oursFirst.seconds < 0 || assimpFirst.seconds < 0) {
+    const int threads = std::min(usableCpus(), 8);
+    ChildRun oneFirst;
+    double one = -1;
+    {
+        PinnedToOneCpu pin;
+        oneFirst = runChild(argv[0], "ours", path.c_str());
+        one = bestSeconds([&] { return loadOurs(host, path.c_str()); }, 5);
+    }
+    if (ours < 0 || assimp < 0 || oursFirst.seconds < 0 || assimpFirst.seconds < 0 || one < 0 || oneFirst.seconds < 0) {
         std::printf("an import failed\n");
         return 1;
     }
     std::printf("file %.1f MB\n", double(std::filesystem::file_size(path)) / 1e6);
-    std::printf("full import into the host scene, repeated (best of 5): %.3f s, Assimp (no post-processing): %.3f s, "
-                "speed ratio %.2fx (target >= 2)\n",
-                ours, assimp, assimp / ours);
-    std::printf("first import in a fresh process: %.3f s, Assimp: %.3f s, speed ratio %.2fx\n", oursFirst.seconds,
-                assimpFirst.seconds, assimpFirst.seconds / oursFirst.seconds);
+    std::printf("full import into the host scene, %d threads, repeated (best of 5): %.3f s, Assimp (no "
+                "post-processing): %.3f s, speed ratio %.2fx (target >= 2)\n",
+                threads, ours, assimp, assimp / ours);
+    std::printf("first import in a fresh process, %d threads: %.3f s, Assimp: %.3f s, speed ratio %.2fx (target >= 2)\n",
+                threads, oursFirst.seconds, assimpFirst.seconds, assimpFirst.seconds / oursFirst.seconds);
+    std::printf("one CPU: repeated %.3f s, %.2fx Assimp; first %.3f s, %.2fx Assimp\n", one, assimp / one,
+                oneFirst.seconds, assimpFirst.seconds / oneFirst.seconds);
     std::printf("peak memory: full import %.1f MB, Assimp %.1f MB, ours/Assimp %.2f\n", oursFirst.kilobytes / 1e3,
                 assimpFirst.kilobytes / 1e3, double(oursFirst.kilobytes) / double(assimpFirst.kilobytes));
     return 0;

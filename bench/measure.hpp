@@ -4,6 +4,7 @@
 //   ChildRun run = runChild(argv[0], "ours", path);              // main must answer --child
 #pragma once
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,12 +30,66 @@ template <class F> double bestSeconds(F &&f, int runs)
     return best;
 }
 
-// The child side of runChild: one import, timed, its seconds printed for the parent.
+// While it lives, this process runs on one CPU only: the FBX component's default thread count
+// follows the CPUs a process may use, so imports then decode on the caller's thread alone.
+class PinnedToOneCpu {
+public:
+    PinnedToOneCpu()
+    {
+        pinned_ = sched_getaffinity(0, sizeof saved_, &saved_) == 0;
+        if (!pinned_)
+            return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &saved_)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        pinned_ = sched_setaffinity(0, sizeof one, &one) == 0;
+    }
+    ~PinnedToOneCpu()
+    {
+        if (pinned_)
+            sched_setaffinity(0, sizeof saved_, &saved_);
+    }
+    PinnedToOneCpu(const PinnedToOneCpu &) = delete;
+    PinnedToOneCpu &operator=(const PinnedToOneCpu &) = delete;
+
+private:
+    cpu_set_t saved_;
+    bool pinned_ = false;
+};
+
+// The CPUs this process may run on, which is the FBX component's default thread count up to 8.
+inline int usableCpus()
+{
+    cpu_set_t set;
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+}
+
+// This process's peak resident memory in kB (-1 when unknown). Unlike the rusage of a child,
+// it does not count what the parent held when it forked.
+inline long peakKilobytes()
+{
+    long kb = -1;
+    if (FILE *status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1)
+                break;
+        std::fclose(status);
+    }
+    return kb;
+}
+
+// The child side of runChild: one import, timed, its seconds and peak memory printed for the
+// parent.
 template <class F> int reportOneRun(F &&importOnce)
 {
     bool ok = false;
     const double seconds = bestSeconds([&] { ok = importOnce(); }, 1);
-    std::printf("%.6f\n", seconds);
+    std::printf("%.6f %ld\n", seconds, peakKilobytes());
     return ok ? 0 : 1;
 }
 
@@ -71,7 +126,11 @@ inline ChildRun runChild(const char *self, const char *mode, const char *path)
     if (pid < 0 || wait4(pid, &status, 0, &usage) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return run;
     run.kilobytes = usage.ru_maxrss;
-    if (got > 0)
-        run.seconds = std::strtod(text, nullptr);
+    if (got > 0) {
+        char *end = nullptr;
+        run.seconds = std::strtod(text, &end);
+        if (const long kb = std::strtol(end, nullptr, 10); kb > 0)
+            run.kilobytes = kb;
+    }
     return run;
 }

@@ -7,6 +7,14 @@ if(ORVO_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(ORVO_TSAN)
+  if(ORVO_SANITIZE)
+    message(FATAL_ERROR "ORVO_TSAN and ORVO_SANITIZE cannot share a build")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 # The project's fixtures live beside the clone; tests find them through this path.
 get_filename_component(ORVO_FIXTURES_DIR "${CMAKE_SOURCE_DIR}/../shared/fixtures/fbx" ABSOLUTE)
 
@@ -18,14 +26,17 @@ function(orvo_add_module name)
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON
     LIBRARY_OUTPUT_DIRECTORY ${ORVO_PLUGIN_DIR})
-  target_link_options(${name} PRIVATE
-    "-Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/module.map"
-    -Wl,--no-undefined)
+  target_link_options(${name} PRIVATE "-Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/module.map")
+  # Fuzz builds leave the sanitizer runtime to the fuzzer program that loads the module.
+  if(NOT ORVO_FUZZ)
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
 endfunction()
 
 # Fuzz builds instrument everything and link each target with libFuzzer's driver.
 if(ORVO_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  # Host interfaces are called through their common first entries' types by design.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
   add_custom_target(fuzzers)
 endif()

@@ -73,7 +73,12 @@ void FillMesh(Bytes &in, orvo::scene::Mesh &mesh)
     }
     static const char *const kTypes[] = {"TXUV", "NORM", "RGBA", "RGB ", "TBAS", "SUBV"};
     for (int m = in.Byte() % 4; m > 0 && points; --m) {
-        orvo::scene::VertexMap &map = mesh.addMap(fourCC(kTypes[in.Byte() % 6]), in.Name());
+        const orvo::scene::FourCC type = fourCC(kTypes[in.Byte() % 6]);
+        const std::string name = in.Name();
+        std::uint32_t existing = 0;
+        if (mesh.findMap(type, name, existing))
+            continue;   // the host keeps one map per type and name
+        orvo::scene::VertexMap &map = mesh.addMap(type, name);
         for (int v = 0; v < points; ++v) {
             float values[6];
             for (float &x : values)

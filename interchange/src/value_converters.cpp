@@ -1,7 +1,6 @@
 #include "value_converters.hpp"
 
 #include <cmath>
-#include <numbers>
 
 double KeepValue(double value, double)
 {
@@ -32,7 +31,7 @@ void QuaternionToEuler(const double quaternion[4], double euler[4])
     // At the poles of Y the other two angles share one axis: put it all in X.
     if (t > 0.499 * n || t < -0.499 * n) {
         euler[0] = 2.0 * std::atan2(x, w);
-        euler[1] = t > 0.0 ? -std::numbers::pi / 2.0 : std::numbers::pi / 2.0;
+        euler[1] = t > 0.0 ? -kHalfPi : kHalfPi;
         euler[2] = 0.0;
         return;
     }

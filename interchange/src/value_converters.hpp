@@ -9,8 +9,14 @@
 // ShininessToRoughness has no finite answer for values not above 0: callers filter those.
 #pragma once
 
+#include <numbers>
+
 // Applied to every key value of a converted curve, with the curve's factor.
 using KeyValueConverter = double (*)(double value, double factor);
+
+inline constexpr double kDegToRad = std::numbers::pi / 180.0;
+inline constexpr double kRadToDeg = 180.0 / std::numbers::pi;
+inline constexpr double kHalfPi = std::numbers::pi / 2.0;
 
 // Lens focal lengths come in millimetres and stay lens sizes: metres whatever the file's
 // unit or import scale, like the film.

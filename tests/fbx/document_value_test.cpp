@@ -1,6 +1,8 @@
 // Values, records and names of the record tree, independent of any file.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "fbx/document/binary_format.hpp"
 #include "fbx/document/inflater.hpp"
 #include "fbx/document/object_name.hpp"
@@ -150,6 +152,53 @@ TEST(DocumentValue, DecodeIntoCallerStorageChecksItsSize)
     auto s = a.decodeInto(std::span(wrong));
     ASSERT_FALSE(s);
     EXPECT_EQ(s.error().code, ErrorCode::WrongType);
+}
+
+// The inflater takes a stream only when it is whole, its zlib header and checksum hold and it
+// fills the output exactly.
+TEST(DocumentValue, InflaterRefusesAnyStreamThatIsNotExactlyWhole)
+{
+    std::vector<double> ramp(3000);
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = 0.5 * static_cast<double>(i % 89);
+    Document doc(7400, Encoding::Binary);
+    doc.root().add("Arrays", {Value::array<double>(ramp)});
+    const std::string bytes = writeDocument(doc, {Encoding::Binary, 7400, ArrayCompression::Deflate}).value();
+    const ReadResult read = readDocument(Source::borrow(std::as_bytes(std::span(bytes.data(), bytes.size()))));
+    ASSERT_TRUE(read.document);
+    const std::string stream(read.document->root().children().at(0).values().at(0).payload());
+    const std::size_t plain = ramp.size() * sizeof(double);
+
+    auto flipped = [&](std::size_t at) {
+        std::string s = stream;
+        s[at] = static_cast<char>(s[at] ^ 0x01);
+        return s;
+    };
+    struct Case
+    {
+        const char *what;
+        std::string zlib;
+        std::size_t outBytes;
+        bool ok;
+    } cases[] = {
+        {"whole", stream, plain, true},
+        {"checksum changed", flipped(stream.size() - 1), plain, false},
+        {"checksum missing", stream.substr(0, stream.size() - 4), plain, false},
+        {"cut in the middle", stream.substr(0, stream.size() / 2), plain, false},
+        {"no zlib header", stream.substr(2), plain, false},
+        {"header checksum wrong", flipped(1), plain, false},
+        {"output one byte longer", stream, plain + 1, false},
+        {"output one byte shorter", stream, plain - 1, false},
+    };
+    Inflater inflater;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::byte> out(c.outBytes);
+        EXPECT_EQ(inflater.inflateExact(c.zlib, out), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(std::memcmp(out.data(), ramp.data(), plain), 0);
+        }
+    }
 }
 
 // One inflater kept for a whole read serves arrays of other kinds and sizes in turn; a damaged

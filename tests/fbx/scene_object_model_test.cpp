@@ -4,6 +4,7 @@
 
 #include <fbx/document/reader.hpp>
 #include <fbx/document/writer.hpp>
+#include <fbx/io/fbx_io_settings.hpp>
 
 #include <gtest/gtest.h>
 
@@ -438,22 +439,158 @@ TEST(SceneMesh, LongCornerListsOfMixedPolygonsKeepEveryPolygonAndCatchLateFaults
     EXPECT_EQ(mesh->GetMeshEdgeCount(), 199);
 }
 
-// The same text as a binary file with deflated arrays; `damage` flips a byte inside the
-// Vertices array's compressed stream.
-std::string asDeflatedBinary(const std::string &text, bool damage)
+// The same text as a binary file with deflated arrays; `damage` names the path, below the
+// first Geometry, of an array whose compressed stream gets one byte flipped.
+std::string asDeflatedBinary(const std::string &text, std::initializer_list<const char *> damage = {})
 {
     auto ascii = fbx::doc::readDocument(fbx::doc::Source::borrow(std::as_bytes(std::span(text.data(), text.size()))));
     EXPECT_TRUE(ascii.document);
     auto binary = fbx::doc::writeDocument(*ascii.document, {fbx::doc::Encoding::Binary, 7400, fbx::doc::ArrayCompression::Deflate});
     std::string bytes = binary.value();
-    if (damage) {
+    if (damage.size()) {
         auto back = fbx::doc::readDocument(fbx::doc::Source::borrow(std::as_bytes(std::span(bytes.data(), bytes.size()))));
-        const fbx::doc::Value *v = back.document->section("Objects")->child("Geometry")->child("Vertices")->valueAt(0);
+        const fbx::doc::Record *r = back.document->section("Objects")->child("Geometry");
+        for (const char *name : damage)
+            r = r->child(name);
+        const fbx::doc::Value *v = r->valueAt(0);
         EXPECT_EQ(v->storage(), fbx::doc::ArrayStorage::Deflated);
         const std::size_t at = static_cast<std::size_t>(v->payload().data() - bytes.data()) + v->payload().size() / 2;
         bytes[at] = static_cast<char>(bytes[at] ^ 0x5a);
     }
     return bytes;
+}
+
+std::unique_ptr<Loaded> loadBinary(std::string bytes, int threads = 0)
+{
+    auto l = std::make_unique<Loaded>();
+    l->text = std::move(bytes);
+    l->importer = fbx::FbxImporter::Create(l->manager.get(), "");
+    l->scene = fbx::FbxScene::Create(l->manager.get(), "");
+    auto *settings = fbx::FbxIOSettings::Create(l->manager.get(), "IOSRoot");
+    if (threads)
+        settings->SetIntProp(fbx::kImportThreads, threads);
+    l->ok = l->importer->InitializeFromMemory(l->text.data(), l->text.size(), settings) && l->importer->Import(l->scene);
+    return l;
+}
+
+// The thread count is the setting when it is one or more, else the CPUs at hand up to eight.
+TEST(SceneMesh, ImportThreadsFollowTheSetting)
+{
+    fbx_test::ManagerPtr manager{fbx::FbxManager::Create()};
+    auto *importer = fbx::FbxImporter::Create(manager.get(), "");
+    const unsigned fallback = importer->ImportThreads();
+    EXPECT_GE(fallback, 1u);
+    EXPECT_LE(fallback, 8u);
+    auto *settings = fbx::FbxIOSettings::Create(manager.get(), "IOSRoot");
+    const std::string file = "; FBX 7.4.0 project file\n";
+    for (const auto &[set, expected] : std::initializer_list<std::pair<int, unsigned>>{{1, 1}, {3, 3}, {0, fallback}, {-2, fallback}}) {
+        settings->SetIntProp(fbx::kImportThreads, set);
+        importer->InitializeFromMemory(file.data(), file.size(), settings);
+        EXPECT_EQ(importer->ImportThreads(), expected) << set;
+    }
+}
+
+// Every decoded array of a mesh and the warnings of its import, for comparing two imports.
+struct MeshArrays
+{
+    std::vector<fbx::FbxVector4> points, normals;
+    std::vector<int> corners, uvIndex;
+    std::vector<fbx::FbxVector2> uvs;
+    std::vector<std::string> warnings;
+    bool operator==(const MeshArrays &) const = default;
+};
+
+MeshArrays meshArrays(const Loaded &l)
+{
+    MeshArrays a;
+    const auto *mesh = l.scene->GetSrcObject<fbx::FbxMesh>(0);
+    a.points.assign(mesh->GetControlPoints(), mesh->GetControlPoints() + mesh->GetControlPointsCount());
+    for (int i = 0; i < mesh->GetPolygonVertexCount(); ++i)
+        a.corners.push_back(mesh->GetPolygonVertices()[i]);
+    const auto &n = mesh->GetElementNormal(0)->GetDirectArray();
+    for (int i = 0; i < n.GetCount(); ++i)
+        a.normals.push_back(n.GetAt(i));
+    const auto *uv = mesh->GetElementUV(0);
+    for (int i = 0; i < uv->GetDirectArray().GetCount(); ++i)
+        a.uvs.push_back(uv->GetDirectArray().GetAt(i));
+    for (int i = 0; i < uv->GetIndexArray().GetCount(); ++i)
+        a.uvIndex.push_back(uv->GetIndexArray().GetAt(i));
+    a.warnings = l.importer->GetWarnings();
+    return a;
+}
+
+// A mesh big enough for its arrays to be decoded on several threads at once: every array keeps
+// its own values, a damaged one is reported and left empty while the others come through, and
+// any thread count gives what one thread gives, warnings and their offsets included.
+TEST(SceneMesh, BigMeshArraysDecodeAlikeOnAnyThreadCount)
+{
+    const int triangles = 60000, points = triangles + 2, corners = 3 * triangles;
+    std::string vertices, pvi, normals, uvs, uvIndex;
+    auto append = [](std::string &to, const std::string &value) { (to.empty() ? to : to += ',') += value; };
+    for (int p = 0; p < points; ++p)
+        append(vertices, std::to_string(p) + ".5,0," + std::to_string(p % 7));
+    for (int t = 0; t < triangles; ++t)
+        append(pvi, std::to_string(t) + "," + std::to_string(t + 1) + "," + std::to_string(~(t + 2)));
+    for (int c = 0; c < corners; ++c) {
+        append(normals, "0," + std::to_string(c % 3) + ",1");
+        append(uvs, std::to_string(c % 11) + ".25," + std::to_string(c));
+        append(uvIndex, std::to_string((c * 7) % corners));
+    }
+    const std::string text = "; FBX 7.4.0 project file\nObjects:  {\nGeometry: 4, \"Geometry::Big\", \"Mesh\" {\n"
+                             "  Vertices: *" + std::to_string(3 * points) + " { a: " + vertices + " }\n"
+                             "  PolygonVertexIndex: *" + std::to_string(corners) + " { a: " + pvi + " }\n"
+                             "  LayerElementNormal: 0 {\n    MappingInformationType: \"ByPolygonVertex\"\n"
+                             "    ReferenceInformationType: \"Direct\"\n    Normals: *" + std::to_string(3 * corners) +
+                             " { a: " + normals + " }\n  }\n"
+                             "  LayerElementUV: 0 {\n    MappingInformationType: \"ByPolygonVertex\"\n"
+                             "    ReferenceInformationType: \"IndexToDirect\"\n    UV: *" + std::to_string(2 * corners) +
+                             " { a: " + uvs + " }\n    UVIndex: *" + std::to_string(corners) + " { a: " + uvIndex +
+                             " }\n  }\n}\n}\n";
+    const std::string intact = asDeflatedBinary(text);
+    const std::string uvDamaged = asDeflatedBinary(text, {"LayerElementUV", "UV"});
+    const std::string twoDamaged = [&] {
+        // The largest array and a small one, so the first failure on any thread is not the first added.
+        std::string bytes = asDeflatedBinary(text, {"LayerElementNormal", "Normals"});
+        std::string uvOnly = uvDamaged;
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            if (uvOnly[i] != intact[i])
+                bytes[i] = uvOnly[i];
+        return bytes;
+    }();
+
+    for (const std::string *file : {&intact, &uvDamaged, &twoDamaged}) {
+        SCOPED_TRACE(file == &intact ? "intact" : file == &uvDamaged ? "UV stream damaged" : "normals and UVs damaged");
+        auto serial = loadBinary(*file, 1);
+        ASSERT_TRUE(serial->ok) << serial->importer->GetStatus().GetErrorString();
+        const MeshArrays one = meshArrays(*serial);
+        ASSERT_EQ(one.points.size(), std::size_t(points));
+        for (int p = 0; p < points; p += 997)
+            ASSERT_EQ(one.points[p], fbx::FbxVector4(p + 0.5, 0, p % 7, 0)) << p;
+        ASSERT_EQ(one.corners.size(), std::size_t(corners));
+        EXPECT_EQ(one.corners[corners - 1], triangles + 1);
+        ASSERT_EQ(one.uvIndex.size(), std::size_t(corners));
+        EXPECT_EQ(one.uvIndex[corners - 1], ((corners - 1) * 7) % corners);
+        if (file == &intact) {
+            ASSERT_EQ(one.normals.size(), std::size_t(corners));
+            ASSERT_EQ(one.uvs.size(), std::size_t(corners));
+            for (int c = 0; c < corners; c += 997) {
+                ASSERT_EQ(one.normals[c][1], c % 3) << c;
+                ASSERT_EQ(one.uvs[c], fbx::FbxVector2(c % 11 + 0.25, c)) << c;
+            }
+            EXPECT_TRUE(one.warnings.empty());
+        } else {
+            EXPECT_TRUE(one.uvs.empty());
+            EXPECT_EQ(one.normals.empty(), file == &twoDamaged);
+            ASSERT_EQ(one.warnings.size(), file == &twoDamaged ? 2u : 1u);
+            for (const std::string &w : one.warnings)
+                EXPECT_NE(w.find("does not inflate"), std::string::npos) << w;
+        }
+        for (const int threads : {2, 4, 8}) {
+            auto parallel = loadBinary(*file, threads);
+            ASSERT_TRUE(parallel->ok);
+            EXPECT_TRUE(meshArrays(*parallel) == one) << threads << " threads";
+        }
+    }
 }
 
 TEST(SceneMesh, ControlPointsComeThroughEveryStoredArrayForm)
@@ -486,11 +623,8 @@ TEST(SceneMesh, ControlPointsComeThroughEveryStoredArrayForm)
         const std::string objects = "Geometry: 4, \"Geometry::Mesh\", \"Mesh\" {\n  Vertices: " + c.vertices + "\n}\n";
         auto l = load(objects, "");
         if (c.binary) {
-            l = std::make_unique<Loaded>();
-            l->text = asDeflatedBinary("; FBX 7.4.0 project file\nObjects:  {\n" + objects + "}\n", c.damaged);
-            l->importer = fbx::FbxImporter::Create(l->manager.get(), "");
-            l->scene = fbx::FbxScene::Create(l->manager.get(), "");
-            l->ok = l->importer->InitializeFromMemory(l->text.data(), l->text.size()) && l->importer->Import(l->scene);
+            const std::string text = "; FBX 7.4.0 project file\nObjects:  {\n" + objects + "}\n";
+            l = loadBinary(c.damaged ? asDeflatedBinary(text, {"Vertices"}) : asDeflatedBinary(text));
         }
         ASSERT_TRUE(l->ok) << l->importer->GetStatus().GetErrorString();
         const auto *mesh = l->scene->GetSrcObject<fbx::FbxMesh>(0);

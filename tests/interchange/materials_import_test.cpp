@@ -382,6 +382,30 @@ TEST_F(MaterialsImport, DiffuseImagesWithAlphaTakeTheRgbaEffectWhenAsked)
 
 // Connections a reader must not trust: a layer that is no texture, layered textures inside
 // each other. Each is a warning; the textures around them still load.
+// One texture used in several layers, each with its own blend mode: every layer comes in.
+TEST_F(MaterialsImport, ALayeredTextureKeepsEachUseOfOneTexture)
+{
+    WritePng(dir_ / "maps" / "wood.png", false);
+    MaterialScene file;
+    fbx::FbxNode *quad = file.AddQuad("Quad", "UVMain");
+    fbx::FbxSurfacePhong *wood = file.AddMaterial(quad, "Wood");
+    fbx::FbxFileTexture *grain = file.AddTexture("grain", (dir_ / "maps" / "wood.png").string());
+    auto *layers = fbx::FbxLayeredTexture::Create(file.scene, "layers");
+    for (int i = 0; i < 3; ++i)
+        layers->ConnectSrcObject(grain);
+    layers->SetTextureBlendMode(0, fbx::FbxLayeredTexture::eTranslucent);
+    layers->SetTextureBlendMode(1, fbx::FbxLayeredTexture::eAdditive);
+    layers->SetTextureBlendMode(2, fbx::FbxLayeredTexture::eTranslucent);
+    wood->FindProperty("DiffuseColor").ConnectSrcObject(layers);
+    const orvo::scene::Scene &model = Load(file);
+
+    const std::vector<Item *> maps = ImageMapsOf(model, "Wood");
+    ASSERT_EQ(maps.size(), 3u);
+    EXPECT_EQ(ReadInt(model, *maps[0], "blend"), 0);
+    EXPECT_EQ(ReadInt(model, *maps[1], "blend"), 1);
+    EXPECT_EQ(ReadInt(model, *maps[2], "blend"), 0);
+}
+
 TEST_F(MaterialsImport, BrokenLayeredTexturesAreWarnedAboutAndSkipped)
 {
     WritePng(dir_ / "ok.png", false);

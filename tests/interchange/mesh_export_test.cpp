@@ -1,6 +1,7 @@
 // Host meshes written as FbxMesh objects through the scene walker: control points, polygons,
 // normals, UV sets, colours, tangents, material and part tags and smoothing, checked on the
 // FBX scene the stage builds and on the file it makes, as our reader and Assimp read it.
+#include "loaded_scene.hpp"
 #include "module_test_host.hpp"
 
 #include <orvo/config_store.hpp>
@@ -172,6 +173,8 @@ class MeshExportTest : public ModuleHostTest {
 protected:
     void SetUp() override
     {
+        // The module answers one host at a time: the other tests' shared one goes first.
+        interchange_test::SharedHostSlot().reset();
         ModuleHostTest::SetUp();
         host->load(ORVO_INTERCHANGE_PATH);
         // The host's parts option brings "PART" tags in.
@@ -376,6 +379,59 @@ TEST_F(MeshExportTest, EmptyMeshesGiveNoGeometryAndASecondRequestTheSameMesh)
     // A second mesh of the same save starts clean: the cube's UV sets are its own.
     EXPECT_EQ(UvSetNames(*saver->nodeMeshes.at("Cube")), (std::vector<std::string>{"A", "b"}));
     EXPECT_EQ(saver->meshes.meshNodes.size(), 1u);
+}
+
+// Two subdivision quads sharing an edge, with weights on that edge and on one point; another
+// subdivision mesh carries a tangent-basis map but no subdivision weights.
+TEST_F(MeshExportTest, SubdivisionWeightsBecomeCreasesOnlyWhereTheMeshHasThem)
+{
+    using orvo::scene::fourCC;
+    orvo::scene::Scene &model = hostScene.model();
+    const orvo::scene::ChannelAccess setup = model.channels(orvo::scene::Action::Setup);
+    auto addMesh = [&](const char *name) -> orvo::scene::Mesh & {
+        orvo::scene::Item &item = model.addItem("mesh");
+        item.setName(name);
+        orvo::scene::Mesh &mesh = dynamic_cast<orvo::scene::Mesh &>(setup.object(item, model.channelIndex(item, "mesh")));
+        for (int i = 0; i < 6; ++i)
+            mesh.addPoint({float(i % 3), float(i / 3), 0});
+        return mesh;
+    };
+    orvo::scene::Mesh &sub = addMesh("Sub");
+    const std::uint32_t left[] = {0, 1, 4, 3}, right[] = {1, 2, 5, 4};
+    sub.addPolygon(fourCC("PSUB"), left);
+    sub.addPolygon(fourCC("PSUB"), right);
+    sub.setSubdivisionLevel(2);
+    orvo::scene::VertexMap &weights = sub.addMap(fourCC("SUBV"), "Subdivision");
+    const float edge = 0.75f, point = 0.5f, none = 0.0f;
+    weights.setEdge(1, 4, &edge);
+    weights.setPoint(2, &point);
+    weights.setPoint(3, &none);
+    orvo::scene::Mesh &plain = addMesh("Plain");
+    plain.addPolygon(fourCC("PSUB"), left);
+    // A six-value map the accessor stands on when no "Subdivision" map is found.
+    plain.addMap(fourCC("TBAS"), "basis").setPoint(0, std::array<float, 6>{1, 2, 3, 4, 5, 6}.data());
+
+    MeshExportOptions options;
+    options.subdivisionData = true;
+    auto saver = Save(options);
+    FbxMesh *mesh = saver->nodeMeshes.at("Sub");
+    EXPECT_EQ(mesh->GetMeshSmoothness(), FbxMesh::eFine);
+    EXPECT_EQ(mesh->GetMeshPreviewDivisionLevels(), 2);
+    EXPECT_EQ(mesh->GetMeshRenderDivisionLevels(), 2);
+    ASSERT_EQ(mesh->GetElementEdgeCreaseCount(), 1);
+    bool reversed = false;
+    const int shared = mesh->GetMeshEdgeIndex(1, 4, reversed);
+    ASSERT_GE(shared, 0);
+    for (int e = 0; e < mesh->GetMeshEdgeCount(); ++e)
+        EXPECT_DOUBLE_EQ(mesh->GetEdgeCreaseInfo(e), e == shared ? 0.75 : 0.0) << e;
+    ASSERT_EQ(mesh->GetElementVertexCreaseCount(), 1);
+    for (int v = 0; v < 6; ++v)
+        EXPECT_DOUBLE_EQ(mesh->GetVertexCreaseInfo(v), v == 2 ? 0.5 : 0.0) << v;
+
+    const FbxMesh *flat = saver->nodeMeshes.at("Plain");
+    EXPECT_EQ(flat->GetElementEdgeCreaseCount(), 0);
+    EXPECT_EQ(flat->GetElementVertexCreaseCount(), 0);
+    EXPECT_EQ(flat->GetMeshSmoothness(), FbxMesh::eHull);
 }
 
 // The file the stage's meshes make reads back with the same geometry in our reader and Assimp.

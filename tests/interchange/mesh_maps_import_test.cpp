@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -237,6 +238,43 @@ TEST_F(BuiltFile, TangentsAndBinormalsPairByNameInNameOrder)
                             "Tangent and binormal layer \"m\"have different vertex mapping modes!?, skipping them.",
                             "Matching binormal mesh layer not found for tangent basis \"t\", skipping it.",
                         }));
+}
+
+// --- normals under a geometry matrix
+
+TEST_F(BuiltFile, NormalsFollowTheInverseTransposeOfTheGeometryMatrix)
+{
+    // Normal (1, 1, 0) / sqrt 2 on every point; scaling x by 2 tilts it towards y, and a
+    // quarter turn about z then carries it round.
+    const struct {
+        const char *name;
+        fbx::FbxDouble3 rotation;
+        std::array<float, 3> expected;
+    } rows[] = {
+        {"scaled", {0, 0, 0}, {1 / std::sqrt(5.0f), 2 / std::sqrt(5.0f), 0}},
+        {"scaledTurned", {0, 0, 90}, {-2 / std::sqrt(5.0f), 1 / std::sqrt(5.0f), 0}},
+    };
+    for (const auto &row : rows) {
+        fbx::FbxMesh *mesh = AddStrip(row.name);
+        mesh->GetNode()->FindProperty("GeometricScaling").Set(fbx::FbxDouble3(2, 1, 1));
+        mesh->GetNode()->FindProperty("GeometricRotation").Set(row.rotation);
+        fbx::FbxLayerElementNormal *normals = mesh->CreateElementNormal();
+        normals->SetMappingMode(fbx::FbxLayerElement::eByControlPoint);
+        for (int p = 0; p < 8; ++p)
+            normals->GetDirectArray().Add(fbx::FbxVector4(std::sqrt(0.5), std::sqrt(0.5), 0));
+    }
+    Load();
+
+    for (const auto &row : rows) {
+        const orvo::scene::VertexMap *normals = Map(MeshNamed(row.name), "NORM", "FBX_Normals");
+        ASSERT_NE(normals, nullptr) << row.name;
+        for (uint32_t p = 0; p < 8; ++p) {
+            const float *n = normals->point(p);
+            ASSERT_NE(n, nullptr) << row.name << " point " << p;
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(n[c], row.expected[c], 1e-6) << row.name << " point " << p << " axis " << c;
+        }
+    }
 }
 
 // --- UVs of a big mesh, read ahead of the host writes in blocks of corners

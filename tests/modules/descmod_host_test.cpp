@@ -9,6 +9,8 @@
 #include <orvo/scene_runtime.hpp>
 
 #include <orvo_abi/channel.h>
+#include <orvo_abi/scene.h>
+#include <orvo_abi/value.h>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +116,24 @@ TEST(DescribedModule, AnInputItemLeavingMidEvaluationMakesTheReadFail)
         scene.model().channels(orvo::scene::Action::Edit).writeString(next, scene.model().channelIndex(next, "source"), "Sum");
         runtime.itemsChanged();
         EXPECT_EQ(runtime.evaluatedText(next, "out"), "6");
+        // An object output: modules reading the evaluated channel get the object the node made.
+        auto **sceneFace = static_cast<vt_IZrScene **>(scene.sceneInterface());
+        void *read = nullptr;
+        ASSERT_EQ((*sceneFace)->Channels(sceneFace, nullptr, 0.0, &read), ZR_OK);
+        const orvo::InterfaceRef access = orvo::InterfaceRef::adopt(read);
+        const orvo::InterfaceRef sumFace = orvo::InterfaceRef::adopt(scene.itemInterface(sum));
+        auto **r = access.as<vt_IZrChannelRead>();
+        void *object = nullptr;
+        ASSERT_EQ((*r)->ValueObject(r, sumFace.get(), static_cast<int32_t>(scene.model().channelIndex(sum, "summary")),
+                                    &object),
+                  ZR_OK);
+        const orvo::InterfaceRef summary = orvo::InterfaceRef::adopt(object).query(IID_IZrValue);
+        auto **text = summary.as<vt_IZrValue>();
+        ASSERT_NE(text, nullptr);
+        char buffer[32];
+        EXPECT_EQ((*text)->GetString(text, buffer, sizeof buffer), ZR_OK);
+        EXPECT_STREQ(buffer, "out=3");
+
         runtime.evaluator().forget(sum);   // no new binding: the node still reads Sum
         scene.model().channels(orvo::scene::Action::Edit).writeDouble(next, scene.model().channelIndex(next, "a"), 5);
         EXPECT_EQ(runtime.evaluatedText(next, "out"), "0");
@@ -123,9 +143,9 @@ TEST(DescribedModule, AnInputItemLeavingMidEvaluationMakesTheReadFail)
         EXPECT_EQ(problems[1], "modifier descmod.adderMod failed on item 'Next' (0x80000017)");
 
         // The channel UI's dependencies come from the same description.
-        auto **ui = static_cast<vt_IZrChannelUI **>(orvo::InterfaceRef::retain(runtime.packageServer("descmod.adder"))
-                                                        .query(IID_IZrChannelUI)
-                                                        .get());
+        const orvo::InterfaceRef held =
+            orvo::InterfaceRef::retain(runtime.packageServer("descmod.adder")).query(IID_IZrChannelUI);
+        auto **ui = held.as<vt_IZrChannelUI>();
         ASSERT_NE(ui, nullptr);
         int32_t count = -1;
         uint32_t type = 0;
@@ -137,7 +157,6 @@ TEST(DescribedModule, AnInputItemLeavingMidEvaluationMakesTheReadFail)
         EXPECT_EQ(type, next.type());
         EXPECT_EQ((*ui)->DependencyByIndex(ui, "gain", 1, &type, &channel), ZR_E_OUTOFRANGE);
         EXPECT_EQ((*ui)->DependencyCount(ui, "nosuch", &count), ZR_E_NOTIMPL);
-        (*ui)->Release(ui);
     }
     host.services().selection.setScene(nullptr);
 }

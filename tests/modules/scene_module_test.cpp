@@ -275,6 +275,8 @@ TEST_F(SceneModuleTest, FailuresEndTheLoadWithTheFirstCode)
         {"a parent past the items", "zscn 1\nitem locator a 3\n", "0x80000015"},
         {"a channel the item lacks", "zscn 1\nitem locator a -\nstr nosuch x\n", "0x80000017"},
         {"a statement the format lacks", "zscn 1\nitem locator a -\nwobble\n", "0x84000001"},
+        // The host answers "no" for a map it lacks, which is no failure but no map either.
+        {"a map the mesh lacks", "zscn 1\nitem mesh m -\np 0 0 0\nvmap TXUV uv\nselmap TXUV other\n", "0x84000001"},
         // The builder's first failure sticks: the bad index, not the later empty polygon.
         {"failures after the first", "zscn 1\nitem mesh m -\np 0 0 0\nf FACE 0 7\nf FACE\n", "0x80000015"},
     };

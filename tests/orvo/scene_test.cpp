@@ -56,9 +56,17 @@ TEST(Scene, HierarchyKeepsChildOrderAndRefusesCycles)
     EXPECT_EQ(b.parent(), &a);
     EXPECT_EQ(codeOf([&] { root.setParent(&b); }), ZR_E_INVALID);
     EXPECT_EQ(codeOf([&] { a.setParent(&a); }), ZR_E_INVALID);
+    EXPECT_EQ(codeOf([&] { b.setParent(&b); }), ZR_E_INVALID) << "an item without children";
     EXPECT_EQ(root.parent(), nullptr);
     b.setParent(nullptr);
     EXPECT_TRUE(a.children().empty());
+    // Leaving the middle of a long list keeps the others in order.
+    Item &c = scene.addItem("locator"), &d = scene.addItem("locator");
+    for (Item *i : {&b, &c, &d})
+        i->setParent(&root);
+    c.setParent(&a);
+    EXPECT_EQ(root.children(), (std::vector<Item *>{&a, &b, &d}));
+    EXPECT_EQ(a.children(), (std::vector<Item *>{&c}));
 }
 
 TEST(Scene, DerivedItemsCopyStateDeeply)

@@ -78,16 +78,16 @@ const TransformRule kTransformRules[] = {
 
 } // namespace
 
-int32_t FbxLoader::LoadAnimation()
+StageStatus FbxLoader::LoadAnimation()
 {
     if (!options.loadAnimation)
-        return 0;
+        return StageStatus::Done;
     log.LogInfo("Loading animation");
     FbxGlobalSettings &settings = fbxScene->GetGlobalSettings();
     const FbxTime::EMode timeMode = settings.GetTimeMode();
     FbxAnimEvaluator *evaluator = fbxScene->GetAnimationEvaluator();
     if (!fbxImporter || fbxImporter->GetAnimStackCount() == 0)
-        return 0;
+        return StageStatus::Done;
 
     const FbxString active = fbxImporter->GetActiveAnimStackName();
     int index = -1;
@@ -98,7 +98,7 @@ int32_t FbxLoader::LoadAnimation()
     const int layers = stack ? stack->GetMemberCount<FbxAnimLayer>() : 0;
     log.LogDetail("Using animation:%s index:%d layers:%d", active.Buffer(), index, layers);
     if (!stack)
-        return 0;
+        return StageStatus::Done;
 
     FbxTimeSpan span = stack->GetLocalTimeSpan();
     if (span.GetDuration() == FBXSDK_TIME_ZERO)
@@ -139,7 +139,7 @@ int32_t FbxLoader::LoadAnimation()
         evaluator->SetContext(stack);
     }
     LoadNodeAnimation(stack);
-    return 0;
+    return StageStatus::Done;
 }
 
 double FbxLoader::SampleRate() const

@@ -89,10 +89,10 @@ void BindPoseCache::Load(FbxScene *scene)
 void BindPoseCache::LogMatrix(const char *name, const FbxAMatrix &m)
 {
     const FbxVector4 t = m.GetT(), s = m.GetS();
-    const FbxVector4 r = QuaternionToEuler({m.GetQ()[0], m.GetQ()[1], m.GetQ()[2], m.GetQ()[3]});
+    const FbxVector4 r = MatrixToEuler(m);
     m_log.LogDetail("%s", name);
     m_log.LogDetail("   T:%f %f %f", t[0], t[1], t[2]);
-    m_log.LogDetail("   R:%f %f %f", r[0] * kRadToDeg, r[1] * kRadToDeg, r[2] * kRadToDeg);
+    m_log.LogDetail("   R:%f %f %f", r[0], r[1], r[2]);
     m_log.LogDetail("   S:%f %f %f", s[0], s[1], s[2]);
 }
 

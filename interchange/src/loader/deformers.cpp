@@ -72,14 +72,14 @@ bool OpenSkinTargets(FbxLogMsg &log, const CZrUser_Scene &scene, const CZrUser_M
 
 enum class Outcome { Made, NextCluster, EndSkin };
 
-// Runs `perCluster` on the skin's clusters in order until one ends the skin: -1 then, else 0.
+// Runs `perCluster` on the skin's clusters in order until one ends the skin, which fails it.
 template <class PerCluster>
-int32_t ForEachCluster(const FbxSkin &skin, PerCluster &&perCluster)
+StageStatus ForEachCluster(const FbxSkin &skin, PerCluster &&perCluster)
 {
     for (int c = 0; c < skin.GetClusterCount(); ++c)
         if (const FbxCluster *cluster = skin.GetCluster(c); cluster && perCluster(*cluster) == Outcome::EndSkin)
-            return -1;
-    return 0;
+            return StageStatus::Failed;
+    return StageStatus::Done;
 }
 
 // A new influence of the weight-map type for the cluster.
@@ -145,7 +145,7 @@ void FbxLoader::LoadDeformers()
         const int skins = mesh->GetDeformerCount(FbxDeformer::eSkin);
         for (int j = 0; j < skins; ++j) {
             auto *skin = static_cast<FbxSkin *>(mesh->GetDeformer(j, FbxDeformer::eSkin));
-            if (LoadSkin(meshItem, entry.mesh, skin) != 0) {
+            if (LoadSkin(meshItem, entry.mesh, skin) == StageStatus::Failed) {
                 log.LogError("Failed to process skin deformer:%s", NameOf(skin));
                 break;
             }
@@ -161,16 +161,16 @@ void FbxLoader::LoadDeformers()
     }
 }
 
-int32_t FbxLoader::LoadSkin(const CZrUser_Item &meshItem, const CZrUser_Mesh &mesh, FbxSkin *skin)
+StageStatus FbxLoader::LoadSkin(const CZrUser_Item &meshItem, const CZrUser_Mesh &mesh, FbxSkin *skin)
 {
     log.LogDetail("Creating skin deformer");
     if (!skin || skin->GetClusterCount() == 0) {
         log.LogError("There are no clusters in skin deformer:%s", NameOf(skin));
-        return -1;
+        return StageStatus::Failed;
     }
     switch (ChooseSkinForm(*skin)) {
     case SkinForm::Refused:
-        return -1;
+        return StageStatus::Failed;
     case SkinForm::Grouped:
         return LoadGroupedSkin(meshItem, mesh, skin);
     case SkinForm::Plain:
@@ -180,11 +180,11 @@ int32_t FbxLoader::LoadSkin(const CZrUser_Item &meshItem, const CZrUser_Mesh &me
 }
 
 // One weight map per cluster, named after the cluster, and one influence per map.
-int32_t FbxLoader::LoadPlainSkin(const CZrUser_Item &meshItem, const CZrUser_Mesh &mesh, FbxSkin *skin)
+StageStatus FbxLoader::LoadPlainSkin(const CZrUser_Item &meshItem, const CZrUser_Mesh &mesh, FbxSkin *skin)
 {
     SkinTargets targets;
     if (!OpenSkinTargets(log, hostScene, mesh, targets))
-        return -1;
+        return StageStatus::Failed;
     return ForEachCluster(*skin, [&](const FbxCluster &cluster) {
         FbxNode *link = cluster.GetLink();
         const char *name = *NameOf(&cluster) ? NameOf(&cluster) : NameOf(link);
@@ -208,22 +208,22 @@ int32_t FbxLoader::LoadPlainSkin(const CZrUser_Item &meshItem, const CZrUser_Mes
 
 // One influence per bone with weights, gathered under a deform group named after the skin;
 // maps are named "__item_" and the bone's name.
-int32_t FbxLoader::LoadGroupedSkin(const CZrUser_Item &meshItem, const CZrUser_Mesh &mesh, FbxSkin *skin)
+StageStatus FbxLoader::LoadGroupedSkin(const CZrUser_Item &meshItem, const CZrUser_Mesh &mesh, FbxSkin *skin)
 {
     SkinTargets targets;
     if (!OpenSkinTargets(log, hostScene, mesh, targets))
-        return -1;
+        return StageStatus::Failed;
     builder.SelectItem(builder.SceneItem());
     CZrUser_Item group;
     if (!hostScene.NewItem("deformGroup", group)) {
         log.LogError("Failed to create deform group");
-        return -1;
+        return StageStatus::Failed;
     }
     group.SetName(NameOf(skin));
     CZrUser_ItemGraph tree;
     if (!tree.FromScene(hostScene, "deformTree")) {
         log.LogError("Failed to get deformer tree graph");
-        return -1;
+        return StageStatus::Failed;
     }
     const int32_t pointCount = mesh.IsSet() ? mesh.NPoints() : 0;
 
@@ -255,10 +255,10 @@ int32_t FbxLoader::LoadGroupedSkin(const CZrUser_Item &meshItem, const CZrUser_M
     });
 }
 
-int32_t FbxLoader::LoadBlendShape(const MeshEntry &entry, FbxBlendShape *blendShape)
+StageStatus FbxLoader::LoadBlendShape(const MeshEntry &entry, FbxBlendShape *blendShape)
 {
     if (!blendShape)
-        return 0;
+        return StageStatus::Done;
     log.LogDetail("Loading blend shapes from:%s (node:%s)", NameOf(blendShape), NameOf(entry.node));
     for (int i = 0; i < blendShape->GetBlendShapeChannelCount(); ++i) {
         FbxBlendShapeChannel *channel = blendShape->GetBlendShapeChannel(i);
@@ -270,7 +270,7 @@ int32_t FbxLoader::LoadBlendShape(const MeshEntry &entry, FbxBlendShape *blendSh
         for (int c = 0; c < targets; ++c)
             LoadBlendShapeTarget(entry, channel, c);
     }
-    return 0;
+    return StageStatus::Done;
 }
 
 // One target: its offsets from the base geometry into a 'MORF' map, and a morph deformer on

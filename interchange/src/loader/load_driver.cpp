@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <exception>
 #include <string>
 #include <vector>
@@ -32,10 +33,11 @@ constexpr std::array<UnitRow, 10> kUnits = {{{0, ""},
                                              {91.44, "Yards"},
                                              {160934.4, "Miles"}}};
 
+// Files store their unit in single precision often enough (a foot as 30.480000376701355).
 const char *UnitLabel(double centimetres)
 {
     for (size_t i = 1; i < kUnits.size(); ++i)
-        if (kUnits[i].centimetres == centimetres)
+        if (std::fabs(kUnits[i].centimetres - centimetres) <= 1e-6)
             return kUnits[i].label;
     return "";
 }
@@ -156,7 +158,33 @@ ZrResult FbxLoader::LoadObject(ZrLoaderInfoRecord *info, void *destination)
 {
     fileName = info->fileName ? info->fileName : "";
     log.LogInfo("Loading scene:%s", fileName.c_str());
+    ReadOptions();
+    frameRate = 24.0;
+    if (ZR_FAILED(ImportScene()))
+        return ZR_E_FAILED;
+    OpenDestination(destination);
+    StartMonitor(info->monitor);
+    ComputeUnitFactor();
+    if (!ConvertUpAxis())
+        return ZR_E_FAILED;
+    meshes.reserve(static_cast<size_t>(fbxScene->GetSrcObjectCount<FbxMesh>()));
+    if (sceneImport && options.mergeWithExistingItems)
+        CollectExistingItems();
 
+    log.LogInfo("Loading bind pose");
+    bindPose.Load(fbxScene);
+    LoadNodes();
+    LoadDeformers();
+    TurnUpAxisItem();
+    LoadMaterials();
+    LoadAnimation();
+    LoadSelectionSets();
+    SetRenderResolution();
+    return FinishLoad();
+}
+
+void FbxLoader::ReadOptions()
+{
     options = LoadOptions{};
     GetLoadOptions(options);
     log.LogDetail("Load");
@@ -170,11 +198,11 @@ ZrResult FbxLoader::LoadObject(ZrLoaderInfoRecord *info, void *destination)
     log.LogDetail("   BlendShapes:%s", Flag(options.loadBlendShapes));
     log.LogDetail("   Animation:%s", Flag(options.loadAnimation));
     log.LogDetail("   SampleAnimation:%s", Flag(options.loadSampleAnimation));
+}
 
-    frameRate = 24.0;
-    if (ZR_FAILED(ImportScene()))
-        return ZR_E_FAILED;
-
+// The builder and the channel access on the destination, and whether it is a whole scene.
+void FbxLoader::OpenDestination(void *destination)
+{
     builder.Open(destination);
     hostScene.SetFrom(destination);
     hostScene.GetChannels(setupWrite, "setup", 0.0);
@@ -186,39 +214,31 @@ ZrResult FbxLoader::LoadObject(ZrLoaderInfoRecord *info, void *destination)
     if (sceneItem)
         ReleaseObject(sceneItem);
     log.LogDetail("sceneImport:%d", sceneImport ? 1 : 0);
+}
 
-    if (info->monitor && monitor.SetFrom(info->monitor)) {
+void FbxLoader::StartMonitor(void *hostMonitor)
+{
+    if (hostMonitor && monitor.SetFrom(hostMonitor)) {
         monitor.Initialize(100);
         monitor.Increment(0);
     }
+}
 
-    ComputeUnitFactor();
-    if (!ConvertUpAxis())
-        return ZR_E_FAILED;
-    meshes.reserve(static_cast<size_t>(fbxScene->GetSrcObjectCount<FbxMesh>()));
-    if (sceneImport && options.mergeWithExistingItems)
-        CollectExistingItems();
+// The conversion item's turn also goes into the edit action, where its node's file rotation
+// (none) was written.
+void FbxLoader::TurnUpAxisItem()
+{
+    if (!upAxisConvert)
+        return;
+    FbxNode *convert = fbxScene->GetRootNode()->GetChild(0);
+    const auto found = nodeItems.find(convert);
+    if (found != nodeItems.end())
+        WriteEdit(found->second.rotationItem, "rot", FbxDouble3(upAxisRotation[0], upAxisRotation[1], upAxisRotation[2]), 1.0);
+}
 
-    log.LogInfo("Loading bind pose");
-    bindPose.Load(fbxScene);
-    LoadNodes();
-    LoadDeformers();
-
-    // The conversion item's turn also goes into the edit action, where its node's file
-    // rotation (none) was written.
-    if (upAxisConvert) {
-        FbxNode *convert = fbxScene->GetRootNode()->GetChild(0);
-        const auto found = nodeItems.find(convert);
-        if (found != nodeItems.end())
-            WriteEdit(found->second.rotationItem, "rot", FbxDouble3(upAxisRotation[0], upAxisRotation[1], upAxisRotation[2]), 1.0);
-    }
-
-    LoadMaterials();
-    LoadAnimation();
-    LoadSelectionSets();
-
-    SetRenderResolution();
-
+// Closes the builder, whose answer is the load's, and sums up the counted problems.
+ZrResult FbxLoader::FinishLoad()
+{
     log.LogDetail("DONE");
     builder.SelectItem(builder.SceneItem());
     const ZrResult result = builder.Close();

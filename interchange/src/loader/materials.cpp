@@ -56,7 +56,7 @@ void FbxLoader::LoadMaterials()
             LoadMaterial(material);
 }
 
-int32_t FbxLoader::LoadMaterial(FbxSurfaceMaterial *material)
+StageStatus FbxLoader::LoadMaterial(FbxSurfaceMaterial *material)
 {
     const char *name = material->GetName();
     if (!name || !*name)
@@ -94,7 +94,7 @@ int32_t FbxLoader::LoadMaterial(FbxSurfaceMaterial *material)
         if (property.IsValid() && property.GetSrcObjectCount<FbxTexture>() > 0)
             LoadTexture(material, property.GetSrcObject<FbxTexture>(0), row.effect, -1);
     }
-    return 0;
+    return StageStatus::Done;
 }
 
 void FbxLoader::LoadTransparency(const FbxSurfaceMaterial *material)

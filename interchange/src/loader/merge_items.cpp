@@ -79,7 +79,7 @@ void FbxLoader::MergeNodes()
             if (found != nodeItems.end())
                 parentIndex = found->second.index;
         }
-        if (CreateItemFromNode(node, parentIndex) == -1)
+        if (CreateItemFromNode(node, parentIndex) == kNodeItemFailed)
             log.LogError("Failed to create item from FBX:%s", node->GetName());
     }
 }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,19 +50,77 @@ FbxDouble3 ReadGeometric(const FbxNode *node, const char *name, double fallback)
     return PropertyOr(node, name, FbxDouble3(fallback, fallback, fallback));
 }
 
+// A normal in the points' row-vector form, without translation, normalised. The whole 3x3
+// part counts: under non-uniform scale the rotation alone tilts normals off their faces.
+void TransformNormal(const FbxAMatrix &inverseTranspose, const double *n, float *out)
+{
+    double t[3];
+    for (int c = 0; c < 3; ++c)
+        t[c] = inverseTranspose.Get(0, c) * n[0] + inverseTranspose.Get(1, c) * n[1] + inverseTranspose.Get(2, c) * n[2];
+    const double length = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
+    for (int c = 0; c < 3; ++c)
+        out[c] = static_cast<float>(length > 0 ? t[c] / length : t[c]);
+}
+
 } // namespace
 
-int32_t FbxLoader::LoadMesh(FbxNode *node, int32_t /*meshIndex*/)
+StageStatus FbxLoader::LoadMesh(FbxNode *node, int32_t /*meshIndex*/)
 {
     FbxMesh *mesh = node->GetMesh();
-    const int polygonCount = mesh->GetPolygonCount();
-    const int pointCount = mesh->GetControlPointsCount();
-    log.LogInfo("Creating mesh:%s polygons:%d points:%d", node->GetName(), polygonCount, pointCount);
+    log.LogInfo("Creating mesh:%s polygons:%d points:%d", node->GetName(), mesh->GetPolygonCount(),
+                mesh->GetControlPointsCount());
+    LogMeshLayers(mesh);
+    const GeometryMatrix geometry = LoadGeometryMatrix(node);
+    AddMeshPoints(mesh, geometry);
+    const FbxLayerElementNormal *normals = AddNormalMap(node, mesh);
+    const std::vector<std::string> uvNames = AddUvMaps(mesh);
+    LogMeshMaterials(node, mesh);
+    const bool smooth = options.loadMeshSmoothing && mesh->GetMeshSmoothness() != FbxMesh::eHull;
+    AddMeshPolygons(mesh, StringToID4(smooth ? "PSUB" : "FACE"));
+
+    MeshAccess access;
+    builder.GetMesh(access.mesh);
+    access.Open(mesh->GetControlPointsCount());
+    WriteCornerMaps(mesh, access, normals, geometry, uvNames);
+    TagPolygonMaterials(node, mesh);
+    LoadVertexColors(mesh, access.maps, mesh->GetPolygonCount(), access.polygons, mesh->GetControlPointsCount(),
+                     access.points);
+    LoadTangentLayers(mesh, access.maps, mesh->GetPolygonCount(), access.polygons, mesh->GetControlPointsCount(),
+                      access.points);
+    if (options.loadPolygonParts)
+        LoadPolygonParts(mesh);
+    if (smooth)
+        LoadSubdivision(mesh, access);
+    CZrUser_Item meshItem;
+    if (builder.GetItem(meshItem))
+        LoadUserProperties(meshItem, node);
+    return StageStatus::Done;
+}
+
+void MeshAccess::Open(int pointCount)
+{
+    points.FromMesh(mesh);
+    polygons.FromMesh(mesh);
+    maps.FromMesh(mesh);
+    pointIds.assign(static_cast<size_t>(std::max(pointCount, 0)), 0);
+    for (int v = 0; v < pointCount; ++v)
+        if (ZR_SUCCEEDED(points.SelectByIndex(v)))
+            pointIds[static_cast<size_t>(v)] = points.ID();
+}
+
+ZrPointID MeshAccess::PointId(int point) const
+{
+    return point >= 0 && static_cast<size_t>(point) < pointIds.size() ? pointIds[static_cast<size_t>(point)] : 0;
+}
+
+void FbxLoader::LogMeshLayers(const FbxMesh *mesh)
+{
     log.LogDetail("   Num layers:%d", mesh->GetLayerCount());
     for (int l = 0; l < mesh->GetLayerCount(); ++l) {
         log.LogDetail("   layer:%d", l);
         const FbxLayer *layer = mesh->GetLayer(l);
         for (int t = 0; t <= 30; ++t) {
+            // From 14 on, the types are texture channels whose elements are UV sets.
             const auto type = static_cast<FbxLayerElement::EType>(t);
             const FbxLayerElement *e = t >= 14 ? layer->GetLayerElementOfType(type, true) : layer->GetLayerElementOfType(type);
             if (e)
@@ -69,91 +128,102 @@ int32_t FbxLoader::LoadMesh(FbxNode *node, int32_t /*meshIndex*/)
                               MappingName(*e), ReferenceName(*e));
         }
     }
+}
 
-    // Geometry matrix, corrected by the bind pose when the geometry was bound elsewhere.
-    const FbxDouble3 gt = ReadGeometric(node, "GeometricTranslation", 0.0);
-    const FbxDouble3 gr = ReadGeometric(node, "GeometricRotation", 0.0);
-    const FbxDouble3 gs = ReadGeometric(node, "GeometricScaling", 1.0);
-    FbxAMatrix g = node->GetGeometricTransform();
-    bool transformed = !NearIdentity(g);
+// The node's geometry matrix, corrected by the bind pose when the geometry was bound elsewhere.
+GeometryMatrix FbxLoader::LoadGeometryMatrix(FbxNode *node)
+{
+    GeometryMatrix geometry;
+    geometry.matrix = node->GetGeometricTransform();
+    geometry.applies = !NearIdentity(geometry.matrix);
     bool corrected = false;
     FbxAMatrix bind;
     if (bindPose.SkinMatrixByName(node->GetName(), bind)) {
         const FbxAMatrix d = node->EvaluateGlobalTransform(FBXSDK_TIME_INFINITE).Inverse() * bind;
         if (!NearIdentity(d)) {
-            g = g * d;
-            transformed = corrected = true;
+            geometry.matrix = geometry.matrix * d;
+            geometry.applies = corrected = true;
         }
     }
-    if (transformed) {
-        const FbxVector4 t = corrected ? g.GetT() : FbxVector4(gt), r = corrected ? MatrixToEuler(g) : FbxVector4(gr),
-                         s = corrected ? g.GetS() : FbxVector4(gs);
-        log.LogDetail("   geomT:%f %f %f", t[0], t[1], t[2]);
-        log.LogDetail("   geomR:%f %f %f", r[0], r[1], r[2]);
-        log.LogDetail("   geomS:%f %f %f", s[0], s[1], s[2]);
-    }
+    if (!geometry.applies)
+        return geometry;
+    const FbxAMatrix &g = geometry.matrix;
+    const FbxVector4 t = corrected ? g.GetT() : FbxVector4(ReadGeometric(node, "GeometricTranslation", 0.0)),
+                     r = corrected ? MatrixToEuler(g) : FbxVector4(ReadGeometric(node, "GeometricRotation", 0.0)),
+                     s = corrected ? g.GetS() : FbxVector4(ReadGeometric(node, "GeometricScaling", 1.0));
+    log.LogDetail("   geomT:%f %f %f", t[0], t[1], t[2]);
+    log.LogDetail("   geomR:%f %f %f", r[0], r[1], r[2]);
+    log.LogDetail("   geomS:%f %f %f", s[0], s[1], s[2]);
+    geometry.normalMatrix = g.Inverse().Transpose();
+    return geometry;
+}
 
+void FbxLoader::AddMeshPoints(const FbxMesh *mesh, const GeometryMatrix &geometry)
+{
+    const int pointCount = mesh->GetControlPointsCount();
     log.LogDetail("   Adding points:%d", pointCount);
     const FbxVector4 *points = mesh->GetControlPoints();
+    const FbxAMatrix &g = geometry.matrix;
     for (int i = 0; i < pointCount; ++i) {
         const double x = points[i][0], y = points[i][1], z = points[i][2];
-        if (transformed)
+        if (geometry.applies)
             builder.AddPoint((g.Get(0, 0) * x + g.Get(1, 0) * y + g.Get(2, 0) * z + g.Get(3, 0)) * unitFactor,
                              (g.Get(0, 1) * x + g.Get(1, 1) * y + g.Get(2, 1) * z + g.Get(3, 1)) * unitFactor,
                              (g.Get(0, 2) * x + g.Get(1, 2) * y + g.Get(2, 2) * z + g.Get(3, 2)) * unitFactor);
         else
             builder.AddPoint(x * unitFactor, y * unitFactor, z * unitFactor);
     }
+}
 
-    // Normals: the first element only.
-    const FbxLayerElementNormal *normals = nullptr;
+// The first normal element, with its map made; null when normals are off or malformed.
+const FbxLayerElementNormal *FbxLoader::AddNormalMap(const FbxNode *node, const FbxMesh *mesh)
+{
     if (mesh->GetElementNormalCount() > 1)
         log.LogWarning("Mesh has more than one normal array:%d, using only the first one", mesh->GetElementNormalCount());
-    if (options.loadNormals && mesh->GetElementNormal(0)) {
-        if (!mesh->HasPolygonVertexNormals()) {
-            log.LogWarning("   Mesh %s has malformed normals, skipping importing them (fbxMesh->GetPolygonVertexNormals() returned false although normals FBX layer is available?\?)",
-                           node->GetName());
-        } else {
-            normals = mesh->GetElementNormal(0);
-            log.LogDetail("   normal count:%d indices:%d mapping:%s reference:%s", normals->GetDirectArray().GetCount(),
-                          normals->GetIndexArray().GetCount(), MappingName(*normals), ReferenceName(*normals));
-            builder.AddVertexMap(StringToID4("NORM"), "FBX_Normals");
-        }
+    if (!options.loadNormals || !mesh->GetElementNormal(0))
+        return nullptr;
+    if (!mesh->HasPolygonVertexNormals()) {
+        log.LogWarning("   Mesh %s has malformed normals, skipping importing them (fbxMesh->GetPolygonVertexNormals() returned false although normals FBX layer is available?\?)",
+                       node->GetName());
+        return nullptr;
     }
-    std::optional<CornerValues> normalValues;
-    if (normals)
-        normalValues.emplace(*normals, normals->GetReferenceMode() == FbxLayerElement::eIndexToDirect);
-    // Normals follow the inverse transpose of the geometry matrix.
-    const FbxAMatrix normalMatrix = transformed ? g.Inverse().Transpose() : FbxAMatrix();
+    const FbxLayerElementNormal *normals = mesh->GetElementNormal(0);
+    log.LogDetail("   normal count:%d indices:%d mapping:%s reference:%s", normals->GetDirectArray().GetCount(),
+                  normals->GetIndexArray().GetCount(), MappingName(*normals), ReferenceName(*normals));
+    builder.AddVertexMap(StringToID4("NORM"), "FBX_Normals");
+    return normals;
+}
 
-    // UV sets, named from the mesh's list; unnamed ones numbered per mesh.
-    FbxStringList uvNames;
-    mesh->GetUVSetNames(uvNames);
-    const int uvCount = mesh->GetElementUVCount();
-    std::vector<std::string> uvNamesUsed;
-    std::vector<CornerValues> uvValues;
+// One map per UV set, named from the mesh's list; unnamed ones numbered per mesh. Answers the
+// names in element order.
+std::vector<std::string> FbxLoader::AddUvMaps(const FbxMesh *mesh)
+{
+    FbxStringList listed;
+    mesh->GetUVSetNames(listed);
+    std::vector<std::string> names;
     int unnamed = 0;
-    for (int j = 0; j < uvCount; ++j) {
+    for (int j = 0; j < mesh->GetElementUVCount(); ++j) {
         const FbxLayerElementUV *uv = mesh->GetElementUV(j);
         std::string name;
-        if (j >= uvNames.GetCount() || !*uvNames[j]) {
+        if (j >= listed.GetCount() || !*listed[j]) {
             name = "Unnamed UV Set " + std::to_string(unnamed++);
-            if (j >= uvNames.GetCount())
+            if (j >= listed.GetCount())
                 log.LogWarning("Undefined UV set name, renaming it to: %s.", name.c_str());
             else
                 log.LogWarning("Orvo does not support empty UV set names, renaming it to: %s.", name.c_str());
         } else {
-            name = uvNames[j];
+            name = listed[j];
         }
         builder.AddVertexMap(StringToID4("TXUV"), name.c_str());
-        uvNamesUsed.push_back(name);
-        // The index array, not the reference mode, says whether UVs are indexed.
-        uvValues.emplace_back(*uv, uv->GetIndexArray().GetCount() > 0);
         log.LogDetail("   uvs:%s count:%d indices:%d mapping:%s reference:%s", name.c_str(), uv->GetDirectArray().GetCount(),
                       uv->GetIndexArray().GetCount(), MappingName(*uv), ReferenceName(*uv));
+        names.push_back(std::move(name));
     }
+    return names;
+}
 
-    const FbxLayerElementMaterial *materials = mesh->GetElementMaterial(0);
+void FbxLoader::LogMeshMaterials(const FbxNode *node, const FbxMesh *mesh)
+{
     log.LogDetail("   Materials:%d  elems:%d", node->GetMaterialCount(), mesh->GetElementMaterialCount());
     for (int m = 0; m < node->GetMaterialCount(); ++m)
         log.LogDetail("      material:\"%s\"", MaterialName(node, m));
@@ -161,124 +231,107 @@ int32_t FbxLoader::LoadMesh(FbxNode *node, int32_t /*meshIndex*/)
         const FbxLayerElementMaterial *e = mesh->GetElementMaterial(m);
         log.LogDetail("      material indices:%d mapping:%s", e->GetIndexArray().GetCount(), MappingName(*e));
     }
+}
 
-    const bool smooth = options.loadMeshSmoothing && mesh->GetMeshSmoothness() != FbxMesh::eHull;
-    const uint32_t polygonType = StringToID4(smooth ? "PSUB" : "FACE");
-    const uint32_t materialTag = StringToID4("MATR");
+void FbxLoader::AddMeshPolygons(const FbxMesh *mesh, uint32_t polygonType)
+{
     log.LogDetail("   Adding polygons");
     const int *vertices = mesh->GetPolygonVertices();
-    for (int i = 0; i < polygonCount; ++i) {
+    for (int i = 0; i < mesh->GetPolygonCount(); ++i) {
         builder.BeginPolygon(polygonType);
         const int start = mesh->GetPolygonVertexIndex(i), size = mesh->GetPolygonSize(i);
         for (int k = 0; k < size; ++k)
             builder.AddVertex(static_cast<uint32_t>(vertices[start + k]));
         builder.EndPolygon(false);
     }
+}
 
-    // Per-polygon attributes go through the mesh's own accessors: one polygon selection per
-    // polygon and one write per corner and map.
-    CZrUser_Mesh hostMesh;
-    builder.GetMesh(hostMesh);
-    CZrUser_Point pointAccess(hostMesh);
-    CZrUser_Polygon polygonAccess(hostMesh);
-    CZrUser_MeshMap mapAccess(hostMesh);
-    std::vector<ZrPointID> pointIds(static_cast<size_t>(pointCount));
-    for (int v = 0; v < pointCount; ++v)
-        if (ZR_SUCCEEDED(pointAccess.SelectByIndex(v)))
-            pointIds[static_cast<size_t>(v)] = pointAccess.ID();
+// Normals and UVs, one polygon selection per polygon and one write per corner and map. Normals
+// go from the element's packed doubles to floats with no copy between; UVs, mostly indexed and
+// so read out of order, are gathered a block of corners ahead.
+void FbxLoader::WriteCornerMaps(const FbxMesh *mesh, MeshAccess &access, const FbxLayerElementNormal *normals,
+                                const GeometryMatrix &geometry, const std::vector<std::string> &uvNames)
+{
+    // A "no" from a select by name is not a failure: it leaves the previous map selected.
     ZrMapID normalId = 0;
-    if (normals) {
-        mapAccess.SelectByName(StringToID4("NORM"), "FBX_Normals");
-        normalId = mapAccess.ID();
-    }
-    std::vector<ZrMapID> uvIds;
-    std::vector<size_t> uvSets;
-    for (size_t j = 0; j < uvNamesUsed.size(); ++j) {
-        if (ZR_FAILED(mapAccess.SelectByName(StringToID4("TXUV"), uvNamesUsed[j].c_str()))) {
-            log.LogWarning("Failed to get texture vmap:%s...Skipping it ", uvNamesUsed[j].c_str());
-            continue;
-        }
-        uvIds.push_back(mapAccess.ID());
-        uvSets.push_back(j);
-    }
+    if (normals && access.maps.SelectByName(StringToID4("NORM"), "FBX_Normals") == ZR_YES)
+        normalId = access.maps.ID();
+    std::optional<CornerValues> normalValues;
+    if (normalId)
+        normalValues.emplace(*normals, normals->GetReferenceMode() == FbxLayerElement::eIndexToDirect);
 
-    // One polygon selection per polygon and one write per corner and map. Normals go from the
-    // element's packed doubles to floats with no copy between; UVs, mostly indexed and so read
-    // out of order, are gathered a block of corners ahead.
     struct UvTarget {
-        const CornerValues *values;
+        UvTarget(const FbxLayerElementUV &uv, ZrMapID id)
+            : values(uv, uv.GetIndexArray().GetCount() > 0), map(id), block(values) {}
+        // The index array, not the reference mode, says whether UVs are indexed.
+        CornerValues values;
         ZrMapID map;
         CornerBlock block;
     };
-    std::vector<UvTarget> uvTargets;
-    uvTargets.reserve(uvSets.size());
-    for (size_t u = 0; u < uvSets.size(); ++u)
-        uvTargets.push_back({&uvValues[uvSets[u]], uvIds[u], CornerBlock(uvValues[uvSets[u]])});
+    std::deque<UvTarget> uvTargets;   // a block points at its values: no moves
+    for (size_t j = 0; j < uvNames.size(); ++j) {
+        if (access.maps.SelectByName(StringToID4("TXUV"), uvNames[j].c_str()) != ZR_YES) {
+            log.LogWarning("Failed to get texture vmap:%s...Skipping it ", uvNames[j].c_str());
+            continue;
+        }
+        uvTargets.emplace_back(*mesh->GetElementUV(static_cast<int>(j)), access.maps.ID());
+    }
+    if (!normalValues && uvTargets.empty())
+        return;
+
     constexpr int kBlockCorners = 1024;
+    const int *vertices = mesh->GetPolygonVertices();
     const int cornerCount = mesh->GetPolygonVertexCount();
-    int blockEnd = 0;
-    const bool cornerWrites = normals || !uvTargets.empty();
-    const auto materialMode = materials ? materials->GetMappingMode() : FbxLayerElement::eNone;
-    const char *const sameMaterial = materialMode == FbxLayerElement::eAllSame ? MaterialName(node, 0) : nullptr;
-    const bool materialPerPolygon = materialMode == FbxLayerElement::eByPolygon;
-    int counter = 0;
-    for (int i = 0; i < polygonCount; ++i) {
+    int counter = 0, blockEnd = 0;
+    for (int i = 0; i < mesh->GetPolygonCount(); ++i) {
         const int size = mesh->GetPolygonSize(i);
-        const auto polygon = static_cast<uint32_t>(i);
-        if (cornerWrites)
-            polygonAccess.SelectByIndex(i);
+        access.polygons.SelectByIndex(i);
         if (counter + size > blockEnd) {
             const int count = std::min(std::max(kBlockCorners, size), cornerCount - counter);
             for (UvTarget &target : uvTargets)
                 target.block.Read(counter, count, vertices);
             blockEnd = counter + count;
         }
-        for (int k = 0; k < size && cornerWrites; ++k) {
+        for (int k = 0; k < size; ++k) {
             const int point = vertices[counter + k];
-            const ZrPointID pointId = point >= 0 && point < pointCount ? pointIds[static_cast<size_t>(point)] : 0;
-            if (normals) {
+            const ZrPointID pointId = access.PointId(point);
+            if (normalValues) {
                 const double *n = normalValues->At(counter + k, point);
                 float value[3] = {static_cast<float>(n[0]), static_cast<float>(n[1]), static_cast<float>(n[2])};
-                if (transformed) {
-                    const FbxVector4 t = normalMatrix.MultR(FbxVector4(n[0], n[1], n[2], 0));
-                    const double length = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
-                    for (int c = 0; c < 3; ++c)
-                        value[c] = static_cast<float>(length > 0 ? t[c] / length : t[c]);
-                }
-                if (normalValues->PerPolygonVertex()) {
-                    polygonAccess.SetMapValue(pointId, normalId, value);
-                } else if (ZR_SUCCEEDED(pointAccess.SelectByIndex(point))) {
-                    pointAccess.SetMapValue(normalId, value);
-                }
+                if (geometry.applies)
+                    TransformNormal(geometry.normalMatrix, n, value);
+                if (normalValues->PerPolygonVertex())
+                    access.polygons.SetMapValue(pointId, normalId, value);
+                else if (ZR_SUCCEEDED(access.points.SelectByIndex(point)))
+                    access.points.SetMapValue(normalId, value);
             }
             for (const UvTarget &target : uvTargets) {
                 const double *uv = target.block.At(counter + k);
                 const float value[2] = {static_cast<float>(uv[0]), static_cast<float>(uv[1])};
-                if (target.values->PerPolygonVertex()) {
-                    if (ZR_FAILED(polygonAccess.SetMapValue(pointId, target.map, value)))
+                if (target.values.PerPolygonVertex()) {
+                    if (ZR_FAILED(access.polygons.SetMapValue(pointId, target.map, value)))
                         log.LogError("Failed to set texture uvmap for polygon:%d vertex:%d", i, point);
-                } else if (ZR_SUCCEEDED(pointAccess.SelectByIndex(point))) {
-                    pointAccess.SetMapValue(target.map, value);
+                } else if (ZR_SUCCEEDED(access.points.SelectByIndex(point))) {
+                    access.points.SetMapValue(target.map, value);
                 }
             }
         }
-        if (sameMaterial)
-            builder.SetPolygonTag(polygon, materialTag, sameMaterial);
-        else if (materialPerPolygon)
-            builder.SetPolygonTag(polygon, materialTag, MaterialName(node, materials->GetIndexArray().GetAt(i)));
         counter += size;
     }
+}
 
-    LoadVertexColors(mesh, mapAccess, polygonCount, polygonAccess, pointCount, pointAccess);
-    LoadTangentLayers(mesh, mapAccess, polygonCount, polygonAccess, pointCount, pointAccess);
-    if (options.loadPolygonParts)
-        LoadPolygonParts(mesh);
-    if (smooth)
-        LoadSubdivision(mesh);
-    CZrUser_Item meshItem;
-    if (builder.GetItem(meshItem))
-        LoadUserProperties(meshItem, node);
-    return 0;
+// The first material element's "MATR" tags: one material for all, or one per polygon.
+void FbxLoader::TagPolygonMaterials(const FbxNode *node, const FbxMesh *mesh)
+{
+    const FbxLayerElementMaterial *materials = mesh->GetElementMaterial(0);
+    const auto mode = materials ? materials->GetMappingMode() : FbxLayerElement::eNone;
+    if (mode != FbxLayerElement::eAllSame && mode != FbxLayerElement::eByPolygon)
+        return;
+    const uint32_t tag = StringToID4("MATR");
+    const char *const same = mode == FbxLayerElement::eAllSame ? MaterialName(node, 0) : nullptr;
+    for (int i = 0; i < mesh->GetPolygonCount(); ++i)
+        builder.SetPolygonTag(static_cast<uint32_t>(i), tag,
+                              same ? same : MaterialName(node, materials->GetIndexArray().GetAt(i)));
 }
 
 void FbxLoader::LoadPolygonParts(FbxMesh *mesh)
@@ -315,18 +368,19 @@ void FbxLoader::LoadPolygonParts(FbxMesh *mesh)
     }
 }
 
-void FbxLoader::LoadSubdivision(FbxMesh *mesh)
+void FbxLoader::LoadSubdivision(FbxMesh *mesh, MeshAccess &access)
 {
+    // Selecting by name answers yes or no; only yes leaves the named map selected.
     const uint32_t type = StringToID4("SUBV");
-    if (builder.SelectMap(type, "Subdivision")) {
+    ZrMapID map = 0;
+    if (access.maps.IsSet() && access.maps.SelectByName(type, "Subdivision") == ZR_YES) {
+        map = access.maps.ID();
         log.LogDetail("   using existing subdivision map");
-    } else {
-        builder.AddVertexMap(type, "Subdivision");
-        if (!builder.SelectMap(type, "Subdivision")) {
-            log.LogError("Failed to create subdivision vmap");
-            return;
-        }
+    } else if (!access.maps.IsSet() || ZR_FAILED(access.maps.New(type, "Subdivision", &map)) || !map) {
+        log.LogError("Failed to create subdivision vmap");
+        return;
     }
+    CZrUser_Edge edges(access.mesh);
     mesh->BeginGetMeshEdgeIndexForPolygon();
     const int *vertices = mesh->GetPolygonVertices();
     for (int k = 0; k < mesh->GetPolygonCount(); ++k) {
@@ -336,11 +390,21 @@ void FbxLoader::LoadSubdivision(FbxMesh *mesh)
             bool reversed = false;
             const int edge = mesh->GetMeshEdgeIndex(a, b, reversed);
             const float weight = static_cast<float>(edge >= 0 ? mesh->GetEdgeCreaseInfo(edge) : 0.0);
-            builder.SetEdgeMapValue(&weight, static_cast<uint32_t>(a), static_cast<uint32_t>(b));
+            if (!edges.IsSet() || ZR_FAILED(edges.SelectEndpoints(access.PointId(a), access.PointId(b))) ||
+                ZR_FAILED(edges.SetMapValue(map, &weight)))
+                log.LogError("Failed to set Subdivision vmap value for edge:%d->%d", a, b);
         }
     }
     mesh->EndGetMeshEdgeIndexForPolygon();
-    CZrUser_Mesh hostMesh;
-    if (builder.GetMesh(hostMesh))
-        hostMesh.SetSubdivisionLevel(mesh->GetMeshPreviewDivisionLevels());
+
+    const int32_t pointCount = access.mesh.NPoints();
+    for (int32_t v = 0; v < pointCount; ++v) {
+        const float weight = static_cast<float>(mesh->GetVertexCreaseInfo(v));
+        if (weight == 0.0f)
+            continue;
+        if (!access.points.IsSet() || ZR_FAILED(access.points.SelectByIndex(v)) ||
+            ZR_FAILED(access.points.SetMapValue(map, &weight)))
+            log.LogError("Failed to set Subdivision vmap value for vertex:%d", v);
+    }
+    access.mesh.SetSubdivisionLevel(mesh->GetMeshPreviewDivisionLevels());
 }

@@ -13,8 +13,6 @@ using namespace fbx;
 
 namespace {
 
-enum class NodeKind { Locator, Mesh, Camera, Light, Skipped };
-
 // The first matching row decides; derived classes match their base.
 NodeKind Classify(const FbxNodeAttribute *attribute, const LoadOptions &options)
 {
@@ -76,7 +74,7 @@ void FbxLoader::DrawSkeleton(double size, const FbxDouble3 &color)
     builder.SetChannelFloat("isRadius", size);
 }
 
-void FbxLoader::DrawMarker(FbxMarker *marker, const FbxDouble3 &color)
+void FbxLoader::DrawMarker(const FbxMarker *marker, const FbxDouble3 &color)
 {
     const double size = PropertyDouble(marker, "Size", 100.0) * 0.0001;
     builder.SetChannelFloat("size", size);
@@ -150,7 +148,7 @@ void FbxLoader::MakeMaterialNamesUnique()
         log.LogDetail("polyTag:%s count:%d", name.c_str(), counts[name] + 1);
 }
 
-int32_t FbxLoader::LoadNodes()
+StageStatus FbxLoader::LoadNodes()
 {
     const int nodeCount = fbxScene->GetNodeCount();
     log.LogInfo("Loading nodes");
@@ -180,7 +178,7 @@ int32_t FbxLoader::LoadNodes()
             reported = position;
         }
         const int32_t index = CreateItemFromNode(node, parentIndex);
-        if (index < 0)
+        if (index == kNodeItemFailed || index == kNodeItemSkipped)
             continue;
         if (FbxNode *target = node->GetTarget())
             targets.emplace_back(target, static_cast<uint32_t>(index));
@@ -198,104 +196,133 @@ int32_t FbxLoader::LoadNodes()
             angle *= kDegToRad;
         builder.SetTransform(1, upAxisRotation);
     }
-    return 0;
+    return StageStatus::Done;
 }
 
 int32_t FbxLoader::CreateItemFromNode(FbxNode *node, int32_t parentIndex)
 {
     FbxNodeAttribute *attribute = node->GetNodeAttribute();
-    const int attributeCount = node->GetNodeAttributeCount();
-    uint32_t index = 0;
-    bool meshLoaded = false;
-
-    if (!attribute) {
-        index = builder.AddItem("locator");
-    } else {
-        const NodeKind kind = Classify(attribute, options);
-        if (kind == NodeKind::Skipped) {
-            log.LogInfo("Warning:Skipping node:%s (node type:%s)", node->GetName(), attribute->GetClassId().GetName());
-            return -2;
-        }
-        log.LogDetail("Visiting node:\"%s\" (parent:\"%s\") attribs:%d", node->GetName(), NameOf(node->GetParent()),
-                      attributeCount);
-        for (int i = 0; i < attributeCount; ++i)
-            log.LogDetail("   attr:[%d] \"%s\"", i, node->GetNodeAttributeByIndex(i)->GetClassId().GetName());
-
-        if (kind == NodeKind::Mesh) {
-            FbxMesh *mesh = node->GetMesh();
-            const MeshEntry *shared = nullptr;
-            for (const MeshEntry &entry : meshes)
-                if (entry.node->GetMesh() == mesh)
-                    shared = &entry;
-            if (shared) {
-                const auto source = static_cast<uint32_t>(shared->index);
-                index = builder.AddItem("meshInst");
-                builder.SelectItem(source);
-                builder.AddLink("meshInst", index);
-                builder.SelectItem(index);
-                builder.AddLink("source", source);
-            } else {
-                index = builder.AddMesh(false);
-                MeshEntry entry;
-                entry.node = node;
-                builder.GetMesh(entry.mesh);
-                entry.index = static_cast<int32_t>(index);
-                meshes.push_back(std::move(entry));
-                LoadMesh(node, static_cast<int32_t>(index));
-                meshLoaded = true;
-            }
-        } else if (kind == NodeKind::Camera) {
-            index = builder.AddItem("camera");
-            LoadCamera(static_cast<int32_t>(index), node);
-        } else if (kind == NodeKind::Light) {
-            const int32_t light = LoadLight(node);
-            if (light < 0)
-                return -1;
-            index = static_cast<uint32_t>(light);
-        } else {
-            index = builder.AddItem("locator");
-        }
+    const NodeKind kind = attribute ? Classify(attribute, options) : NodeKind::Locator;
+    if (kind == NodeKind::Skipped) {
+        log.LogInfo("Warning:Skipping node:%s (node type:%s)", node->GetName(), attribute->GetClassId().GetName());
+        return kNodeItemSkipped;
     }
+    if (attribute)
+        LogNodeVisit(node);
+    bool meshLoaded = false;
+    const int32_t index = AddItemForNode(node, kind, meshLoaded);
+    if (index == kNodeItemFailed)
+        return kNodeItemFailed;
 
-    builder.SelectItem(index);
+    builder.SelectItem(static_cast<uint32_t>(index));
     builder.SetName(node->GetName());
     if (parentIndex != -1)
         builder.SetParent(static_cast<uint32_t>(parentIndex));
-
-    // Locator drawing follows the attribute's class: sizes in the host's units.
-    if (attribute) {
-        const FbxProperty colorProperty = attribute->FindProperty("Color");
-        const FbxDouble3 color = colorProperty.IsValid() ? colorProperty.Get<FbxDouble3>() : FbxDouble3(0.8, 0.8, 0.8);
-        if (FbxSkeleton *skeleton = attribute->As<FbxSkeleton>())
-            DrawSkeleton(PropertyDouble(skeleton, "Size", 100.0) * (1.0 / 6000.0), color);
-        else if (FbxMarker *marker = attribute->As<FbxMarker>())
-            DrawMarker(marker, color);
-        else if (FbxNull *null = attribute->As<FbxNull>())
-            builder.SetChannelFloat("size", PropertyDouble(null, "Size", 100.0) * (1.0 / 3333.0));
-    } else {
+    if (attribute)
+        DrawLocator(attribute);
+    else
         log.LogDetail("!Visiting node:\"%s\" (parent:\"%s\")", node->GetName(), NameOf(node->GetParent()));
-    }
-
-    double fbxVisibility = 1.0;
-    bool visible = true;
-    const int32_t channel = VisibleChannel(node, fbxVisibility, visible);
-    log.LogDetail("   fbxVis:%lf vis:%d orvoVis:%d", fbxVisibility, visible ? 1 : 0, channel);
-    builder.SetChannelInt("visible", channel);
-    // Skeletons and markers are told apart on save by the node-information channel.
-    const FbxLocatorType locatorType = attribute && attribute->Is<FbxSkeleton>() ? FbxLocatorType::Joint
-                                       : attribute && attribute->Is<FbxMarker>() ? FbxLocatorType::Marker
-                                                                                 : FbxLocatorType::None;
-    builder.AddPackage(kNodeInfoServerName);
-    builder.SetChannelInt(kLocatorTypeChannel, static_cast<int32_t>(locatorType));
+    WriteVisibility(node);
+    AddNodeInfo(attribute);
 
     NodeItem nodeItem;
     builder.GetItem(nodeItem.item);
-    nodeItem.index = static_cast<int32_t>(index);
+    nodeItem.index = index;
     LoadTransform(nodeItem, node);
     // The mesh stage copies its node's user properties; nulls, bones, instances, cameras and
     // lights keep theirs on the node too, so every other item takes them here.
     if (!meshLoaded)
         LoadUserProperties(nodeItem.item, node);
     nodeItems[node] = std::move(nodeItem);
+    return index;
+}
+
+void FbxLoader::LogNodeVisit(const FbxNode *node)
+{
+    const int attributeCount = node->GetNodeAttributeCount();
+    log.LogDetail("Visiting node:\"%s\" (parent:\"%s\") attribs:%d", node->GetName(), NameOf(node->GetParent()),
+                  attributeCount);
+    for (int i = 0; i < attributeCount; ++i)
+        log.LogDetail("   attr:[%d] \"%s\"", i, node->GetNodeAttributeByIndex(i)->GetClassId().GetName());
+}
+
+// The node's item by its kind: a mesh (or an instance of one already loaded), a camera, a light
+// or a locator. Answers its builder index, or kNodeItemFailed when the light step failed.
+int32_t FbxLoader::AddItemForNode(FbxNode *node, NodeKind kind, bool &meshLoaded)
+{
+    switch (kind) {
+    case NodeKind::Mesh:
+        return AddMeshItem(node, meshLoaded);
+    case NodeKind::Camera: {
+        const uint32_t index = builder.AddItem("camera");
+        LoadCamera(static_cast<int32_t>(index), node);
+        return static_cast<int32_t>(index);
+    }
+    case NodeKind::Light: {
+        const int32_t light = LoadLight(node);
+        return light < 0 ? kNodeItemFailed : light;
+    }
+    default:
+        return static_cast<int32_t>(builder.AddItem("locator"));
+    }
+}
+
+// A mesh shared with a node already loaded becomes an instance of that node's mesh item.
+int32_t FbxLoader::AddMeshItem(FbxNode *node, bool &meshLoaded)
+{
+    FbxMesh *mesh = node->GetMesh();
+    const MeshEntry *shared = nullptr;
+    for (const MeshEntry &entry : meshes)
+        if (entry.node->GetMesh() == mesh)
+            shared = &entry;
+    if (shared) {
+        const auto source = static_cast<uint32_t>(shared->index);
+        const uint32_t index = builder.AddItem("meshInst");
+        builder.SelectItem(source);
+        builder.AddLink("meshInst", index);
+        builder.SelectItem(index);
+        builder.AddLink("source", source);
+        return static_cast<int32_t>(index);
+    }
+    const uint32_t index = builder.AddMesh(false);
+    MeshEntry entry;
+    entry.node = node;
+    builder.GetMesh(entry.mesh);
+    entry.index = static_cast<int32_t>(index);
+    meshes.push_back(std::move(entry));
+    LoadMesh(node, static_cast<int32_t>(index));
+    meshLoaded = true;
     return static_cast<int32_t>(index);
+}
+
+// Locator drawing follows the attribute's class: sizes in the host's units.
+void FbxLoader::DrawLocator(const FbxNodeAttribute *attribute)
+{
+    const FbxProperty colorProperty = attribute->FindProperty("Color");
+    const FbxDouble3 color = colorProperty.IsValid() ? colorProperty.Get<FbxDouble3>() : FbxDouble3(0.8, 0.8, 0.8);
+    if (const FbxSkeleton *skeleton = attribute->As<FbxSkeleton>())
+        DrawSkeleton(PropertyDouble(skeleton, "Size", 100.0) * (1.0 / 6000.0), color);
+    else if (const FbxMarker *marker = attribute->As<FbxMarker>())
+        DrawMarker(marker, color);
+    else if (const FbxNull *null = attribute->As<FbxNull>())
+        builder.SetChannelFloat("size", PropertyDouble(null, "Size", 100.0) * (1.0 / 3333.0));
+}
+
+void FbxLoader::WriteVisibility(const FbxNode *node)
+{
+    double fbxVisibility = 1.0;
+    bool visible = true;
+    const int32_t channel = VisibleChannel(node, fbxVisibility, visible);
+    log.LogDetail("   fbxVis:%lf vis:%d orvoVis:%d", fbxVisibility, visible ? 1 : 0, channel);
+    builder.SetChannelInt("visible", channel);
+}
+
+// Skeletons and markers are told apart on save by the node-information channel.
+void FbxLoader::AddNodeInfo(const FbxNodeAttribute *attribute)
+{
+    const FbxLocatorType locatorType = attribute && attribute->Is<FbxSkeleton>() ? FbxLocatorType::Joint
+                                       : attribute && attribute->Is<FbxMarker>() ? FbxLocatorType::Marker
+                                                                                 : FbxLocatorType::None;
+    builder.AddPackage(kNodeInfoServerName);
+    builder.SetChannelInt(kLocatorTypeChannel, static_cast<int32_t>(locatorType));
 }

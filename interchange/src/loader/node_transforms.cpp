@@ -5,13 +5,12 @@
 #include "rotation_math.hpp"
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 using namespace fbx;
 
 namespace {
-
-constexpr double kHalfPi = 1.5707963267948966;
 
 // Host rotation order codes by FBX "RotationOrder" (the host swaps YZX and YXZ).
 int32_t HostRotationOrder(int fbxOrder)
@@ -101,134 +100,30 @@ bool FbxLoader::LinkPivotsToInverses(const NodeItem &nodeItem)
     return true;
 }
 
-int32_t FbxLoader::LoadTransform(NodeItem &nodeItem, FbxNode *node)
+// An FBX node's transform as the file holds it, with the parts its pivot set has.
+struct NodeTransform {
+    FbxDouble3 t, r, s, roff, rpiv, rpre, rpost, soff, spiv;
+    int order = 0;
+    bool rslo = false;
+    bool hasRoff = false, hasRpiv = false, hasRpre = false, hasRpost = false, hasSoff = false, hasSpiv = false;
+};
+
+StageStatus FbxLoader::LoadTransform(NodeItem &nodeItem, FbxNode *node)
 {
     const auto owner = static_cast<uint32_t>(nodeItem.index);
     if (builder.CurrentIndex() != owner)
         builder.SelectItem(owner);
     node->UpdatePropertiesFromPivotsAndLimits();
-
-    FbxDouble3 t = Read3(node, "Lcl Translation"), r = Read3(node, "Lcl Rotation"), s = Read3(node, "Lcl Scaling");
-    const FbxDouble3 roff = Read3(node, "RotationOffset"), rpiv = Read3(node, "RotationPivot"),
-                     rpre = Read3(node, "PreRotation"), rpost = Read3(node, "PostRotation"),
-                     soff = Read3(node, "ScalingOffset"), spiv = Read3(node, "ScalingPivot");
-    const FbxProperty orderProperty = node->FindProperty("RotationOrder");
-    const int order = orderProperty.IsValid() ? orderProperty.Get<int>() : 0;
-    const FbxProperty rsloProperty = node->FindProperty("RotationSpaceForLimitOnly");
-    const bool rslo = rsloProperty.IsValid() && rsloProperty.Get<bool>();
-    const FbxPivotSet &pivots = node->GetTransform();
-    const bool hasRoff = pivots.HasROffset(), hasRpiv = pivots.HasRPivot(), hasRpre = pivots.HasPreRotation(),
-               hasRpost = pivots.HasPostRotation(), hasSoff = pivots.HasSOffset(), hasSpiv = pivots.HasSPivot();
-
-    log.LogDetail("   Xform");
-    log.LogDetail("      Roff:%d Rpt:%d PreR:%d PostR:%d Soff:%d Spt:%d", hasRoff, hasRpiv, hasRpre, hasRpost, hasSoff,
-                  hasSpiv);
-    log.LogDetail("   From file:");
-    const std::pair<const char *, const FbxDouble3 *> fileValues[] = {
-        {"      T:%f %f %f", &t},    {"      Roff:%f %f %f", &roff}, {"      Rpiv:%f %f %f", &rpiv},
-        {"      Rpre:%f %f %f", &rpre}, {"      R:%f %f %f", &r},    {"      Rpost:%f %f %f", &rpost},
-        {"      Soff:%f %f %f", &soff}, {"      Spiv:%f %f %f", &spiv}, {"      S:%f %f %f", &s}};
-    for (const auto &[format, v] : fileValues)
-        log.LogDetail(format, (*v)[0], (*v)[1], (*v)[2]);
-
-    const EFbxRotationOrder fbxOrder = FbxRotationOrderFromInt(order >= 0 && order < 6 ? order : 0);
-    FbxAMatrix bind;
-    if (node->GetSkeleton() && bindPose.LocalMatrix(node, bind)) {
-        // The setup action holds the bind pose; pivots and offsets are taken back out of it.
-        t = ToDouble3(bind.GetT());
-        r = ToDouble3(MatrixToEuler(bind));
-        s = ToDouble3(bind.GetS());
-        if (hasRoff || hasSoff) {
-            FbxAMatrix m = TranslationMatrix(t);
-            if (hasRoff)
-                m = TranslationMatrix(roff).Inverse() * m;
-            if (hasSoff)
-                m = TranslationMatrix(soff).Inverse() * m;
-            t = ToDouble3(m.GetT());
-        }
-        FbxAMatrix q = RotationMatrix(r);
-        if (hasRpre)
-            q = RotationMatrix(rpre).Inverse() * q;
-        if (hasRpost)
-            q = q * RotationMatrix(rpost);
-        r = ToDouble3(FbxMatrixToEuler(q, fbxOrder));
-    } else if (fbxOrder != eEulerXYZ) {
-        FbxAMatrix m = FbxEulerToMatrix(FbxVector4(r), fbxOrder);
-        if (AllNonZero(r)) {
-            if (hasRpre)
-                m = RotationMatrix(rpre).Inverse() * m;
-            if (hasRpost)
-                m = m * RotationMatrix(rpost);
-        }
-        r = ToDouble3(FbxMatrixToEuler(m, fbxOrder));
-    }
-
-    // Post-rotation: lights and cameras look down -Z and -X in the file, the host's down -Z.
-    const bool light = node->GetLight() != nullptr, camera = !light && node->GetCamera() != nullptr;
-    bool makePost = false;
-    FbxVector4 post(0, 0, 0, 0);
-    FbxVector4 inverted = QuaternionNormalize(
-        QuaternionInverse(EulerToQuaternion(rpost[0] * kDegToRad, rpost[1] * kDegToRad, rpost[2] * kDegToRad)));
-    if (light || camera) {
-        const FbxVector4 turn = light ? EulerToQuaternion(-kHalfPi, 0, 0) : EulerToQuaternion(0, -kHalfPi, 0);
-        post = hasRpost && !rslo ? QuaternionToEuler(QuaternionProduct(inverted, turn))
-                                 : (light ? FbxVector4(-kHalfPi, 0, 0, 0) : FbxVector4(0, -kHalfPi, 0, 0));
-        makePost = true;
-    } else if (hasRpost) {
-        // With rotation space for limits only the item is still made, with the same inverted
-        // angles in radians as without it: the channel holds radians.
-        post = QuaternionToEuler(inverted);
-        makePost = true;
-    }
-
-    if (hasSpiv)
-        nodeItem.scalingPivotInverseItem = static_cast<int32_t>(AddStackItem(nodeItem, "transform", "ScalingPivot Inverse", nullptr));
-    nodeItem.scaleItem = static_cast<int32_t>(AddStackItem(nodeItem, "scale", nullptr, "core"));
-    if (hasSpiv) {
-        nodeItem.scalingPivotItem = static_cast<int32_t>(AddStackItem(nodeItem, "translation", "ScalingPivot", "piv"));
-        builder.AddLink("xfrmLocal", static_cast<uint32_t>(nodeItem.scalingPivotInverseItem));
-        SetVector("pos", spiv.mData, unitFactor);
-    }
-    if (hasSoff) {
-        nodeItem.scalingOffsetItem = static_cast<int32_t>(AddStackItem(nodeItem, "translation", "ScalingOffset", nullptr));
-        SetVector("pos", soff.mData, unitFactor);
-    }
-    if (hasRpiv && !rslo)
-        nodeItem.rotationPivotInverseItem =
-            static_cast<int32_t>(AddStackItem(nodeItem, "transform", "RotationPivot Inverse", nullptr));
-    if (makePost) {
-        nodeItem.postRotationItem = static_cast<int32_t>(AddStackItem(nodeItem, "rotation", "PostRotation", nullptr));
-        const double angles[3] = {post[0], post[1], post[2]};
-        SetVector("rot", angles, 1.0);
-    }
-    nodeItem.rotationItem = static_cast<int32_t>(AddStackItem(nodeItem, "rotation", nullptr, "core"));
-    builder.SetChannelInt("order", HostRotationOrder(order));
-    builder.SelectItem(owner);
-    builder.SetTransform(1, r[0] * kDegToRad, r[1] * kDegToRad, r[2] * kDegToRad);
-    builder.SetTransform(0, s[0], s[1], s[2]);
-    if (hasRpre && !rslo) {
-        nodeItem.preRotationItem = static_cast<int32_t>(AddStackItem(nodeItem, "rotation", "PreRotation", nullptr));
-        SetVector("rot", rpre.mData, kDegToRad);
-    }
-    if (hasRpiv && !rslo) {
-        nodeItem.rotationPivotItem = static_cast<int32_t>(AddStackItem(nodeItem, "translation", "RotationPivot", "piv"));
-        builder.AddLink("xfrmLocal", static_cast<uint32_t>(nodeItem.rotationPivotInverseItem));
-        SetVector("pos", rpiv.mData, unitFactor);
-    }
-    if (hasRoff && !rslo) {
-        nodeItem.rotationOffsetItem = static_cast<int32_t>(AddStackItem(nodeItem, "translation", "RotationOffset", nullptr));
-        SetVector("pos", roff.mData, unitFactor);
-    }
-    nodeItem.translationItem = static_cast<int32_t>(AddStackItem(nodeItem, "translation", nullptr, "core"));
-    builder.SelectItem(owner);
-    builder.SetTransform(2, t[0] * unitFactor, t[1] * unitFactor, t[2] * unitFactor);
+    NodeTransform xf = ReadNodeTransform(node);
+    SetUpPose(node, xf);
+    AddTransformStack(nodeItem, xf, PostRotation(node, xf));
 
     // Each pivot is also tied to its inverse straight in the scene's graph, which keeps one link
     // per pair; a refusal there leaves the node without its edit values.
     if (!LinkPivotsToInverses(nodeItem)) {
         log.LogError("Failed to add link from pivot to pivot inverse for item:%s", node->GetName());
         builder.SelectItem(owner);
-        return 0;
+        return StageStatus::Failed;
     }
 
     // The edit action holds the file's pose, also for bones set up from the bind pose.
@@ -236,5 +131,152 @@ int32_t FbxLoader::LoadTransform(NodeItem &nodeItem, FbxNode *node)
     WriteEdit(nodeItem.rotationItem, "rot", Read3(node, "Lcl Rotation"), kDegToRad);
     WriteEdit(nodeItem.scaleItem, "scl", Read3(node, "Lcl Scaling"), 1.0);
     builder.SelectItem(owner);
-    return 1;
+    return StageStatus::Done;
+}
+
+NodeTransform FbxLoader::ReadNodeTransform(const FbxNode *node)
+{
+    NodeTransform xf;
+    xf.t = Read3(node, "Lcl Translation");
+    xf.r = Read3(node, "Lcl Rotation");
+    xf.s = Read3(node, "Lcl Scaling");
+    xf.roff = Read3(node, "RotationOffset");
+    xf.rpiv = Read3(node, "RotationPivot");
+    xf.rpre = Read3(node, "PreRotation");
+    xf.rpost = Read3(node, "PostRotation");
+    xf.soff = Read3(node, "ScalingOffset");
+    xf.spiv = Read3(node, "ScalingPivot");
+    const FbxProperty orderProperty = node->FindProperty("RotationOrder");
+    xf.order = orderProperty.IsValid() ? orderProperty.Get<int>() : 0;
+    const FbxProperty rsloProperty = node->FindProperty("RotationSpaceForLimitOnly");
+    xf.rslo = rsloProperty.IsValid() && rsloProperty.Get<bool>();
+    const FbxPivotSet &pivots = node->GetTransform();
+    xf.hasRoff = pivots.HasROffset();
+    xf.hasRpiv = pivots.HasRPivot();
+    xf.hasRpre = pivots.HasPreRotation();
+    xf.hasRpost = pivots.HasPostRotation();
+    xf.hasSoff = pivots.HasSOffset();
+    xf.hasSpiv = pivots.HasSPivot();
+
+    log.LogDetail("   Xform");
+    log.LogDetail("      Roff:%d Rpt:%d PreR:%d PostR:%d Soff:%d Spt:%d", xf.hasRoff, xf.hasRpiv, xf.hasRpre, xf.hasRpost,
+                  xf.hasSoff, xf.hasSpiv);
+    log.LogDetail("   From file:");
+    const std::pair<const char *, const FbxDouble3 *> fileValues[] = {
+        {"      T:%f %f %f", &xf.t},       {"      Roff:%f %f %f", &xf.roff}, {"      Rpiv:%f %f %f", &xf.rpiv},
+        {"      Rpre:%f %f %f", &xf.rpre}, {"      R:%f %f %f", &xf.r},       {"      Rpost:%f %f %f", &xf.rpost},
+        {"      Soff:%f %f %f", &xf.soff}, {"      Spiv:%f %f %f", &xf.spiv}, {"      S:%f %f %f", &xf.s}};
+    for (const auto &[format, v] : fileValues)
+        log.LogDetail(format, (*v)[0], (*v)[1], (*v)[2]);
+    return xf;
+}
+
+// The setup pose: a bone's bind pose with its pivots and offsets taken back out, or the
+// rotation in XYZ angles for another rotation order.
+void FbxLoader::SetUpPose(FbxNode *node, NodeTransform &xf)
+{
+    const EFbxRotationOrder fbxOrder = FbxRotationOrderFromInt(xf.order >= 0 && xf.order < 6 ? xf.order : 0);
+    FbxAMatrix bind;
+    if (node->GetSkeleton() && bindPose.LocalMatrix(node, bind)) {
+        xf.t = ToDouble3(bind.GetT());
+        xf.r = ToDouble3(MatrixToEuler(bind));
+        xf.s = ToDouble3(bind.GetS());
+        if (xf.hasRoff || xf.hasSoff) {
+            FbxAMatrix m = TranslationMatrix(xf.t);
+            if (xf.hasRoff)
+                m = TranslationMatrix(xf.roff).Inverse() * m;
+            if (xf.hasSoff)
+                m = TranslationMatrix(xf.soff).Inverse() * m;
+            xf.t = ToDouble3(m.GetT());
+        }
+        FbxAMatrix q = RotationMatrix(xf.r);
+        if (xf.hasRpre)
+            q = RotationMatrix(xf.rpre).Inverse() * q;
+        if (xf.hasRpost)
+            q = q * RotationMatrix(xf.rpost);
+        xf.r = ToDouble3(FbxMatrixToEuler(q, fbxOrder));
+    } else if (fbxOrder != eEulerXYZ) {
+        FbxAMatrix m = FbxEulerToMatrix(FbxVector4(xf.r), fbxOrder);
+        if (AllNonZero(xf.r)) {
+            if (xf.hasRpre)
+                m = RotationMatrix(xf.rpre).Inverse() * m;
+            if (xf.hasRpost)
+                m = m * RotationMatrix(xf.rpost);
+        }
+        xf.r = ToDouble3(FbxMatrixToEuler(m, fbxOrder));
+    }
+}
+
+// The post-rotation item's angles in radians, when the node gets one. Lights and cameras look
+// down -Z and -X in the file, the host's down -Z.
+std::optional<FbxVector4> FbxLoader::PostRotation(const FbxNode *node, const NodeTransform &xf)
+{
+    const bool light = node->GetLight() != nullptr, camera = !light && node->GetCamera() != nullptr;
+    FbxQuaternion inverted = EulerToQuaternion(xf.rpost[0] * kDegToRad, xf.rpost[1] * kDegToRad, xf.rpost[2] * kDegToRad).Inversed();
+    inverted.Normalize();
+    FbxVector4 post(0, 0, 0, 0);
+    if (light || camera) {
+        const FbxQuaternion turn = light ? EulerToQuaternion(-kHalfPi, 0, 0) : EulerToQuaternion(0, -kHalfPi, 0);
+        if (xf.hasRpost && !xf.rslo)
+            QuaternionToEuler((inverted * turn).mData, post.mData);
+        else
+            post = light ? FbxVector4(-kHalfPi, 0, 0, 0) : FbxVector4(0, -kHalfPi, 0, 0);
+        return post;
+    }
+    if (!xf.hasRpost)
+        return std::nullopt;
+    // With rotation space for limits only the item is still made, with the same inverted
+    // angles in radians as without it: the channel holds radians.
+    QuaternionToEuler(inverted.mData, post.mData);
+    return post;
+}
+
+// The stack from the bottom: scaling pivot inverse, scale, scaling pivot and offset, rotation
+// pivot inverse, post-rotation, rotation, pre-rotation, rotation pivot and offset, translation.
+void FbxLoader::AddTransformStack(NodeItem &nodeItem, const NodeTransform &xf, const std::optional<FbxVector4> &post)
+{
+    const auto owner = static_cast<uint32_t>(nodeItem.index);
+    const auto add = [&](const char *type, const char *name, const char *role) {
+        return static_cast<int32_t>(AddStackItem(nodeItem, type, name, role));
+    };
+    const bool rotationPivots = !xf.rslo;
+    if (xf.hasSpiv)
+        nodeItem.scalingPivotInverseItem = add("transform", "ScalingPivot Inverse", nullptr);
+    nodeItem.scaleItem = add("scale", nullptr, "core");
+    if (xf.hasSpiv) {
+        nodeItem.scalingPivotItem = add("translation", "ScalingPivot", "piv");
+        builder.AddLink("xfrmLocal", static_cast<uint32_t>(nodeItem.scalingPivotInverseItem));
+        SetVector("pos", xf.spiv.mData, unitFactor);
+    }
+    if (xf.hasSoff) {
+        nodeItem.scalingOffsetItem = add("translation", "ScalingOffset", nullptr);
+        SetVector("pos", xf.soff.mData, unitFactor);
+    }
+    if (xf.hasRpiv && rotationPivots)
+        nodeItem.rotationPivotInverseItem = add("transform", "RotationPivot Inverse", nullptr);
+    if (post) {
+        nodeItem.postRotationItem = add("rotation", "PostRotation", nullptr);
+        SetVector("rot", post->mData, 1.0);
+    }
+    nodeItem.rotationItem = add("rotation", nullptr, "core");
+    builder.SetChannelInt("order", HostRotationOrder(xf.order));
+    builder.SelectItem(owner);
+    builder.SetTransform(1, xf.r[0] * kDegToRad, xf.r[1] * kDegToRad, xf.r[2] * kDegToRad);
+    builder.SetTransform(0, xf.s[0], xf.s[1], xf.s[2]);
+    if (xf.hasRpre && rotationPivots) {
+        nodeItem.preRotationItem = add("rotation", "PreRotation", nullptr);
+        SetVector("rot", xf.rpre.mData, kDegToRad);
+    }
+    if (xf.hasRpiv && rotationPivots) {
+        nodeItem.rotationPivotItem = add("translation", "RotationPivot", "piv");
+        builder.AddLink("xfrmLocal", static_cast<uint32_t>(nodeItem.rotationPivotInverseItem));
+        SetVector("pos", xf.rpiv.mData, unitFactor);
+    }
+    if (xf.hasRoff && rotationPivots) {
+        nodeItem.rotationOffsetItem = add("translation", "RotationOffset", nullptr);
+        SetVector("pos", xf.roff.mData, unitFactor);
+    }
+    nodeItem.translationItem = add("translation", nullptr, "core");
+    builder.SelectItem(owner);
+    builder.SetTransform(2, xf.t[0] * unitFactor, xf.t[1] * unitFactor, xf.t[2] * unitFactor);
 }

@@ -24,10 +24,10 @@ bool MeshOfItem(const CZrUser_Item &item, const CZrUser_ChannelWrite &access, CZ
 
 } // namespace
 
-int32_t FbxLoader::LoadSelectionSets()
+StageStatus FbxLoader::LoadSelectionSets()
 {
     if (!options.loadSelectionSets)
-        return 0;
+        return StageStatus::Done;
     for (int s = 0; s < fbxScene->GetSrcObjectCount<FbxSelectionSet>(); ++s) {
         const FbxSelectionSet *set = fbxScene->GetSrcObject<FbxSelectionSet>(s);
         const int count = set->GetSrcObjectCount<FbxSelectionNode>();
@@ -35,7 +35,7 @@ int32_t FbxLoader::LoadSelectionSets()
         for (int n = 0; n < count; ++n)
             LoadSelectionNode(set->GetName(), *set->GetSrcObject<FbxSelectionNode>(n));
     }
-    return 0;
+    return StageStatus::Done;
 }
 
 void FbxLoader::LoadSelectionNode(const char *setName, const FbxSelectionNode &selection)

@@ -36,6 +36,8 @@ struct MapTarget {
 template <class ValueAt>
 void WriteValues(const MapTarget &target, ZrMapID map, bool perPolygonVertex, ValueAt &&valueAt)
 {
+    if (!map)
+        return;
     if (!perPolygonVertex) {
         for (int k = 0; k < target.pointCount; ++k) {
             const auto value = valueAt(k);
@@ -59,10 +61,10 @@ void WriteValues(const MapTarget &target, ZrMapID map, bool perPolygonVertex, Va
     }
 }
 
+// 0 when there is no such map: a "no" leaves the previous map selected.
 ZrMapID MapIdByName(CZrUser_MeshMap &maps, uint32_t type, const char *name)
 {
-    maps.SelectByName(type, name);
-    return maps.ID();
+    return maps.SelectByName(type, name) == ZR_YES ? maps.ID() : 0;
 }
 
 } // namespace

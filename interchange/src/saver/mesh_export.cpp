@@ -223,7 +223,8 @@ void MeshExport::WriteSubdivision(Accessors &a, FbxMesh *mesh)
         anySubdivision = ZR_SUCCEEDED(a.polygons.SelectByIndex(p)) && ZR_SUCCEEDED(a.polygons.Type(&type)) &&
                          type == kSubdivisionPolygon;
     }
-    if (ZR_FAILED(a.maps.SelectByName(kSubdivisionMap, "Subdivision")))
+    // Not found answers no, not a failure; the accessor then still stands on another map.
+    if (a.maps.SelectByName(kSubdivisionMap, "Subdivision") != ZR_YES)
         return;
     const ZrMapID map = a.maps.ID();
     if (!map || !anySubdivision || !edges.IsSet())

@@ -1,7 +1,10 @@
 // The scan before the save: root items, IK items, deform groups, masks and world matrices.
 #include "fbx_saver.hpp"
+#include "saver_visitors.hpp"
 
 #include <zrsdk/global_cache.hpp>
+#include <zrsdk/id4.hpp>
+#include <zrsdk/visitor.hpp>
 #include <zrsdk/item_selection.hpp>
 
 #include <algorithm>
@@ -313,9 +316,55 @@ void FbxSaver::AddSkinJointRoots(const CZrUser_Item &item)
     }
 }
 
+void ActorData::Scan(const CZrUser_Item &groupItem, FbxLogMsg &)
+{
+    group.Clear();
+    items.clear();
+    actions.clear();
+    channelCount = 0;
+    group.SetFrom(groupItem.RawPointer());
+    CZrUser_GroupItem face;
+    CZrUser_GroupEnumerator members;
+    void *raw = nullptr;
+    if (!face.SetFrom(groupItem.RawPointer()) || ZR_FAILED(face.Enumerator(&raw)) || !members.TakeFrom(raw))
+        return;
+    auto *service = GetGlobalService<vt_IZrSceneService>();
+    auto typeOf = [service](const char *name) {
+        uint32_t code = 0;
+        if (!service || ZR_FAILED((*service)->ItemTypeLookup(service, name, &code)))
+            return uint32_t{0};
+        return code;
+    };
+    std::unordered_set<void *> found;
+    GroupItemVisitor itemVisitor(members, typeOf("actionclip"), found, actions);
+    VisitWith(itemVisitor, [&](void *visitor) { return members.Enumerate(visitor, 1); });
+    GroupChanVisitor channelVisitor(members, found,
+                                    {typeOf("translation"), typeOf("rotation"), typeOf("scale")});
+    VisitWith(channelVisitor, [&](void *visitor) { return members.Enumerate(visitor, 2); });
+    items.assign(found.begin(), found.end());
+    channelCount = channelVisitor.channelCount;
+}
+
 void FbxSaver::ScanActor()
 {
-    // The actor's members come from group visitors, shared with the animation stages.
+    int32_t links = 0;
+    if (!currentGroups.IsSet() || !sceneItem.IsSet() ||
+        ZR_FAILED(currentGroups.CountA(sceneItem.RawPointer(), &links)))
+        return;
+    for (int32_t i = 0; i < links; ++i) {
+        void *raw = nullptr;
+        CZrUser_Item linked;
+        if (ZR_FAILED(currentGroups.ByIndexA(sceneItem.RawPointer(), i, &raw)) || !linked.TakeFrom(raw))
+            continue;
+        const char *kind = typeGroup && linked.IsA(typeGroup) ? linked.GetTag(ZR_ID4('G', 'T', 'Y', 'P')) : nullptr;
+        if (!kind || std::strcmp(kind, "actor") != 0)
+            continue;
+        actor.Scan(linked, log);
+        log.LogDetail("---   Actor:%s actions:%d items:%d chans:%d", NameOf(linked.RawPointer()).c_str(),
+                      static_cast<int>(actor.actions.size()), static_cast<int>(actor.items.size()),
+                      actor.channelCount);
+        return;
+    }
 }
 
 ZrResult FbxSaver::ScanTransforms(const CZrUser_Item &item, XformInfo &info)

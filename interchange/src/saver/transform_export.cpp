@@ -8,7 +8,7 @@ using namespace fbx;
 
 namespace {
 
-constexpr double kQuarterTurn = -1.5707963267948966;
+constexpr double kQuarterTurn = -kHalfPi;
 
 // Host rotation orders (XYZ, XZY, YXZ, YZX, ZXY, ZYX) to FBX "RotationOrder".
 EFbxRotationOrder ToFbxRotationOrder(int32_t order)
@@ -35,9 +35,8 @@ FbxVector4 Scaled(const FbxDouble3 &v, double factor)
 
 FbxVector4 EulerOfQuaternion(const FbxQuaternion &q)
 {
-    const double in[4] = {q[0], q[1], q[2], q[3]};
     double out[4];
-    QuaternionToEuler(in, out);
+    QuaternionToEuler(q.mData, out);
     return FbxVector4(out[0], out[1], out[2], 0.0);
 }
 
@@ -164,15 +163,11 @@ void FbxSaver::SetStackTransform(FbxNode *node, const CZrUser_Item &item, CZrUse
         const auto [degrees, order] = angles(t);
         log.LogDetail("   PostR:%s at %d   %f %f %f (Before)", ownName(t).c_str(), info.postRotationIndex, degrees[0],
                       degrees[1], degrees[2]);
-        FbxVector4 q;
-        if (order != eEulerXYZ) {
-            const FbxQuaternion mq = FbxEulerToMatrix(degrees, order).GetQ();
-            q = FbxVector4(mq[0], mq[1], mq[2], mq[3]);
-        } else {
-            q = EulerToQuaternion(degrees[0] * kDegToRad, degrees[1] * kDegToRad, degrees[2] * kDegToRad);
-        }
-        const FbxVector4 inverse = QuaternionNormalize(QuaternionInverse(q));
-        const FbxVector4 post = QuaternionToEuler(inverse);
+        const FbxQuaternion q = order != eEulerXYZ ? FbxEulerToMatrix(degrees, order).GetQ()
+                                : EulerToQuaternion(degrees[0] * kDegToRad, degrees[1] * kDegToRad, degrees[2] * kDegToRad);
+        FbxQuaternion inverse = q.Inversed();
+        inverse.Normalize();
+        const FbxVector4 post = EulerOfQuaternion(inverse);
         const FbxVector4 postDegrees(post[0] * kRadToDeg, post[1] * kRadToDeg, post[2] * kRadToDeg, 0.0);
         node->SetPostRotation(FbxNode::eSourcePivot, postDegrees);
         log.LogDetail("   PostR:%s at %d   %f %f %f (After)", ownName(t).c_str(), info.postRotationIndex,
@@ -198,10 +193,9 @@ void FbxSaver::SetViewAxisRotation(FbxNode *node, const CZrUser_Item &item)
 {
     const bool light = typeLight && item.IsA(typeLight);
     const FbxVector4 post = node->GetPostRotation(FbxNode::eSourcePivot);
-    const FbxVector4 fix = light ? EulerToQuaternion(kQuarterTurn, 0.0, 0.0) : EulerToQuaternion(0.0, kQuarterTurn, 0.0);
-    const FbxVector4 q =
-        QuaternionProduct(EulerToQuaternion(post[0] * kDegToRad, post[1] * kDegToRad, post[2] * kDegToRad), fix);
-    const FbxVector4 euler = QuaternionToEuler(q);
+    const FbxQuaternion fix = light ? EulerToQuaternion(kQuarterTurn, 0.0, 0.0) : EulerToQuaternion(0.0, kQuarterTurn, 0.0);
+    const FbxQuaternion q = EulerToQuaternion(post[0] * kDegToRad, post[1] * kDegToRad, post[2] * kDegToRad) * fix;
+    const FbxVector4 euler = EulerOfQuaternion(q);
     node->FindProperty("RotationActive").Set(true);
     node->SetPostRotation(FbxNode::eSourcePivot,
                           FbxVector4(euler[0] * kRadToDeg, euler[1] * kRadToDeg, euler[2] * kRadToDeg, 0.0));

@@ -39,12 +39,15 @@ inline void decodeArrays(const fbx::doc::Record &r)
     std::abort();
 }
 
-// Writes `doc` in `encoding` and reads it back. Answers nothing when the tree holds what that
-// encoding cannot (a corrupt array, a name or string text cannot carry); aborts when the writer
+// Writes `doc` in `encoding` and reads it back. Answers nothing for a version the writer does
+// not write, or when the tree holds what that encoding cannot (a corrupt array, a name or string text cannot carry); aborts when the writer
 // accepted the tree but the reader refuses its output.
 inline std::optional<fbx::doc::Document> writeAndReadBack(const fbx::doc::Document &doc, fbx::doc::Encoding encoding)
 {
     using namespace fbx::doc;
+    // 6.x files are read but never written: the writer starts at 7.0.
+    if (doc.version() < 7000)
+        return std::nullopt;
     auto bytes = writeDocument(doc, {encoding, doc.version(), ArrayCompression::Deflate});
     if (!bytes) {
         if (bytes.error().code != ErrorCode::Corrupt && bytes.error().code != ErrorCode::Malformed)

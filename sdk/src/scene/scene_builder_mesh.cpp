@@ -164,8 +164,9 @@ bool CZrSceneBuilder::SelectMap(uint32_t mapType, const char *name)
 {
     if (!m_data || !m_data->map.IsSet())
         return false;
+    // The host answers no (not a failure) for a missing map and leaves the last one selected.
     if (name)
-        return !ZR_FAILED(m_data->map.SelectByName(mapType, name));
+        return m_data->map.SelectByName(mapType, name) == ZR_YES;
     return SelectFirstMap(m_data->map, mapType);
 }
 

@@ -550,13 +550,13 @@ bool CZrSceneSaver::SelectTextureLocator() { return m_walk && SelectLinked(m_wal
 bool CZrSceneSaver::HasSceneText() const
 {
     const char *text = nullptr;
-    return m_walk && m_walk->scene.IsSet() && m_walk->scene.Text(&text) != ZR_NO;
+    return m_walk && m_walk->scene.IsSet() && m_walk->scene.Text(&text) == ZR_YES;
 }
 
 const char *CZrSceneSaver::SceneText() const
 {
     const char *text = nullptr;
-    if (!m_walk || !m_walk->scene.IsSet() || m_walk->scene.Text(&text) == ZR_NO)
+    if (!m_walk || !m_walk->scene.IsSet() || m_walk->scene.Text(&text) != ZR_YES)
         return nullptr;
     return text;
 }

@@ -415,7 +415,7 @@ bool CZrSceneSaver::SelectMap(uint32_t mapType, const char *name)
     if (!m_walk || !m_walk->meshMap.IsSet())
         return false;
     if (name)
-        return ZR_SUCCEEDED(m_walk->meshMap.SelectByName(mapType, name));
+        return m_walk->meshMap.SelectByName(mapType, name) == ZR_YES;
     return SelectFirstMap(m_walk->meshMap, mapType);
 }
 

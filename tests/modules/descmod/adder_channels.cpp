@@ -56,6 +56,8 @@ CZrAttributeDesc &Described()
         desc.AddDependency("mode", nullptr);
         desc.Add("out", "float");
         desc.SetEvalChannel(kWrite);
+        desc.Add("summary", "objref");
+        desc.SetEvalChannel(kWrite);
         desc.Add("source", "string");
         desc.SetDefaultString("");
         return true;

@@ -15,8 +15,9 @@ struct AdderValues {
     double gain = 0.0;
 };
 
-// The attribute index of "out" from the first one the description added.
+// The attribute indices of "out" and "summary" from the first one the description added.
 constexpr int32_t kOutOffset = 4;
+constexpr int32_t kSummaryOffset = 5;
 
 // Set-up of a modifier node writes the evaluation offsets into it.
 CZrAttributeDesc &AdderChannels();

@@ -7,6 +7,7 @@
 #include <zrsdk/impl_bases.hpp>
 #include <zrsdk/this_module.hpp>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -84,7 +85,27 @@ public:
             ThrowIfFailed(m_attributes.GetFloat(static_cast<uint32_t>(m_source), &bias));
             out += bias;
         }
-        return m_attributes.SetFloat(static_cast<uint32_t>(m_base + kOutOffset), out);
+        ThrowIfFailed(m_attributes.SetFloat(static_cast<uint32_t>(m_base + kOutOffset), out));
+        Summarise(out);
+        return ZR_OK;
+    }
+
+    // A text value saying what the adder made, published as an object.
+    void Summarise(double out)
+    {
+        auto **values = GetGlobalService<vt_IZrValueService>();
+        void *made = nullptr;
+        CZrUser_Value text;
+        ThrowIfFalse(values && ZR_SUCCEEDED((*values)->CreateValue(values, "string", &made)) && text.TakeFrom(made),
+                     ZR_E_FAILED);
+        char line[64];
+        std::snprintf(line, sizeof line, "out=%g", out);
+        text.SetString(line);
+        void *opened = nullptr;
+        CZrUser_ValueReference summary;
+        ThrowIfFailed(m_attributes.Value(static_cast<uint32_t>(m_base + kSummaryOffset), &opened, 1));
+        ThrowIfFalse(summary.TakeFrom(opened), ZR_E_FAILED);
+        ThrowIfFailed(summary.SetObject(text.RawPointer()));
     }
 
 private:

@@ -2,7 +2,8 @@
 //
 //   "descmod.adder"     item type (package, super "locator") with the channels a, b, mode
 //                       (add/multiply, 0 to 1), gain (0 to 10, enabled in multiply mode,
-//                       depends on mode), source (an item whose out adds in) and out; its
+//                       depends on mode), source (an item whose out adds in), out and
+//                       summary (an object: a text value "out=..."); its
 //                       channel UI answers from the same description
 //   "descmod.adderMod"  modifier: out = (a + b, or a * b times gain) + source's out, on every
 //                       adder; a source that is gone fails the adder's binding

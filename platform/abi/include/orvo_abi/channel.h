@@ -39,7 +39,7 @@ ZR_DECLARE_INTERFACE(IZrChannelWrite,
 /* The animation curve of one channel. Times are in seconds. */
 #define ZR_ENTRIES_IZrEnvelope(X, C)                                                        \
     X(C, 3, ZrResult, ClearKeys,                                                            \
-      RC) /* free slot; the Parts' Clear (a wrapper's Clear is its own) */                  \
+      RC) /* free slot; removes every key (named apart from a wrapper's own Clear) */       \
     X(C, 4, ZrResult, SetBehavior, RC, int32_t /*side*/,                                    \
       int32_t /*behavior*/) /* free slot; side 1 pre, 2 post */                             \
     X(C, 5, int32_t, EndBehavior, VAL, int32_t /*side*/) /* free slot; 1 constant,          \

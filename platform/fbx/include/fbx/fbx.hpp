@@ -10,7 +10,6 @@
 #include <fbx/io/fbx_importer.hpp>
 #include <fbx/io/fbx_io_plugin_registry.hpp>
 #include <fbx/io/fbx_io_settings.hpp>
-#include <fbx/io/fbx_manager.hpp>
 #include <fbx/io/fbx_status.hpp>
 #include <fbx/io/fbx_text.hpp>
 #include <fbx/scene/fbx_anim.hpp>
@@ -20,6 +19,7 @@
 #include <fbx/scene/fbx_geometry_converter.hpp>
 #include <fbx/scene/fbx_global_settings.hpp>
 #include <fbx/scene/fbx_light.hpp>
+#include <fbx/scene/fbx_manager.hpp>
 #include <fbx/scene/fbx_mesh.hpp>
 #include <fbx/scene/fbx_node.hpp>
 #include <fbx/scene/fbx_pose.hpp>

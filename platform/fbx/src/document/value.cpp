@@ -283,6 +283,13 @@ std::size_t Value::decodedSize() const
 }
 
 template <class T>
+bool Value::decodesInPlace() const
+{
+    return storage_ == ArrayStorage::Plain || kAsStored<T> ||
+           (arrayTypeOf<T>() == type_ && sizeof(T) == arrayElementSize(type_));
+}
+
+template <class T>
 Status Value::decodeInto(std::span<T> out) const
 {
     Inflater inflater; // sets itself up only if the array is compressed
@@ -313,7 +320,7 @@ Status Value::decodeInto(std::span<T> out, Inflater &inflater) const
                               valueTypeName(type_) + " elements",
                           offset_);
     };
-    if (kAsStored<T> || (arrayTypeOf<T>() == type_ && sizeof(T) == arrayElementSize(type_)))
+    if (decodesInPlace<T>())
         return inflateInto(std::as_writable_bytes(out)); // the common case: straight into the caller's storage
     std::vector<std::byte> scratch(plainBytes);
     if (auto s = inflateInto(scratch); !s)
@@ -338,7 +345,8 @@ Status Value::decodeInto(std::vector<T> &out) const
     template Status Value::decodeInto<T>(std::vector<T> &) const;                                                  \
     template Status Value::decodeInto<T>(std::span<T>) const;                                                      \
     template Status Value::decodeInto<T>(std::span<T>, Inflater &) const;                                          \
-    template std::size_t Value::decodedSize<T>() const;
+    template std::size_t Value::decodedSize<T>() const;                                                            \
+    template bool Value::decodesInPlace<T>() const;
 FBX_DOC_DECODE(std::uint8_t)
 FBX_DOC_DECODE(std::int8_t)
 FBX_DOC_DECODE(std::int32_t)

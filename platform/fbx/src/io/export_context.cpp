@@ -1,7 +1,7 @@
 #include "export_context.hpp"
 
 #include <fbx/document/object_name.hpp>
-#include <fbx/io/fbx_manager.hpp>
+#include <fbx/scene/fbx_manager.hpp>
 #include <fbx/scene/fbx_anim.hpp>
 #include <fbx/scene/fbx_camera.hpp>
 #include <fbx/scene/fbx_deformer.hpp>

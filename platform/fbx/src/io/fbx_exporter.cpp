@@ -5,7 +5,7 @@
 #include <fbx/document/writer.hpp>
 #include <fbx/io/fbx_io_plugin_registry.hpp>
 #include <fbx/io/fbx_io_settings.hpp>
-#include <fbx/io/fbx_manager.hpp>
+#include <fbx/scene/fbx_manager.hpp>
 #include <fbx/scene/fbx_node.hpp>
 #include <fbx/scene/fbx_scene.hpp>
 

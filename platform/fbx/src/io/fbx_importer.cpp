@@ -5,14 +5,40 @@
 
 #include <fbx/document/binary_format.hpp>
 #include <fbx/document/reader.hpp>
+#include <fbx/io/fbx_io_settings.hpp>
 
+#include <sched.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <new>
+#include <thread>
 
 namespace fbx {
 
+namespace {
+
+constexpr unsigned kMaxDefaultThreads = 8;
+constexpr unsigned kMaxThreads = 64;
+
+// The CPUs this process may run on (a pinned process gets what it was given).
+unsigned AvailableCpus()
+{
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+    return std::max(std::thread::hardware_concurrency(), 1u);
+}
+
+} // namespace
 
 FBX_OBJECT_CLASS_IMPL(FbxImporter, FbxObject)
+
+unsigned FbxImporter::ImportThreads() const
+{
+    const int set = mSettings ? mSettings->GetIntProp(kImportThreads, 0) : 0;
+    return set >= 1 ? std::min(static_cast<unsigned>(set), kMaxThreads) : std::min(AvailableCpus(), kMaxDefaultThreads);
+}
 
 FbxImporter::FbxImporter() = default;
 FbxImporter::~FbxImporter() = default;
@@ -112,7 +138,7 @@ bool FbxImporter::Import(FbxScene *scene, bool)
     }
     try {
         io::SceneReadInfo info;
-        io::SceneReader(*mDocument, *scene, info).Read();
+        io::SceneReader(*mDocument, *scene, info, ImportThreads()).Read();
         mWarnings.insert(mWarnings.end(), info.warnings.begin(), info.warnings.end());
     } catch (const std::bad_alloc &) {
         mStatus.SetCode(FbxStatus::eInsufficientMemory, (mFileName + ": out of memory while building the scene").c_str());

@@ -1,6 +1,7 @@
 #include <fbx/io/fbx_io_plugin_registry.hpp>
 
 #include <fbx/document/binary_format.hpp>
+#include <fbx/scene/fbx_manager.hpp>
 
 #include <cstring>
 #include <fstream>
@@ -30,6 +31,20 @@ bool looksLikeAsciiFbx(std::string_view head)
 }
 
 } // namespace
+
+// The registry holds no state, so every manager hands out the same one.
+FbxIOPluginRegistry *FbxManager::GetIOPluginRegistry() const
+{
+    static FbxIOPluginRegistry registry;
+    return &registry;
+}
+
+void FbxManager::GetFileFormatVersion(int &major, int &minor, int &revision)
+{
+    major = static_cast<int>(doc::kNewestReadVersion / 1000);
+    minor = static_cast<int>(doc::kNewestReadVersion / 100 % 10);
+    revision = static_cast<int>(doc::kNewestReadVersion % 100);
+}
 
 const char *FbxIOPluginRegistry::GetReaderFormatExtension(int format) const
 {

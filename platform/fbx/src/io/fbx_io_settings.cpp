@@ -10,12 +10,26 @@ void FbxIOSettings::SetBoolProp(const char *path, bool value)
         mBools[path] = value;
 }
 
-bool FbxIOSettings::GetBoolProp(const char *path, bool fallback) const
+namespace {
+
+template <class M> typename M::mapped_type lookup(const M &map, const char *path, typename M::mapped_type fallback)
 {
     if (!path)
         return fallback;
-    auto it = mBools.find(std::string_view(path));
-    return it == mBools.end() ? fallback : it->second;
+    auto it = map.find(std::string_view(path));
+    return it == map.end() ? fallback : it->second;
 }
+
+} // namespace
+
+bool FbxIOSettings::GetBoolProp(const char *path, bool fallback) const { return lookup(mBools, path, fallback); }
+
+void FbxIOSettings::SetIntProp(const char *path, int value)
+{
+    if (path)
+        mInts[path] = value;
+}
+
+int FbxIOSettings::GetIntProp(const char *path, int fallback) const { return lookup(mInts, path, fallback); }
 
 } // namespace fbx

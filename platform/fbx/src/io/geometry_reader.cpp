@@ -24,9 +24,9 @@ std::int64_t childInt(const doc::Record &r, const char *name, std::int64_t fallb
     return i.value_or(fallback);
 }
 
-// Packed x y z triples, spread in place into 4-wide points: a big mesh needs no second array.
-// False when the array is not of packed doubles, for the general path to convert.
-bool readPackedPoints(SceneReader &reader, FbxBuffer<FbxVector4> &points, const doc::Record &array)
+// Packed x y z triples, spread in place into 4-wide points once decoded: a big mesh needs no
+// second array. False when the array is not of packed doubles, for the general path to convert.
+bool readPackedPoints(FbxBuffer<FbxVector4> &points, const doc::Record &array, ArrayBatch &batch)
 {
     const doc::Value &v = *array.valueAt(0);
     if (v.type() != doc::ValueType::Float64Array || v.count() % 3 != 0)
@@ -39,25 +39,27 @@ bool readPackedPoints(SceneReader &reader, FbxBuffer<FbxVector4> &points, const 
     auto *bytes = reinterpret_cast<std::byte *>(points.data());
     const std::size_t tripleBytes = 3 * sizeof(double);
     std::byte *packed = bytes + n * (sizeof(FbxVector4) - tripleBytes);
-    if (!reader.DecodeArray(array, std::span<std::byte>(packed, n * tripleBytes))) {
-        points.clear();
-        return true;
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-        double xyz[3];
-        std::memcpy(xyz, packed + i * tripleBytes, tripleBytes);
-        points[i] = FbxVector4(xyz[0], xyz[1], xyz[2], 0.0);
-    }
+    batch.Add(array, std::span<std::byte>(packed, n * tripleBytes), [&points, packed, n](bool ok) {
+        if (!ok) {
+            points.clear();
+            return;
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            double xyz[3];
+            std::memcpy(xyz, packed + i * tripleBytes, tripleBytes);
+            points[i] = FbxVector4(xyz[0], xyz[1], xyz[2], 0.0);
+        }
+    });
     return true;
 }
 
-void readPoints(SceneReader &reader, FbxGeometryBase &geometry, const doc::Record &record)
+void readPoints(SceneReader &reader, FbxGeometryBase &geometry, const doc::Record &record, ArrayBatch &batch)
 {
     const doc::Record *array = reader.ArrayRecord(record, "Vertices");
     if (!array)
         return;
     auto &points = geometry.ControlPoints();
-    if (readPackedPoints(reader, points, *array))
+    if (readPackedPoints(points, *array, batch))
         return;
     FbxBuffer<double> xyz;
     if (!reader.ReadArray(record, "Vertices", xyz))
@@ -76,9 +78,11 @@ struct ElementKind
     const char *index;
 };
 
-// Fills an element's direct and index arrays from its record; the data width must divide.
+// Fills an element's direct and index arrays from its record when the batch runs; the data
+// width must divide.
 template <class E>
-void fillElement(SceneReader &reader, E &element, const doc::Record &record, const char *dataName, const char *indexName)
+void fillElement(SceneReader &reader, E &element, const doc::Record &record, const char *dataName, const char *indexName,
+                 ArrayBatch &batch)
 {
     auto mappingText = childText(record, "MappingInformationType");
     FbxLayerElement::EMappingMode mapping = FbxLayerElement::eNone;
@@ -93,22 +97,24 @@ void fillElement(SceneReader &reader, E &element, const doc::Record &record, con
     element.SetName(std::string(childText(record, "Name")).c_str());
 
     auto &direct = element.GetDirectArray();
-    if (dataName && reader.ReadArray(record, dataName, direct.Scalars())) {
-        constexpr int width = std::remove_reference_t<decltype(direct)>::kWidth;
-        if (direct.Scalars().size() % width != 0) {
-            reader.Warn(*record.child(dataName), "array length is not a multiple of " + std::to_string(width));
-            direct.Scalars().resize(direct.Scalars().size() / width * width);
-        }
-    }
+    if (dataName)
+        reader.ReadArray(record, dataName, direct.Scalars(), batch, [&reader, &direct, &record, dataName] {
+            constexpr int width = std::remove_reference_t<decltype(direct)>::kWidth;
+            if (direct.Scalars().size() % width != 0) {
+                reader.Warn(*record.child(dataName), "array length is not a multiple of " + std::to_string(width));
+                direct.Scalars().resize(direct.Scalars().size() / width * width);
+            }
+        });
     if (indexName)
-        reader.ReadArray(record, indexName, element.GetIndexArray().Scalars());
+        reader.ReadArray(record, indexName, element.GetIndexArray().Scalars(), batch);
 }
 
 // Element types by record name, with their data and index arrays.
-template <class E> std::unique_ptr<E> readElement(SceneReader &reader, const doc::Record &r, const char *data, const char *index)
+template <class E>
+std::unique_ptr<E> readElement(SceneReader &reader, const doc::Record &r, const char *data, const char *index, ArrayBatch &batch)
 {
     auto e = std::make_unique<E>();
-    fillElement(reader, *e, r, data, index);
+    fillElement(reader, *e, r, data, index, batch);
     return e;
 }
 
@@ -119,38 +125,38 @@ struct ReadElement
     std::int64_t typedIndex;
 };
 
-std::unique_ptr<FbxLayerElement> makeElement(SceneReader &reader, const doc::Record &r)
+std::unique_ptr<FbxLayerElement> makeElement(SceneReader &reader, const doc::Record &r, ArrayBatch &batch)
 {
     const std::string_view n = r.name();
     if (n == "LayerElementNormal")
-        return readElement<FbxLayerElementNormal>(reader, r, "Normals", "NormalsIndex");
+        return readElement<FbxLayerElementNormal>(reader, r, "Normals", "NormalsIndex", batch);
     if (n == "LayerElementBinormal")
-        return readElement<FbxLayerElementBinormal>(reader, r, "Binormals", "BinormalsIndex");
+        return readElement<FbxLayerElementBinormal>(reader, r, "Binormals", "BinormalsIndex", batch);
     if (n == "LayerElementTangent")
-        return readElement<FbxLayerElementTangent>(reader, r, "Tangents", "TangentsIndex");
+        return readElement<FbxLayerElementTangent>(reader, r, "Tangents", "TangentsIndex", batch);
     if (n == "LayerElementUV")
-        return readElement<FbxLayerElementUV>(reader, r, "UV", "UVIndex");
+        return readElement<FbxLayerElementUV>(reader, r, "UV", "UVIndex", batch);
     if (n == "LayerElementColor")
-        return readElement<FbxLayerElementVertexColor>(reader, r, "Colors", "ColorIndex");
+        return readElement<FbxLayerElementVertexColor>(reader, r, "Colors", "ColorIndex", batch);
     if (n == "LayerElementMaterial")
-        return readElement<FbxLayerElementMaterial>(reader, r, nullptr, "Materials");
+        return readElement<FbxLayerElementMaterial>(reader, r, nullptr, "Materials", batch);
     if (n == "LayerElementSmoothing")
-        return readElement<FbxLayerElementSmoothing>(reader, r, "Smoothing", nullptr);
+        return readElement<FbxLayerElementSmoothing>(reader, r, "Smoothing", nullptr, batch);
     // Group numbers, like material slots, are the element's index array.
     if (n == "LayerElementPolygonGroup")
-        return readElement<FbxLayerElementPolygonGroup>(reader, r, nullptr, "PolygonGroup");
+        return readElement<FbxLayerElementPolygonGroup>(reader, r, nullptr, "PolygonGroup", batch);
     if (n == "LayerElementHole")
-        return readElement<FbxLayerElementHole>(reader, r, "Hole", nullptr);
+        return readElement<FbxLayerElementHole>(reader, r, "Hole", nullptr, batch);
     if (n == "LayerElementVisibility")
-        return readElement<FbxLayerElementVisibility>(reader, r, "Visibility", nullptr);
+        return readElement<FbxLayerElementVisibility>(reader, r, "Visibility", nullptr, batch);
     if (n == "LayerElementEdgeCrease") {
         auto e = std::make_unique<FbxLayerElementCrease>(FbxLayerElement::eEdgeCrease);
-        fillElement(reader, *e, r, "EdgeCrease", nullptr);
+        fillElement(reader, *e, r, "EdgeCrease", nullptr, batch);
         return e;
     }
     if (n == "LayerElementVertexCrease") {
         auto e = std::make_unique<FbxLayerElementCrease>(FbxLayerElement::eVertexCrease);
-        fillElement(reader, *e, r, "VertexCrease", "VertexCreaseIndex");
+        fillElement(reader, *e, r, "VertexCrease", "VertexCreaseIndex", batch);
         return e;
     }
     return nullptr;
@@ -202,9 +208,12 @@ void placeElements(SceneReader &reader, FbxGeometryBase &geometry, const doc::Re
 
 void ReadMesh(SceneReader &reader, FbxMesh &mesh, const doc::Record &record)
 {
-    readPoints(reader, mesh, record);
+    // Every array of the mesh is decoded at once; each check below runs after the arrays it
+    // reads, in this order.
+    ArrayBatch batch(reader);
+    readPoints(reader, mesh, record, batch);
     FbxBuffer<int> pvi;
-    if (reader.ReadArray(record, "PolygonVertexIndex", pvi)) {
+    reader.ReadArray(record, "PolygonVertexIndex", pvi, batch, [&] {
         // A negative entry closes a polygon and names point ~i; i ^ (i >> 31) is that point.
         // Counted first, so a sound array is only read.
         auto outside = [points = mesh.GetControlPointsCount()](int i) { return (i ^ (i >> 31)) >= points; };
@@ -216,30 +225,31 @@ void ReadMesh(SceneReader &reader, FbxMesh &mesh, const doc::Record &record)
                         std::to_string(bad) + " polygon corners name no control point; set to point 0");
         }
         mesh.SetPolygonVertexIndexArray(std::move(pvi));
-    }
+    });
     FbxBuffer<int> edges;
-    if (reader.ReadArray(record, "Edges", edges)) {
+    reader.ReadArray(record, "Edges", edges, batch, [&] {
         auto outside = [corners = mesh.GetPolygonVertexCount()](int e) { return e < 0 || e >= corners; };
         if (util::countWhere(std::span<const int>(edges), outside)) {
             std::erase_if(edges, outside);
             reader.Warn(*record.child("Edges"), "edges naming no polygon corner dropped");
         }
         mesh.MeshEdges() = std::move(edges);
-    }
-    mesh.SetMeshSmoothness(static_cast<FbxMesh::ESmoothness>(std::clamp<std::int64_t>(childInt(record, "Smoothness", 0), 0, 3)));
-    mesh.SetMeshPreviewDivisionLevels(static_cast<int>(std::clamp<std::int64_t>(childInt(record, "PreviewDivisionLevels", 0), 0, 64)));
-    mesh.SetMeshRenderDivisionLevels(static_cast<int>(std::clamp<std::int64_t>(childInt(record, "RenderDivisionLevels", 0), 0, 64)));
-    mesh.SetDisplaySubdivisions(childInt(record, "DisplaySubdivisions", 0) != 0);
-
+    });
     std::vector<ReadElement> elements;
     for (const doc::Record &child : record.children()) {
         if (!child.name().starts_with("LayerElement"))
             continue;
-        if (auto e = makeElement(reader, child)) {
+        if (auto e = makeElement(reader, child, batch)) {
             const doc::Value *v = child.valueAt(0);
             elements.push_back({std::move(e), child.name(), v && v->asInt() ? *v->asInt() : 0});
         }
     }
+    batch.Run();
+
+    mesh.SetMeshSmoothness(static_cast<FbxMesh::ESmoothness>(std::clamp<std::int64_t>(childInt(record, "Smoothness", 0), 0, 3)));
+    mesh.SetMeshPreviewDivisionLevels(static_cast<int>(std::clamp<std::int64_t>(childInt(record, "PreviewDivisionLevels", 0), 0, 64)));
+    mesh.SetMeshRenderDivisionLevels(static_cast<int>(std::clamp<std::int64_t>(childInt(record, "RenderDivisionLevels", 0), 0, 64)));
+    mesh.SetDisplaySubdivisions(childInt(record, "DisplaySubdivisions", 0) != 0);
     placeElements(reader, mesh, record, elements);
     ReadInlineShapes(reader, mesh, record);
 }

@@ -76,8 +76,9 @@ bool plausibleLink(const FbxObject &src, const FbxObject &dst)
 
 } // namespace
 
-SceneReader::SceneReader(const doc::Document &document, FbxScene &scene, SceneReadInfo &info)
-    : mDoc(document), mScene(scene), mInfo(info)
+SceneReader::SceneReader(const doc::Document &document, FbxScene &scene, SceneReadInfo &info, unsigned threads)
+    : mDoc(document), mScene(scene), mInfo(info), mWorkers(threads),
+      mInflaters(std::make_unique<doc::Inflater[]>(mWorkers.Size()))
 {
 }
 

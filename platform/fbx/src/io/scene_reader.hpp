@@ -2,6 +2,9 @@
 // Internal to the importer; the object readers of each family live in their own files.
 #pragma once
 
+#include "io/array_batch.hpp"
+#include "util/worker_pool.hpp"
+
 #include <fbx/document/document.hpp>
 #include <fbx/io/fbx_importer.hpp>
 #include <fbx/scene/fbx_anim.hpp>
@@ -17,6 +20,7 @@
 #include <fbx/scene/fbx_texture.hpp>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -38,7 +42,8 @@ struct SceneReadInfo
 class SceneReader
 {
 public:
-    SceneReader(const doc::Document &document, FbxScene &scene, SceneReadInfo &info);
+    // `threads` may decode arrays at once, the caller's included.
+    SceneReader(const doc::Document &document, FbxScene &scene, SceneReadInfo &info, unsigned threads = 1);
     void Read();
 
     // Helpers shared by the object readers.
@@ -46,6 +51,11 @@ public:
     void ReadProperties(FbxObject &object, const doc::Record &record);
     // The record's array value 0 decoded into `out`; false (with a warning) when it is not one.
     template <class C> bool ReadArray(const doc::Record &owner, const char *childName, C &out);
+    // The same, sized now and decoded when the batch runs; `then` runs there if it decoded (on
+    // failure `out` is left empty). False when there is no such array.
+    template <class C>
+    bool ReadArray(const doc::Record &owner, const char *childName, C &out, ArrayBatch &batch,
+                   std::function<void()> then = {});
     // The child whose value 0 is an array; null when there is no such child, or (with a warning)
     // when its value 0 is no array.
     const doc::Record *ArrayRecord(const doc::Record &owner, const char *childName);
@@ -53,6 +63,10 @@ public:
     // it does not decode.
     template <class T> bool DecodeArray(const doc::Record &arrayRecord, std::span<T> out);
     FbxObject *Find(std::int64_t id) const;
+    // Threads that may decode arrays during the read, and the inflater of each (slot 0 is the
+    // caller's).
+    util::WorkerPool &Workers() { return mWorkers; }
+    doc::Inflater &ArrayInflater(unsigned slot) { return mInflaters[slot]; }
 
     // Sparse shape offsets waiting for their base geometry.
     struct PendingShape
@@ -70,6 +84,8 @@ public:
     FbxProperty ConnectionTarget(FbxObject &object, std::string_view fileName) const;
 
 private:
+    // The named array child with `out` sized for it; null when there is none.
+    template <class C> const doc::Record *SizeArray(const doc::Record &owner, const char *childName, C &out);
     void ReadTemplates();
     void ReadGlobalSettings();
     void ReadSceneInfo();
@@ -106,7 +122,8 @@ private:
     std::vector<std::pair<FbxObject *, const doc::Record *>> mDeferred; // read after connections
     std::vector<PendingShape> mPendingShapes;
     std::map<std::pair<const FbxMesh *, std::string>, FbxBlendShapeChannel *> mInlineChannels;
-    doc::Inflater mInflater; // one for every array of the file
+    util::WorkerPool mWorkers;
+    std::unique_ptr<doc::Inflater[]> mInflaters; // one per thread for every array of the file
 };
 
 // Takes (one per animation stack, in object order) and the stack the file makes active: the
@@ -137,26 +154,48 @@ std::string_view PropertyNameInScene(const FbxObject &owner, std::string_view fi
 
 template <class T> bool SceneReader::DecodeArray(const doc::Record &arrayRecord, std::span<T> out)
 {
-    if (auto s = arrayRecord.valueAt(0)->decodeInto(out, mInflater); !s) {
+    if (auto s = arrayRecord.valueAt(0)->decodeInto(out, ArrayInflater(0)); !s) {
         Warn(arrayRecord, s.error().text());
         return false;
     }
     return true;
 }
 
-template <class C> bool SceneReader::ReadArray(const doc::Record &owner, const char *childName, C &out)
+template <class C> const doc::Record *SceneReader::SizeArray(const doc::Record &owner, const char *childName, C &out)
 {
-    using T = typename C::value_type;
     out.clear();
     const doc::Record *r = ArrayRecord(owner, childName);
+    // Sized first and decoded in place: buffers that skip the zero fill never get one.
+    if (r)
+        out.resize(r->valueAt(0)->decodedSize<typename C::value_type>());
+    return r;
+}
+
+template <class C> bool SceneReader::ReadArray(const doc::Record &owner, const char *childName, C &out)
+{
+    const doc::Record *r = SizeArray(owner, childName, out);
     if (!r)
         return false;
-    // Sized first and decoded in place: buffers that skip the zero fill never get one.
-    out.resize(r->valueAt(0)->decodedSize<T>());
-    if (!DecodeArray(*r, std::span<T>(out.data(), out.size()))) {
+    if (!DecodeArray(*r, std::span(out.data(), out.size()))) {
         out.clear();
         return false;
     }
+    return true;
+}
+
+template <class C>
+bool SceneReader::ReadArray(const doc::Record &owner, const char *childName, C &out, ArrayBatch &batch,
+                            std::function<void()> then)
+{
+    const doc::Record *r = SizeArray(owner, childName, out);
+    if (!r)
+        return false;
+    batch.Add(*r, std::span(out.data(), out.size()), [&out, then = std::move(then)](bool ok) {
+        if (!ok)
+            out.clear();
+        else if (then)
+            then();
+    });
     return true;
 }
 

@@ -1,6 +1,6 @@
 #include <fbx/scene/fbx_object.hpp>
 
-#include <fbx/io/fbx_manager.hpp>
+#include <fbx/scene/fbx_manager.hpp>
 #include <fbx/scene/fbx_scene.hpp>
 
 #include <algorithm>
@@ -101,7 +101,7 @@ FbxProperty FbxObject::AddTextProperty(const char *name, const char *value, cons
 
 bool FbxObject::ConnectSrcObject(FbxObject *src)
 {
-    if (!src || src == this || IsConnectedSrcObject(src))
+    if (!src || src == this || (!KeepsRepeatedSources() && IsConnectedSrcObject(src)))
         return false;
     mSrc.push_back(src);
     src->mDst.push_back(this);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,16 @@ private:
 void addModulesVerb(CLI::App &app, CliSession &session);
 void addCmdVerb(CLI::App &app, CliSession &session);
 void addSceneVerbs(CLI::App &app, CliSession &session);
+
+class HostScene;
+struct HostServices;
+class SelectionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+// Selects "item:NAME", "channel:ITEM/CHANNEL" or "cinema" (the scene itself) in the scene;
+// throws SelectionError when the text names nothing there.
+void applySelection(HostServices &services, HostScene &scene, const std::string &wanted);
 
 // The event log's warnings and errors after a load. A warning the module also showed to the
 // user (its summary of the others) is listed but not counted.

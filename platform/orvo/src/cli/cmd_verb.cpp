@@ -26,12 +26,9 @@ struct CmdOptions {
     bool refresh = false;                   // say which commands their notifiers refreshed
 };
 
-class SelectionError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+} // namespace
 
-scene::Item &itemNamed(const HostScene &scene, const std::string &name)
+static scene::Item &itemNamed(const HostScene &scene, const std::string &name)
 {
     for (const auto &item : scene.model().items())
         if (item->name() && name == item->name())
@@ -69,6 +66,8 @@ void applySelection(HostServices &services, HostScene &scene, const std::string 
         throw SelectionError("selection type '" + type + "' cannot be set from the command line");
     }
 }
+
+namespace {
 
 int describeCommand(CliSession &session, const std::string &name)
 {

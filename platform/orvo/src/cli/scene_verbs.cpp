@@ -2,6 +2,8 @@
 #include "cli/cli_session.hpp"
 
 #include <orvo/host_scene.hpp>
+#include <orvo/log_store.hpp>
+#include <orvo/selection_store.hpp>
 #include <orvo/progress_monitor.hpp>
 #include <orvo/scene/scene_dump.hpp>
 #include <orvo/scene_io.hpp>
@@ -133,18 +135,41 @@ void addSaveVerb(CLI::App &app, CliSession &session)
 {
     struct Args {
         std::string in, out, loader, saver;
+        std::vector<std::string> selections;   // TYPE:NAME
     };
     auto args = std::make_shared<Args>();
     CLI::App *verb = app.add_subcommand("save", "Load a file and save the scene through a saver");
+    verb->footer("--select picks what savers that export a selection write (fbx2013 with\n"
+                 "sceneio.fbx.save.exportType 1 or 2): item:NAME, as many as wanted, in order.\n"
+                 "Save options are user values, set with --set before the verb, for example\n"
+                 "orvo --set sceneio.fbx.save.format=3 --set sceneio.fbx.save.exportToASCII=1 save in.fbx out.fbx");
     verb->add_option("IN", args->in, "The file to load")->required();
     verb->add_option("OUT", args->out, "The file to write")->required();
     verb->add_option("--loader", args->loader, "Offer IN to this loader only")->type_name("NAME");
     verb->add_option("--saver", args->saver, "Save with this saver (by default the one for OUT's extension)")
         ->type_name("NAME");
+    verb->add_option("--select", args->selections, "Select this before saving")
+        ->type_name("TYPE:NAME")
+        ->allow_extra_args(false);
     verb->callback([&session, args] {
         HostScene scene;
         if (!loadInto(session, scene, args->in, args->loader, nullptr))
             return;
+        HostServices &services = session.host().services();
+        services.selection.setScene(&scene);
+        struct Unset {
+            SelectionStore &store;
+            ~Unset() { store.setScene(nullptr); }
+        } unset{services.selection};
+        try {
+            for (const auto &wanted : args->selections)
+                applySelection(services, scene, wanted);
+        } catch (const SelectionError &e) {
+            session.err << "orvo: --select " << e.what() << '\n';
+            session.status = 2;
+            return;
+        }
+        const std::size_t logged = session.host().log().entries(LogStore::kEventSubsystem).size();
         try {
             MonitorHolder progress(session, "saving");
             const std::string saver =
@@ -152,6 +177,11 @@ void addSaveVerb(CLI::App &app, CliSession &session)
             progress.monitor->finish();
             session.out << args->out << ": saved by " << saver << '\n';
         } catch (const SceneIoError &e) {
+            // The saver's own errors say why before the host's line says what failed.
+            const auto entries = session.host().log().entries(LogStore::kEventSubsystem);
+            for (std::size_t i = logged; i < entries.size(); ++i)
+                if (ZR_FAILED(entries[i]->kind))
+                    session.err << "orvo: " << entries[i]->text << '\n';
             session.err << "orvo: " << e.what() << '\n';
             session.status = 1;
         }

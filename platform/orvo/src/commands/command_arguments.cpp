@@ -30,14 +30,6 @@ std::string range(const std::optional<T> &low, const std::optional<T> &high)
     return text.str();
 }
 
-std::string choices(const ZrTextHint *hints)
-{
-    std::string list;
-    for (const ZrTextHint *row = hints; row && row->text; ++row)
-        list += (list.empty() ? "" : ", ") + std::string(row->text);
-    return list;
-}
-
 // "Millimeters [mm]" is also named "Millimeters" and "mm".
 bool namesChoice(const std::string &label, const std::string &text)
 {
@@ -76,6 +68,14 @@ std::string joined(const std::vector<std::string> &texts)
     for (const auto &text : texts)
         list += (list.empty() ? "" : ", ") + text;
     return list;
+}
+
+std::string choices(const ZrTextHint *hints)
+{
+    std::vector<std::string> texts;
+    for (const ZrTextHint *row = hints; row && row->text; ++row)
+        texts.emplace_back(row->text);
+    return joined(texts);
 }
 
 // A text from a getter that answers 0x8000001E until the buffer is large enough.

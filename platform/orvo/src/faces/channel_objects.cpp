@@ -60,6 +60,10 @@ ZrResult ChannelsObject::valueObject(void *itemIface, int32_t index, void **outV
 {
     outArg(outValue) = nullptr;
     scene::Item &it = item(itemIface);
+    if (access_.action() == scene::Action::Evaluated)
+        if (const scene::EvaluatedLayer *layer = faces_->scene().evaluatedLayer())
+            if ((*outValue = layer->objectValue(it, channel(it, index), access_.time())))
+                return ZR_OK;
     scene::ValueObject &value = access_.object(it, channel(it, index));
     if (auto *mesh = dynamic_cast<scene::Mesh *>(&value)) {
         // The evaluated state hands out a filter that makes the mesh on request.

@@ -343,6 +343,22 @@ ZrResult LocatorFace::WorldTransform(void *channelRead, double *rows4x4)
     return ZR_OK;
 }
 
+ZrResult LocatorFace::Transform(void *evaluatedRead, void *a, void *b)
+{
+    double world[16];
+    const ZrResult rc = WorldTransform(evaluatedRead, world);
+    if (ZR_FAILED(rc))
+        return rc;
+    if (auto *rows = static_cast<double *>(a))
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                rows[r * 3 + c] = world[r * 4 + c];
+    if (auto *position = static_cast<double *>(b))
+        for (int c = 0; c < 3; ++c)
+            position[c] = world[12 + c];
+    return ZR_OK;
+}
+
 // --- IZrTexture
 
 ZrResult TextureFace::Locator(void **outLocator)

@@ -64,6 +64,8 @@ public:
     ZrResult AddTransformItemC(void *write, int32_t kind, const double *xyz, void **outItem, void *extra);
     ZrResult AddTransformItemD(void *write, int32_t kind, const double *xyz, void **outItem, void *extra);
     ZrResult WorldTransform(void *channelRead, double *rows4x4);
+    // The world transform split: a gets the 3x3 rotation and scale rows, b the position.
+    ZrResult Transform(void *evaluatedRead, void *a, void *b);
 
 private:
     ZrResult addWithVector(void *write, int32_t kind, const double *xyz, void **outItem);

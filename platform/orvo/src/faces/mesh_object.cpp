@@ -103,6 +103,15 @@ ZrResult MeshObject::SetSubdivisionLevel(int32_t level)
     return ZR_OK;
 }
 
+ZrResult MeshObject::Entry7(int32_t zero, void *value)
+{
+    const scene::Mesh *source = meshOf(value);
+    if (zero != 0 || !source)
+        return ZR_E_INVALID;
+    mesh_.copyFrom(*source);
+    return ZR_OK;
+}
+
 int32_t MeshObject::SubdivisionLevel()
 {
     return mesh_.subdivisionLevel();

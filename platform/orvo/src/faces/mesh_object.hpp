@@ -27,6 +27,8 @@ public:
     ZrResult PolygonTagCount(uint32_t tagType, int32_t *outCount);
     ZrResult PolygonTagByIndex(uint32_t tagType, int32_t index, const char **outText);
     ZrResult SetSubdivisionLevel(int32_t level);
+    // With 0: the mesh becomes a copy of the given IZrMesh.
+    ZrResult Entry7(int32_t zero, void *value);
     int32_t SubdivisionLevel();
     ZrResult PointAccessor(void **outPoint);
     ZrResult PolygonAccessor(void **outPolygon);

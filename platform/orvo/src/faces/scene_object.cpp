@@ -4,6 +4,8 @@
 
 #include <orvo/host_adapter.hpp>
 
+#include <cstring>
+
 ORVO_HOST_TABLE(IZrScene)
 ORVO_HOST_TABLE(IZrSceneClip)
 
@@ -37,6 +39,20 @@ ZrResult SceneObject::Text(const char **outText)
 {
     outArg(outText) = scene_.filePath();
     return scene_.filePath() ? ZR_OK : ZR_NO;
+}
+
+ZrResult SceneObject::Lookup(void *value, void **outObject)
+{
+    outArg(outObject) = nullptr;
+    const char *ident = static_cast<const char *>(value);
+    if (!ident)
+        return ZR_E_INVALID;
+    for (const auto &item : scene_.items())
+        if (std::strcmp(item->ident(), ident) == 0) {
+            *outObject = faces_->itemInterface(*item);
+            return ZR_OK;
+        }
+    return ZR_E_NOTFOUND;
 }
 
 ZrResult SceneObject::Channels(const char *action, double time, void **outAccess)

@@ -29,6 +29,8 @@ public:
 
     ZrResult FilePath(const char **outPath);
     ZrResult Text(const char **outText);
+    // The item whose identity text (IZrItem::Ident) the value is.
+    ZrResult Lookup(void *value, void **outObject);
     ZrResult Channels(const char *action, double time, void **outAccess);
     ZrResult ItemCount(uint32_t type, int32_t *outCount);
     ZrResult ItemByIndex(uint32_t type, int32_t index, void **outItem);

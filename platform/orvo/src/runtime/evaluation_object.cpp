@@ -5,22 +5,49 @@
 
 #include <orvo/host_adapter.hpp>
 #include <orvo/scene/item.hpp>
+#include <orvo/interface_ref.hpp>
 #include <orvo/scene/scene_error.hpp>
 
 #include <orvo_abi/attributes.h>
+#include <orvo_abi/channel.h>
 #include <orvo_abi/modifier.h>
+#include <orvo_abi/scene.h>
+#include <orvo_abi/value.h>
 
 #include <cstdio>
 #include <cstring>
 
 ORVO_HOST_TABLE(IZrEvaluation)
 ORVO_HOST_TABLE(IZrAttributes)
+ORVO_HOST_TABLE(IZrValueReference)
 
 namespace orvo {
 namespace {
 
 constexpr vt_IZrEvaluation kEvaluationTable = hostTable_IZrEvaluation<HostEvaluation>();
 constexpr vt_IZrAttributes kAttributesTable = hostTable_IZrAttributes<HostEvaluation>();
+
+// An object output opened writable: what the node stores goes to the run's outputs.
+class OutputReference : public HostObject {
+public:
+    OutputReference(const Evaluator &evaluator, const scene::Item &item, std::uint32_t channel)
+        : evaluator_(evaluator), item_(item), channel_(channel)
+    {
+        static constexpr vt_IZrValueReference kTable = hostTable_IZrValueReference<OutputReference>();
+        addFace(IID_IZrValueReference, face_, &kTable, this);
+    }
+    ZrResult SetObject(void *object)
+    {
+        evaluator_.setObjectOutput(item_, channel_, object);
+        return ZR_OK;
+    }
+
+private:
+    const Evaluator &evaluator_;
+    const scene::Item &item_;
+    std::uint32_t channel_;
+    HostFace face_;
+};
 
 } // namespace
 
@@ -135,6 +162,32 @@ ZrResult HostEvaluation::write(uint32_t index, scene::ChannelValue value)
         return ZR_E_INVALID;
     evaluator_.setOutput(*b.item, b.channel, value);
     return ZR_OK;
+}
+
+ZrResult HostEvaluation::Value(uint32_t index, void **outValue, int32_t writable)
+{
+    if (!outValue)
+        return ZR_E_INVALID;
+    *outValue = nullptr;
+    const Binding &b = live(index);
+    if (b.item->channel(b.channel).kind != scene::ValueKind::Object)
+        return ZR_E_NOTIMPL;
+    if (writable) {
+        if (b.mode != kModeWrite)
+            return ZR_E_INVALID;
+        *outValue = (new OutputReference(evaluator_, *b.item, b.channel))->primaryInterface();
+        return ZR_OK;
+    }
+    // As a module reads the evaluated state: a mesh as its filter, another node's object.
+    auto **sceneFace = static_cast<vt_IZrScene **>(scene_.sceneInterface());
+    void *read = nullptr;
+    const ZrResult rc = (*sceneFace)->Channels(sceneFace, nullptr, time_, &read);
+    if (ZR_FAILED(rc))
+        return rc;
+    const InterfaceRef access = InterfaceRef::adopt(read);
+    const InterfaceRef item = InterfaceRef::adopt(scene_.itemInterface(*b.item));
+    auto **r = access.as<vt_IZrChannelRead>();
+    return (*r)->ValueObject(r, item.get(), static_cast<int32_t>(b.channel), outValue);
 }
 
 ZrResult HostEvaluation::GetInt(uint32_t index, int32_t *out)

@@ -1,7 +1,7 @@
 // The evaluation object a modifier node is allocated with: IZrEvaluation records the channels
 // the node reads (mode 1) and writes (mode 2), numbered from 0 in the order added; IZrAttributes
 // reads the inputs at the time being evaluated (other nodes' outputs included) and takes the
-// outputs. Writing an input, or reading a channel of an item that left the scene, fails
+// outputs, numbers, texts and objects. Writing an input, or reading a channel of an item that left the scene, fails
 // (0x80000003, 0x80000017) instead of touching it.
 #pragma once
 
@@ -45,6 +45,9 @@ public:
     ZrResult Name(uint32_t index, const char **outName);
     ZrResult Lookup(const char *name, uint32_t *outIndex);
     ZrResult TypeName(uint32_t index, const char **outName);
+    // Object channels: an output opened writable is an IZrValueReference whose object the
+    // node's run keeps; anything else answers the channel's evaluated object.
+    ZrResult Value(uint32_t index, void **outValue, int32_t writable);
     ZrResult GetInt(uint32_t index, int32_t *out);
     ZrResult SetInt(uint32_t index, int32_t value);
     ZrResult GetFloat(uint32_t index, double *out);

@@ -46,6 +46,7 @@ Evaluator::Evaluator(HostServices &services, HostScene &scene) : services_(servi
 Evaluator::~Evaluator()
 {
     scene_.model().setEvaluatedLayer(nullptr);
+    objectOutputs_.clear();
     for (Node &node : nodes_)
         freeNode(node);
 }
@@ -245,6 +246,7 @@ void Evaluator::evaluateAt(double time) const
         ~Done() { flag = false; }
     } done{evaluating_};
     outputs_.clear();
+    objectOutputs_.clear();
     time_ = time;
     for (std::size_t i : order()) {
         const Node &node = nodes_[i];
@@ -266,28 +268,52 @@ void Evaluator::setOutput(const scene::Item &item, std::uint32_t channel, scene:
     outputs_[Key{&item, channel}] = value;
 }
 
+bool Evaluator::refresh(const Key &key, double time) const
+{
+    if (evaluating_)
+        return time == time_;
+    const bool written = std::any_of(nodes_.begin(), nodes_.end(), [&](const Node &node) {
+        const auto &bs = node.evaluation->bindings();
+        return std::any_of(bs.begin(), bs.end(), [&](const HostEvaluation::Binding &b) {
+            return b.mode == kModeWrite && b.item == key.first && b.channel == key.second;
+        });
+    });
+    if (!written)
+        return false;
+    if (!valid_ || time != time_ || inputs(time) != lastInputs_)
+        evaluateAt(time);
+    return true;
+}
+
 std::optional<scene::ChannelValue> Evaluator::value(const scene::Item &item, std::uint32_t channel, double time) const
 {
     std::lock_guard lock(mutex_);
     const Key key{&item, channel};
-    if (!evaluating_) {
-        const bool written = std::any_of(nodes_.begin(), nodes_.end(), [&](const Node &node) {
-            const auto &bs = node.evaluation->bindings();
-            return std::any_of(bs.begin(), bs.end(), [&](const HostEvaluation::Binding &b) {
-                return b.mode == kModeWrite && b.item == &item && b.channel == channel;
-            });
-        });
-        if (!written)
-            return std::nullopt;
-        if (!valid_ || time != time_ || inputs(time) != lastInputs_)
-            evaluateAt(time);
-    } else if (time != time_) {
+    if (!refresh(key, time))
         return std::nullopt;
-    }
     const auto found = outputs_.find(key);
     if (found == outputs_.end())
         return std::nullopt;
     return found->second;
+}
+
+void *Evaluator::objectValue(const scene::Item &item, std::uint32_t channel, double time) const
+{
+    std::lock_guard lock(mutex_);
+    const Key key{&item, channel};
+    if (!refresh(key, time))
+        return nullptr;
+    const auto found = objectOutputs_.find(key);
+    if (found == objectOutputs_.end() || !found->second)
+        return nullptr;
+    ZrAddRef(found->second.get());
+    return found->second.get();
+}
+
+void Evaluator::setObjectOutput(const scene::Item &item, std::uint32_t channel, void *object) const
+{
+    std::lock_guard lock(mutex_);
+    objectOutputs_[Key{&item, channel}] = object ? InterfaceRef::retain(object) : InterfaceRef();
 }
 
 std::vector<Evaluator::Output> Evaluator::outputs(double time) const

@@ -44,6 +44,7 @@ public:
 
     std::optional<scene::ChannelValue> value(const scene::Item &item, std::uint32_t channel,
                                              double time) const override;
+    void *objectValue(const scene::Item &item, std::uint32_t channel, double time) const override;
 
     struct Output {
         const scene::Item *item;
@@ -59,6 +60,8 @@ public:
 
     // Called by the evaluation objects while a node evaluates.
     void setOutput(const scene::Item &item, std::uint32_t channel, scene::ChannelValue value) const;
+    // Keeps its own reference to the object.
+    void setObjectOutput(const scene::Item &item, std::uint32_t channel, void *object) const;
     void report(const std::string &problem) const;
 
 private:
@@ -84,6 +87,9 @@ private:
     mutable double time_ = 0.0;
     mutable std::vector<scene::ChannelValue> lastInputs_;
     mutable std::map<Key, scene::ChannelValue> outputs_;
+    mutable std::map<Key, InterfaceRef> objectOutputs_;
+    // Runs the nodes when the channel is an output and the run is stale; false for no output.
+    bool refresh(const Key &key, double time) const;
     mutable std::vector<std::string> problems_;
     mutable std::set<std::string> reported_;
 };

@@ -23,12 +23,18 @@ void Item::addChannel(const ChannelDef *def)
 
 void Item::setParent(Item *parent)
 {
-    for (Item *up = parent; up; up = up->parent_)
-        if (up == this)
-            fail(ZR_E_INVALID);
+    // Only an item with children can have its new parent below it: building a deep chain top
+    // down walks no chain.
+    if (parent == this)
+        fail(ZR_E_INVALID);
+    if (!children_.empty())
+        for (Item *up = parent; up; up = up->parent_)
+            if (up == this)
+                fail(ZR_E_INVALID);
     if (parent_) {
+        // Searched from the end: an item moves most often right after it was added.
         auto &siblings = parent_->children_;
-        siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+        siblings.erase(std::find(siblings.rbegin(), siblings.rend(), this).base() - 1);
     }
     parent_ = parent;
     if (parent)

@@ -38,6 +38,25 @@ Mesh::Mesh(const Mesh &other)
         maps_.push_back(std::make_unique<VertexMap>(*map));
 }
 
+void Mesh::copyFrom(const Mesh &other)
+{
+    if (&other == this)
+        return;
+    Mesh copy(other);
+    texts_ = std::move(copy.texts_);
+    positions_ = std::move(copy.positions_);
+    polygons_ = std::move(copy.polygons_);
+    vertices_ = std::move(copy.vertices_);
+    maps_ = std::move(copy.maps_);
+    tagSets_ = std::move(copy.tagSets_);
+    tagSetIndex_ = std::move(copy.tagSetIndex_);
+    lastTagChange_ = copy.lastTagChange_;
+    lastTagText_ = copy.lastTagText_;
+    subdivisionLevel_ = copy.subdivisionLevel_;
+    ++clearCount_;
+    caches_ = std::make_unique<Caches>();
+}
+
 void Mesh::invalidate()
 {
     // Building runs alone (no reader meanwhile), so the flags may be tested before locking.

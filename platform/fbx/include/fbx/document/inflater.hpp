@@ -9,16 +9,15 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <string_view>
-
-struct libdeflate_decompressor;
 
 namespace fbx::doc {
 
 class Inflater {
 public:
-    Inflater() = default;
+    Inflater();
     ~Inflater();
     Inflater(const Inflater &) = delete;
     Inflater &operator=(const Inflater &) = delete;
@@ -27,7 +26,8 @@ public:
     bool inflateExact(std::string_view zlib, std::span<std::byte> out);
 
 private:
-    libdeflate_decompressor *decompressor_ = nullptr; // made on first use
+    struct State;
+    std::unique_ptr<State> state_; // made on first use
 };
 
 } // namespace fbx::doc

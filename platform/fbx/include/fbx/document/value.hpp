@@ -128,6 +128,9 @@ public:
     Status decodeInto(std::span<T> out, Inflater &inflater) const;
     template <class T>
     std::size_t decodedSize() const;
+    // Whether decodeInto<T> writes straight into the caller's storage, allocating nothing.
+    template <class T>
+    bool decodesInPlace() const;
     template <class T>
     Result<std::vector<T>> decode() const
     {

@@ -78,6 +78,8 @@ public:
     FbxStatus &GetStatus() { return mStatus; }
     const char *GetLastErrorString() const { return mStatus.GetErrorString(); }
     const std::vector<std::string> &GetWarnings() const { return mWarnings; }
+    // Threads Import may decode arrays on: the settings' kImportThreads, else the default.
+    unsigned ImportThreads() const;
 
 private:
     FbxImporter();

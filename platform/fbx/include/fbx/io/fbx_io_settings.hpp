@@ -3,6 +3,7 @@
 //   auto *ios = fbx::FbxIOSettings::Create(manager, "IOSRoot");
 //   ios->SetBoolProp("Export|AdvOptGrp|Fbx|Global_Settings", true);
 //   ios->GetBoolProp("Import|AdvOptGrp|FileFormat|Fbx|Character", true);
+//   ios->SetIntProp(fbx::kImportThreads, 1);      // an import decodes on the caller's thread only
 #pragma once
 
 #include <fbx/scene/fbx_object.hpp>
@@ -11,6 +12,10 @@
 
 namespace fbx {
 
+// Threads an import may decode arrays on, the caller's included. Unset or below 1: the CPUs
+// the process may run on, at most 8. The scene comes out the same for any count.
+inline constexpr const char *kImportThreads = "Import|AdvOptGrp|Fbx|Threads";
+
 class FbxIOSettings : public FbxObject
 {
     FBX_OBJECT_CLASS(FbxIOSettings, FbxObject)
@@ -18,10 +23,13 @@ public:
     void SetBoolProp(const char *path, bool value);
     // `fallback` when the path was never set.
     bool GetBoolProp(const char *path, bool fallback) const;
+    void SetIntProp(const char *path, int value);
+    int GetIntProp(const char *path, int fallback) const;
 
 private:
     FbxIOSettings() = default;
     std::map<std::string, bool, std::less<>> mBools;
+    std::map<std::string, int, std::less<>> mInts;
 };
 
 } // namespace fbx

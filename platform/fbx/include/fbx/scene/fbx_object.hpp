@@ -107,6 +107,10 @@ protected:
                             unsigned flags = FbxPropertyFlags::eNone);
     FbxProperty AddTextProperty(const char *name, const char *value, const FbxDataType &type = FbxStringDT);
 
+    // Whether one source may be connected more than once, each connection counting on its own
+    // (a layered texture that uses one texture in several layers).
+    virtual bool KeepsRepeatedSources() const { return false; }
+
     // Called once the object has its manager and name, before it joins a container.
     virtual void OnCreated() {}
 

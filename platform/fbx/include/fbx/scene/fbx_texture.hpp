@@ -111,6 +111,8 @@ public:
 
 protected:
     FbxLayeredTexture() = default;
+    // Each connection is a layer with its own blend mode and alpha.
+    bool KeepsRepeatedSources() const override { return true; }
 
 private:
     std::vector<int> mBlendModes;

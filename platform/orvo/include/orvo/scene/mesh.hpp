@@ -99,6 +99,8 @@ public:
     std::vector<std::array<std::uint32_t, 3>> triangles(std::uint32_t polygon) const;
 
     void clear();
+    // Takes a copy of another mesh's points, polygons, tags and maps (counts as a clear).
+    void copyFrom(const Mesh &other);
     // Changes with every clear: lets a caller tell that remembered corners may mean other points.
     std::uint32_t clearCount() const { return clearCount_; }
 

@@ -42,6 +42,9 @@ class EvaluatedLayer {
 public:
     virtual ~EvaluatedLayer() = default;
     virtual std::optional<ChannelValue> value(const Item &item, std::uint32_t channel, double time) const = 0;
+    // An object a modifier put in an object channel (an interface with one reference for the
+    // caller), or null.
+    virtual void *objectValue(const Item &, std::uint32_t, double) const { return nullptr; }
 };
 
 // Numbered as the locator interface passes them.

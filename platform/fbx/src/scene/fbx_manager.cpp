@@ -1,12 +1,10 @@
-#include <fbx/io/fbx_manager.hpp>
+#include <fbx/scene/fbx_manager.hpp>
 
-#include <fbx/document/binary_format.hpp>
-#include <fbx/io/fbx_io_plugin_registry.hpp>
 #include <fbx/scene/fbx_object.hpp>
 
 namespace fbx {
 
-FbxManager::FbxManager() : mRegistry(std::make_unique<FbxIOPluginRegistry>()) {}
+FbxManager::FbxManager() = default;
 
 FbxManager *FbxManager::Create() { return new FbxManager(); }
 
@@ -18,13 +16,6 @@ FbxManager::~FbxManager()
     mDestroying = true;
     while (!mObjects.empty())
         mObjects.pop_back();
-}
-
-void FbxManager::GetFileFormatVersion(int &major, int &minor, int &revision)
-{
-    major = static_cast<int>(doc::kNewestReadVersion / 1000);
-    minor = static_cast<int>(doc::kNewestReadVersion / 100 % 10);
-    revision = static_cast<int>(doc::kNewestReadVersion % 100);
 }
 
 void FbxManager::Adopt(FbxObject *object)

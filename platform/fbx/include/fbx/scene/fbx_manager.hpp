@@ -6,7 +6,8 @@
 //   ...
 //   mgr->Destroy();                       // frees the scene, importer, exporter and the rest
 //
-// FbxManager::GetFileFormatVersion answers the newest file version the reader accepts.
+// FbxManager::GetFileFormatVersion answers the newest file version the reader accepts. The
+// manager sits with the objects it owns; its readers and writers come from the io layer.
 #pragma once
 
 #include <fbx/scene/fbx_containers.hpp>
@@ -31,7 +32,7 @@ public:
 
     static void GetFileFormatVersion(int &major, int &minor, int &revision);
 
-    FbxIOPluginRegistry *GetIOPluginRegistry() const { return mRegistry.get(); }
+    FbxIOPluginRegistry *GetIOPluginRegistry() const;
     void SetIOSettings(FbxIOSettings *settings) { mIOSettings = settings; }
     FbxIOSettings *GetIOSettings() const { return mIOSettings; }
 
@@ -46,7 +47,6 @@ private:
     FbxManager();
 
     std::vector<std::unique_ptr<FbxObject>> mObjects;
-    std::unique_ptr<FbxIOPluginRegistry> mRegistry;
     FbxIOSettings *mIOSettings = nullptr;
     FbxUInt64 mLastId = 0;
     bool mDestroying = false;

@@ -1,0 +1,128 @@
+// Scenes of many objects: null nodes written by our own writer, flat under the root and as one
+// parent chain, fully imported into the host scene through the FBX module. Prints the time per
+// node for each size, and for the largest flat scene the ratio against Assimp reading the same
+// file with no post-processing.
+//
+//   bench_fbx_nodes [largest [flat|chain]]       (default: 160000 nodes, both layouts)
+#include <fbx/fbx.hpp>
+
+#include <orvo/host.hpp>
+#include <orvo/host_scene.hpp>
+#include <orvo/scene/scene.hpp>
+#include <orvo/scene_io.hpp>
+
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
+
+#include "measure.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Writes `count` null nodes, each with a translation of its own; `chain` hangs each under the
+// one before it.
+bool writeNodes(const std::string &path, int count, bool chain)
+{
+    fbx::FbxManager *manager = fbx::FbxManager::Create();
+    fbx::FbxScene *scene = fbx::FbxScene::Create(manager, "");
+    fbx::FbxNode *parent = scene->GetRootNode();
+    for (int i = 0; i < count; ++i) {
+        fbx::FbxNode *node = fbx::FbxNode::Create(scene, ("null" + std::to_string(i)).c_str());
+        node->SetNodeAttribute(fbx::FbxNull::Create(scene, ""));
+        node->FindProperty("Lcl Translation").Set(fbx::FbxDouble3(i % 100, i / 100 % 100, 0.5));
+        parent->AddChild(node);
+        if (chain)
+            parent = node;
+    }
+    fbx::FbxExporter *exporter = fbx::FbxExporter::Create(manager, "");
+    const bool ok = exporter->Initialize(path.c_str()) && exporter->Export(scene);
+    manager->Destroy();
+    return ok;
+}
+
+bool loadOurs(orvo::Host &host, const char *path)
+{
+    orvo::HostScene scene;
+    orvo::loadScene(host, scene, path, {});
+    return scene.model().items().size() > 1;
+}
+
+bool importAssimp(const char *path)
+{
+    Assimp::Importer importer;
+    return importer.ReadFile(path, 0) != nullptr;
+}
+
+int child(const char *mode, const char *path)
+{
+    if (std::strcmp(mode, "assimp") == 0)
+        return reportOneRun([&] { return importAssimp(path); });
+    orvo::Host host;
+    host.load(ORVO_INTERCHANGE_PATH);
+    return reportOneRun([&] { return loadOurs(host, path); });
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "--child") == 0)
+        return child(argv[2], argv[3]);
+    const int largest = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 160000;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    orvo::Host host;
+    host.load(ORVO_INTERCHANGE_PATH);
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("orvo_bench_nodes_" + std::to_string(::getpid()) + ".fbx")).string();
+    const std::string only = argc > 2 ? argv[2] : "";
+    for (const bool chain : {false, true}) {
+        if (!only.empty() && only != (chain ? "chain" : "flat"))
+            continue;
+        double lowest = 1e30, highest = 0;
+        for (int count = 1000; count <= largest; count *= count < largest / 2 ? 4 : 2) {
+            count = std::min(count, largest);
+            if (!writeNodes(path, count, chain)) {
+                std::printf("writing %d nodes failed\n", count);
+                return 1;
+            }
+            const double seconds = bestSeconds([&] { return loadOurs(host, path.c_str()); }, count <= 10000 ? 5 : 2);
+            if (seconds < 0) {
+                std::printf("importing %d nodes failed\n", count);
+                return 1;
+            }
+            const double perNode = seconds / count * 1e6;
+            lowest = std::min(lowest, perNode);
+            highest = std::max(highest, perNode);
+            std::printf("%s %7d nodes (%5.1f MB): full import %7.3f s, %6.2f us a node\n", chain ? "chain" : "flat ",
+                        count, double(std::filesystem::file_size(path)) / 1e6, seconds, perNode);
+            if (!chain && count == largest) {
+                // Deep hierarchies may overrun Assimp's recursion; the ratio is taken on the flat scene.
+                const double assimp = bestSeconds([&] { return importAssimp(path.c_str()); }, 2);
+                const ChildRun oursFirst = runChild(argv[0], "ours", path.c_str());
+                const ChildRun assimpFirst = runChild(argv[0], "assimp", path.c_str());
+                std::printf("flat %d nodes vs Assimp (no post-processing): repeated %.3f s against %.3f s, %.2fx; "
+                            "first %.3f s against %.3f s, %.2fx (target >= 2); peak memory ours/Assimp %.2f\n",
+                            count, seconds, assimp, assimp / seconds, oursFirst.seconds, assimpFirst.seconds,
+                            assimpFirst.seconds / oursFirst.seconds,
+                            double(oursFirst.kilobytes) / double(assimpFirst.kilobytes));
+            }
+            if (count == largest)
+                break;
+        }
+        std::printf("%s: time per node from the smallest to the largest scene within %.0f%% (target 20%%)\n",
+                    chain ? "chain" : "flat", (highest / lowest - 1) * 100);
+    }
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    return 0;
+}

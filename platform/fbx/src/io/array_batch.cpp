@@ -1,0 +1,64 @@
+#include "io/array_batch.hpp"
+#include "io/scene_reader.hpp"
+
+#include <algorithm>
+
+namespace fbx::io {
+
+namespace {
+
+// Waking the workers costs some microseconds; below this much work beside the largest array
+// they would save less than that.
+constexpr std::size_t kSpareBytesForWorkers = std::size_t{1} << 20;
+
+} // namespace
+
+void ArrayBatch::decode(Job &job, doc::Inflater &inflater)
+{
+    job.status = job.decode(*job.record->valueAt(0), job.data, job.count, inflater);
+}
+
+void ArrayBatch::decodeFrom(std::span<Job *const> order, std::atomic<std::size_t> &next, doc::Inflater &inflater)
+{
+    for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < order.size();)
+        decode(*order[i], inflater);
+}
+
+void ArrayBatch::Run()
+{
+    std::vector<Job> jobs = std::move(mJobs);
+    mJobs.clear();
+    // Arrays that convert on the way need scratch storage: they stay on the caller's thread,
+    // where every allocation of the read happens.
+    std::vector<Job *> parallel;
+    std::size_t total = 0, largest = 0;
+    for (Job &job : jobs) {
+        if (!job.inPlace)
+            continue;
+        parallel.push_back(&job);
+        total += job.bytes;
+        largest = std::max(largest, job.bytes);
+    }
+    util::WorkerPool &pool = mReader.Workers();
+    if (pool.Size() > 1 && parallel.size() > 1 && total - largest >= kSpareBytesForWorkers) {
+        // Largest first, so no thread starts a big array last.
+        std::stable_sort(parallel.begin(), parallel.end(), [](const Job *a, const Job *b) { return a->bytes > b->bytes; });
+        std::atomic<std::size_t> next{0};
+        pool.Run([&](unsigned slot) { decodeFrom(parallel, next, mReader.ArrayInflater(slot)); });
+    } else {
+        for (Job *job : parallel)
+            decode(*job, mReader.ArrayInflater(0));
+    }
+    for (Job &job : jobs)
+        if (!job.inPlace)
+            decode(job, mReader.ArrayInflater(0));
+
+    for (Job &job : jobs) {
+        if (!job.status)
+            mReader.Warn(*job.record, job.status.error().text());
+        if (job.done)
+            job.done(job.status.ok());
+    }
+}
+
+} // namespace fbx::io
