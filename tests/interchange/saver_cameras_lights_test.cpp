@@ -169,4 +169,92 @@ TEST_F(SaverCamerasLights, ARoundTripKeepsTheLensFilmAndLights)
     EXPECT_NE(Named(back, "Area", "areaLight"), nullptr);
 }
 
+// The host views down -Z; the file's camera looks down +X and its lights down -Y. Whatever the
+// item's own rotation, the direction a reader finds must be the host's.
+TEST_F(SaverCamerasLights, ReadersSeeTheHostsViewDirection)
+{
+    const orvo::scene::Vec3 rotation = {0.3, -0.7, 1.1};
+    AddLocator(model, "Cam", nullptr, {1, 2, 3}, rotation, {1, 1, 1}, "camera");
+    AddLocator(model, "Spot", nullptr, {0, 1, 0}, rotation, {1, 1, 1}, "spotLight");
+    // XYZ angles turn about X first: world = Rz Ry Rx; the view is its -Z column.
+    const auto hostView = [&]() {
+        aiMatrix4x4 x, y, z;
+        aiMatrix4x4::RotationX(static_cast<float>(rotation[0]), x);
+        aiMatrix4x4::RotationY(static_cast<float>(rotation[1]), y);
+        aiMatrix4x4::RotationZ(static_cast<float>(rotation[2]), z);
+        const aiMatrix4x4 m = z * y * x;
+        return aiVector3D(-m.a3, -m.b3, -m.c3);
+    };
+    const aiVector3D want = hostView();
+    for (const int ascii : {0, 1}) {
+        SetSaveOption(host, "exportToASCII", ascii);
+        const fs::path out = SaveScene(host, scene, dir.path() / "view.fbx");
+        Assimp::Importer importer;
+        const aiScene *read = importer.ReadFile(out.string(), 0);
+        ASSERT_NE(read, nullptr) << importer.GetErrorString();
+        const auto worldOf = [&](const char *name) {
+            const aiNode *node = read->mRootNode->FindNode(name);
+            aiMatrix4x4 world;
+            for (; node; node = node->mParent)
+                world = node->mTransformation * world;
+            return aiMatrix3x3(world);
+        };
+        ASSERT_EQ(read->mNumCameras, 1u);
+        ASSERT_EQ(read->mNumLights, 1u);
+        aiVector3D look = worldOf("Cam") * read->mCameras[0]->mLookAt;
+        aiVector3D shine = worldOf("Spot") * read->mLights[0]->mDirection;
+        look.Normalize();
+        shine.Normalize();
+        for (const auto &[what, got] : {std::pair{"camera", look}, std::pair{"light", shine}}) {
+            EXPECT_NEAR(got.x, want.x, 1e-4) << what << " ascii " << ascii;
+            EXPECT_NEAR(got.y, want.y, 1e-4) << what << " ascii " << ascii;
+            EXPECT_NEAR(got.z, want.z, 1e-4) << what << " ascii " << ascii;
+        }
+    }
+}
+
+// A camera and a light whose file carries a post-rotation of its own: the loader folds it into
+// the host's post-rotation item with the view turn, and the saver must give the same file
+// rotation back, so every reader sees the node as before.
+TEST_F(SaverCamerasLights, APostRotationOfTheFileComesBackUnchanged)
+{
+    const fbx::FbxVector4 post(25, -40, 15, 0);
+    const fs::path source = dir.path() / "posted.fbx";
+    {
+        ReadBack::ManagerDeleter deleter;
+        std::unique_ptr<fbx::FbxManager, ReadBack::ManagerDeleter> manager(fbx::FbxManager::Create(), deleter);
+        fbx::FbxScene *built = fbx::FbxScene::Create(manager.get(), "");
+        const auto add = [&](const char *name, fbx::FbxNodeAttribute *attribute) {
+            fbx::FbxNode *node = fbx::FbxNode::Create(built, name);
+            built->GetRootNode()->AddChild(node);
+            node->SetNodeAttribute(attribute);
+            node->FindProperty("Lcl Rotation").Set(fbx::FbxDouble3(10, 20, 30));
+            node->FindProperty("RotationActive").Set(true);
+            node->SetPostRotation(fbx::FbxNode::eSourcePivot, post);
+            node->UpdatePropertiesFromPivotsAndLimits();
+        };
+        add("Cam", fbx::FbxCamera::Create(built, "Cam"));
+        fbx::FbxLight *light = fbx::FbxLight::Create(built, "Spot");
+        light->FindProperty("LightType").Set(static_cast<int>(fbx::FbxLight::eSpot));
+        add("Spot", light);
+        fbx::FbxExporter *exporter = fbx::FbxExporter::Create(manager.get(), "");
+        ASSERT_TRUE(exporter->Initialize(source.c_str()) && exporter->Export(built)) << exporter->GetLastErrorString();
+        exporter->Destroy();
+    }
+    orvo::HostScene loaded;
+    orvo::loadScene(host, loaded, source, {});
+    SetSaveOption(host, "units", 2);
+    const ReadBack file(SaveScene(host, loaded, dir.path() / "posted-again.fbx"));
+    ASSERT_TRUE(file.ok) << file.error;
+    fbx::FbxAMatrix want;
+    want.SetR(post);
+    for (const char *name : {"Cam", "Spot"}) {
+        fbx::FbxAMatrix got;
+        got.SetR(file.Node(name)->FindProperty("PostRotation").Get<fbx::FbxDouble3>());
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(got.Get(r, c), want.Get(r, c), 1e-9) << name << " [" << r << "][" << c << "]";
+    }
+}
+
 } // namespace

@@ -3,17 +3,16 @@
 //
 // Compared: the locators by their name paths (hierarchy), their world matrices, their meshes'
 // point and polygon counts, world corner positions, UV and normal sums, material and part tag
-// counts, and the user channels named "FBX_...". What the saver does not write yet is left out
-// of the saved side: cameras and lights become plain nodes (their attributes come with the
-// camera and light export), and the items that only exist for materials and deformers (texture
-// locators, light materials, morph deformers and the groups "TextureGroup" and "MorphGroup")
-// have no nodes. Material tags are not compared: the loader names and groups them by the
+// counts, the user channels named "FBX_...", and the lens, film and light channels of cameras
+// and lights. Items that only exist for materials and deformers (texture locators, light
+// materials, morph deformers and the groups "TextureGroup" and "MorphGroup") have no nodes; a
+// light's colour is compared on the light. Material tags are not compared: the loader names and groups them by the
 // node's materials, which the materials export writes. The saver writes the edit pose (the
 // animation is not written yet), so corners are compared where that pose puts them.
 //
 // Assimp and Blender apply an FBX "PostRotation" as it is, where FBX applies its inverse: the
-// nodes that carry one (today the cameras and lights, whose view-axis turn the loader keeps as
-// a post-rotation) and what hangs below them are compared with Assimp by position only.
+// nodes that carry one (cameras and lights always do, for their view axis) and what hangs
+// below them are compared with Assimp by position only.
 #include "assimp_scene_compare.hpp"
 #include "module_test_host.hpp"
 #include "saved_scene.hpp"
@@ -27,6 +26,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -64,8 +64,43 @@ struct ItemDetail {
     std::map<std::string, int> parts;                // part tag -> polygons
     std::map<std::string, std::string> userChannels; // name -> value as text
     std::map<std::string, std::array<double, 2>> uvSums;   // by map name
+    std::map<std::string, double> view;                    // camera and light channels
     uint32_t points = 0;
 };
+
+// The channels the camera and light export writes, by the item type that has them.
+const std::pair<const char *, std::vector<const char *>> kViewChannels[] = {
+    {"camera", {"focalLen", "apertureX", "apertureY", "squeeze", "offsetX", "offsetY", "focusDist", "projType"}},
+    {"light", {"radiance"}},
+    {"spotLight", {"cone", "edge", "fallType"}},
+    {"pointLight", {"fallType"}},
+    {"areaLight", {"fallType", "shape", "width", "height"}},
+};
+
+void ReadViewChannels(Scene &model, Item &item, std::map<std::string, double> &out)
+{
+    const auto edit = model.channels(orvo::scene::Action::Edit);
+    const auto read = [&](Item &from, const char *name, const char *key) {
+        uint32_t index = 0;
+        if (!from.findChannel(name, index))
+            return;
+        out[key] = from.channel(index).kind == orvo::scene::ValueKind::Integer
+                       ? static_cast<double>(edit.readInt(from, index))
+                       : edit.readDouble(from, index);
+    };
+    for (const auto &[type, channels] : kViewChannels)
+        if (model.isA(item, type))
+            for (const char *name : channels)
+                read(item, name, name);
+    if (!model.isA(item, "light"))
+        return;
+    for (Item *child : item.children())
+        if (model.isA(*child, "lightMaterial")) {
+            for (const char *name : {"lightCol.R", "lightCol.G", "lightCol.B"})
+                read(*child, name, name);
+            break;
+        }
+}
 
 std::map<std::string, ItemDetail> Details(Scene &model)
 {
@@ -90,6 +125,7 @@ std::map<std::string, ItemDetail> Details(Scene &model)
             }
             detail.userChannels[def.name] = value;
         }
+        ReadViewChannels(model, item, detail.view);
         if (!model.isA(item, "mesh"))
             continue;
         const orvo::scene::Mesh &mesh = MeshOf(model, item);
@@ -136,6 +172,10 @@ void ExpectSameScenes(Scene &saved, Scene &loaded)
                 EXPECT_NEAR(b.world.m[r][c], a.world.m[r][c], kTolerance * (r == 3 ? reach : 1.0))
                     << path << " world[" << r << "][" << c << "]";
         EXPECT_EQ(found->second.userChannels, detail.userChannels) << path;
+        EXPECT_EQ(found->second.view.size(), detail.view.size()) << path;
+        for (const auto &[name, value] : detail.view)
+            if (found->second.view.count(name))
+                EXPECT_NEAR(found->second.view.at(name), value, 1e-5 * std::max(1.0, std::fabs(value))) << path << " " << name;
         EXPECT_EQ(b.hasMesh, a.hasMesh) << path;
         if (!a.hasMesh || !b.hasMesh)
             continue;

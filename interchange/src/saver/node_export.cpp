@@ -247,11 +247,13 @@ FbxNode *FbxSaver::CreateNode(const CZrUser_Item &item, FbxNode *parent)
 
     FbxNode *node = FbxNode::Create(fbxScene, name.c_str());
     parent->AddChild(node);
+    // The attribute comes first: the transform of camera and light nodes depends on it.
+    if (attribute)
+        node->SetNodeAttribute(attribute);
     SetXform(node, item);
     CreateUserProperties(item, node);
 
     if (attribute) {
-        node->SetNodeAttribute(attribute);
         double factor = 0.0;
         switch (attribute->GetAttributeType()) {
         case FbxNodeAttribute::eSkeleton: factor = kSkeletonSize; break;
