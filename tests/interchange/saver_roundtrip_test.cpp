@@ -3,11 +3,11 @@
 //
 // Compared: the locators by their name paths (hierarchy), their world matrices, their meshes'
 // point and polygon counts, world corner positions, UV and normal sums, material and part tag
-// counts, the user channels named "FBX_...", and the lens, film and light channels of cameras
-// and lights. Items that only exist for materials and deformers (texture locators, light
+// counts, the user channels named "FBX_...", the lens, film and light channels of cameras
+// and lights, and per material tag its colours and amounts and the effect, image and UV map of
+// every texture layer. Items that only exist for materials and deformers (texture locators, light
 // materials, morph deformers and the groups "TextureGroup" and "MorphGroup") have no nodes; a
-// light's colour is compared on the light. Material tags are not compared: the loader names and groups them by the
-// node's materials, which the materials export writes. The saver writes the edit pose (the
+// light's colour is compared on the light. The saver writes the edit pose (the
 // animation is not written yet), so corners are compared where that pose puts them.
 //
 // Assimp and Blender apply an FBX "PostRotation" as it is, where FBX applies its inverse: the
@@ -65,6 +65,7 @@ struct ItemDetail {
     std::map<std::string, std::string> userChannels; // name -> value as text
     std::map<std::string, std::array<double, 2>> uvSums;   // by map name
     std::map<std::string, double> view;                    // camera and light channels
+    std::map<std::string, int> materials;                  // material tag -> polygons
     uint32_t points = 0;
 };
 
@@ -130,9 +131,12 @@ std::map<std::string, ItemDetail> Details(Scene &model)
             continue;
         const orvo::scene::Mesh &mesh = MeshOf(model, item);
         detail.points = mesh.pointCount();
-        for (uint32_t p = 0; p < mesh.polygonCount(); ++p)
+        for (uint32_t p = 0; p < mesh.polygonCount(); ++p) {
             if (const char *text = mesh.polygonTag(p, orvo::scene::fourCC("PART")))
                 ++detail.parts[text];
+            if (const char *text = mesh.polygonTag(p, orvo::scene::fourCC("MATR")))
+                ++detail.materials[text];
+        }
         for (uint32_t m = 0; m < mesh.mapCount(); ++m) {
             if (mesh.map(m).type() != orvo::scene::fourCC("TXUV"))
                 continue;
@@ -150,11 +154,82 @@ std::map<std::string, ItemDetail> Details(Scene &model)
     return out;
 }
 
+// A mask's material channels and texture layers, by the mask's tag.
+struct MaterialDetail {
+    std::map<std::string, double> channels;
+    std::multiset<std::string> textures;   // effect, image and UV map of each layer
+};
+
+const char *const kMaterialChannelNames[] = {"diffCol.R", "diffCol.G", "diffCol.B", "diffAmt",  "specCol.R",
+                                             "specCol.G", "specCol.B", "specAmt",   "lumiCol.R", "lumiCol.G",
+                                             "lumiCol.B", "radiance",  "reflCol.R", "reflCol.G", "reflCol.B",
+                                             "reflAmt",   "tranAmt",   "rough"};
+
+std::map<std::string, MaterialDetail> Materials(Scene &model)
+{
+    std::map<std::string, MaterialDetail> out;
+    const auto setup = model.channels(orvo::scene::Action::Setup);
+    const auto text = [&](const Item &item, const char *name) {
+        uint32_t index = 0;
+        const char *value = item.findChannel(name, index) ? setup.readString(item, index) : nullptr;
+        return std::string(value ? value : "");
+    };
+    for (const auto &owned : model.items()) {
+        Item &mask = *owned;
+        if (!model.isA(mask, "mask") || (mask.parent() && model.isA(*mask.parent(), "mask")))
+            continue;
+        MaterialDetail &detail = out[text(mask, "ptag")];
+        for (Item *layer : mask.children()) {
+            if (model.isA(*layer, "advancedMaterial") && detail.channels.empty()) {
+                for (const char *name : kMaterialChannelNames) {
+                    uint32_t index = 0;
+                    if (layer->findChannel(name, index))
+                        detail.channels[name] = setup.readDouble(*layer, index);
+                }
+            } else if (model.isA(*layer, "imageMap")) {
+                const char *image = model.imageName(*layer);
+                const Item *locator = model.textureLocator(*layer);
+                detail.textures.insert(text(*layer, "effect") + " | " + (image ? image : "") + " | " +
+                                       (locator ? text(*locator, "uvMap") : ""));
+            }
+        }
+    }
+    return out;
+}
+
+// Materials are written for the tags the polygons carry; one that no polygon uses is not.
+void ExpectSameMaterials(Scene &saved, Scene &loaded, const std::set<std::string> &used)
+{
+    const auto want = Materials(saved), got = Materials(loaded);
+    for (const auto &[tag, detail] : want) {
+        if (!used.count(tag))
+            continue;
+        const auto found = got.find(tag);
+        if (found == got.end()) {
+            ADD_FAILURE() << "material not written: " << tag;
+            continue;
+        }
+        EXPECT_EQ(found->second.textures, detail.textures) << tag;
+        for (const auto &[name, value] : detail.channels) {
+            ASSERT_TRUE(found->second.channels.count(name)) << tag << " " << name;
+            EXPECT_NEAR(found->second.channels.at(name), value, 1e-5 * std::max(1.0, std::fabs(value)))
+                << tag << " " << name;
+        }
+    }
+    for (const auto &[tag, detail] : got)
+        EXPECT_TRUE(want.count(tag)) << "material not in the saved scene: " << tag;
+}
+
 void ExpectSameScenes(Scene &saved, Scene &loaded)
 {
     const auto want = HostNodeSummaries(saved, orvo::scene::Action::Edit);
     const auto got = HostNodeSummaries(loaded, orvo::scene::Action::Edit);
     const auto wantDetails = Details(saved), gotDetails = Details(loaded);
+    std::set<std::string> usedTags;
+    for (const auto &[path, detail] : wantDetails)
+        for (const auto &[tag, polygons] : detail.materials)
+            usedTags.insert(tag);
+    ExpectSameMaterials(saved, loaded, usedTags);
     for (const auto &[path, detail] : wantDetails)
         EXPECT_TRUE(gotDetails.count(path)) << "not written: " << path;
     for (const auto &[path, detail] : gotDetails)
@@ -183,6 +258,7 @@ void ExpectSameScenes(Scene &saved, Scene &loaded)
         EXPECT_EQ(b.mesh.polygons, a.mesh.polygons) << path;
         EXPECT_EQ(b.mesh.corners, a.mesh.corners) << path;
         EXPECT_EQ(found->second.parts, detail.parts) << path;
+        EXPECT_EQ(found->second.materials, detail.materials) << path;
 
         const double size = std::max(1e-6, a.mesh.Extent());
         for (int i = 0; i < 3; ++i) {

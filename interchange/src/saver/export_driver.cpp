@@ -62,6 +62,7 @@ ZrResult FbxSaver::RunSaver()
     meshOptions.lengthFactor = lengthFactor;
     meshExport.Begin(fbxScene, meshOptions);
     CreateNodes();
+    CreateMaterials();
     ConvertNamesToUtf8();
     SetDocumentInfo();
     if (options.cameras)

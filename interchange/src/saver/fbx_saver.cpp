@@ -74,7 +74,7 @@ void FbxSaver::ClearSaveState()
     masksByTag.clear();
     materialsByTag.clear();
     meshExport.Clear();
-    texturesByName.clear();
+    texturesByItem.clear();
     clusterMap.clear();
     nodeQueue.clear();
     actor.group.Clear();

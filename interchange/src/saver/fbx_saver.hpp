@@ -19,6 +19,7 @@
 
 #include <array>
 #include <deque>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -95,7 +96,8 @@ struct SaveOptions {
     X(DeformGroup, "deformGroup") X(Scale, "scale") X(Rotation, "rotation")                       \
     X(Translation, "translation") X(Transform, "transform") X(Shear, "shear")                     \
     X(IkFullBody, "ikFullBody") X(Actionclip, "actionclip") X(Group, "group")                     \
-    X(Replicator, "replicator")
+    X(Replicator, "replicator") X(ImageMap, "imageMap") X(UnityShader, "unityShader")                \
+    X(UnrealShader, "unrealShader")
 
 class FbxSaver : public CZrSceneSaver, public CZrImpl_TagDescription, public CZrFileFormat {
 public:
@@ -157,9 +159,24 @@ public:
     fbx::FbxMesh *CreateMesh();
     fbx::FbxMesh *CreateGeometry(const CZrUser_Item &item);
 
+    // Materials (material_export.cpp): one FBX material per material tag met by the geometry,
+    // made once and added to every node that shows a mesh using the tag.
+    void CreateMaterials();
+    fbx::FbxSurfaceMaterial *CreateMaterial(const std::string &tag);
+    void SetPhongProperties(const CZrUser_Item &material, fbx::FbxSurfacePhong *phong);
+    void ConnectTextures(fbx::FbxSurfaceMaterial *material, const std::multimap<std::string, HostItem> &layers);
+    // Textures (texture_export.cpp): the file texture of an image map, made once per name;
+    // null when the layer has no image.
+    fbx::FbxFileTexture *CreateTexture(const CZrUser_Item &imageMap);
+    void SetTextureTransform(fbx::FbxFileTexture *texture, const CZrUser_Item &locator);
+
     // Channel reads of the node stages: the caller's default stays when the item lacks the
     // channel; a channel that vanishes between lookup and read logs an error and reads 0.
     template <class T> bool ReadChannel(const CZrUser_Item &item, const char *name, T &value);
+    template <class T>
+    bool ReadChannel(const CZrUser_Item &item, const char *name, T &value, const CZrUser_ChannelRead &access);
+    // Text channels: empty when the item lacks the channel or the read fails.
+    std::string ReadTextChannel(const CZrUser_Item &item, const char *name, const CZrUser_ChannelRead &access);
     template <class T> T ReadNumberChannel(const CZrUser_Item &item, const char *name, const CZrUser_ChannelRead &access);
     double ReadDoubleChannel(const CZrUser_Item &item, const char *name, const CZrUser_ChannelRead &access);
     int32_t ReadIntChannel(const CZrUser_Item &item, const char *name, const CZrUser_ChannelRead &access);
@@ -184,7 +201,7 @@ public:
     std::deque<std::pair<fbx::FbxNode *, HostItem>> nodeQueue;
     std::unordered_map<std::string, HostItem> masksByTag;
     std::unordered_map<std::string, fbx::FbxSurfaceMaterial *> materialsByTag;
-    std::unordered_map<std::string, fbx::FbxTexture *> texturesByName;
+    std::unordered_map<HostItem, fbx::FbxFileTexture *> texturesByItem;
     std::unordered_set<fbx::FbxNode *> clusterMap;
     std::unordered_map<HostItem, XformInfo> xformInfos;
     std::vector<HostItem> ikRoots;

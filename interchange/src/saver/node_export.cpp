@@ -57,17 +57,34 @@ T FbxSaver::ReadNumberChannel(const CZrUser_Item &item, const char *name, const 
 }
 
 template <class T>
-bool FbxSaver::ReadChannel(const CZrUser_Item &item, const char *name, T &value)
+bool FbxSaver::ReadChannel(const CZrUser_Item &item, const char *name, T &value, const CZrUser_ChannelRead &access)
 {
     int32_t channel = -1;
     if (ZR_FAILED(item.ChannelLookup(name, &channel)) || channel < 0)
         return false;
-    value = ReadNumberChannel<T>(item, name, editRead);
+    value = ReadNumberChannel<T>(item, name, access);
     return true;
+}
+
+template <class T> bool FbxSaver::ReadChannel(const CZrUser_Item &item, const char *name, T &value)
+{
+    return ReadChannel(item, name, value, editRead);
 }
 
 template bool FbxSaver::ReadChannel<double>(const CZrUser_Item &, const char *, double &);
 template bool FbxSaver::ReadChannel<int32_t>(const CZrUser_Item &, const char *, int32_t &);
+template bool FbxSaver::ReadChannel<double>(const CZrUser_Item &, const char *, double &, const CZrUser_ChannelRead &);
+template bool FbxSaver::ReadChannel<int32_t>(const CZrUser_Item &, const char *, int32_t &, const CZrUser_ChannelRead &);
+
+std::string FbxSaver::ReadTextChannel(const CZrUser_Item &item, const char *name, const CZrUser_ChannelRead &access)
+{
+    int32_t channel = -1;
+    const char *text = nullptr;
+    if (!access.IsSet() || ZR_FAILED(item.ChannelLookup(name, &channel)) || channel < 0 ||
+        ZR_FAILED(access.String(item.RawPointer(), channel, &text)) || !text)
+        return {};
+    return text;
+}
 
 double FbxSaver::ReadDoubleChannel(const CZrUser_Item &item, const char *name, const CZrUser_ChannelRead &access)
 {
