@@ -9,9 +9,14 @@
 #include <assimp/material.h>
 #include <assimp/scene.h>
 
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <set>
 #include <string>
 
 namespace {
@@ -270,6 +275,89 @@ TEST_F(SaverMaterials, AssimpReadsTheMaterialsAndTheirTextures)
         }
         EXPECT_EQ(found, 2) << "ascii " << ascii;
     }
+}
+
+// The (effect, image) pairs of the sidecar's layers, read by a real XML parser; empty when the
+// file is not well-formed.
+std::set<std::pair<std::string, std::string>> SidecarLayers(const fs::path &file, bool &wellFormed)
+{
+    std::set<std::pair<std::string, std::string>> out;
+    const std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> doc(xmlReadFile(file.c_str(), nullptr, XML_PARSE_NONET),
+                                                           xmlFreeDoc);
+    wellFormed = doc != nullptr;
+    if (!doc)
+        return out;
+    const auto attribute = [](xmlNode *node, const char *name) {
+        xmlChar *value = xmlGetProp(node, reinterpret_cast<const xmlChar *>(name));
+        std::string text = value ? reinterpret_cast<const char *>(value) : "";
+        xmlFree(value);
+        return text;
+    };
+    const auto visit = [&](const auto &self, xmlNode *node) -> void {
+        for (; node; node = node->next) {
+            if (node->type == XML_ELEMENT_NODE && xmlStrcmp(node->name, reinterpret_cast<const xmlChar *>("layer")) == 0)
+                out.emplace(attribute(node, "effect"), attribute(node, "image"));
+            self(self, node->children);
+        }
+    };
+    visit(visit, xmlDocGetRootElement(doc.get()));
+    return out;
+}
+
+TEST_F(SaverMaterials, PbrLayersGoToTheSidecarTheHostWrites)
+{
+    Load({"Red"});
+    Item *mask = MaskOf(model, "Red");
+    ASSERT_NE(mask, nullptr);
+    model.addItem("unrealShader").setParent(mask);
+    // Names and paths that XML must escape.
+    const std::string base = (dir.path() / "base & <odd> \"one\".png").string();
+    const std::string albedo = (dir.path() / "albedo.png").string();
+    AddImageMap(*mask, "baseUE", base, "Base & <Co>");
+    AddImageMap(*mask, "albedoUT", albedo);
+    AddImageMap(*mask, "diffColor", albedo);
+
+    // The host's command writes the current scene, as "orvo save" makes the loaded one.
+    host.services().selection.setScene(&scene);
+    struct Unset {
+        orvo::SelectionStore &store;
+        ~Unset() { store.setScene(nullptr); }
+    } unset{host.services().selection};
+    SetSaveOption(host, "pbrMaterials", 1);
+    const int exported = Logged("io-status", "3 PBR material(s) exported in out.fbx.xml");
+    const fs::path out = Save();
+    EXPECT_EQ(Logged("io-status", "3 PBR material(s) exported in out.fbx.xml"), exported + 1);
+    bool wellFormed = false;
+    const auto layers = SidecarLayers(fs::path(out.string() + ".xml"), wellFormed);
+    EXPECT_TRUE(wellFormed);
+    EXPECT_EQ(layers, (std::set<std::pair<std::string, std::string>>{{"baseUE", base}, {"albedoUT", albedo}}));
+    // The FBX file still has the standard layer and none of the engine ones.
+    const ReadBack file(out);
+    ASSERT_TRUE(file.ok) << file.error;
+    EXPECT_EQ(MaterialOfNode(file, "QuadRed")->FindProperty("DiffuseColor").GetSrcObjectCount<fbx::FbxFileTexture>(), 1);
+
+    // A sidecar that cannot be written is an error of its own; the FBX file is written whole.
+    const auto savers = host.services().servers.withInterface(IID_IZrSaver);
+    void *object = nullptr;
+    for (const auto &entry : savers)
+        if (entry.name == "fbx2013")
+            ASSERT_EQ(entry.generate("fbx2013", IID_IZrSaver, &object), ZR_OK);
+    ASSERT_NE(object, nullptr);
+    const orvo::InterfaceRef saver = orvo::InterfaceRef::adopt(object);
+    auto *save = saver.as<vt_IZrSaver>();
+    const fs::path blocked = dir.path() / "blocked.fbx";
+    fs::create_directory(blocked.string() + ".xml");
+    const int failed = Logged("logsys", "Command failed - ");
+    EXPECT_EQ((*save)->Save(save, scene.sceneInterface(), blocked.c_str(), nullptr), ZR_OK);
+    EXPECT_EQ(Logged("logsys", "Command failed - "), failed + 1);
+    EXPECT_TRUE(ReadBack(blocked).ok);
+
+    // With the option off nothing is written beside the file, and the user is told why.
+    SetSaveOption(host, "pbrMaterials", 0);
+    const int skipped = Logged("logsys", "3 PBR material(s) not exported");
+    const fs::path plain = Save("plain.fbx");
+    EXPECT_FALSE(fs::exists(plain.string() + ".xml"));
+    EXPECT_EQ(Logged("logsys", "3 PBR material(s) not exported"), skipped + 1);
 }
 
 } // namespace

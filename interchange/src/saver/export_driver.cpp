@@ -63,6 +63,7 @@ ZrResult FbxSaver::RunSaver()
     meshExport.Begin(fbxScene, meshOptions);
     CreateNodes();
     CreateMaterials();
+    ExportPbrMaterials();
     ConvertNamesToUtf8();
     SetDocumentInfo();
     if (options.cameras)

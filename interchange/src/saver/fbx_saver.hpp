@@ -169,6 +169,9 @@ public:
     // null when the layer has no image.
     fbx::FbxFileTexture *CreateTexture(const CZrUser_Item &imageMap);
     void SetTextureTransform(fbx::FbxFileTexture *texture, const CZrUser_Item &locator);
+    // The PBR sidecar (pbr_sidecar_export.cpp): the host command writes the game-engine layers
+    // the materials stage counted; 0, 2 when the outcome is unknown, or a failure code.
+    ZrResult ExportPbrMaterials();
 
     // Channel reads of the node stages: the caller's default stays when the item lacks the
     // channel; a channel that vanishes between lookup and read logs an error and reads 0.
