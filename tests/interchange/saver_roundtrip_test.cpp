@@ -3,7 +3,7 @@
 //
 // Compared: the locators by their name paths (hierarchy), their world matrices, their meshes'
 // point and polygon counts, world corner positions, UV and normal sums, material and part tag
-// counts, the user channels named "FBX_...", the lens, film and light channels of cameras
+// counts, selection set members, the user channels named "FBX_...", the lens, film and light channels of cameras
 // and lights, and per material tag its colours and amounts and the effect, image and UV map of
 // every texture layer. Items that only exist for materials and deformers (texture locators, light
 // materials, morph deformers and the groups "TextureGroup" and "MorphGroup") have no nodes; a
@@ -66,6 +66,9 @@ struct ItemDetail {
     std::map<std::string, std::array<double, 2>> uvSums;   // by map name
     std::map<std::string, double> view;                    // camera and light channels
     std::map<std::string, int> materials;                  // material tag -> polygons
+    // "polygons|points|edges:" set -> member count and the sum of the members' centres, so the
+    // same members are found whatever order the points come back in.
+    std::map<std::string, std::array<double, 4>> selections;
     uint32_t points = 0;
 };
 
@@ -103,6 +106,16 @@ void ReadViewChannels(Scene &model, Item &item, std::map<std::string, double> &o
         }
 }
 
+// One member of a set: its share of the count and of the position sum.
+void AddMember(std::array<double, 4> &sum, const orvo::scene::Mesh &mesh, std::initializer_list<uint32_t> points,
+               double share)
+{
+    sum[0] += share * (points.size() == 2 ? 2.0 : 1.0);
+    for (const uint32_t point : points)
+        for (int i = 0; i < 3; ++i)
+            sum[i + 1] += share * mesh.position(point)[i];
+}
+
 std::map<std::string, ItemDetail> Details(Scene &model)
 {
     std::map<std::string, ItemDetail> out;
@@ -136,6 +149,25 @@ std::map<std::string, ItemDetail> Details(Scene &model)
                 ++detail.parts[text];
             if (const char *text = mesh.polygonTag(p, orvo::scene::fourCC("MATR")))
                 ++detail.materials[text];
+            if (const char *text = mesh.polygonTag(p, orvo::scene::fourCC("PICK")))
+                for (const uint32_t point : mesh.polygonPoints(p))
+                    AddMember(detail.selections[std::string("polygons:") + text], mesh, {point}, 1.0 / mesh.polygonPoints(p).size());
+        }
+        for (uint32_t m = 0; m < mesh.mapCount(); ++m) {
+            const orvo::scene::VertexMap &map = mesh.map(m);
+            if (map.type() == orvo::scene::fourCC("PICK")) {
+                auto &members = detail.selections[std::string("points:") + map.name()];
+                for (uint32_t point = 0; point < mesh.pointCount(); ++point)
+                    if (map.point(point))
+                        AddMember(members, mesh, {point}, 1.0);
+            } else if (map.type() == orvo::scene::fourCC("EPCK")) {
+                auto &members = detail.selections[std::string("edges:") + map.name()];
+                for (uint32_t e = 0; e < mesh.edgeCount(); ++e) {
+                    const auto [a, b] = mesh.edge(e);
+                    if (map.edge(a, b))
+                        AddMember(members, mesh, {a, b}, 0.5);
+                }
+            }
         }
         for (uint32_t m = 0; m < mesh.mapCount(); ++m) {
             if (mesh.map(m).type() != orvo::scene::fourCC("TXUV"))
@@ -259,6 +291,13 @@ void ExpectSameScenes(Scene &saved, Scene &loaded)
         EXPECT_EQ(b.mesh.corners, a.mesh.corners) << path;
         EXPECT_EQ(found->second.parts, detail.parts) << path;
         EXPECT_EQ(found->second.materials, detail.materials) << path;
+        ASSERT_EQ(found->second.selections.size(), detail.selections.size()) << path;
+        for (const auto &[set, sum] : detail.selections) {
+            ASSERT_TRUE(found->second.selections.count(set)) << path << " " << set;
+            for (int i = 0; i < 4; ++i)
+                EXPECT_NEAR(found->second.selections.at(set)[i], sum[i], 1e-4 * (1.0 + std::fabs(sum[i])))
+                    << path << " " << set << " " << i;
+        }
 
         const double size = std::max(1e-6, a.mesh.Extent());
         for (int i = 0; i < 3; ++i) {

@@ -65,6 +65,7 @@ ZrResult FbxSaver::RunSaver()
     CreateMaterials();
     ExportPbrMaterials();
     ConvertNamesToUtf8();
+    CreateSelectionSets();
     SetDocumentInfo();
     if (options.cameras)
         CreateRenderSettings();

@@ -172,6 +172,8 @@ public:
     // The PBR sidecar (pbr_sidecar_export.cpp): the host command writes the game-engine layers
     // the materials stage counted; 0, 2 when the outcome is unknown, or a failure code.
     ZrResult ExportPbrMaterials();
+    // Selection sets (selection_set_export.cpp) of the mesh items that have a node.
+    void CreateSelectionSets();
 
     // Channel reads of the node stages: the caller's default stays when the item lacks the
     // channel; a channel that vanishes between lookup and read logs an error and reads 0.
