@@ -30,7 +30,14 @@ char *HeapCopy(const char *text)
 
 } // namespace
 
-FbxSaver::FbxSaver() : deformerService(GetGlobalService<vt_IZrDeformerService>()) {}
+FbxSaver::FbxSaver() : deformerService(GetGlobalService<vt_IZrDeformerService>())
+{
+    // Instances and replicas of a triangle surface share its one mesh.
+    meshExport.triSurfExport = [this](const CZrLocalizedObject &source) {
+        CZrUser_Item item;
+        return item.SetFrom(source.RawPointer()) ? CreateTriSurfMesh(item) : nullptr;
+    };
+}
 
 FbxSaver::~FbxSaver() { Close(); }
 

@@ -158,6 +158,8 @@ public:
     // per item, and of a mesh instance's source; null when none is made.
     fbx::FbxMesh *CreateMesh();
     fbx::FbxMesh *CreateGeometry(const CZrUser_Item &item);
+    // Triangle surfaces (trisurf_export.cpp): the item's triangle group as one mesh, made once.
+    fbx::FbxMesh *CreateTriSurfMesh(const CZrUser_Item &item);
 
     // Materials (material_export.cpp): one FBX material per material tag met by the geometry,
     // made once and added to every node that shows a mesh using the tag.

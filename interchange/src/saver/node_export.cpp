@@ -207,7 +207,8 @@ FbxNode *FbxSaver::CreateNode(const CZrUser_Item &item, FbxNode *parent)
     } else if (is(typeMeshInst) && options.geometry) {
         attribute = CreateGeometry(item);
     } else if (is(typeTriSurf)) {
-        // Triangle surfaces are written by a later stage: no attribute yet.
+        if (options.geometry)
+            attribute = CreateTriSurfMesh(item);
     } else if (is(typeLight)) {
         if (options.lights)
             attribute = CreateLight(item);
