@@ -64,6 +64,7 @@ ZrResult FbxSaver::RunSaver()
     CreateNodes();
     CreateMaterials();
     ExportPbrMaterials();
+    CreateReplicators();
     ConvertNamesToUtf8();
     CreateSelectionSets();
     SetDocumentInfo();

@@ -174,6 +174,10 @@ public:
     // The PBR sidecar (pbr_sidecar_export.cpp): the host command writes the game-engine layers
     // the materials stage counted; 0, 2 when the outcome is unknown, or a failure code.
     ZrResult ExportPbrMaterials();
+    // Replicators (replicator_export.cpp): a node per replica below each shown replicator's
+    // node, with its source's geometry and materials.
+    void CreateReplicators();
+    ZrResult CreateReplicator(fbx::FbxNode *node, const CZrUser_Item &replicator, const CZrUser_ChannelRead &access);
     // Selection sets (selection_set_export.cpp) of the mesh items that have a node.
     void CreateSelectionSets();
 
