@@ -10,7 +10,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 10
 DEMO_FILE ?= /usr/share/assimp/models/FBX/box.fbx
 
-.PHONY: all deps configure build demo-build asan-build tsan-build fuzz-build demo test test-main test-asan test-tsan test-fuzz fuzz bench clean
+.PHONY: all deps configure build demo-build asan-build tsan-build fuzz-build demo test test-main test-asan test-tsan test-fuzz stress fuzz bench clean
 
 all: build
 
@@ -58,6 +58,11 @@ test-tsan: tsan-build
 
 test-fuzz: fuzz-build
 	scripts/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# The attack classes at the sizes of a full attack run, under the sanitizers (too long for CI).
+stress: asan-build
+	cd $(ASAN_BUILD) && ORVO_STRESS=1 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS) -R 'ImportAttack|ImportHostile|HostileFiles|DocumentHostile'
 
 fuzz: fuzz-build
 	scripts/run-fuzzers $(FUZZ_BUILD) 600

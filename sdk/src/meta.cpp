@@ -94,6 +94,27 @@ void CZrMeta::RegisterServers()
         child->RegisterServers();
 }
 
+bool CZrMeta::SpawnAndHandOff()
+{
+    CZrGenericPolymorph *object = GetObject();
+    InterfaceObject *spawned = object ? object->Spawn(nullptr) : nullptr;
+    if (!spawned)
+        return false;
+    HandSpawned(spawned);
+    return true;
+}
+
+void CZrMeta::HandSpawned(InterfaceObject *spawned)
+{
+    ReleaseObject(spawned);
+}
+
+CZrAttributeDesc *CZrMetaAttrDesc::Nearest(CZrMeta &from)
+{
+    auto *node = dynamic_cast<CZrMetaAttrDesc *>(from.FindNearest("attrdesc", nullptr));
+    return node ? node->Description() : nullptr;
+}
+
 void CZrMeta::Describe(std::string &out) const
 {
     char text[64];
@@ -126,6 +147,15 @@ void TagList::Set(const char *key, const char *value)
             return;
         }
     m_rows.push_back(TagRecord{key, value});
+}
+
+ZrResult TagList::Describe(uint32_t index, ZrTagDescRecord *out) const
+{
+    if (index >= m_rows.size())
+        return ZR_E_OUTOFRANGE;
+    out->type = m_rows[index].key.c_str();
+    out->info = m_rows[index].value.c_str();
+    return ZR_OK;
 }
 
 void CZrMetaServer::SetUsername(const char *table, const char *key)

@@ -545,7 +545,7 @@ TEST(SceneMesh, BigMeshArraysDecodeAlikeOnAnyThreadCount)
                              "  LayerElementUV: 0 {\n    MappingInformationType: \"ByPolygonVertex\"\n"
                              "    ReferenceInformationType: \"IndexToDirect\"\n    UV: *" + std::to_string(2 * corners) +
                              " { a: " + uvs + " }\n    UVIndex: *" + std::to_string(corners) + " { a: " + uvIndex +
-                             " }\n  }\n}\n}\n";
+                             " }\n  }\n}\n}\nConnections:  {\n}\n";
     const std::string intact = asDeflatedBinary(text);
     const std::string uvDamaged = asDeflatedBinary(text, {"LayerElementUV", "UV"});
     const std::string twoDamaged = [&] {
@@ -623,7 +623,7 @@ TEST(SceneMesh, ControlPointsComeThroughEveryStoredArrayForm)
         const std::string objects = "Geometry: 4, \"Geometry::Mesh\", \"Mesh\" {\n  Vertices: " + c.vertices + "\n}\n";
         auto l = load(objects, "");
         if (c.binary) {
-            const std::string text = "; FBX 7.4.0 project file\nObjects:  {\n" + objects + "}\n";
+            const std::string text = "; FBX 7.4.0 project file\nObjects:  {\n" + objects + "}\nConnections:  {\n}\n";
             l = loadBinary(c.damaged ? asDeflatedBinary(text, {"Vertices"}) : asDeflatedBinary(text));
         }
         ASSERT_TRUE(l->ok) << l->importer->GetStatus().GetErrorString();

@@ -408,6 +408,41 @@ TEST(AnimationImport, SpansTooLongToSampleKeepTheirKeys)
     }
 }
 
+// A small file of many two-key curves far apart would sample to gigabytes: past the load's
+// total the curves keep their keys, and the warning says why.
+TEST(AnimationImport, ManyLongCurvesStayWithinTheLoadsSampleTotal)
+{
+    AnimationFile file;
+    file.Stack()->SetLocalTimeSpan(fbx::FbxTimeSpan(Seconds(0), Seconds(40000)));
+    for (int n = 0; n < 10; ++n) {
+        fbx::FbxNode *node = n ? fbx::FbxNode::Create(file.Scene(), ("Other" + std::to_string(n)).c_str())
+                               : file.Scene()->FindNodeByName("Mover");
+        if (n)
+            file.Scene()->GetRootNode()->AddChild(node);
+        for (const char *property : {"Lcl Translation", "Lcl Rotation", "Lcl Scaling"})
+            for (const char *channel : {"X", "Y", "Z"}) {
+                fbx::FbxAnimCurve *curve = file.Curve(node, property, channel);
+                AddKey(curve, 0.0, 0.0f, Def::eInterpolationLinear);
+                AddKey(curve, 40000.0, 1.0f, Def::eInterpolationLinear);
+            }
+    }
+    LoadedFile loaded(file.Write(), {{"loadSampleAnimation", 1}});
+    std::size_t samples = 0, kept = 0;
+    for (const auto &item : loaded.Model().items())
+        for (uint32_t i = 0; i < item->channelCount(); ++i)
+            if (const Envelope *envelope = item->slot(i).envelope.get()) {
+                samples += envelope->keyCount() > 2 ? envelope->keyCount() : 0;
+                kept += envelope->keyCount() == 2;
+            }
+    EXPECT_LE(samples, 4000000u);
+    EXPECT_GE(samples, 3000000u);
+    EXPECT_GT(kept, 80u);
+    const auto warnings = loaded.Log(ZR_LOG_WARNING);
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_NE(warnings.front().find("would pass its total of 4000000 samples; its keys are kept"), std::string::npos)
+        << warnings.front();
+}
+
 // Into a scene that is already there (without merging), the timeline stays the scene's own
 // while the curves still come in.
 TEST(AnimationImport, ASecondFileKeepsTheSceneTimeline)

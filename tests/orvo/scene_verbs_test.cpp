@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "cli_run.hpp"
+#include "run_as_user.hpp"
 
 namespace {
 
@@ -111,6 +112,16 @@ TEST_F(SceneVerbsTest, LoadOffersTheFileToEachLoaderInTheHostsOrder)
     const CommandRun missing = run({"load", (dir_ / "absent.otst").string()});
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("no such file"), std::string::npos) << missing.err;
+    EXPECT_EQ(calls(), "");
+
+    // A file that is there but cannot be read says why, instead of that no loader knows it.
+    const std::string locked = file("locked.otst", "ORVOTEST\nlocator Root\n");
+    std::filesystem::permissions(dir_, std::filesystem::perms::all);
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    EXPECT_TRUE(RunAsUser([&] {
+        const CommandRun r = run({"load", locked});
+        return r.status == 1 && r.err.find("cannot read " + locked + ": Permission denied") != std::string::npos;
+    }));
     EXPECT_EQ(calls(), "");
 }
 

@@ -175,10 +175,17 @@ void FbxLoader::LoadCurve(const CZrUser_Item &item, const char *channel, FbxAnim
     FbxTimeSpan interval;
     curve->GetTimeInterval(interval);
     const double rate = SampleRate();
-    if (sampled && interval.GetDuration().GetSecondDouble() * rate > kMaxSamples) {
+    const double samples = interval.GetDuration().GetSecondDouble() * rate;
+    if (sampled && samples > kMaxSamples) {
         log.LogError("Fbx anim curve %s spans too long to sample; its keys are kept", curve->GetName());
         sampled = false;
+    } else if (sampled && samplesTaken + samples > kMaxLoadSamples) {
+        log.LogWarning("Fbx anim curve %s is not sampled: with it the load would pass its total of %.0f samples; its "
+                       "keys are kept", curve->GetName(), kMaxLoadSamples);
+        sampled = false;
     }
+    if (sampled)
+        samplesTaken += samples;
     if (sampled) {
         log.LogDetail("   Sampling @%f fps", rate);
         AddSamples(keys, *curve, interval, rate, convert, factor);

@@ -152,6 +152,9 @@ public:
     double SampleRate() const;
     // More samples than this for one curve mean broken key times, not animation.
     static constexpr double kMaxSamples = 1e6;
+    // All the samples of one load, so many short-keyed curves over a long span cannot take
+    // gigabytes (about 40 bytes a sample in the host: 160 MB).
+    static constexpr double kMaxLoadSamples = 4e6;
     StageStatus LoadSelectionSets();
     void LoadSelectionNode(const char *setName, const fbx::FbxSelectionNode &selection);
 
@@ -227,6 +230,7 @@ private:
     std::vector<MeshEntry> meshes;
     std::deque<std::pair<fbx::FbxNode *, int32_t>> pendingNodes;
     double frameRate = 24.0;
+    double samplesTaken = 0;   // by the curves sampled so far in this load
     double unitFactor = 0.01;
     LoadOptions options;
     double upAxisRotation[3] = {0, 0, 0};

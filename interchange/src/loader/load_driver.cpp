@@ -160,6 +160,7 @@ ZrResult FbxLoader::LoadObject(ZrLoaderInfoRecord *info, void *destination)
     log.LogInfo("Loading scene:%s", fileName.c_str());
     ReadOptions();
     frameRate = 24.0;
+    samplesTaken = 0;
     if (ZR_FAILED(ImportScene()))
         return ZR_E_FAILED;
     OpenDestination(destination);

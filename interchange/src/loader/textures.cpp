@@ -16,6 +16,10 @@ using namespace fbx;
 namespace {
 
 // Host blend codes by FBX layered-texture blend mode; -1 marks modes the host has no code for.
+// Layered textures call back into texture loading for each layer: files may nest them without
+// end, the stack may not.
+constexpr std::size_t kMaxLayeredTextureDepth = 64;
+
 constexpr std::array<int32_t, 31> kLayerBlend = {0, 1, 6, 4, 0, 0, -1, 11, 14, -1, -1, 12, 7, 13, -1, -1,
                                                  9, 10, -1, -1, -1, -1, 3, -1, 2, 5, -1, -1, -1, -1, 8};
 
@@ -109,6 +113,11 @@ void FbxLoader::LoadLayeredTexture(FbxSurfaceMaterial *material, FbxLayeredTextu
     // Connections may loop back; a layered texture inside itself would never end.
     if (std::find(openLayeredTextures.begin(), openLayeredTextures.end(), layered) != openLayeredTextures.end()) {
         log.LogWarning("Layered texture %s contains itself", layered->GetName());
+        return;
+    }
+    if (openLayeredTextures.size() >= kMaxLayeredTextureDepth) {
+        log.LogWarning("Layered textures nested deeper than %d levels at %s; its layers are skipped",
+                       static_cast<int>(kMaxLayeredTextureDepth), layered->GetName());
         return;
     }
     openLayeredTextures.push_back(layered);

@@ -18,7 +18,7 @@ HostContext::HostContext(std::shared_ptr<HostServices> services)
     : lookup_(services), thread_(services), log_(services), messages_(services), userValues_(services),
       spawnGate_(services), scene_(services), mesh_(services), deformer_(services), loaderOptions_(services),
       images_(services), commands_(services), notifiers_(services), selection_(services), values_(services),
-      persistence_(services), display_(services), info_(services)
+      persistence_(services), display_(services), info_(services), views_(services)
 {
     // The lookup face comes first: it is the context's identity.
     addFace(IID_IZrServiceLookup, lookupFace_, &ServiceLookupImpl::table, &lookup_);
@@ -39,6 +39,7 @@ HostContext::HostContext(std::shared_ptr<HostServices> services)
     addFace(IID_IZrPersistenceService, persistenceFace_, &PersistenceServiceImpl::table, &persistence_);
     addFace(IID_IZrMessageDisplayService, displayFace_, &MessageDisplayServiceImpl::table, &display_);
     addFace(IID_IZrHostInfoService, infoFace_, &HostInfoServiceImpl::table, &info_);
+    addFace(IID_IZrViewObjectService, viewsFace_, &ViewObjectServiceImpl::table, &views_);
 
     IdentifierRegistry &ids = services->identifiers;
     // The class of scenes that loaders make and savers write.
@@ -60,6 +61,7 @@ HostContext::HostContext(std::shared_ptr<HostServices> services)
     registerService<vt_IZrPersistenceService>(ids);
     registerService<vt_IZrMessageDisplayService>(ids);
     registerService<vt_IZrHostInfoService>(ids);
+    registerService<vt_IZrViewObjectService>(ids);
 }
 
 } // namespace orvo

@@ -51,7 +51,8 @@ private:
     PersistenceServiceImpl persistence_;
     MessageDisplayServiceImpl display_;
     HostInfoServiceImpl info_;
-    HostFace persistenceFace_, displayFace_, infoFace_;
+    ViewObjectServiceImpl views_;
+    HostFace persistenceFace_, displayFace_, infoFace_, viewsFace_;
 };
 
 } // namespace orvo

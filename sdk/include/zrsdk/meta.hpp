@@ -14,6 +14,8 @@
 #include <zrsdk/object.hpp>
 #include <zrsdk/polymorph.hpp>
 
+#include <orvo_abi/module.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,11 +44,17 @@ public:
     std::unique_ptr<PolymorphList> CollectInterfaces(const ZrGuid *iid = nullptr) const;
     void PrepareTree();
     void RegisterServers();
+    // Spawns the node's object for its first interface and hands the instance (one reference)
+    // to HandSpawned; false when the node has no object or it spawns nothing.
+    bool SpawnAndHandOff();
     void DumpTree(const std::string &prefix, std::string &out) const;
 
     void SetType(std::string type) { m_type = std::move(type); }
     void SetName(std::string name) { m_name = std::move(name); }
     void SetGuid(const ZrGuid *iid) { m_iid = iid; }
+    // Receives what SpawnAndHandOff spawned; the base gives the reference back.
+    virtual void HandSpawned(InterfaceObject *spawned);
+
     const std::string &Type() const { return m_type; }
     const std::string &Name() const { return m_name; }
     const ZrGuid *Guid() const { return m_iid; }
@@ -80,6 +88,10 @@ public:
     const TagRecord &operator[](size_t index) const { return m_rows[index]; }
     const std::vector<TagRecord> &Rows() const { return m_rows; }
 
+    // IZrTagDescription::DescribeTag over the rows: 0x80000015 past the last; the row's
+    // identifier is left as the caller filled it.
+    ZrResult Describe(uint32_t index, ZrTagDescRecord *out) const;
+
 private:
     std::vector<TagRecord> m_rows;
 };
@@ -91,6 +103,7 @@ public:
     // text itself when no key is given.
     void SetUsername(const char *table, const char *key);
     const TagList &Tags() const { return m_tags; }
+    TagList &Tags() { return m_tags; }
 
 private:
     TagList m_tags;
@@ -103,4 +116,34 @@ public:
 
 private:
     bool m_once = false;
+};
+
+// A node that builds its object once: GetObject answers what was built, or has BuildObject
+// make it from the polymorphs of the node's "interface" children standing for its identifier.
+template <class Base = CZrMeta>
+class CZrMetaBuilt : public Base {
+public:
+    CZrGenericPolymorph *GetObject() override
+    {
+        if (!m_built)
+            m_built = BuildObject(this->CollectInterfaces());
+        return m_built;
+    }
+
+protected:
+    virtual CZrGenericPolymorph *BuildObject(std::unique_ptr<PolymorphList> interfaces) = 0;
+
+private:
+    CZrGenericPolymorph *m_built = nullptr;
+};
+
+class CZrAttributeDesc;
+
+// An "attrdesc" node: the attribute description it stands for.
+class CZrMetaAttrDesc : public CZrMeta {
+public:
+    CZrMetaAttrDesc() { SetType("attrdesc"); }
+    virtual CZrAttributeDesc *Description() = 0;
+    // The description of the "attrdesc" node nearest to `from`, or null.
+    static CZrAttributeDesc *Nearest(CZrMeta &from);
 };

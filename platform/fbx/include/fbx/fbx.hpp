@@ -10,6 +10,7 @@
 #include <fbx/io/fbx_importer.hpp>
 #include <fbx/io/fbx_io_plugin_registry.hpp>
 #include <fbx/io/fbx_io_settings.hpp>
+#include <fbx/io/fbx_memory_budget.hpp>
 #include <fbx/io/fbx_status.hpp>
 #include <fbx/io/fbx_text.hpp>
 #include <fbx/scene/fbx_anim.hpp>

@@ -10,7 +10,7 @@ namespace fbx::io {
 
 namespace {
 
-void readExtrapolation(const doc::Record &curve, const char *name, FbxAnimCurveExtrapolation &out)
+void readExtrapolation(SceneReader &reader, const doc::Record &curve, const char *name, FbxAnimCurveExtrapolation &out)
 {
     const doc::Record *r = curve.child(name);
     if (!r)
@@ -22,8 +22,12 @@ void readExtrapolation(const doc::Record &curve, const char *name, FbxAnimCurveE
         else if (auto s = v.asString(); s && !s->empty())
             out.type = FbxExtrapolationFromFileCode((*s)[0]);
     }
-    if (const doc::Record *rep = r->child("Repetition"); rep && rep->valueAt(0))
-        out.count = static_cast<int>(std::clamp<std::int64_t>(rep->valueAt(0)->asInt().value_or(out.count), -1, 1 << 30));
+    if (const doc::Record *rep = r->child("Repetition"); rep && rep->valueAt(0)) {
+        const std::int64_t count = rep->valueAt(0)->asInt().value_or(out.count);
+        out.count = static_cast<int>(std::clamp<std::int64_t>(count, -1, 1 << 30));
+        if (out.count != count)
+            reader.Warn(*rep, "repetition count " + std::to_string(count) + " brought to " + std::to_string(out.count));
+    }
 }
 
 } // namespace
@@ -55,11 +59,11 @@ void ReadAnimCurve(SceneReader &reader, FbxAnimCurve &curve, const doc::Record &
     if (const std::string problem = curve.SetKeysFromFile(times, values, flags, data, refs); !problem.empty())
         reader.Warn(record, "key arrays disagree: " + problem);
     FbxAnimCurveExtrapolation pre{curve.GetPreExtrapolation(), curve.GetPreExtrapolationCount()};
-    readExtrapolation(record, "Pre-Extrapolation", pre);
+    readExtrapolation(reader, record, "Pre-Extrapolation", pre);
     curve.SetPreExtrapolation(pre.type);
     curve.SetPreExtrapolationCount(pre.count);
     FbxAnimCurveExtrapolation post{curve.GetPostExtrapolation(), curve.GetPostExtrapolationCount()};
-    readExtrapolation(record, "Post-Extrapolation", post);
+    readExtrapolation(reader, record, "Post-Extrapolation", post);
     curve.SetPostExtrapolation(post.type);
     curve.SetPostExtrapolationCount(post.count);
 }

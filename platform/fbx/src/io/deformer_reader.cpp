@@ -87,6 +87,8 @@ void ReadCluster(SceneReader &reader, FbxCluster &cluster, const doc::Record &re
         cluster.SetLinkMode(FbxCluster::eAdditive);
     else if (mode == "Total1" || mode == "TotalOne")
         cluster.SetLinkMode(FbxCluster::eTotalOne);
+    else if (!mode.empty() && mode != "Normalize")
+        reader.Warn(*record.child("Mode"), "unknown cluster mode \"" + std::string(mode) + "\"; normalize used");
 }
 
 void ReadBlendShapeChannel(SceneReader &reader, FbxBlendShapeChannel &channel, const doc::Record &record)
@@ -114,6 +116,8 @@ void ReadPose(SceneReader &reader, FbxPose &pose, const doc::Record &record)
         for (int r = 0; r < 4; ++r)
             full.SetRow(r, m.GetRow(r));
         const doc::Record *local = entry.child("Local");
+        if (pose.Find(node) >= 0)
+            reader.Warn(entry, "pose names node \"" + node->Name() + "\" again; the later matrix is kept");
         pose.Add(node, full, local != nullptr, true);
     }
 }

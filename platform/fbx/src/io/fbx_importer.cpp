@@ -138,8 +138,13 @@ bool FbxImporter::Import(FbxScene *scene, bool)
     }
     try {
         io::SceneReadInfo info;
-        io::SceneReader(*mDocument, *scene, info, ImportThreads()).Read();
+        FbxMemoryBudget budget(mSettings ? mSettings->GetIntProp(kImportMemoryBudget, FbxMemoryBudget::kDefaultBytes)
+                                         : FbxMemoryBudget::kDefaultBytes);
+        io::SceneReader(*mDocument, *scene, info, budget, ImportThreads()).Read();
         mWarnings.insert(mWarnings.end(), info.warnings.begin(), info.warnings.end());
+    } catch (const FbxMemoryBudgetExceeded &e) {
+        mStatus.SetCode(FbxStatus::eInsufficientMemory, (mFileName + ": " + e.what()).c_str());
+        return false;
     } catch (const std::bad_alloc &) {
         mStatus.SetCode(FbxStatus::eInsufficientMemory, (mFileName + ": out of memory while building the scene").c_str());
         return false;

@@ -2,14 +2,6 @@
 
 namespace fbx {
 
-FBX_OBJECT_CLASS_IMPL(FbxIOSettings, FbxObject)
-
-void FbxIOSettings::SetBoolProp(const char *path, bool value)
-{
-    if (path)
-        mBools[path] = value;
-}
-
 namespace {
 
 template <class M> typename M::mapped_type lookup(const M &map, const char *path, typename M::mapped_type fallback)
@@ -22,14 +14,25 @@ template <class M> typename M::mapped_type lookup(const M &map, const char *path
 
 } // namespace
 
+FBX_OBJECT_CLASS_IMPL(FbxIOSettings, FbxObject)
+
+void FbxIOSettings::SetBoolProp(const char *path, bool value)
+{
+    if (path)
+        mBools[path] = value;
+}
+
 bool FbxIOSettings::GetBoolProp(const char *path, bool fallback) const { return lookup(mBools, path, fallback); }
 
-void FbxIOSettings::SetIntProp(const char *path, int value)
+void FbxIOSettings::SetIntProp(const char *path, std::int64_t value)
 {
     if (path)
         mInts[path] = value;
 }
 
-int FbxIOSettings::GetIntProp(const char *path, int fallback) const { return lookup(mInts, path, fallback); }
+std::int64_t FbxIOSettings::GetIntProp(const char *path, std::int64_t fallback) const
+{
+    return lookup(mInts, path, fallback);
+}
 
 } // namespace fbx

@@ -24,15 +24,28 @@ std::int64_t childInt(const doc::Record &r, const char *name, std::int64_t fallb
     return i.value_or(fallback);
 }
 
+// The child's integer within [lo, hi]: one outside is brought in, with a warning.
+std::int64_t childIntWithin(SceneReader &reader, const doc::Record &r, const char *name, std::int64_t lo, std::int64_t hi)
+{
+    const std::int64_t v = childInt(r, name, lo);
+    const std::int64_t kept = std::clamp(v, lo, hi);
+    if (kept != v)
+        reader.Warn(*r.child(name), "\"" + std::string(name) + "\" " + std::to_string(v) + " is outside " +
+                                        std::to_string(lo) + " to " + std::to_string(hi) + "; " + std::to_string(kept) +
+                                        " used");
+    return kept;
+}
+
 // Packed x y z triples, spread in place into 4-wide points once decoded: a big mesh needs no
 // second array. False when the array is not of packed doubles, for the general path to convert.
-bool readPackedPoints(FbxBuffer<FbxVector4> &points, const doc::Record &array, ArrayBatch &batch)
+bool readPackedPoints(SceneReader &reader, FbxBuffer<FbxVector4> &points, const doc::Record &array, ArrayBatch &batch)
 {
     const doc::Value &v = *array.valueAt(0);
     if (v.type() != doc::ValueType::Float64Array || v.count() % 3 != 0)
         return false;
     static_assert(sizeof(FbxVector4) == 4 * sizeof(double));
     const std::size_t n = v.count() / 3;
+    reader.TakeMemory(array, std::uint64_t{n} * sizeof(FbxVector4));
     points.resize(n);
     // The triples take the last 24 of every 32 bytes; point i is written only after its own
     // triple is read, and never reaches a later one.
@@ -59,13 +72,14 @@ void readPoints(SceneReader &reader, FbxGeometryBase &geometry, const doc::Recor
     if (!array)
         return;
     auto &points = geometry.ControlPoints();
-    if (readPackedPoints(points, *array, batch))
+    if (readPackedPoints(reader, points, *array, batch))
         return;
     FbxBuffer<double> xyz;
     if (!reader.ReadArray(record, "Vertices", xyz))
         return;
     if (xyz.size() % 3 != 0)
         reader.Warn(*array, "vertex array length is not a multiple of 3; the rest is dropped");
+    reader.TakeMemory(*array, std::uint64_t{xyz.size() / 3} * sizeof(FbxVector4));
     points.resize(xyz.size() / 3);
     for (std::size_t i = 0; i < points.size(); ++i)
         points[i] = FbxVector4(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2], 0.0);
@@ -199,9 +213,14 @@ void placeElements(SceneReader &reader, FbxGeometryBase &geometry, const doc::Re
     for (auto &[e, layerIndex] : placement)
         if (e->element)
             place(*e, layerIndex);
-    for (ReadElement &e : elements)
-        if (e.element)
-            place(e, static_cast<int>(std::clamp<std::int64_t>(e.typedIndex, 0, 1024)));
+    for (ReadElement &e : elements) {
+        if (!e.element)
+            continue;
+        if (e.typedIndex < 0 || e.typedIndex > 1024)
+            reader.Warn(record, std::string(e.recordName) + " index " + std::to_string(e.typedIndex) +
+                                    " is outside 0 to 1024; placed in the nearest layer");
+        place(e, static_cast<int>(std::clamp<std::int64_t>(e.typedIndex, 0, 1024)));
+    }
 }
 
 } // namespace
@@ -246,9 +265,9 @@ void ReadMesh(SceneReader &reader, FbxMesh &mesh, const doc::Record &record)
     }
     batch.Run();
 
-    mesh.SetMeshSmoothness(static_cast<FbxMesh::ESmoothness>(std::clamp<std::int64_t>(childInt(record, "Smoothness", 0), 0, 3)));
-    mesh.SetMeshPreviewDivisionLevels(static_cast<int>(std::clamp<std::int64_t>(childInt(record, "PreviewDivisionLevels", 0), 0, 64)));
-    mesh.SetMeshRenderDivisionLevels(static_cast<int>(std::clamp<std::int64_t>(childInt(record, "RenderDivisionLevels", 0), 0, 64)));
+    mesh.SetMeshSmoothness(static_cast<FbxMesh::ESmoothness>(childIntWithin(reader, record, "Smoothness", 0, 3)));
+    mesh.SetMeshPreviewDivisionLevels(static_cast<int>(childIntWithin(reader, record, "PreviewDivisionLevels", 0, 64)));
+    mesh.SetMeshRenderDivisionLevels(static_cast<int>(childIntWithin(reader, record, "RenderDivisionLevels", 0, 64)));
     mesh.SetDisplaySubdivisions(childInt(record, "DisplaySubdivisions", 0) != 0);
     placeElements(reader, mesh, record, elements);
     ReadInlineShapes(reader, mesh, record);
@@ -303,6 +322,7 @@ void ResolveShapes(SceneReader &reader)
         const int count = base ? base->GetControlPointsCount() : 0;
         auto &indices = shape->ControlPointIndices();
         if (base) {
+            reader.TakeMemory(*record, std::uint64_t(count) * sizeof(FbxVector4));
             shape->ControlPoints().assign(base->GetControlPoints(), base->GetControlPoints() + count);
         } else {
             // Without a base the indexes size the shape; a hostile index must not size memory.
@@ -310,7 +330,9 @@ void ResolveShapes(SceneReader &reader)
             for (int i : indices)
                 highest = std::max(highest, i);
             const std::size_t cap = indices.size() * 4 + 65536;
-            shape->InitControlPoints(static_cast<std::size_t>(highest + 1) <= cap ? highest + 1 : 0);
+            const std::size_t points = static_cast<std::size_t>(highest + 1) <= cap ? highest + 1 : 0;
+            reader.TakeMemory(*record, std::uint64_t{points} * sizeof(FbxVector4));
+            shape->InitControlPoints(points);
         }
         std::size_t bad = 0;
         for (std::size_t k = 0; k < indices.size(); ++k) {

@@ -74,10 +74,14 @@ bool plausibleLink(const FbxObject &src, const FbxObject &dst)
     return true;
 }
 
+// What an object with its class's properties takes, roughly, before its arrays.
+constexpr std::uint64_t kObjectBytes = 1024;
+
 } // namespace
 
-SceneReader::SceneReader(const doc::Document &document, FbxScene &scene, SceneReadInfo &info, unsigned threads)
-    : mDoc(document), mScene(scene), mInfo(info), mWorkers(threads),
+SceneReader::SceneReader(const doc::Document &document, FbxScene &scene, SceneReadInfo &info, FbxMemoryBudget &budget,
+                         unsigned threads)
+    : mDoc(document), mScene(scene), mInfo(info), mBudget(budget), mWorkers(threads),
       mInflaters(std::make_unique<doc::Inflater[]>(mWorkers.Size()))
 {
 }
@@ -86,6 +90,8 @@ void SceneReader::Warn(const doc::Record &at, const std::string &message)
 {
     mInfo.warnings.push_back(where(at) + ": " + message);
 }
+
+void SceneReader::TakeMemory(const doc::Record &at, std::uint64_t bytes) { mBudget.Take(bytes, where(at)); }
 
 const doc::Record *SceneReader::ArrayRecord(const doc::Record &owner, const char *childName)
 {
@@ -108,6 +114,7 @@ FbxObject *SceneReader::Find(std::int64_t id) const
 
 void SceneReader::Read()
 {
+    WarnMissingSections();
     ReadTemplates();
     ReadGlobalSettings();
     ReadSceneInfo();
@@ -115,6 +122,14 @@ void SceneReader::Read()
     ReadConnections();
     Finish();
     ReadActiveStack();
+}
+
+void SceneReader::WarnMissingSections()
+{
+    for (const char *name : {"Objects", "Connections"})
+        if (!mDoc.section(name))
+            mInfo.warnings.push_back(std::string("the file has no \"") + name +
+                                     "\" section, which every writer writes: it may be cut short");
 }
 
 void SceneReader::ReadTemplates()
@@ -322,6 +337,7 @@ void SceneReader::ReadObjects()
             continue;
         }
         const auto [name, className] = doc::splitObjectName(stringValue(record, 1));
+        TakeMemory(record, kObjectBytes);
         FbxObject *object = CreateObject(record, name, stringValue(record, 2));
         object->SetUniqueID(static_cast<FbxUInt64>(*id));
         mObjects.emplace(*id, object);
@@ -422,8 +438,15 @@ void SceneReader::Connect(const doc::Record &c)
             Warn(c, "node \"" + node->Name() + "\" already has a parent; second parent ignored");
             return;
         }
-        if (!static_cast<FbxNode *>(dst)->AddChild(node))
+        auto *parent = static_cast<FbxNode *>(dst);
+        if (parent == node || !mNodeForest.Join(parent, node)) {
             Warn(c, "node \"" + node->Name() + "\" cannot be its own ancestor; link ignored");
+            return;
+        }
+        // The forest has ruled out a loop: no walk up the new parent's ancestors.
+        if (node->GetParent())
+            node->GetParent()->RemoveChild(node);
+        parent->ConnectSrcObject(node);
         return;
     }
     if (auto *shape = src->As<FbxShape>()) {

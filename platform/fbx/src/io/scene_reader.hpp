@@ -7,6 +7,7 @@
 
 #include <fbx/document/document.hpp>
 #include <fbx/io/fbx_importer.hpp>
+#include <fbx/io/fbx_memory_budget.hpp>
 #include <fbx/scene/fbx_anim.hpp>
 #include <fbx/scene/fbx_camera.hpp>
 #include <fbx/scene/fbx_light.hpp>
@@ -18,6 +19,8 @@
 #include <fbx/scene/fbx_shape.hpp>
 #include <fbx/scene/fbx_surface_material.hpp>
 #include <fbx/scene/fbx_texture.hpp>
+
+#include "io/node_forest.hpp"
 
 #include <map>
 #include <memory>
@@ -43,11 +46,15 @@ class SceneReader
 {
 public:
     // `threads` may decode arrays at once, the caller's included.
-    SceneReader(const doc::Document &document, FbxScene &scene, SceneReadInfo &info, unsigned threads = 1);
+    SceneReader(const doc::Document &document, FbxScene &scene, SceneReadInfo &info, FbxMemoryBudget &budget,
+                unsigned threads = 1);
     void Read();
 
     // Helpers shared by the object readers.
     void Warn(const doc::Record &at, const std::string &message);
+    // Counts bytes about to be allocated for `at` against the import's budget; throws
+    // FbxMemoryBudgetExceeded, before anything is allocated, when they do not fit.
+    void TakeMemory(const doc::Record &at, std::uint64_t bytes);
     void ReadProperties(FbxObject &object, const doc::Record &record);
     // The record's array value 0 decoded into `out`; false (with a warning) when it is not one.
     template <class C> bool ReadArray(const doc::Record &owner, const char *childName, C &out);
@@ -84,6 +91,7 @@ public:
     FbxProperty ConnectionTarget(FbxObject &object, std::string_view fileName) const;
 
 private:
+    void WarnMissingSections();
     // The named array child with `out` sized for it; null when there is none.
     template <class C> const doc::Record *SizeArray(const doc::Record &owner, const char *childName, C &out);
     void ReadTemplates();
@@ -100,6 +108,7 @@ private:
     const doc::Document &mDoc;
     FbxScene &mScene;
     SceneReadInfo &mInfo;
+    FbxMemoryBudget &mBudget;
     std::unordered_map<std::int64_t, FbxObject *> mObjects;
     // Template properties by object type ("Model") and template class ("FbxNode").
     struct Template
@@ -122,6 +131,7 @@ private:
     std::vector<std::pair<FbxObject *, const doc::Record *>> mDeferred; // read after connections
     std::vector<PendingShape> mPendingShapes;
     std::map<std::pair<const FbxMesh *, std::string>, FbxBlendShapeChannel *> mInlineChannels;
+    NodeForest mNodeForest;
     util::WorkerPool mWorkers;
     std::unique_ptr<doc::Inflater[]> mInflaters; // one per thread for every array of the file
 };
@@ -166,8 +176,11 @@ template <class C> const doc::Record *SceneReader::SizeArray(const doc::Record &
     out.clear();
     const doc::Record *r = ArrayRecord(owner, childName);
     // Sized first and decoded in place: buffers that skip the zero fill never get one.
-    if (r)
-        out.resize(r->valueAt(0)->decodedSize<typename C::value_type>());
+    if (r) {
+        using T = typename C::value_type;
+        TakeMemory(*r, std::uint64_t{r->valueAt(0)->decodedSize<T>()} * sizeof(T));
+        out.resize(r->valueAt(0)->decodedSize<T>());
+    }
     return r;
 }
 

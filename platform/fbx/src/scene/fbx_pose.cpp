@@ -19,6 +19,7 @@ int FbxPose::Add(FbxNode *node, const FbxMatrix &matrix, bool localMatrix, bool 
         return existing;
     }
     mEntries.push_back({node, matrix, localMatrix});
+    mIndexOf.emplace(node, GetCount() - 1);
     return GetCount() - 1;
 }
 
@@ -34,10 +35,8 @@ bool FbxPose::IsLocalMatrix(int index) const { return index >= 0 && index < GetC
 
 int FbxPose::Find(const FbxNode *node) const
 {
-    for (int i = 0; i < GetCount(); ++i)
-        if (mEntries[i].node == node)
-            return i;
-    return -1;
+    const auto found = mIndexOf.find(node);
+    return found == mIndexOf.end() ? -1 : found->second;
 }
 
 bool FbxPose::IsValidPose() const

@@ -8,8 +8,14 @@
 //   if (!store.save(problem)) std::cerr << problem;   // written atomically, only when changed
 //
 // The file is "config.json" in $XDG_CONFIG_HOME/orvo, else ~/.config/orvo; it is read on
-// first use. A file that cannot be read as a configuration is set aside as "config.json.bad"
-// when the store is next saved, and the store starts empty; warning() tells why once.
+// first use. A symbolic link is followed: the file written is the link's target. A file that is
+// not a configuration (bad JSON, nested too deep) is set aside as "config.json.bad" (then
+// ".bad.2", ".bad.3"... so none is lost) when the store is next saved, and the store starts
+// empty; takeWarning() tells why once. A file that exists but cannot be read (no permission,
+// a folder) is an error: readError() names the file and the reason, and save() refuses to
+// write over it.
+// Saving takes an exclusive lock ("config.json.lock" beside the file), reads the file again
+// and replays this run's changes on it, so two processes changing different values keep both.
 // Values are numbers: configuration, entry and element names only select them.
 #pragma once
 
@@ -19,6 +25,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orvo {
 
@@ -51,14 +58,24 @@ public:
     void setValue(const ConfigElementPath &path, const std::string &name, nlohmann::json value);
     std::optional<nlohmann::json> value(const ConfigElementPath &path, const std::string &name);
 
-    // Why the file could not be read; answered once, then empty.
+    // Why the file was set aside; answered once, then empty.
     std::optional<std::string> takeWarning();
+    // Why a file that exists could not be read at all; empty when it could.
+    std::optional<std::string> readError();
+
+    // One change of this run, replayed on the file as it is when saving.
+    struct Change {
+        ConfigElementPath path;
+        std::optional<std::string> name;   // empty: the element is started anew
+        nlohmann::json value;
+    };
 
     // What the store holds now, put back by restore() after work whose changes must not last
     // (a command run only to answer a query).
     struct Snapshot {
         nlohmann::json document;
         bool dirty;
+        std::vector<Change> changes;
     };
     Snapshot snapshot();
     void restore(Snapshot snapshot);
@@ -67,17 +84,28 @@ public:
     // False with the reason when that fails.
     bool save(std::string &problem);
 
+    // Deeper JSON is refused on read: writing it back would recurse that deep.
+    static constexpr int kMaxDepth = 64;
+
 private:
+    struct Read;
+
     void loadLocked();
+    std::filesystem::path targetLocked() const;
+    Read readLocked(const std::filesystem::path &target) const;
     nlohmann::json *elementLocked(const ConfigElementPath &path);
+    bool setAsideLocked(const std::filesystem::path &target, std::string &problem) const;
+    static void apply(nlohmann::json &document, const Change &change);
 
     mutable std::mutex mutex_;
     std::filesystem::path directory_;
     nlohmann::json document_ = nlohmann::json::object();
     bool loaded_ = false;
     bool dirty_ = false;
-    bool setAside_ = false;   // the file on disk is unreadable: keep it before replacing it
+    bool setAside_ = false;   // the file on disk is no configuration: keep it before replacing it
+    std::vector<Change> changes_;
     std::optional<std::string> warning_;
+    std::optional<std::string> readError_;
 };
 
 } // namespace orvo

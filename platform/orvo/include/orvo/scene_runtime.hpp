@@ -17,6 +17,7 @@
 #include <orvo/interface_ref.hpp>
 #include <orvo/scene/scene.hpp>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -62,6 +63,18 @@ public:
     // The entry of the channel's value hints (a popup) named by the text, as its position.
     std::optional<int32_t> channelChoice(scene::Item &item, std::uint32_t channel, const std::string &text) const;
 
+    // Links `from` to `to` in the named item graph (made when the scene has none). A module's
+    // schematic connection over that graph is asked first and may refuse; it is told of the
+    // link when it lists links. Throws RuntimeError when refused or when the link exists.
+    void link(const std::string &graph, scene::Item &from, scene::Item &to);
+    // Takes the link out; throws RuntimeError when there is none.
+    void unlink(const std::string &graph, scene::Item &from, scene::Item &to);
+
+    // Steps the simulating modifiers through the time range (Evaluator::simulate) and keeps
+    // a line per run: "modifier NAME on item 'ITEM': N steps of S s from A to B".
+    void simulate(double start, double end);
+    const std::vector<std::string> &simulationReport() const { return simulationReport_; }
+
     // Tells the evaluation that items came or went, or values that bindings depend on changed:
     // the modifiers' nodes are checked and allocated again where needed.
     void itemsChanged();
@@ -72,6 +85,8 @@ public:
 private:
     struct ModuleType;
     const ModuleType *moduleType(std::string_view name);
+    // The module's schematic connection over the graph (IZrSchematicConnection), or empty.
+    InterfaceRef connection(const std::string &graph);
     void attachInstance(const ModuleType &type, scene::Item &item);
 
     HostServices &services_;
@@ -82,6 +97,8 @@ private:
         InterfaceRef instance;
     };
     std::vector<Instance> instances_;
+    std::map<std::string, InterfaceRef> connections_;   // by server name
+    std::vector<std::string> simulationReport_;
     std::unique_ptr<Evaluator> evaluator_;
     SceneRuntime *previous_;
 };

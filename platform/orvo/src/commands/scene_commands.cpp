@@ -236,6 +236,48 @@ std::string runKey(HostCommand &command)
     return {};
 }
 
+scene::Item &namedItem(SceneRuntime &runtime, const std::string &name)
+{
+    scene::Item *item = runtime.findItem(name);
+    if (!item)
+        throw HostCommandFailure("the scene has no item named '" + name + "'");
+    return *item;
+}
+
+// Schematic links: the graph's connection decides, the evaluation follows the new links.
+template <void (SceneRuntime::*Change)(const std::string &, scene::Item &, scene::Item &)>
+std::string runLink(HostCommand &command)
+{
+    SceneRuntime &runtime = runtimeOf(command);
+    scene::Item &from = namedItem(runtime, command.text("from"));
+    scene::Item &to = namedItem(runtime, command.text("to"));
+    try {
+        (runtime.*Change)(command.text("graph"), from, to);
+    } catch (const RuntimeError &e) {
+        return e.what();
+    }
+    runtime.itemsChanged();
+    return {};
+}
+
+std::string runSimulation(HostCommand &command)
+{
+    SceneRuntime &runtime = runtimeOf(command);
+    const double start = command.number("start"), end = command.number("end");
+    if (!std::isfinite(start) || !std::isfinite(end) || end < start)
+        return "the simulation needs finite times with the end not before the start";
+    runtime.simulate(start, end);
+    return {};
+}
+
+// report:? lists what each simulation stepped.
+std::vector<std::string> querySimulation(HostCommand &command, uint32_t index)
+{
+    if (index != 2)
+        return {};
+    return runtimeOf(command).simulationReport();
+}
+
 std::vector<std::string> queryChannel(HostCommand &command, uint32_t index)
 {
     if (index != 1)
@@ -251,6 +293,8 @@ std::vector<std::string> queryChannel(HostCommand &command, uint32_t index)
 
 void addSceneCommands(const std::shared_ptr<HostServices> &services)
 {
+    const std::vector<HostCommand::Argument> kLinkArguments{
+        {"graph", "string", kRequired}, {"from", "string", kRequired}, {"to", "string", kRequired}};
     const HostCommand::Spec specs[] = {
         {"item.create", {{"type", "string", kRequired}, {"name", "string"}}, runCreate, {}},
         {"select.item", {{"item", "string", kRequired}, {"mode", "string"}}, runSelect, {}},
@@ -259,6 +303,10 @@ void addSceneCommands(const std::shared_ptr<HostServices> &services)
         {"channel.key", {{"name", "string", kRequired}, {"value", "float"}, {"item", "string"}}, runKey, {}},
         {"item.delete", {{"item", "string"}}, runDelete, {}},
         {"select.time", {{"time", "float", kRequired}}, runTime, {}},
+        {"schematic.link", kLinkArguments, runLink<&SceneRuntime::link>, {}},
+        {"schematic.unlink", kLinkArguments, runLink<&SceneRuntime::unlink>, {}},
+        {"simulation.run", {{"start", "float", kRequired}, {"end", "float", kRequired}, {"report", "string"}},
+         runSimulation, querySimulation},
     };
     for (const HostCommand::Spec &spec : specs)
         services->servers.add(spec.name, IID_IZrCommand, HostCommand::generator(services, spec));

@@ -8,6 +8,11 @@
 //   channel.key CHANNEL VALUE         keys the channel at the current time (value: the channel's)
 //   item.delete                       takes the selected items, or item:NAME, out of the scene
 //   select.time TIME                  moves the scene's current time (seconds)
+//   schematic.link GRAPH FROM TO      links item FROM to item TO in the graph, when the
+//                                     graph's schematic connection allows it
+//   schematic.unlink GRAPH FROM TO    takes that link out
+//   simulation.run START END          steps the modifiers that simulate from START to END
+//                                     seconds; `report:?` says what each stepped
 #pragma once
 
 #include <orvo/host_services.hpp>

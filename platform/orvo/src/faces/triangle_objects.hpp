@@ -23,6 +23,16 @@ private:
     HostFace face_;
 };
 
+struct OwnedTriangleGroup {
+    scene::TriangleGroup owned;
+};
+
+// A group of no item: the "tgroup" value the value service makes.
+class TriangleGroupValue : private OwnedTriangleGroup, public TriangleGroupObject {
+public:
+    TriangleGroupValue() : TriangleGroupObject(nullptr, owned) {}
+};
+
 class TriangleSurfaceObject;
 
 class SurfaceTagFace {

@@ -1,6 +1,9 @@
 #include <orvo/scene_runtime.hpp>
 
 #include "runtime/evaluator.hpp"
+#include "runtime/view_generation.hpp"
+
+#include <orvo_abi/view_object.h>
 
 #include <orvo/scene/item.hpp>
 
@@ -14,8 +17,9 @@ void writeEvaluated(const SceneRuntime &runtime, std::ostream &out)
     const double time = model.currentTime();
     const Evaluator &evaluator = runtime.evaluator();
     const auto outputs = evaluator.outputs(time);
+    const auto objects = evaluator.objectOutputs(time);
     const auto problems = evaluator.problems();
-    if (outputs.empty() && problems.empty())
+    if (outputs.empty() && objects.empty() && problems.empty())
         return;
     out << "evaluated at " << time << " s\n";
     for (const auto &o : outputs) {
@@ -32,6 +36,14 @@ void writeEvaluated(const SceneRuntime &runtime, std::ostream &out)
             out << '"' << (text ? text : "") << '"';
         }
         out << '\n';
+    }
+    for (const auto &o : objects) {
+        out << "  " << (o.item->name() ? o.item->name() : o.item->ident()) << ' ' << o.item->channel(o.channel).name;
+        const InterfaceRef view = o.object.query(IID_IZrViewObject);
+        out << (view ? " = view object\n" : o.object ? " = object\n" : " = none\n");
+        if (view)
+            for (const ViewSummary &summary : summarizeViews(view.get()))
+                out << "    " << viewSummaryText(summary) << '\n';
     }
     for (const auto &problem : problems)
         out << "  problem: " << problem << '\n';

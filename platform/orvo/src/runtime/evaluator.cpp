@@ -1,12 +1,15 @@
 #include "runtime/evaluator.hpp"
 
 #include "runtime/evaluation_object.hpp"
+#include "runtime/view_generation.hpp"
 
 #include <orvo/log_store.hpp>
 #include <orvo/scene/item.hpp>
 #include <orvo/scene/scene_error.hpp>
 
 #include <orvo_abi/modifier.h>
+#include <orvo_abi/scene.h>
+#include <orvo_abi/view_object.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -260,6 +263,50 @@ void Evaluator::evaluateAt(double time) const
     }
     lastInputs_ = inputs(time);
     valid_ = true;
+    generateViews();
+}
+
+void Evaluator::generateViews() const
+{
+    if (viewThreads_ <= 0)
+        return;
+    for (const auto &[key, object] : objectOutputs_)
+        if (const InterfaceRef view = object.query(IID_IZrViewObject))
+            generateViewTypes(view.get(), viewThreads_);
+}
+
+std::vector<Evaluator::SimulationRun> Evaluator::simulate(double start, double end)
+{
+    std::lock_guard lock(mutex_);
+    std::vector<SimulationRun> runs;
+    const InterfaceRef channels = [&] {
+        auto **sceneFace = static_cast<vt_IZrScene **>(scene_.sceneInterface());
+        void *read = nullptr;
+        return ZR_SUCCEEDED((*sceneFace)->Channels(sceneFace, nullptr, start, &read)) ? InterfaceRef::adopt(read)
+                                                                                     : InterfaceRef();
+    }();
+    for (Node &node : nodes_) {
+        const InterfaceRef simulation = node.node.query(IID_IZrSimulationModifier);
+        auto **sim = simulation.as<vt_IZrSimulationModifier>();
+        if (!sim || removed_.count(node.item) || (*sim)->TestChannels(sim, channels.get()) != ZR_OK)
+            continue;
+        double step = 0.0;
+        if (ZR_FAILED((*sim)->TimeStep(sim, &step)) || !(step > 0.0))
+            continue;
+        double from = start, to = end;
+        ZrResult rc = (*sim)->Prepare(sim, &from, &to);
+        int steps = 0;
+        for (double t = start; ZR_SUCCEEDED(rc) && t <= end + step * 1e-3; t = start + step * ++steps) {
+            node.evaluation->setTime(t);
+            rc = (*sim)->Advance(sim, &t, node.held.get());
+        }
+        (*sim)->Finish(sim, &from, &to);
+        if (ZR_FAILED(rc))
+            report("modifier " + node.server + " failed to step item " + label(*node.item) + " (" + codeText(rc) + ")");
+        runs.push_back({node.server, node.item, step, steps});
+    }
+    valid_ = false;
+    return runs;
 }
 
 void Evaluator::setOutput(const scene::Item &item, std::uint32_t channel, scene::ChannelValue value) const
@@ -314,6 +361,17 @@ void Evaluator::setObjectOutput(const scene::Item &item, std::uint32_t channel, 
 {
     std::lock_guard lock(mutex_);
     objectOutputs_[Key{&item, channel}] = object ? InterfaceRef::retain(object) : InterfaceRef();
+}
+
+std::vector<Evaluator::ObjectOutput> Evaluator::objectOutputs(double time) const
+{
+    std::lock_guard lock(mutex_);
+    std::vector<ObjectOutput> list;
+    for (const Node &node : nodes_)
+        for (const auto &b : node.evaluation->bindings())
+            if (b.mode == kModeWrite && !removed_.count(b.item) && b.item->channel(b.channel).kind == scene::ValueKind::Object)
+                list.push_back({b.item, b.channel, InterfaceRef::adopt(objectValue(*b.item, b.channel, time))});
+    return list;
 }
 
 std::vector<Evaluator::Output> Evaluator::outputs(double time) const

@@ -8,7 +8,8 @@
 // through. When items come or go the nodes are checked again: a node whose item or bound
 // items are gone is freed, one whose Test answers 1 is allocated again. Failures (an Alloc or
 // an Evaluate answering a failure, channels bound in a cycle, a read of a deleted item) go to
-// the event log once each and leave the outputs at their stored values.
+// the event log once each and leave the outputs at their stored values. A view object a run
+// publishes has its view types generated right away, on several threads at once.
 #pragma once
 
 #include <orvo/host_scene.hpp>
@@ -53,6 +54,27 @@ public:
     };
     // Every channel a node writes, evaluated at the time, in node order.
     std::vector<Output> outputs(double time) const;
+    struct ObjectOutput {
+        const scene::Item *item;
+        std::uint32_t channel;
+        InterfaceRef object;     // empty when the run stored none
+    };
+    // Every object channel a node writes, evaluated at the time, in node order.
+    std::vector<ObjectOutput> objectOutputs(double time) const;
+    struct SimulationRun {
+        std::string server;
+        const scene::Item *item;
+        double step;
+        int steps;
+    };
+    // Steps every node that answers IZrSimulationModifier and accepts the scene's channels
+    // from `start` to `end` (inclusive, within a thousandth of a step) at its own time step:
+    // Prepare(&start, &end), Advance(&time, its attributes) for each step in turn, Finish. The
+    // outputs are evaluated again afterwards. A node that steps by 0 or less is left out.
+    std::vector<SimulationRun> simulate(double start, double end);
+    // Threads per view type that generate a published view object after each run (2 by
+    // default); 0 leaves the view objects as the run published them.
+    void setViewThreads(int perType) { viewThreads_ = perType; }
     // What went wrong so far, in order, each once.
     std::vector<std::string> problems() const;
     // Nodes allocated now: (server, item).
@@ -72,6 +94,8 @@ private:
     bool stillFits(Node &node);
     void allocate(const std::string &server, InterfaceRef &modifier);
     void evaluateAt(double time) const;
+    // The view objects the run published generate every view type on the host's threads.
+    void generateViews() const;
     std::vector<std::size_t> order() const;
     std::vector<scene::ChannelValue> inputs(double time) const;
 
@@ -81,6 +105,7 @@ private:
     std::vector<Node> nodes_;
     std::unordered_set<const scene::Item *> removed_;
 
+    int viewThreads_ = 2;
     mutable std::recursive_mutex mutex_;
     mutable bool evaluating_ = false;
     mutable bool valid_ = false;

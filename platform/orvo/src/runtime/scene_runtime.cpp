@@ -12,6 +12,7 @@
 
 #include <orvo_abi/attributes.h>
 #include <orvo_abi/channel.h>
+#include <orvo_abi/modifier.h>
 #include <orvo_abi/module.h>
 #include <orvo_abi/package.h>
 #include <orvo_abi/scene.h>
@@ -28,6 +29,14 @@ struct SceneRuntime::ModuleType {
 };
 
 namespace {
+
+// Connection flag: the connection lists links and hears of them.
+constexpr uint32_t kListsLinks = 128;
+
+std::string itemName(const scene::Item &item)
+{
+    return std::string("'") + (item.name() ? item.name() : item.ident()) + "'";
+}
 
 // The tags a server object describes itself with.
 std::map<std::string, std::string> serverTags(const InterfaceRef &server)
@@ -154,17 +163,87 @@ void SceneRuntime::deleteItem(scene::Item &item)
     scene_.model().removeItem(item);
 }
 
+InterfaceRef SceneRuntime::connection(const std::string &graph)
+{
+    for (const ServerDirectory::Entry &server : services_.servers.withInterface(IID_IZrSchematicConnection)) {
+        auto known = connections_.find(server.name);
+        if (known == connections_.end()) {
+            void *made = nullptr;
+            const ZrResult rc = server.generate(server.name.c_str(), IID_IZrSchematicConnection, &made);
+            if (ZR_FAILED(rc) || !made)
+                throw RuntimeError("the schematic connection '" + server.name + "' could not be made");
+            known = connections_.emplace(server.name, InterfaceRef::adopt(made)).first;
+        }
+        auto **face = known->second.as<vt_IZrSchematicConnection>();
+        const char *name = nullptr;
+        if (ZR_SUCCEEDED((*face)->GraphName(face, &name)) && name && graph == name)
+            return InterfaceRef::retain(known->second.get());
+    }
+    return {};
+}
+
+namespace {
+
+// What a connection that lists its links hears of a change; one that does not, answers 0x80000001.
+void tellConnection(const InterfaceRef &connection, void *from, void *to, bool linked)
+{
+    auto **face = connection.as<vt_IZrSchematicConnection>();
+    if (!face || !((*face)->ConnectionFlags(face) & kListsLinks))
+        return;
+    const ZrResult rc = linked ? (*face)->Connect(face, from, to, 0) : (*face)->Disconnect(face, from, to);
+    if (ZR_FAILED(rc) && rc != ZR_E_NOTIMPL)
+        throw RuntimeError(std::string("the schematic connection refused to ") + (linked ? "link" : "unlink") + " the items");
+}
+
+} // namespace
+
+void SceneRuntime::link(const std::string &graph, scene::Item &from, scene::Item &to)
+{
+    scene::Scene &model = scene_.model();
+    scene::ItemGraph *links = model.itemGraph(graph);
+    if (links && links->hasLink(from, to))
+        throw RuntimeError("item " + itemName(from) + " is linked to " + itemName(to) + " in '" + graph + "' already");
+    const InterfaceRef checked = connection(graph);
+    const InterfaceRef a = InterfaceRef::adopt(scene_.itemInterface(from));
+    const InterfaceRef b = InterfaceRef::adopt(scene_.itemInterface(to));
+    if (auto **face = checked.as<vt_IZrSchematicConnection>())
+        if ((*face)->AllowConnect(face, a.get(), b.get()) != ZR_OK)
+            throw RuntimeError("the schematic connection of '" + graph + "' does not allow linking item " +
+                               itemName(from) + " to " + itemName(to));
+    tellConnection(checked, a.get(), b.get(), true);
+    (links ? *links : model.addItemGraph(graph)).addLink(from, to);
+}
+
+void SceneRuntime::unlink(const std::string &graph, scene::Item &from, scene::Item &to)
+{
+    scene::ItemGraph *links = scene_.model().itemGraph(graph);
+    if (!links || !links->hasLink(from, to))
+        throw RuntimeError("item " + itemName(from) + " is not linked to " + itemName(to) + " in '" + graph + "'");
+    const InterfaceRef a = InterfaceRef::adopt(scene_.itemInterface(from));
+    const InterfaceRef b = InterfaceRef::adopt(scene_.itemInterface(to));
+    tellConnection(connection(graph), a.get(), b.get(), false);
+    links->removeLink(from, to);
+}
+
+void SceneRuntime::simulate(double start, double end)
+{
+    simulationReport_.clear();
+    for (const Evaluator::SimulationRun &run : evaluator_->simulate(start, end)) {
+        std::ostringstream line;
+        line << "modifier " << run.server << " on item " << itemName(*run.item) << ": " << run.steps << " steps of "
+             << run.step << " s from " << start << " to " << end;
+        simulationReport_.push_back(line.str());
+    }
+    if (simulationReport_.empty())
+        simulationReport_.push_back("no modifier simulates");
+}
+
 void SceneRuntime::itemsChanged()
 {
     evaluator_->rebuild();
 }
 
 namespace {
-
-std::string itemName(const scene::Item &item)
-{
-    return std::string("'") + (item.name() ? item.name() : item.ident()) + "'";
-}
 
 std::string valueText(const scene::ChannelValue &value)
 {

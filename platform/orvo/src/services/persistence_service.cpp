@@ -5,6 +5,7 @@
 #include <orvo_abi/visitor.h>
 
 #include <cmath>
+#include <utility>
 #include <limits>
 
 ORVO_HOST_TABLE(IZrPersistenceService)
@@ -103,6 +104,22 @@ std::optional<nlohmann::json> HostPersistentEntry::Values::stored() const
     return e_.services_->config.value(e_.state_->element, e_.name_);
 }
 
+std::optional<nlohmann::json> HostPersistentEntry::Values::storedAs(bool (nlohmann::json::*fits)() const noexcept,
+                                                                    const char *expected) const
+{
+    auto value = stored();
+    if (!value || ((*value).*fits)())
+        return value;
+    const ConfigElementPath &at = e_.state_->element;
+    e_.services_->log.append(
+        LogStore::kEventSubsystem,
+        LogStore::newEntry(ZR_LOG_WARNING, "configuration value \"" + at.configuration + "/" + at.entry + "/" +
+                                               at.element + "/" + e_.name_ + "\" in \"" +
+                                               e_.services_->config.file().string() + "\" is " + value->type_name() +
+                                               ", not " + expected + "; the default is used"));
+    return std::nullopt;
+}
+
 ZrResult HostPersistentEntry::Values::store(nlohmann::json value)
 {
     e_.services_->config.setValue(e_.state_->element, e_.name_, std::move(value));
@@ -116,8 +133,8 @@ ZrResult HostPersistentEntry::Values::GetInt(uint32_t index, int32_t *out)
     if (!out)
         return ZR_E_INVALID;
     // Hand-edited files may hold anything: only whole numbers in range read as integers.
-    const auto value = stored();
-    if (!value || !value->is_number_integer())
+    const auto value = storedAs(&nlohmann::json::is_number_integer, "a whole number");
+    if (!value)
         return ZR_E_NOTFOUND;
     const auto number = value->get<int64_t>();
     if (number < std::numeric_limits<int32_t>::min() || number > std::numeric_limits<int32_t>::max())
@@ -141,8 +158,8 @@ ZrResult HostPersistentEntry::Values::GetFloat(uint32_t index, double *out)
         return rc;
     if (!out)
         return ZR_E_INVALID;
-    const auto value = stored();
-    if (!value || !value->is_number())
+    const auto value = storedAs(&nlohmann::json::is_number, "a number");
+    if (!value)
         return ZR_E_NOTFOUND;
     *out = value->get<double>();
     return ZR_OK;
@@ -167,6 +184,8 @@ ZrResult PersistenceServiceImpl::Configure(const char *configuration, void *visi
         return ZR_E_INVALID;
     if (auto warning = services_->config.takeWarning())
         services_->log.append(LogStore::kEventSubsystem, LogStore::newEntry(ZR_LOG_WARNING, *warning));
+    if (auto error = services_->config.readError(); error && !std::exchange(readErrorTold_, true))
+        services_->log.append(LogStore::kEventSubsystem, LogStore::newEntry(ZR_LOG_ERROR, *error));
 
     configuring_ = true;
     configuration_ = configuration;

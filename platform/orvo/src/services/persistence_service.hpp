@@ -56,6 +56,8 @@ public:
     private:
         ZrResult check(uint32_t index) const;
         std::optional<nlohmann::json> stored() const;
+        // The stored value when `fits` accepts it; a value of another type is warned about, by key.
+        std::optional<nlohmann::json> storedAs(bool (nlohmann::json::*fits)() const noexcept, const char *expected) const;
         ZrResult store(nlohmann::json value);
 
         HostPersistentEntry &e_;
@@ -93,6 +95,7 @@ private:
     // Held across the visitor's calls, which come on the thread that called Configure.
     std::recursive_mutex mutex_;
     bool configuring_ = false;
+    bool readErrorTold_ = false;
     std::string configuration_;
     std::vector<Open> open_;
 };

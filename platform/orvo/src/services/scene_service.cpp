@@ -5,12 +5,14 @@
 #include "faces/member_enumerators.hpp"
 #include "faces/mesh_object.hpp"
 #include "faces/triangle_objects.hpp"
+#include "faces/view_objects.hpp"
 
 #include <orvo/host_adapter.hpp>
 #include <orvo/host_scene.hpp>
 
 ORVO_HOST_TABLE(IZrSceneService)
 ORVO_HOST_TABLE(IZrMeshService)
+ORVO_HOST_TABLE(IZrViewObjectService)
 
 namespace orvo {
 namespace {
@@ -29,6 +31,7 @@ const scene::ItemTypeRegistry &types(const HostServices &services)
 
 const vt_IZrSceneService SceneServiceImpl::table = hostTable_IZrSceneService<SceneServiceImpl>();
 const vt_IZrMeshService MeshServiceImpl::table = hostTable_IZrMeshService<MeshServiceImpl>();
+const vt_IZrViewObjectService ViewObjectServiceImpl::table = hostTable_IZrViewObjectService<ViewObjectServiceImpl>();
 
 // --- IZrSceneService
 
@@ -101,6 +104,20 @@ ZrResult MeshServiceImpl::MeshToTriangleGroup(void *group, void *mesh)
     if (!target || !source)
         return ZR_E_INVALID;
     target->fillFrom(*source);
+    return ZR_OK;
+}
+
+// --- IZrViewObjectService
+
+ZrResult ViewObjectServiceImpl::TriangleGroupViewObject(int32_t viewType, void *group, void **outViewObject)
+{
+    outArg(outViewObject) = nullptr;
+    const scene::TriangleGroup *source = TriangleGroupObject::groupOf(group);
+    if (!source)
+        return ZR_E_INVALID;
+    if (viewType < 0 || viewType > 3)
+        return ZR_E_BADVIEWTYPE;
+    *outViewObject = (new GroupViewObject(viewType, *source))->primaryInterface();
     return ZR_OK;
 }
 

@@ -1,5 +1,5 @@
-// The scene and mesh services: item types, mesh-instance sources, replicas, meshes owned by no
-// item and triangle groups made from meshes.
+// The scene, mesh and view-object services: item types, mesh-instance sources, replicas, meshes
+// owned by no item, triangle groups made from meshes and the view objects drawn from them.
 #pragma once
 
 #include <orvo/host_object.hpp>
@@ -8,6 +8,7 @@
 
 #include <orvo_abi/mesh.h>
 #include <orvo_abi/scene.h>
+#include <orvo_abi/view_object.h>
 
 namespace orvo {
 
@@ -34,6 +35,16 @@ public:
     ZrResult MeshToTriangleGroup(void *group, void *mesh);
 
     static const vt_IZrMeshService table;
+};
+
+// Hands out the host's view object of a view type over a triangle group.
+class ViewObjectServiceImpl : public ServiceImplBase {
+public:
+    using ServiceImplBase::ServiceImplBase;
+
+    ZrResult TriangleGroupViewObject(int32_t viewType, void *group, void **outViewObject);
+
+    static const vt_IZrViewObjectService table;
 };
 
 } // namespace orvo

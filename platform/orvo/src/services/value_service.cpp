@@ -1,6 +1,7 @@
 #include "services/value_service.hpp"
 
 #include "services/text_buffer.hpp"
+#include "faces/triangle_objects.hpp"
 
 #include <orvo/host_adapter.hpp>
 
@@ -154,8 +155,12 @@ ZrResult ValueServiceImpl::CreateValue(const char *typeName, void **outValue)
         *outValue = (new HostValue(*kind))->primaryInterface();
         return ZR_OK;
     }
-    // "+name": a value type a module serves under that name.
     const std::string_view name(typeName);
+    if (name == "tgroup") {
+        *outValue = (new TriangleGroupValue)->primaryInterface();
+        return ZR_OK;
+    }
+    // "+name": a value type a module serves under that name.
     if (name.size() > 1 && name[0] == '+')
         return services_->servers.generate(name.substr(1), IID_IZrValue, outValue);
     return ZR_E_NOTFOUND;

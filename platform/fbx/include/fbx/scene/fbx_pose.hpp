@@ -9,6 +9,8 @@
 #include <fbx/math/fbx_matrix.hpp>
 #include <fbx/scene/fbx_object.hpp>
 
+#include <unordered_map>
+
 namespace fbx {
 
 class FbxNode;
@@ -42,6 +44,7 @@ private:
         bool local;
     };
     std::vector<Entry> mEntries;
+    std::unordered_map<const FbxNode *, int> mIndexOf; // poses of big skeletons are searched per node
     bool mBindPose = false;
 };
 
