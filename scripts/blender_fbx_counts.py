@@ -20,6 +20,10 @@ for path in files:
     meshes = [o for o in bpy.data.objects if o.type == "MESH"]
     vertices = sum(len(o.data.vertices) for o in meshes)
     faces = sum(len(o.data.polygons) for o in meshes)
-    print("ok %s: objects %d meshes %d vertices %d faces %d" % (path, len(bpy.data.objects), len(meshes), vertices, faces))
+    kinds = {kind: sum(1 for o in bpy.data.objects if o.type == kind) for kind in ("CAMERA", "LIGHT")}
+    textured = sum(1 for m in bpy.data.materials if m.use_nodes and any(n.type == "TEX_IMAGE" for n in m.node_tree.nodes))
+    print("ok %s: objects %d meshes %d vertices %d faces %d cameras %d lights %d materials %d textured %d"
+          % (path, len(bpy.data.objects), len(meshes), vertices, faces, kinds["CAMERA"], kinds["LIGHT"],
+             len(bpy.data.materials), textured))
     read += 1
 print("summary %d read, %d refused" % (read, refused))

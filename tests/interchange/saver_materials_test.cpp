@@ -202,12 +202,13 @@ TEST_F(SaverMaterials, TextureLayerSettingsBecomeFileTextureProperties)
     const Case cases[] = {
         {0, 1.0, 6, 3, fbx::FbxTexture::eOver, fbx::FbxTexture::eUV, fbx::FbxTexture::eClamp},
         {0, 0.999, 2, 1, fbx::FbxTexture::eTranslucent, fbx::FbxTexture::eCylindrical, fbx::FbxTexture::eRepeat},
-        {1, 0.5, 3, 0, fbx::FbxTexture::eAdditive, fbx::FbxTexture::eSpherical, fbx::FbxTexture::eRepeat},
-        {6, 0.5, 1, 0, fbx::FbxTexture::eModulate, fbx::FbxTexture::ePlanar, fbx::FbxTexture::eRepeat},
-        {4, 0.5, 4, 0, fbx::FbxTexture::eModulate2, fbx::FbxTexture::eBox, fbx::FbxTexture::eRepeat},
-        {5, 0.5, 9, 0, fbx::FbxTexture::eOver, fbx::FbxTexture::eNull, fbx::FbxTexture::eRepeat},
+        {1, 0.5, 3, 0, fbx::FbxTexture::eAdditive, fbx::FbxTexture::eSpherical, fbx::FbxTexture::eClamp},
+        {6, 0.5, 1, 2, fbx::FbxTexture::eModulate, fbx::FbxTexture::ePlanar, fbx::FbxTexture::eRepeat},
+        {4, 0.5, 4, 1, fbx::FbxTexture::eModulate2, fbx::FbxTexture::eBox, fbx::FbxTexture::eRepeat},
+        {5, 0.5, 9, 1, fbx::FbxTexture::eOver, fbx::FbxTexture::eNull, fbx::FbxTexture::eRepeat},
     };
     Set(*locator, "uvRotation", 0.5);
+    SetInt(*locator, "tileV", 1);
     Set(*locator, "wrapU", 2.0);
     Set(*locator, "wrapV", 3.0);
     Set(*locator, "m02", 0.25);
@@ -230,7 +231,8 @@ TEST_F(SaverMaterials, TextureLayerSettingsBecomeFileTextureProperties)
         EXPECT_EQ(texture->GetWrapModeU(), c.wrap);
         EXPECT_EQ(texture->GetWrapModeV(), fbx::FbxTexture::eRepeat);
         EXPECT_EQ(texture->FindProperty("UVSet").Get<fbx::FbxString>() == "UVMain", c.projection == 6);
-        EXPECT_NEAR(texture->FindProperty("Rotation").Get<fbx::FbxDouble3>()[2], 28.64788975654116, 1e-9);
+        // The file's W angle turns the other way than the host's, as the import reads it.
+        EXPECT_NEAR(texture->FindProperty("Rotation").Get<fbx::FbxDouble3>()[2], -28.64788975654116, 1e-9);
         EXPECT_NEAR(texture->GetScaleU(), 2.0, 1e-12);
         EXPECT_NEAR(texture->GetScaleV(), 3.0, 1e-12);
         EXPECT_NEAR(texture->GetTranslationU(), 0.25, 1e-12);
@@ -358,6 +360,33 @@ TEST_F(SaverMaterials, PbrLayersGoToTheSidecarTheHostWrites)
     const fs::path plain = Save("plain.fbx");
     EXPECT_FALSE(fs::exists(plain.string() + ".xml"));
     EXPECT_EQ(Logged("logsys", "3 PBR material(s) not exported"), skipped + 1);
+}
+
+// A file's texture placement comes back as it was after a load and a save.
+TEST_F(SaverMaterials, ATexturesWrapAndPlacementSurviveARoundTrip)
+{
+    MaterialScene source;
+    fbx::FbxSurfacePhong *material = source.AddMaterial(source.AddQuad("QuadRed"), "Red");
+    fbx::FbxFileTexture *texture = source.AddTexture("Checker", (dir.path() / "checker.png").string());
+    texture->SetWrapMode(fbx::FbxTexture::eClamp, fbx::FbxTexture::eRepeat);
+    texture->SetRotation(0.0, 0.0, 30.0);
+    texture->SetTranslation(0.25, 0.5);
+    texture->SetScale(2.0, 4.0);
+    material->FindProperty("DiffuseColor").ConnectSrcObject(texture);
+    source.Write(dir.path() / "placed.fbx");
+    orvo::loadScene(host, scene, dir.path() / "placed.fbx", {});
+
+    const ReadBack file(Save());
+    ASSERT_TRUE(file.ok) << file.error;
+    const fbx::FbxProperty diffuse = MaterialOfNode(file, "QuadRed")->FindProperty("DiffuseColor");
+    ASSERT_EQ(diffuse.GetSrcObjectCount<fbx::FbxFileTexture>(), 1);
+    const fbx::FbxFileTexture *back = diffuse.GetSrcObject<fbx::FbxFileTexture>(0);
+    EXPECT_EQ(back->GetWrapModeU(), fbx::FbxTexture::eClamp);
+    EXPECT_EQ(back->GetWrapModeV(), fbx::FbxTexture::eRepeat);
+    EXPECT_NEAR(back->GetRotationW(), 30.0, 1e-9);
+    EXPECT_NEAR(back->GetTranslationU(), 0.25, 1e-12);
+    EXPECT_NEAR(back->GetScaleV(), 4.0, 1e-12);
+    EXPECT_EQ(fs::path(back->GetFileName()).filename(), "checker.png");
 }
 
 } // namespace

@@ -76,6 +76,7 @@ void FbxSaver::ClearSaveState()
     animTargets.clear();
     sampledItems.clear();
     replicatorNulls.clear();
+    replicaNodes = 0;
     ikRoots.clear();
     ikItems.clear();
     masksByTag.clear();

@@ -209,6 +209,7 @@ public:
     std::vector<HostItem> deformGroups;
     std::unordered_map<std::string, Matrix4> scanMatrices;
     std::unordered_map<HostItem, fbx::FbxNull *> replicatorNulls;
+    std::size_t replicaNodes = 0;
     std::deque<std::pair<fbx::FbxNode *, HostItem>> nodeQueue;
     std::unordered_map<std::string, HostItem> masksByTag;
     std::unordered_map<std::string, fbx::FbxSurfaceMaterial *> materialsByTag;

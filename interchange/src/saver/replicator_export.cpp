@@ -17,6 +17,8 @@ namespace {
 
 constexpr double kRadiansToDegrees = 57.29577951308232;
 constexpr double kNestedNullSize = 333.3;
+// Nested replicators multiply: past this many replica nodes in one save the rest are left out.
+constexpr std::size_t kMaxReplicaNodes = std::size_t(1) << 22;
 
 // A replicator with a particle source and a prototype.
 bool IsLiveReplicator(const CZrUser_Item &item, uint32_t replicatorType, const CZrUser_ItemGraph &particle)
@@ -75,6 +77,12 @@ ZrResult FbxSaver::CreateReplicator(FbxNode *node, const CZrUser_Item &replicato
         pending.within.push_back(pending.replicator);
 
         for (const ReplicatorData::Replica &record : data.replicas) {
+            if (replicaNodes == kMaxReplicaNodes) {
+                log.LogError("Replicator %s: more than %zu replicas in the file, the rest are not written",
+                             NameOf(pending.replicator).c_str(), kMaxReplicaNodes);
+                return ZR_OK;
+            }
+            ++replicaNodes;
             FbxNode *replica = FbxNode::Create(fbxScene, record.source ? NameOf(record.source).c_str() : "");
             pending.parent->AddChild(replica);
             FbxAMatrix m;

@@ -101,8 +101,12 @@ void FbxSaver::SetTextureTransform(FbxFileTexture *texture, const CZrUser_Item &
     int32_t tileU = 0, tileV = 0;
     ReadChannel(locator, "tileU", tileU);
     ReadChannel(locator, "tileV", tileV);
-    texture->FindProperty("WrapModeU").Set(static_cast<int>(tileU == 3 ? FbxTexture::eClamp : FbxTexture::eRepeat));
-    texture->FindProperty("WrapModeV").Set(static_cast<int>(tileV == 3 ? FbxTexture::eClamp : FbxTexture::eRepeat));
+    // The import reads a clamped texture as tiling 0, so 0 is written as clamped, like 3.
+    const auto wrap = [](int32_t tile) {
+        return static_cast<int>(tile == 0 || tile == 3 ? FbxTexture::eClamp : FbxTexture::eRepeat);
+    };
+    texture->FindProperty("WrapModeU").Set(wrap(tileU));
+    texture->FindProperty("WrapModeV").Set(wrap(tileV));
     log.LogDetail("       tileU:%d tileV:%d", tileU, tileV);
 
     const auto read = [&](const char *name) {
@@ -123,8 +127,9 @@ void FbxSaver::SetTextureTransform(FbxFileTexture *texture, const CZrUser_Item &
         turn.SetR(FbxVector4(0.0, 0.0, uvRotation * kRadiansToDegrees));
         m = m * turn;
     }
+    // The import turns the file's W angle the other way into the matrix; undo that here.
     const FbxVector4 rotation = m.GetR();
     texture->SetTranslation(m02, m12);
-    texture->SetRotation(rotation[0], rotation[1], rotation[2]);
+    texture->SetRotation(rotation[0], rotation[1], -rotation[2]);
     texture->SetScale(wrapU, wrapV);
 }
