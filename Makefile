@@ -3,9 +3,10 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
-# Suites run under ThreadSanitizer: the component decodes arrays on worker threads (the host and
-# module suites, labelled "threads" too, may join once their TSan runs are clean).
-TSAN_TESTS ?= fbx_tests
+# Suites run under ThreadSanitizer: the component decodes arrays on worker threads, and the host
+# generates the glyph item's view objects on several threads at once (the other host and module
+# suites, labelled "threads" too, may join once their TSan runs are clean).
+TSAN_TESTS ?= fbx_tests glyphitem_tests
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 10
 DEMO_FILE ?= /usr/share/assimp/models/FBX/box.fbx
@@ -43,7 +44,7 @@ fuzz-build: deps
 demo: demo-build
 	$(BUILD)/bin/orvo load $(DEMO_FILE)
 
-test: test-main test-asan test-fuzz
+test: test-main test-asan test-tsan test-fuzz
 
 test-main: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -14,6 +14,7 @@
 #include <assimp/scene.h>
 
 #include "measure.hpp"
+#include "save_sides.hpp"
 
 #include <chrono>
 #include <cstdio>
@@ -29,17 +30,8 @@ namespace fs = std::filesystem;
 
 fs::path outputFor(const char *side) { return fs::temp_directory_path() / (std::string("bench_fbx_save_") + side + ".fbx"); }
 
-bool saveOurs(orvo::Host &host, orvo::HostScene &scene)
-{
-    orvo::saveScene(host, scene, outputFor("ours"), {.saver = "fbx2013"});
-    return fs::file_size(outputFor("ours")) > 0;
-}
-
-bool exportAssimp(const aiScene *scene)
-{
-    Assimp::Exporter exporter;
-    return exporter.Export(scene, "fbx", outputFor("assimp").string()) == AI_SUCCESS;
-}
+bool saveOurs(orvo::Host &host, orvo::HostScene &scene) { return saveWithFbx2013(host, scene, outputFor("ours")); }
+bool exportAssimp(const aiScene *scene) { return exportWithAssimp(scene, outputFor("assimp")); }
 
 // The version a binary FBX file says it is; 0 for anything else.
 unsigned fileVersion(const fs::path &file)
@@ -123,12 +115,8 @@ int main(int argc, char **argv)
     host.load(ORVO_INTERCHANGE_PATH);
     orvo::HostScene scene;
     orvo::loadScene(host, scene, path, {});
-    try {
-        saveOurs(host, scene);
-    } catch (const std::exception &e) {
-        std::printf("the saver fbx2013 cannot save here (%s): skipped\n", e.what());
+    if (!saverWorks([&] { saveOurs(host, scene); }))
         return 0;
-    }
     Assimp::Importer importer;
     const aiScene *assimpScene = importer.ReadFile(path, 0);
     if (!assimpScene) {

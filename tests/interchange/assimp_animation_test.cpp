@@ -17,6 +17,7 @@
 // Cameras and lights get a post-rotation from the file's viewing axis to the host's, so only
 // their positions are compared.
 #include "loaded_scene.hpp"
+#include "saved_scene.hpp"
 
 #include <fixtures.hpp>
 
@@ -35,6 +36,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -185,12 +188,10 @@ fs::path FixturePath(const char *file)
     return fs::exists(models / file) ? models / file : ORVO_FIXTURE(file);
 }
 
-class AssimpAnimation : public ::testing::TestWithParam<AnimationCase> {};
-
-TEST_P(AssimpAnimation, NodesMoveAsAssimpReadsThem)
+// Assimp's reading of `file` against the host scene: the nodes' world matrices at the first,
+// middle and last key of the busiest envelope, and key counts when `countKeys`.
+void ExpectAssimpMoves(const fs::path &file, Scene &model, bool countKeys, bool assimpWritten, bool everyNodeSampled = false)
 {
-    const fs::path file = FixturePath(GetParam().file);
-    ORVO_REQUIRE_FIXTURE(file);
     Assimp::Importer importer;
     // Pivots and pre-rotations folded into each node's keys, as one matrix per node is compared.
     importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
@@ -218,12 +219,10 @@ TEST_P(AssimpAnimation, NodesMoveAsAssimpReadsThem)
     for (unsigned i = 0; i < reference->mNumLights; ++i)
         viewers.insert(reference->mLights[i]->mName.C_Str());
 
-    orvo::Host &host = interchange_test::SharedHost();
-    interchange_test::SetLoadOption(host, "loadSampleAnimation", GetParam().sampled ? 1 : 0);
-    orvo::HostScene scene;
-    ASSERT_NO_THROW(orvo::loadScene(host, scene, file, {})) << file;
-    Scene &model = scene.model();
     const std::map<std::string, Item *> locators = HostLocators(model);
+    for (const auto &[name, item] : locators)
+        if (model.isA(*item, "camera") || model.isA(*item, "light"))
+            viewers.insert(name);
 
     // The times: the keys of the host's busiest envelope, and its earliest key overall.
     const orvo::scene::Envelope *busiest = nullptr;
@@ -240,7 +239,7 @@ TEST_P(AssimpAnimation, NodesMoveAsAssimpReadsThem)
             if (!busiest || envelope->keyCount() > busiest->keyCount())
                 busiest = envelope;
         }
-        if (!GetParam().sampled && !GetParam().assimpWritten) {
+        if (countKeys) {
             // Assimp gives every transform of a node a key at each time any of its curves has one.
             std::set<double> times;
             for (const orvo::scene::Envelope *envelope : envelopes)
@@ -250,13 +249,21 @@ TEST_P(AssimpAnimation, NodesMoveAsAssimpReadsThem)
         }
     }
     ASSERT_NE(busiest, nullptr) << "no animated node came in";
-    EXPECT_EQ(keyedNodes, std::count_if(channels.begin(), channels.end(),
-                                        [&](const auto &entry) { return locators.count(entry.first) > 0; }));
+    // A file whose every node is sampled animates the still ones too.
+    const auto animatedNodes =
+        std::count_if(channels.begin(), channels.end(), [&](const auto &entry) { return locators.count(entry.first) > 0; });
+    if (everyNodeSampled)
+        EXPECT_GE(static_cast<size_t>(animatedNodes), keyedNodes);
+    else
+        EXPECT_EQ(keyedNodes, static_cast<size_t>(animatedNodes));
     const double offset = hostFirst - assimpFirst / tps;
 
     const size_t last = busiest->keyCount() - 1;
     for (const size_t k : {size_t{0}, last / 2, last}) {
-        const double time = busiest->key(k).time;
+        double time = busiest->key(k).time;
+        // Sampled curves are exact on their frames and linear between them.
+        if (everyNodeSampled)
+            time = hostFirst + std::round((time - hostFirst) * tps) / tps;
         SCOPED_TRACE("at " + std::to_string(time) + " s");
         std::map<std::string, Matrix4> expected;
         AssimpWorlds(*reference->mRootNode, aiMatrix4x4(), channels, (time - offset) * tps, MetresPerFileUnit(*reference),
@@ -269,18 +276,66 @@ TEST_P(AssimpAnimation, NodesMoveAsAssimpReadsThem)
                 continue;
             ++compared;
             Matrix4 got = model.worldMatrix(*found->second, access);
-            if (GetParam().assimpWritten) {
+            if (assimpWritten) {
                 got = WithoutScale(got);
                 want = WithoutScale(want);
             }
             const double scale = std::max(1.0, std::fabs(want.m[3][0]) + std::fabs(want.m[3][1]) + std::fabs(want.m[3][2]));
-            for (int r = viewers.count(name) ? 3 : 0; r < 4; ++r)
+            for (int r = viewers.count(name) || everyNodeSampled ? 3 : 0; r < 4; ++r)
                 for (int c = 0; c < 3; ++c)
                     EXPECT_NEAR(got.m[r][c], want.m[r][c], 1e-4 * (r == 3 ? scale : 1.0))
                         << name << " world[" << r << "][" << c << "]";
         }
         EXPECT_GT(compared, 0u);
     }
+}
+
+class AssimpAnimation : public ::testing::TestWithParam<AnimationCase> {};
+
+TEST_P(AssimpAnimation, NodesMoveAsAssimpReadsThem)
+{
+    const fs::path file = FixturePath(GetParam().file);
+    ORVO_REQUIRE_FIXTURE(file);
+    orvo::Host &host = interchange_test::SharedHost();
+    interchange_test::SetLoadOption(host, "loadSampleAnimation", GetParam().sampled ? 1 : 0);
+    orvo::HostScene scene;
+    ASSERT_NO_THROW(orvo::loadScene(host, scene, file, {})) << file;
+    ExpectAssimpMoves(file, scene.model(), !GetParam().sampled && !GetParam().assimpWritten, GetParam().assimpWritten);
+}
+
+// What the saver writes of the loaded scene, read by Assimp, moves as the host scene does: in
+// every writer Assimp reads (7.1 and later), with the envelopes converted key by key (the key
+// counts kept) and with every transform sampled at the frame rate. Of sampled files only the
+// positions are compared: Assimp 5.2 turns the sampled rotation and scaling keys of nodes with
+// pre-rotations (the glTF-made armatures) or a rotated non-uniform scale (the Blender floor)
+// otherwise than the FBX transform does; our reader's round trip compares whole matrices.
+TEST_P(AssimpAnimation, SavedFilesMoveAsTheHostScene)
+{
+    const fs::path file = FixturePath(GetParam().file);
+    ORVO_REQUIRE_FIXTURE(file);
+    if (GetParam().sampled)
+        GTEST_SKIP() << "the saved files are checked once per fixture, from its keys";
+    orvo::Host &host = interchange_test::SharedHost();
+    interchange_test::SetLoadOption(host, "loadSampleAnimation", 0);
+    orvo::HostScene scene;
+    ASSERT_NO_THROW(orvo::loadScene(host, scene, file, {})) << file;
+    const fs::path dir = fs::temp_directory_path() / ("orvo-anim-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    // The glTF-made armatures' children sit where Assimp's turn of their sampled parents puts
+    // them: those files are compared from their keys alone.
+    for (const int sample : {0, 1})
+        for (const auto &[format, ascii] : {std::pair{0, 0}, {0, 1}, {3, 0}, {3, 1}, {4, 0}, {4, 1}}) {
+            if (sample && GetParam().assimpWritten)
+                continue;
+            SCOPED_TRACE("format " + std::to_string(format) + (ascii ? " ascii" : " binary") +
+                         (sample ? " sampled" : " keys"));
+            interchange_test::SetSaveOption(host, "format", format);
+            interchange_test::SetSaveOption(host, "exportToASCII", ascii);
+            interchange_test::SetSaveOption(host, "sampleAnimation", sample);
+            const fs::path out = interchange_test::SaveScene(host, scene, dir / "saved.fbx");
+            ExpectAssimpMoves(out, scene.model(), !sample && !GetParam().assimpWritten, GetParam().assimpWritten, sample != 0);
+        }
+    fs::remove_all(dir);
 }
 
 const AnimationCase kCases[] = {

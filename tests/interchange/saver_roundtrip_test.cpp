@@ -274,10 +274,15 @@ void ExpectSameScenes(Scene &saved, Scene &loaded)
         const NodeSummary &a = want.at(path), &b = got.at(path);
         const double reach = std::max(1.0, std::fabs(a.world.m[3][0]) + std::fabs(a.world.m[3][1]) +
                                                std::fabs(a.world.m[3][2]));
-        for (int r = 0; r < 4; ++r)
+        // Animated transforms come back from curves, whose keys are single floats: an axis
+        // row is compared to its own length.
+        for (int r = 0; r < 4; ++r) {
+            const double row = std::max(1.0, std::fabs(a.world.m[r][0]) + std::fabs(a.world.m[r][1]) +
+                                                 std::fabs(a.world.m[r][2]));
             for (int c = 0; c < 4; ++c)
-                EXPECT_NEAR(b.world.m[r][c], a.world.m[r][c], kTolerance * (r == 3 ? reach : 1.0))
+                EXPECT_NEAR(b.world.m[r][c], a.world.m[r][c], kTolerance * (r == 3 ? reach : row))
                     << path << " world[" << r << "][" << c << "]";
+        }
         EXPECT_EQ(found->second.userChannels, detail.userChannels) << path;
         EXPECT_EQ(found->second.view.size(), detail.view.size()) << path;
         for (const auto &[name, value] : detail.view)

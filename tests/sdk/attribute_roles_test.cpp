@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -503,3 +505,111 @@ TEST_F(RolesTest, AttributesOverAStructureClampWritesAndReportThem)
 }
 
 } // namespace
+
+namespace {
+
+// What the channel value service below was asked, and the linked values it answers by channel
+// index (the current value when the channel is not in the table).
+struct ChannelValueLog {
+    std::vector<std::string> calls;
+    std::map<int32_t, double> linked;
+
+    double Answer(int32_t channel, double current) const
+    {
+        const auto found = linked.find(channel);
+        return found == linked.end() ? current : found->second;
+    }
+};
+ChannelValueLog *g_channelValues = nullptr;
+
+vt_IZrChannelValueService ChannelValueTable()
+{
+    auto table = fake::CommonTable<vt_IZrChannelValueService>();
+    table.Register = [](vt_IZrChannelValueService **, void *, void *, int32_t channel, void *, int32_t flag) {
+        g_channelValues->calls.push_back("register " + std::to_string(channel) + " flag " + std::to_string(flag));
+        return ZR_OK;
+    };
+    table.IntValue = [](vt_IZrChannelValueService **, void *, void *, int32_t channel, int32_t current) {
+        return static_cast<int32_t>(g_channelValues->Answer(channel, current));
+    };
+    table.FloatValue = [](vt_IZrChannelValueService **, void *, void *, int32_t channel, double current) {
+        return g_channelValues->Answer(channel, current);
+    };
+    return table;
+}
+
+// An item whose channels are named by their position in a list.
+class NamedChannels : public Recorder {
+public:
+    std::vector<std::string> names;
+
+    NamedChannels()
+    {
+        m_table = fake::CommonTable<vt_IZrItem>();
+        m_table.ChannelLookup = [](vt_IZrItem **s, const char *name, int32_t *out) {
+            const auto &names = fake::Object::Of<NamedChannels>(s)->names;
+            const auto found = std::find(names.begin(), names.end(), name);
+            if (found == names.end())
+                return ZR_E_NOTFOUND;
+            *out = static_cast<int32_t>(found - names.begin());
+            return ZR_OK;
+        };
+        AddFace(IID_IZrItem, &m_table);
+    }
+
+private:
+    vt_IZrItem m_table;
+};
+
+struct Linked {
+    int32_t count;
+    bool on;
+    double weight;
+    double offset[3];
+};
+
+} // namespace
+
+TEST_F(RolesTest, LinkedChannelsRegisterWithTheServiceAndTakeItsValuesClamped)
+{
+    ChannelValueLog service;
+    g_channelValues = &service;
+    static const vt_IZrChannelValueService table = ChannelValueTable();
+    host.AddFace(IID_IZrChannelValueService, &table);
+    NamedChannels item;
+    item.names = {"count", "on", "weight", "offset.X", "offset.Y", "offset.Z"};
+
+    CZrAttributeDesc desc;
+    desc.Add("count", "integer");
+    desc.SetLinked();
+    desc.SetMaxInt(10, true);
+    desc.SetMemberInt(offsetof(Linked, count));
+    desc.Add("on", "boolean");
+    desc.SetLinked();
+    desc.SetMemberBool(offsetof(Linked, on));
+    desc.Add("weight", "float");
+    desc.SetMemberFloat(offsetof(Linked, weight));   // not linked: left as it is
+    desc.Add("offset", "distance");
+    desc.SetVector("XYZ");
+    desc.SetLinked();
+    desc.SetMemberVector(offsetof(Linked, offset));
+    ASSERT_EQ(desc.LinkChannels(nullptr, item.First(), nullptr), ZR_OK);
+    EXPECT_EQ(service.calls, (std::vector<std::string>{"register 0 flag 1", "register 1 flag 1", "register 3 flag 1",
+                                                       "register 4 flag 1", "register 5 flag 1"}));
+
+    // Linked values come from the service, held to the described limits; the rest stay.
+    service.linked = {{0, 25.0}, {1, 1.0}, {4, -2.5}};
+    const Linked input{3, false, 0.5, {1, 2, 3}};
+    Linked output{0, false, 9.0, {0, 0, 0}};
+    desc.ApplyLinkedValues(nullptr, nullptr, &output, &input);
+    EXPECT_EQ(output.count, 10);
+    EXPECT_TRUE(output.on);
+    EXPECT_EQ(output.weight, 9.0);
+    EXPECT_EQ(output.offset[0], 1.0);
+    EXPECT_EQ(output.offset[1], -2.5);
+    EXPECT_EQ(output.offset[2], 3.0);
+    const int32_t none[6] = {-1, -1, -1, -1, -1, -1};
+    const int32_t some[6] = {-1, -1, -1, -1, 2, -1};
+    EXPECT_TRUE(desc.NoneLinked(none));
+    EXPECT_FALSE(desc.NoneLinked(some));
+}

@@ -62,7 +62,11 @@ ZrResult FbxSaver::RunSaver()
     meshOptions.lengthFactor = lengthFactor;
     meshExport.Begin(fbxScene, meshOptions);
     CreateNodes();
+    CreateAllDeformers();
+    CreateBindPose();
+    // Before the animation: it writes the curves of the materials' channels.
     CreateMaterials();
+    CreateAnimation();
     ExportPbrMaterials();
     CreateReplicators();
     ConvertNamesToUtf8();

@@ -84,6 +84,8 @@ void FbxSaver::ClearSaveState()
     meshExport.Clear();
     texturesByItem.clear();
     clusterMap.clear();
+    anim.Clear();
+    sampleWorlds.clear();
     nodeQueue.clear();
     actor.group.Clear();
     actor.items.clear();

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "../fbx_log_msg.hpp"
+#include "anim_record.hpp"
 #include "mesh_export.hpp"
 
 #include <zrsdk/impl_bases.hpp>
@@ -181,6 +182,63 @@ public:
     // Selection sets (selection_set_export.cpp) of the mesh items that have a node.
     void CreateSelectionSets();
 
+    // The deformer stage (deformer_export.cpp, blend_shape_export.cpp): per exported mesh its
+    // skin, from its deform groups or else from the influences linked to it, then its blend
+    // shapes; every bone a cluster links to joins clusterMap. Then the bind pose of those bones
+    // and every mesh node (bind_pose_export.cpp).
+    void CreateAllDeformers();
+    void CreateDeformers(fbx::FbxMesh *geometry, const CZrUser_Item &meshItem);
+    ZrResult CreateSkin(fbx::FbxMesh *geometry, const CZrUser_Item &meshItem, const CZrUser_Mesh &mesh);
+    ZrResult CreateClusters(fbx::FbxMesh *geometry, const CZrUser_Mesh &mesh, const std::vector<size_t> &groups,
+                            int32_t meshIndex);
+    ZrResult CreateBlendShapes(fbx::FbxMesh *geometry, const CZrUser_Item &meshItem, const CZrUser_Mesh &mesh);
+    void CreateBindPose();
+    bool GroupDeformerOf(HostItem group, CZrUser_GroupDeformer &deformer) const;
+    bool InfluenceLocatorOf(HostItem influence, CZrUser_Item &locator) const;
+    fbx::FbxNode *NodeOfItem(HostItem item) const;
+    // The bone's world matrix from the scan, translation in file units; identity without one.
+    fbx::FbxAMatrix BindLinkMatrix(const fbx::FbxNode *bone) const;
+    fbx::FbxAMatrix MeshNodeTransform(fbx::FbxMesh *geometry) const;
+    void SetClusterWeights(fbx::FbxCluster *cluster, const char *mapName, const std::vector<int32_t> &indices,
+                           const std::vector<float> &weights);
+    // 0 when the item lacks the channel or the read fails.
+    static double ChannelDoubleByName(const CZrUser_ChannelRead &read, const CZrUser_Item &item, const char *name);
+    static int32_t ChannelIntegerByName(const CZrUser_ChannelRead &read, const CZrUser_Item &item, const char *name);
+
+    // The animation stage (animation_export.cpp): the time mode, then one take or a stack per
+    // action, each collected (anim_collect.cpp) and written (anim_stack_export.cpp).
+    ZrResult CreateAnimation();
+    ZrResult CreateActorAnimation(int32_t index, double rate);
+    void SetTimeMode(double rate);
+    void CollectTakeAnimation();
+    // Widens (start, end) by the channel's first and last key; false when it has none.
+    static bool ExtendTimeRange(const CZrUser_ChannelRead &read, const CZrUser_Item &item, int32_t channel,
+                                double &start, double &end);
+    void CollectItemAnimation(const CZrUser_Item &item, fbx::FbxObject *object, const CZrUser_ChannelRead &read);
+    void CollectTransformAnimation(const CZrUser_Item &item, fbx::FbxNode *node, const XformInfo &info,
+                                   const CZrUser_ChannelRead &read);
+    void SampleLinkedTransformItem(const CZrUser_Item &locator, const CZrUser_Item &transform,
+                                   fbx::FbxProperty property);
+    ZrResult CreateAnimStack(fbx::FbxAnimStack *stack, double rate);
+    void WriteConvertedRecord(fbx::FbxAnimLayer *layer, AnimRecord &record);
+    void CreateTransformCurve(const CZrUser_Item &transform, int32_t channel, fbx::FbxAnimLayer *layer,
+                              fbx::FbxProperty property, const char *component, KeyValueConverter convert,
+                              double factor);
+    ZrResult ConvertEnvelope(fbx::FbxAnimCurve *curve, CZrUser_Envelope &envelope, KeyValueConverter convert,
+                             double factor);
+    void SetKeyShape(fbx::FbxAnimCurve *curve, int index, CZrUser_Keyframe &keys, int32_t interpolation,
+                     KeyValueConverter convert, double factor, double value);
+    void SampleRecord(fbx::FbxAnimLayer *layer, AnimRecord &record, const CZrUser_ChannelRead &sample, double t);
+    void SampleTransformRecord(AnimRecord &record, const CZrUser_ChannelRead &sample, double t);
+    void PrepareSampledNode(AnimRecord &record);
+    bool SampledWorld(HostItem item, const CZrUser_Locator &locator, const CZrUser_ChannelRead &sample,
+                      fbx::FbxAMatrix &world);
+    // One key of each track's curves at t from the node's local matrix (host lengths).
+    void SampleTransform(AnimRecord &record, double t, const fbx::FbxAMatrix &m);
+    void AddTrackSample(TransformTrack &track, double t, const fbx::FbxVector4 &values);
+    // The channel's envelope, only when the channel is animated (reading one makes it).
+    bool EnvelopeOf(HostItem item, int32_t channel, CZrUser_Envelope &envelope) const;
+
     // Channel reads of the node stages: the caller's default stays when the item lacks the
     // channel; a channel that vanishes between lookup and read logs an error and reads 0.
     template <class T> bool ReadChannel(const CZrUser_Item &item, const char *name, T &value);
@@ -220,6 +278,8 @@ public:
     std::unordered_set<HostItem> ikItems;
     std::vector<HostItem> sampledItems;
     ActorData actor;
+    AnimSet anim;   // the records of the take being written
+    std::unordered_map<HostItem, fbx::FbxAMatrix> sampleWorlds;   // world matrices at the current sample
     bool initialized = false;
     char *fileName = nullptr;
     char *sidecarPath = nullptr;

@@ -31,8 +31,12 @@ ZR_DECLARE_INTERFACE(IZrViewObject,
 ZR_DECLARE_INTERFACE(IZrViewObjectService,
                      {0xD84FF812, 0xE4E9, 0x41DC, {0xB8, 0x2F, 0xB5, 0x50, 0xAC, 0xF2, 0xE4, 0x0A}})
 
-/* A drawing object; no operation is called. */
-#define ZR_ENTRIES_IZrStrokeDraw(X, C)
+/* What a 3D view item draws through: strokes of a kind (0 points, 1 separate lines, 2 a line
+ * strip, 3 a closed loop), each vertex in item space, in the colour set last. */
+#define ZR_ENTRIES_IZrStrokeDraw(X, C)                                                      \
+    X(C, 3, ZrResult, BeginStrokes, RC, int32_t /*kind*/)                                   \
+    X(C, 4, ZrResult, Vertex, RC, const double * /*xyz*/)                                   \
+    X(C, 5, ZrResult, SetColor, RC, const double * /*rgb*/, double /*alpha*/)
 ZR_DECLARE_INTERFACE(IZrStrokeDraw,
                      {0xDA71480A, 0x95AA, 0x11D9, {0x93, 0x6D, 0x00, 0x0A, 0x95, 0x6C, 0x2E, 0x10}})
 

@@ -33,7 +33,9 @@ int FbxAnimCurveData::KeyFind(FbxTime time) const
 
 int FbxAnimCurveData::KeyAdd(FbxTime time)
 {
-    const int before = KeyFind(time);
+    // Keys mostly come in time order: appending looks at the last key alone, where a search
+    // would walk cold memory of long curves.
+    const int before = mKeys.empty() || mKeys.back().GetTime() <= time ? KeyGetCount() - 1 : KeyFind(time);
     if (before >= 0 && mKeys[before].GetTime() == time)
         return before;
     // A new key starts on the curve, so adding it alone changes nothing at its time.

@@ -109,6 +109,9 @@ private:
 //   evaluated at 0.5 s
 //     Sum out = 3.5            (by cmdmod.adder)
 //     problem: modifier cmdmod.adder could not bind item 'Lost' (0x80000017)
+//     assets of Marker: texture (image) [marker.png] flagged
+// A view object in a channel shows what it generated per view type (children, points,
+// elements and a digest).
 void writeEvaluated(const SceneRuntime &runtime, std::ostream &out);
 
 } // namespace orvo

@@ -1,5 +1,6 @@
 #include "cli/cli_session.hpp"
 #include "commands/command_arguments.hpp"
+#include "runtime/view_draw.hpp"
 
 #include <orvo/command_runner.hpp>
 #include <orvo/host_scene.hpp>
@@ -11,6 +12,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstring>
+#include <fstream>
 #include <memory>
 
 namespace orvo {
@@ -24,6 +26,7 @@ struct CmdOptions {
     std::string save;                       // written once every command ran
     bool dump = false;                      // the scene, with evaluated values, at the end
     bool refresh = false;                   // say which commands their notifiers refreshed
+    std::string draw;                       // an SVG of what the items drew in a 3D view
 };
 
 } // namespace
@@ -160,6 +163,14 @@ int runCommands(CliSession &session, const CmdOptions &options)
         scene::writeDumpText(scene.model(), session.out);
         writeEvaluated(runtime, session.out);
     }
+    if (!options.draw.empty()) {
+        std::ofstream svg(options.draw);
+        writeSvg(drawItems(runtime), svg);
+        if (!svg.flush()) {
+            session.err << "orvo: could not write " << options.draw << '\n';
+            return 1;
+        }
+    }
     if (!options.save.empty()) {
         try {
             saveScene(session.host(), scene, options.save, {});
@@ -202,6 +213,8 @@ void addCmdVerb(CLI::App &app, CliSession &session)
     verb->add_flag("--refresh", options->refresh,
                    "Say when a command that ran is told to refresh by its notifiers (a command\n"
                    "keeps listening after it ran, as a user interface showing it would)");
+    verb->add_option("--draw", options->draw, "Write what the items draw in a 3D view as an SVG picture (front view)")
+        ->type_name("FILE");
     verb->add_flag("--dump", options->dump, "Write the scene after the commands, with the values its modifiers computed");
     verb->add_option("--describe", options->describe, "List this command's arguments instead of running commands")
         ->type_name("NAME");

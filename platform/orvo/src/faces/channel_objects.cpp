@@ -1,5 +1,7 @@
 #include "faces/channel_objects.hpp"
 
+#include <vector>
+
 #include "faces/envelope_object.hpp"
 #include "faces/mesh_object.hpp"
 #include <orvo/module_items.hpp>
@@ -38,7 +40,7 @@ ChannelsObject::ChannelsObject(std::shared_ptr<SceneFaces> faces, scene::Action 
         addFace(IID_IZrChannelWrite, writeFace_, &kWriteTable, &writeImpl_);
 }
 
-const scene::ChannelAccess &ChannelsObject::accessOf(void *iface)
+ChannelsObject &ChannelsObject::ownerOf(void *iface)
 {
     HostObject *owner = nullptr;
     if (HostObject::implIfTable<ChannelReadFace>(iface, &kReadTable) ||
@@ -46,7 +48,34 @@ const scene::ChannelAccess &ChannelsObject::accessOf(void *iface)
         owner = HostObject::fromInterface(iface);
     if (!owner)
         scene::fail(ZR_E_INVALID);
-    return static_cast<ChannelsObject *>(owner)->access();
+    return *static_cast<ChannelsObject *>(owner);
+}
+
+const scene::ChannelAccess &ChannelsObject::accessOf(void *iface) { return ownerOf(iface).access(); }
+
+scene::Matrix4 ChannelsObject::worldMatrix(const scene::Item &locator)
+{
+    const scene::Scene &scene = access_.scene();
+    if (access_.writable())
+        return scene.worldMatrix(locator, access_);
+    // The locator and its locator ancestors up to the first one known, walked as a loop:
+    // hierarchies may be deeper than the call stack.
+    std::vector<const scene::Item *> chain;
+    scene::Matrix4 world = scene::Matrix4::identity();
+    for (const scene::Item *up = &locator; up; up = up->parent()) {
+        if (up != &locator && !scene.isA(*up, "locator"))
+            continue;
+        if (const auto found = worlds_.find(up); found != worlds_.end()) {
+            world = found->second;
+            break;
+        }
+        chain.push_back(up);
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        world = scene.localMatrix(**it, access_) * world;
+        worlds_.emplace(*it, world);
+    }
+    return world;
 }
 
 std::uint32_t ChannelsObject::channel(const scene::Item &item, int32_t channel) const

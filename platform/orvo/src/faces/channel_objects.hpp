@@ -45,6 +45,10 @@ public:
 
     // The access behind a read or write face; throws ZR_E_INVALID for any other pointer.
     static const scene::ChannelAccess &accessOf(void *iface);
+    static ChannelsObject &ownerOf(void *iface);
+    // A locator's world matrix through this access. The evaluated state cannot change under a
+    // read, so its worlds are kept: a parent's serves all its children.
+    scene::Matrix4 worldMatrix(const scene::Item &locator);
 
     SceneFaces &faces() const { return *faces_; }
     const scene::ChannelAccess &access() const { return access_; }
@@ -60,6 +64,7 @@ private:
     ChannelReadFace readImpl_{*this};
     ChannelWriteFace writeImpl_{*this};
     HostFace readFace_, writeFace_;
+    std::unordered_map<const scene::Item *, scene::Matrix4> worlds_;
 };
 
 // Parses an action name: null is the evaluated state; ZR_E_INVALID for an unknown name.

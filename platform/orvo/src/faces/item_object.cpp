@@ -335,7 +335,7 @@ ZrResult LocatorFace::AddTransformItemD(void *write, int32_t kind, const double 
 
 ZrResult LocatorFace::WorldTransform(void *channelRead, double *rows4x4)
 {
-    const scene::Matrix4 world = o_.scene().worldMatrix(o_.item(), ChannelsObject::accessOf(channelRead));
+    const scene::Matrix4 world = ChannelsObject::ownerOf(channelRead).worldMatrix(o_.item());
     double *out = &outArg(rows4x4);
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)

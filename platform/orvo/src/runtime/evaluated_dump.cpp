@@ -1,6 +1,7 @@
 #include <orvo/scene_runtime.hpp>
 
 #include "runtime/evaluator.hpp"
+#include "runtime/view_draw.hpp"
 #include "runtime/view_generation.hpp"
 
 #include <orvo_abi/view_object.h>
@@ -8,6 +9,7 @@
 #include <orvo/scene/item.hpp>
 
 #include <cstdio>
+#include <sstream>
 
 namespace orvo {
 
@@ -19,7 +21,9 @@ void writeEvaluated(const SceneRuntime &runtime, std::ostream &out)
     const auto outputs = evaluator.outputs(time);
     const auto objects = evaluator.objectOutputs(time);
     const auto problems = evaluator.problems();
-    if (outputs.empty() && objects.empty() && problems.empty())
+    std::ostringstream assets;
+    writeAssets(runtime, assets);
+    if (outputs.empty() && objects.empty() && problems.empty() && assets.str().empty())
         return;
     out << "evaluated at " << time << " s\n";
     for (const auto &o : outputs) {
@@ -47,6 +51,7 @@ void writeEvaluated(const SceneRuntime &runtime, std::ostream &out)
     }
     for (const auto &problem : problems)
         out << "  problem: " << problem << '\n';
+    out << assets.str();
 }
 
 } // namespace orvo

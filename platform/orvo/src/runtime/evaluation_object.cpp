@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 ORVO_HOST_TABLE(IZrEvaluation)
 ORVO_HOST_TABLE(IZrAttributes)
@@ -190,35 +191,22 @@ ZrResult HostEvaluation::Value(uint32_t index, void **outValue, int32_t writable
     return (*r)->ValueObject(r, item.get(), static_cast<int32_t>(b.channel), outValue);
 }
 
-ZrResult HostEvaluation::GetInt(uint32_t index, int32_t *out)
+template <class T>
+ZrResult HostEvaluation::readNumber(uint32_t index, T *out) const
 {
     if (!out)
         return ZR_E_INVALID;
     const Binding &b = live(index);
-    *out = scene_.model().channels(scene::Action::Evaluated, time_).readInt(*b.item, b.channel);
+    const scene::ChannelAccess access = scene_.model().channels(scene::Action::Evaluated, time_);
+    if constexpr (std::is_same_v<T, int32_t>)
+        *out = access.readInt(*b.item, b.channel);
+    else
+        *out = access.readDouble(*b.item, b.channel);
     return ZR_OK;
 }
 
-ZrResult HostEvaluation::SetInt(uint32_t index, int32_t value)
-{
-    const Binding &b = live(index);
-    if (b.item->channel(b.channel).kind == scene::ValueKind::Float)
-        return write(index, double(value));
-    if (b.item->channel(b.channel).kind != scene::ValueKind::Integer)
-        return ZR_E_INVALID;
-    return write(index, value);
-}
-
-ZrResult HostEvaluation::GetFloat(uint32_t index, double *out)
-{
-    if (!out)
-        return ZR_E_INVALID;
-    const Binding &b = live(index);
-    *out = scene_.model().channels(scene::Action::Evaluated, time_).readDouble(*b.item, b.channel);
-    return ZR_OK;
-}
-
-ZrResult HostEvaluation::SetFloat(uint32_t index, double value)
+// Numbers go in as the channel keeps them: integers rounded, when they fit.
+ZrResult HostEvaluation::writeNumber(uint32_t index, double value)
 {
     const Binding &b = live(index);
     const scene::ValueKind kind = b.item->channel(b.channel).kind;
@@ -230,6 +218,26 @@ ZrResult HostEvaluation::SetFloat(uint32_t index, double value)
     if (kind != scene::ValueKind::Float)
         return ZR_E_INVALID;
     return write(index, value);
+}
+
+ZrResult HostEvaluation::GetInt(uint32_t index, int32_t *out)
+{
+    return readNumber(index, out);
+}
+
+ZrResult HostEvaluation::SetInt(uint32_t index, int32_t value)
+{
+    return writeNumber(index, double(value));
+}
+
+ZrResult HostEvaluation::GetFloat(uint32_t index, double *out)
+{
+    return readNumber(index, out);
+}
+
+ZrResult HostEvaluation::SetFloat(uint32_t index, double value)
+{
+    return writeNumber(index, value);
 }
 
 ZrResult HostEvaluation::GetString(uint32_t index, char *buffer, uint32_t length)

@@ -61,6 +61,9 @@ private:
     const Binding &live(uint32_t index) const;
     scene::ChannelValue read(uint32_t index) const;
     ZrResult write(uint32_t index, scene::ChannelValue value);
+    template <class T>
+    ZrResult readNumber(uint32_t index, T *out) const;
+    ZrResult writeNumber(uint32_t index, double value);
 
     const Evaluator &evaluator_;
     HostScene &scene_;

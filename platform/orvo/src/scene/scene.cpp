@@ -265,10 +265,18 @@ void Scene::setTransformVector(Item &locator, const ChannelAccess &access, Trans
 
 Vec3 Scene::readVector(const Item &item, std::string_view prefix, const ChannelAccess &access) const
 {
+    // Named in a buffer of its own: transforms are read for every locator at every sample.
     Vec3 out{};
-    const std::string base(prefix);
-    for (int i = 0; i < 3; ++i)
-        out[static_cast<std::size_t>(i)] = access.readDouble(item, channelIndex(item, base + "." + "XYZ"[i]));
+    char name[32];
+    if (prefix.size() + 3 > sizeof name)
+        fail(ZR_E_NOTFOUND);
+    prefix.copy(name, prefix.size());
+    name[prefix.size()] = '.';
+    for (int i = 0; i < 3; ++i) {
+        name[prefix.size() + 1] = "XYZ"[i];
+        out[static_cast<std::size_t>(i)] =
+            access.readDouble(item, channelIndex(item, std::string_view(name, prefix.size() + 2)));
+    }
     return out;
 }
 

@@ -1,0 +1,252 @@
+// The meta tree's node helpers and the servers declared through it (item packages, schematic
+// connections, eval modifiers), asked as the host asks them.
+#include <zrsdk/impl_bases.hpp>
+#include <zrsdk/meta.hpp>
+#include <zrsdk/meta_eval_modifier.hpp>
+#include <zrsdk/meta_package.hpp>
+#include <zrsdk/meta_schematic.hpp>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+struct Plain : CZrImpl_PackageInstance {};
+
+// An "interface" node standing for an identifier, with a polymorph of its own.
+class InterfaceNode : public CZrMeta {
+public:
+    explicit InterfaceNode(const ZrGuid *iid)
+    {
+        SetType("interface");
+        SetGuid(iid);
+        m_polymorph.AddFace<CZrImpl_PackageInstance>();
+    }
+    CZrGenericPolymorph *GetObject() override { return &m_polymorph; }
+
+private:
+    CZrPolymorph<Plain> m_polymorph;
+};
+
+class Built : public CZrMetaBuilt<CZrMeta> {
+public:
+    int builds = 0;
+    size_t listed = 0;
+    InterfaceNode *first = nullptr;
+
+protected:
+    CZrGenericPolymorph *BuildObject(std::unique_ptr<PolymorphList> interfaces) override
+    {
+        ++builds;
+        listed = interfaces->Size();
+        return first ? first->GetObject() : nullptr;
+    }
+};
+
+class Spawner : public CZrMeta {
+public:
+    explicit Spawner(CZrGenericPolymorph *object) : m_object(object) {}
+    CZrGenericPolymorph *GetObject() override { return m_object; }
+    void HandSpawned(InterfaceObject *spawned) override
+    {
+        handedTable = spawned->table;
+        ReleaseObject(spawned);
+    }
+    const void *handedTable = nullptr;
+
+private:
+    CZrGenericPolymorph *m_object;
+};
+
+template <class VT>
+VT **Spawn(CZrMeta &meta)
+{
+    return reinterpret_cast<VT **>(meta.GetObject()->Spawn(ZrInterfaceTraits<VT>::iid));
+}
+
+std::map<std::string, std::string> Tags(vt_IZrTagDescription **t)
+{
+    std::map<std::string, std::string> tags;
+    for (uint32_t i = 0; i < (*t)->TagCount(t); ++i) {
+        ZrTagDescRecord row{nullptr, nullptr, nullptr};
+        EXPECT_EQ((*t)->DescribeTag(t, i, &row), ZR_OK);
+        tags[row.type] = row.info;
+    }
+    return tags;
+}
+
+TEST(MetaFramework, ABuiltNodeBuildsOnceFromItsInterfaceChildren)
+{
+    Built node;
+    node.SetGuid(&IID_IZrPackageInstance);
+    InterfaceNode same(&IID_IZrPackageInstance), other(&IID_IZrPackage), again(&IID_IZrPackageInstance);
+    node.AddChild(&same);
+    node.AddChild(&other);
+    node.AddChild(&again);
+    node.first = &same;
+    EXPECT_EQ(node.GetObject(), same.GetObject());
+    EXPECT_EQ(node.GetObject(), same.GetObject());
+    EXPECT_EQ(node.builds, 1);
+    EXPECT_EQ(node.listed, 2u);
+
+    // Spawning hands the instance of the first interface over; no object, nothing spawned.
+    Spawner spawner(same.GetObject());
+    EXPECT_TRUE(spawner.SpawnAndHandOff());
+    EXPECT_EQ(spawner.handedTable, same.GetObject()->FindInterface(nullptr)->table);
+    Spawner empty(nullptr);
+    EXPECT_FALSE(empty.SpawnAndHandOff());
+}
+
+struct Flagging : CZrSchematicConnection {
+    void ItemFlags(CZrUser_Item &) override
+    {
+        SetFlagBit1();
+        SetFlagBit2(true);
+    }
+    bool AllowConnect(CZrUser_Item &, CZrUser_Item &) override { return false; }
+};
+
+TEST(MetaFramework, SchematicConnectionsAnswerFromTheirSettings)
+{
+    CZrMeta_SchematicConnection<CZrSchematicConnection> plain("test.plain");
+    auto **p = Spawn<vt_IZrSchematicConnection>(plain);
+    const char *graph = nullptr;
+    uint32_t flags = 0;
+    EXPECT_EQ((*p)->ConnectionFlags(p), 128u);   // links listed until SetGraph says otherwise
+    EXPECT_EQ((*p)->GraphName(p, &graph), ZR_E_NOTFOUND);
+    EXPECT_EQ((*p)->AllowConnect(p, nullptr, nullptr), ZR_OK);
+    EXPECT_EQ((*p)->CustomItemFlags(p, nullptr, &flags), ZR_E_NOTIMPL);
+    EXPECT_EQ((*p)->Entry5(p), ZR_E_NOTIMPL);
+    EXPECT_EQ((*p)->TestChanged(p), 1);
+    plain.InvalidateAll();
+    EXPECT_EQ((*p)->TestChanged(p), 0);
+    EXPECT_EQ((*p)->TestChanged(p), 1);
+    (*p)->Release(p);
+
+    CZrMeta_SchematicConnection<Flagging> custom("test.custom");
+    custom.SetGraph("test.graph", true, false);
+    custom.SetCustomItemFlags();
+    custom.SetTag("server.username", "First");
+    custom.SetTag("server.username", "Second");
+    auto **c = Spawn<vt_IZrSchematicConnection>(custom);
+    EXPECT_EQ((*c)->ConnectionFlags(c), 8u + 16u);
+    EXPECT_EQ((*c)->GraphName(c, &graph), ZR_OK);
+    EXPECT_STREQ(graph, "test.graph");
+    // Every question starts from no flags.
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ((*c)->ItemFlags(c, nullptr, &flags), ZR_OK);
+        EXPECT_EQ(flags, 7u);
+        EXPECT_EQ((*c)->CustomItemFlags(c, nullptr, &flags), ZR_OK);
+        EXPECT_EQ(flags, 7u);
+    }
+    EXPECT_EQ((*c)->AllowConnect(c, nullptr, nullptr), ZR_NO);
+    EXPECT_EQ((*c)->LinkCount(c, nullptr, &flags), ZR_E_NOTIMPL);
+    vt_IZrTagDescription **t = nullptr;
+    ASSERT_EQ((*c)->QueryInterface(c, &IID_IZrTagDescription, reinterpret_cast<void **>(&t)), ZR_OK);
+    EXPECT_EQ(Tags(t), (std::map<std::string, std::string>{{"server.username", "Second"}}));
+    (*t)->Release(t);
+    (*c)->Release(c);
+}
+
+struct Described : CZrChannels {
+    void DescribeChannels(CZrAttributeDesc &desc) override
+    {
+        desc.Add("shown", "integer");
+        desc.Add("size", "float");
+        desc.AddDependency("shown", nullptr);
+    }
+};
+
+TEST(MetaFramework, APackageGetsAChannelUIOnlyWhenItsChannelsAskForOne)
+{
+    CZrMeta_Package<CZrPackage> bare("test.bare");
+    bare.SetSupertype("locator");
+    bare.SetTag("second", "2");
+    bare.SetSupertype("mesh");   // keeps its place
+    EXPECT_EQ(bare.Prepare(), 0);
+    EXPECT_EQ(bare.FirstChild(), nullptr);
+    auto **b = Spawn<vt_IZrPackage>(bare);
+    EXPECT_EQ((*b)->SetupChannels(b, nullptr), ZR_OK);   // no description: nothing declared
+    EXPECT_EQ((*b)->TestInterface(b, &IID_IZrPackageInstance), ZR_OK);
+    EXPECT_EQ((*b)->TestInterface(b, &IID_IZrViewItem3D), ZR_NO);
+    void *ui = nullptr;
+    EXPECT_EQ((*b)->QueryInterface(b, &IID_IZrChannelUI, &ui), ZR_E_NOINTERFACE);
+    vt_IZrTagDescription **t = nullptr;
+    ASSERT_EQ((*b)->QueryInterface(b, &IID_IZrTagDescription, reinterpret_cast<void **>(&t)), ZR_OK);
+    ZrTagDescRecord row{nullptr, nullptr, nullptr};
+    ASSERT_EQ((*t)->TagCount(t), 2u);
+    ASSERT_EQ((*t)->DescribeTag(t, 0, &row), ZR_OK);
+    EXPECT_STREQ(row.type, "super");
+    EXPECT_STREQ(row.info, "mesh");
+    EXPECT_EQ((*t)->DescribeTag(t, 2, &row), ZR_E_OUTOFRANGE);
+    (*t)->Release(t);
+
+    // Instances of the plain user class: every item fits, no text, the notices answer 0.
+    void *made = nullptr;
+    ASSERT_EQ((*b)->Attach(b, &made), ZR_OK);
+    auto **i = static_cast<vt_IZrPackageInstance **>(made);
+    char text[8];
+    EXPECT_EQ((*i)->TestItem(i, nullptr), ZR_OK);
+    EXPECT_EQ((*i)->InstanceText(i, text, sizeof text), ZR_E_NOTIMPL);
+    EXPECT_EQ((*i)->Entry6(i), ZR_OK);
+    EXPECT_EQ((*i)->Notice9(i, nullptr, nullptr, nullptr), ZR_OK);
+    (*i)->Release(i);
+    (*b)->Release(b);
+
+    // A dependency asks for the channel UI, added once however often the node is prepared.
+    CZrMeta root;
+    CZrMeta_Channels<Described> channels;
+    CZrMeta_Package<CZrPackage> asking("test.asking");
+    root.AddChild(&channels);
+    root.AddChild(&asking);
+    EXPECT_EQ(asking.Prepare(), 0);
+    EXPECT_EQ(asking.Prepare(), 0);
+    ASSERT_NE(asking.FirstChild(), nullptr);
+    EXPECT_EQ(asking.FirstChild()->NextSibling(), nullptr);
+    EXPECT_EQ(channels.Description()->Count(), 2);   // described once, not per question
+    auto **a = Spawn<vt_IZrPackage>(asking);
+    ASSERT_EQ((*a)->QueryInterface(a, &IID_IZrChannelUI, &ui), ZR_OK);
+    auto **u = static_cast<vt_IZrChannelUI **>(ui);
+    int32_t count = 0;
+    EXPECT_EQ((*u)->DependencyCount(u, "size", &count), ZR_OK);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ((*u)->Entry11(u), ZR_E_NOTIMPL);
+    (*u)->Release(u);
+    (*a)->Release(a);
+}
+
+TEST(MetaFramework, EvalModifierTagsListTheirTypesAndGraphsInOrder)
+{
+    CZrMeta_EvalModifier<CZrEvalModifier> listed("test.listed");
+    listed.AddItemType("b");
+    listed.AddItemType("a");
+    listed.AddItemType("b");
+    listed.AddGraph("g");
+    auto **t = Spawn<vt_IZrTagDescription>(listed);
+    ASSERT_NE(t, nullptr);
+    ZrTagDescRecord row{nullptr, nullptr, nullptr};
+    EXPECT_EQ((*t)->DescribeTag(t, 2, &row), ZR_E_OUTOFRANGE);
+    EXPECT_EQ(Tags(t), (std::map<std::string, std::string>{{"modifier.typeList", "a b"}, {"modifier.graphList", "g"}}));
+    (*t)->Release(t);
+
+    // The nearest package gives the item type, unless the selection is the module's own.
+    CZrMeta root;
+    CZrMeta_Package<CZrPackage> package("test.item");
+    CZrMeta_EvalModifier<CZrEvalModifier> typed("test.typed"), custom("test.custom");
+    custom.SetCustomSelection();
+    root.AddChild(&package);
+    root.AddChild(&typed);
+    root.AddChild(&custom);
+    auto **typedTags = Spawn<vt_IZrTagDescription>(typed);
+    auto **customTags = Spawn<vt_IZrTagDescription>(custom);
+    EXPECT_EQ(Tags(typedTags),
+              (std::map<std::string, std::string>{{"modifier.typeList", "test.item"}, {"modifier.required", "test.item"}}));
+    EXPECT_EQ(Tags(customTags), (std::map<std::string, std::string>{{"modifier.typeList", "test.item"}}));
+    (*typedTags)->Release(typedTags);
+    (*customTags)->Release(customTags);
+}
+
+} // namespace
