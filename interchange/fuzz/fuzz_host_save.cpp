@@ -3,7 +3,10 @@
 // polygons of any size over any points, UV, normal and colour maps, material, part and
 // selection tags, point and edge selection maps; shader trees of masks, materials and image
 // maps of any effect, over missing images; replicators of any sources and prototypes (their
-// own included); saved at the version and encoding the first byte picks. A save may fail with a message; it may not crash, and a file it writes must
+// own included); weight maps bound to any locators, morph maps with morph deformers naming any
+// map, envelopes of any keys on the transforms and a timeline of any rate and span; saved at
+// the version and encoding the first byte picks, with transforms sampled or converted from
+// their keys. A save may fail with a message; it may not crash, and a file it writes must
 // read back.
 #include <orvo/host.hpp>
 #include <orvo/host_scene.hpp>
@@ -161,6 +164,84 @@ void AddShaderTree(Bytes &in, orvo::scene::Scene &scene)
     }
 }
 
+// Weight maps bound to locators through influences, and morph maps with their deformers.
+void AddDeformers(Bytes &in, orvo::scene::Scene &scene, const std::vector<orvo::scene::Item *> &items)
+{
+    using orvo::scene::fourCC;
+    const orvo::scene::ChannelAccess setup = scene.channels(orvo::scene::Action::Setup);
+    std::vector<std::string> morphNames;
+    for (orvo::scene::Item *item : items) {
+        if (!scene.isA(*item, "mesh"))
+            continue;
+        auto &mesh = dynamic_cast<orvo::scene::Mesh &>(setup.object(*item, scene.channelIndex(*item, "mesh")));
+        for (int m = in.Byte() % 4; m > 0; --m) {
+            static const char *const kTypes[] = {"WGHT", "MORF", "SPOT"};
+            const char *type = kTypes[in.Byte() % 3];
+            const std::string name = in.Name();
+            std::uint32_t existing = 0;
+            if (mesh.findMap(fourCC(type), name, existing))
+                continue;
+            orvo::scene::VertexMap &map = mesh.addMap(fourCC(type), name);
+            for (std::uint32_t p = 0; p < mesh.pointCount(); ++p) {
+                const float values[3] = {in.Coordinate(), in.Coordinate(), in.Coordinate()};
+                if (in.Byte() & 1)
+                    map.setPoint(p, values);
+            }
+            if (std::strcmp(type, "WGHT") == 0) {
+                orvo::scene::Item &influence = scene.addItem("genInfluence");
+                influence.setName(in.Byte() & 1 ? name : in.Name());
+                setup.writeString(influence, scene.channelIndex(influence, "name"), name);
+                orvo::scene::Item *bone = items[in.Byte() % items.size()];
+                if (scene.isA(*bone, "locator") && (in.Byte() & 7))
+                    scene.itemGraph("deformers")->addLink(*bone, influence);
+                scene.itemGraph("deformers")->addLink(influence, *item);
+            } else {
+                morphNames.push_back(name);
+            }
+        }
+        for (int d = morphNames.empty() ? 0 : in.Byte() % 3; d > 0; --d) {
+            orvo::scene::Item &morph = scene.addItem("morphDeform");
+            morph.setName(in.Name());
+            setup.writeString(morph, scene.channelIndex(morph, "mapName"), morphNames[in.Byte() % morphNames.size()]);
+            setup.writeDouble(morph, scene.channelIndex(morph, "strength"), in.Coordinate());
+            setup.writeInt(morph, scene.channelIndex(morph, "enable"), in.Byte() & 1);
+            scene.itemGraph("deformers")->addLink(morph, *item);
+        }
+    }
+}
+
+// A timeline of any rate and span, and keys of any values on the locators' transforms.
+void AddAnimation(Bytes &in, orvo::scene::Scene &scene, const std::vector<orvo::scene::Item *> &items)
+{
+    const orvo::scene::ChannelAccess setup = scene.channels(orvo::scene::Action::Setup);
+    const orvo::scene::ChannelAccess edit = scene.channels(orvo::scene::Action::Edit);
+    orvo::scene::Item &sceneItem = scene.addItem("scene");
+    static const double kRates[] = {24.0, 30.0, 12.5, 0.0, -24.0, 1e9, std::numeric_limits<double>::quiet_NaN(), 60.0};
+    setup.writeDouble(sceneItem, scene.channelIndex(sceneItem, "fps"), kRates[in.Byte() % 8]);
+    static const double kTimes[] = {0.0, 0.5, 1.0, -1.0, 1e30, 1.0 + 1e-13};
+    setup.writeDouble(sceneItem, scene.channelIndex(sceneItem, "currentS"), kTimes[in.Byte() % 4]);
+    setup.writeDouble(sceneItem, scene.channelIndex(sceneItem, "currentE"), kTimes[in.Byte() % 6]);
+    for (orvo::scene::Item *item : items) {
+        if (!(in.Byte() & 1) || !scene.isA(*item, "locator"))
+            continue;
+        for (const auto kind : {orvo::scene::TransformKind::Translation, orvo::scene::TransformKind::Rotation,
+                                orvo::scene::TransformKind::Scale}) {
+            if (!(in.Byte() & 1))
+                continue;
+            if (!scene.transformItem(*item, kind))
+                scene.setTransformVector(*item, setup, kind,
+                                         kind == orvo::scene::TransformKind::Scale ? orvo::scene::Vec3{1, 1, 1}
+                                                                                   : orvo::scene::Vec3{0, 0, 0});
+            orvo::scene::Item *transform = scene.transformItem(*item, kind);
+            if (!transform)
+                continue;
+            auto &envelope = edit.envelope(*transform, in.Byte() % transform->channelCount());
+            for (int k = in.Byte() % 4; k > 0; --k)
+                envelope.addKey(kTimes[in.Byte() % 6], in.Coordinate());
+        }
+    }
+}
+
 void BuildScene(Bytes &in, orvo::scene::Scene &scene)
 {
     static const char *const kTypes[] = {"mesh",   "locator",    "camera",   "spotLight",  "pointLight",
@@ -200,6 +281,10 @@ void BuildScene(Bytes &in, orvo::scene::Scene &scene)
     }
     for (int n = in.Byte() % 3; n > 0; --n)
         AddShaderTree(in, scene);
+    if (items.empty())
+        return;
+    AddDeformers(in, scene, items);
+    AddAnimation(in, scene, items);
 }
 
 orvo::Host &SharedHost()
@@ -227,8 +312,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     host.userValues().assign("sceneio.fbx.save.polygonParts=" + std::to_string((choice >> 3) & 1));
     host.userValues().assign("sceneio.fbx.save.smoothingGroups=" + std::to_string((choice >> 4) & 1));
     host.userValues().assign("sceneio.fbx.save.tangentsBitangents=" + std::to_string((choice >> 5) & 1));
-    host.userValues().assign("sceneio.fbx.save.pbrMaterials=" + std::to_string((choice >> 6) & 1));
-    host.userValues().assign("sceneio.fbx.save.exportRgbaAsDiffCol=" + std::to_string((choice >> 7) & 1));
+    host.userValues().assign("sceneio.fbx.save.sampleAnimation=" + std::to_string((choice >> 6) & 1));
+    const std::uint8_t more = in.Byte();
+    host.userValues().assign("sceneio.fbx.save.pbrMaterials=" + std::to_string(more & 1));
+    host.userValues().assign("sceneio.fbx.save.exportRgbaAsDiffCol=" + std::to_string((more >> 1) & 1));
 
     orvo::HostScene scene;
     BuildScene(in, scene.model());

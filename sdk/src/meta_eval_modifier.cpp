@@ -40,6 +40,7 @@ struct pv_EvalModifier : CZrImpl_Modifier {
     CZrUser_Evaluation evaluation;
     CZrUser_Attributes attributes;
     uint32_t index = 0;
+    std::unique_ptr<CZrModifierEvaluator> evaluator;
     std::vector<Entry> channels;
     int32_t describedBase = 0;
     int32_t channelBase = 0;
@@ -58,7 +59,10 @@ struct pv_EvalModifier : CZrImpl_Modifier {
     ZrResult Evaluate() override
     {
         result = ZR_OK;
-        modifier->Evaluate();
+        if (evaluator)
+            evaluator->Evaluate(*modifier);
+        else
+            modifier->Evaluate();
         return result;
     }
 
@@ -238,6 +242,11 @@ private:
         node.index = static_cast<uint32_t>(index);
         ThrowIfFalse(node.evaluation.SetFrom(evaluation), ZR_E_FAILED);
         ThrowIfFalse(node.attributes.SetFrom(evaluation), ZR_E_FAILED);
+        if (auto *maker = dynamic_cast<CZrMetaEvaluator *>(m_pv.meta->evaluator)) {
+            node.evaluator.reset(maker->NewEvaluator());
+            ThrowIfFalse(node.evaluator != nullptr, ZR_E_OUTOFMEMORY);
+            node.evaluator->Attach(*node.modifier);
+        }
         node.modifier->Bind(node.item, node.index);
         if (m_pv.meta->desc)
             node.describedBase = m_pv.meta->desc->AddEvalChannels(node.evaluation, node.item.RawPointer());

@@ -104,8 +104,9 @@ TEST(ExportForReaders, UserEnumsCarryTheirItemListEvenWhenEmpty)
     // Class enums keep the form other writers give them: the value alone.
     const Written w = build(*scene, 7300);
     const doc::Record *inherit = propertyRecord(*objectNamed(w.document, "Holder"), "InheritType");
-    if (inherit)
+    if (inherit) {
         EXPECT_EQ(inherit->values().size(), 5u);
+    }
 }
 
 // A channel with a target at 50 and its full target at 100.

@@ -33,8 +33,9 @@ void importDamaged(const std::string &bytes)
     auto *scene = fbx::FbxScene::Create(m.get(), "");
     auto *settings = fbx::FbxIOSettings::Create(m.get(), "IOSRoot");
     settings->SetIntProp(fbx::kImportMemoryBudget, 256 << 20);
-    if (!importer->InitializeFromMemory(bytes.data(), bytes.size(), settings) || !importer->Import(scene))
+    if (!importer->InitializeFromMemory(bytes.data(), bytes.size(), settings) || !importer->Import(scene)) {
         ASSERT_STRNE(importer->GetStatus().GetErrorString(), "");
+    }
 }
 
 std::vector<fs::path> attackedFiles()

@@ -86,8 +86,9 @@ TEST_F(HostileFiles, EveryKindOfChainLoadsOrIsCutShortWithAWarning)
         orvo::HostScene scene;
         orvo::loadScene(interchange_test::SharedHost(), scene, path, {});
         EXPECT_GE(scene.model().items().size(), c.minItems);
-        if (c.warning)
+        if (c.warning) {
             EXPECT_EQ(CountLogged(interchange_test::SharedHost(), "logsys", c.warning), 1);
+        }
     }
 }
 

@@ -232,4 +232,26 @@ TEST_F(SaverDeformerFaults, EnvelopesWithOneKeyNoKeysOrKeysAtOneTime)
     }
 }
 
+
+// A timeline far too long to sample is written without sampled keys, and says so.
+TEST_F(SaverDeformerFaults, AStackTooLongToSampleSaysSoAndTheSaveGoesOn)
+{
+    Item &sceneItem = model.addItem("scene");
+    setup().writeDouble(sceneItem, model.channelIndex(sceneItem, "fps"), 24.0);
+    setup().writeDouble(sceneItem, model.channelIndex(sceneItem, "currentE"), 1e7);
+    Item &moving = AddLocator(model, "Moving", nullptr);
+    Item *translation = model.transformItem(moving, orvo::scene::TransformKind::Translation);
+    model.channels(Action::Edit).envelope(*translation, model.channelIndex(*translation, "pos.X")).addKey(1.0, 2.0);
+    SetSaveOption(host, "sampleAnimation", 1);
+
+    const ReadBack file(Save());
+    ASSERT_TRUE(file.ok) << file.error;
+    EXPECT_TRUE(Logged("too long to sample at 24.000000 per second", ZR_E_FAILED));
+    fbx::FbxAnimStack *stack = file.scene->GetSrcObject<fbx::FbxAnimStack>(0);
+    ASSERT_NE(stack, nullptr);
+    fbx::FbxAnimCurve *x =
+        file.Node("Moving")->FindProperty("Lcl Translation").GetCurve(stack->GetMember<fbx::FbxAnimLayer>(0), "X");
+    EXPECT_TRUE(!x || x->KeyGetCount() == 0);
+}
+
 } // namespace

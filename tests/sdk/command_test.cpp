@@ -4,6 +4,7 @@
 #include <zrsdk/command_notifier.hpp>
 #include <zrsdk/global_cache.hpp>
 #include <zrsdk/notifier_host.hpp>
+#include <zrsdk/popup_choice_command.hpp>
 #include <zrsdk/ui_value.hpp>
 
 #include <gtest/gtest.h>
@@ -333,3 +334,30 @@ TEST_F(NotifierTest, CoreNotifiesEveryClient)
 }
 
 } // namespace
+
+namespace {
+
+class Choice : public CZrPopupChoiceCommand {
+public:
+    Choice() : CZrPopupChoiceCommand("color", "integer") {}
+    uint32_t CommandFlags() override { return 0; }
+    std::vector<bool> asked;   // whether each QueryValue got an array
+    void QueryValue(CZrUser_ValueArray &values) override { asked.push_back(values.IsSet()); }
+    void FillPopup(std::vector<std::string> &user, std::vector<std::string> &internal) override
+    {
+        user = {"Red"};
+        internal = {"red"};
+    }
+};
+
+} // namespace
+
+TEST_F(CommandTest, APopupChoiceAnswersOnlyItsFirstArgumentThroughQueryValue)
+{
+    Choice choice;
+    EXPECT_EQ(choice.Query(1, nullptr), ZR_OK);
+    EXPECT_EQ(choice.Query(7, nullptr), ZR_OK);
+    EXPECT_TRUE(choice.asked.empty());
+    EXPECT_EQ(choice.Query(0, nullptr), ZR_OK);
+    EXPECT_EQ(choice.asked, (std::vector<bool>{false}));   // no array from the host: an empty wrapper
+}

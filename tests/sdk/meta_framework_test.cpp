@@ -6,8 +6,12 @@
 #include <zrsdk/meta_package.hpp>
 #include <zrsdk/meta_schematic.hpp>
 
+#include "fake_host.hpp"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -250,3 +254,155 @@ TEST(MetaFramework, EvalModifierTagsListTheirTypesAndGraphsInOrder)
 }
 
 } // namespace
+
+namespace {
+
+// An item with named channels (indices by position) and an identity.
+class FakeItem : public fake::Object {
+public:
+    FakeItem(std::string identity, std::vector<std::string> channelNames)
+        : ident(std::move(identity)), channels(std::move(channelNames))
+    {
+        static const vt_IZrItem table = [] {
+            auto t = fake::CommonTable<vt_IZrItem>();
+            t.Ident = [](vt_IZrItem **self, const char **out) {
+                *out = Of<FakeItem>(self)->ident.c_str();
+                return ZR_OK;
+            };
+            t.ChannelLookup = [](vt_IZrItem **self, const char *name, int32_t *out) {
+                const auto &names = Of<FakeItem>(self)->channels;
+                const auto found = std::find(names.begin(), names.end(), name);
+                if (found == names.end())
+                    return ZR_E_NOTFOUND;
+                *out = static_cast<int32_t>(found - names.begin());
+                return ZR_OK;
+            };
+            return t;
+        }();
+        AddFace(IID_IZrItem, &table);
+    }
+    std::string ident;
+    std::vector<std::string> channels;
+};
+
+// An evaluation that numbers the channels added from 0 and records them and the writes.
+class FakeEvaluation : public fake::Object {
+public:
+    std::vector<std::string> calls;
+
+    FakeEvaluation()
+    {
+        static const vt_IZrEvaluation evaluation = [] {
+            auto t = fake::CommonTable<vt_IZrEvaluation>();
+            t.AddChannel = [](vt_IZrEvaluation **self, void *item, int32_t channel, int32_t mode, int32_t *out) {
+                auto &calls = Of<FakeEvaluation>(self)->calls;
+                *out = static_cast<int32_t>(calls.size());
+                calls.push_back("add " + Of<FakeItem>(item)->ident + "/" + std::to_string(channel) + " mode " +
+                                std::to_string(mode));
+                return ZR_OK;
+            };
+            return t;
+        }();
+        static const vt_IZrAttributes attributes = [] {
+            auto t = fake::CommonTable<vt_IZrAttributes>();
+            t.SetFloat = [](vt_IZrAttributes **self, uint32_t index, double value) {
+                char text[48];
+                std::snprintf(text, sizeof text, "set %u = %g", index, value);
+                Of<FakeEvaluation>(self)->calls.push_back(text);
+                return ZR_OK;
+            };
+            return t;
+        }();
+        AddFace(IID_IZrEvaluation, &evaluation);
+        AddFace(IID_IZrAttributes, &attributes);
+    }
+};
+
+// Binds the item's "out", then the linked item's "in" when there is one.
+FakeItem *g_linked = nullptr;
+bool g_valid = true;
+
+class Linker : public CZrEvalModifier {
+public:
+    void Bind(CZrUser_Item &item, uint32_t) override
+    {
+        AddChannel(item, "out", kZrModeOutput);
+        if (g_linked)
+            AddChannel(CZrUser_Item(g_linked->First()), "in", kZrModeInput);
+    }
+    bool Validate() override { return g_valid; }
+    void Evaluate() override { ThrowIfFailed(WriteFloat(0, Index())); }
+};
+
+int g_evaluated = 0, g_attached = 0, g_freed = 0;
+
+class Counting : public CZrModifierEvaluator {
+public:
+    void Attach(CZrEvalModifier &) override { ++g_attached; }
+    void Evaluate(CZrEvalModifier &) override { ++g_evaluated; }
+};
+
+class CountingMeta : public CZrMetaEvaluator {
+public:
+    CZrModifierEvaluator *NewEvaluator() override { return new Counting; }
+};
+
+struct Cache : CZrObject {
+    ~Cache() override { ++g_freed; }
+};
+
+} // namespace
+
+TEST(MetaFramework, NodesBindTheirChannelsInOrderAndTestTheirBindingAfresh)
+{
+    FakeItem glyph("glyph", {"x", "out"}), mesh("mesh", {"in"}), other("other", {"in"});
+    FakeEvaluation evaluation;
+    g_linked = &mesh;
+    g_valid = true;
+    CZrMeta_EvalModifier<Linker> meta("test.linker");
+    meta.AddGraph("test.graph");
+    auto **server = Spawn<vt_IZrEvalModifier>(meta);
+    void *made = nullptr;
+    ASSERT_EQ((*server)->Alloc(server, glyph.First(), 3, evaluation.First(), &made), ZR_OK);
+    auto **node = static_cast<vt_IZrModifier **>(made);
+    EXPECT_EQ((*node)->Evaluate(node), ZR_OK);
+    EXPECT_EQ(evaluation.calls, (std::vector<std::string>{"add glyph/1 mode 2", "add mesh/0 mode 1", "set 0 = 3"}));
+
+    EXPECT_EQ((*node)->Test(node, nullptr), ZR_OK);   // the same binding again
+    g_linked = &other;
+    EXPECT_EQ((*node)->Test(node, nullptr), 1u);      // another item at the same place
+    g_linked = nullptr;
+    EXPECT_EQ((*node)->Test(node, nullptr), 1u);      // fewer channels
+    g_linked = &mesh;
+    g_valid = false;
+    EXPECT_EQ((*node)->Test(node, nullptr), 1u);
+    g_valid = true;
+    EXPECT_EQ((*node)->TestCache(node, nullptr, nullptr, nullptr), ZR_E_NOTIMPL);
+    (*node)->FreeCache(node, new Cache);
+    (*node)->FreeCache(node, nullptr);
+    EXPECT_EQ(g_freed, 1);
+    (*node)->Release(node);
+
+    // A channel the item lacks fails the allocation and leaves no node behind.
+    FakeItem bare("bare", {});
+    made = nullptr;
+    EXPECT_EQ((*server)->Alloc(server, bare.First(), 0, evaluation.First(), &made), ZR_E_NOTFOUND);
+    EXPECT_EQ(made, nullptr);
+    (*server)->Release(server);
+
+    // An evaluator below the meta evaluates in the modifier's place.
+    CZrMeta_EvalModifier<Linker> evaluated("test.evaluated");
+    CountingMeta counting;
+    evaluated.AddChild(&counting);
+    auto **second = Spawn<vt_IZrEvalModifier>(evaluated);
+    ASSERT_EQ((*second)->Alloc(second, glyph.First(), 0, evaluation.First(), &made), ZR_OK);
+    node = static_cast<vt_IZrModifier **>(made);
+    const size_t before = evaluation.calls.size();
+    EXPECT_EQ((*node)->Evaluate(node), ZR_OK);
+    EXPECT_EQ(g_attached, 1);
+    EXPECT_EQ(g_evaluated, 1);
+    EXPECT_EQ(evaluation.calls.size(), before);   // the modifier itself wrote nothing
+    (*node)->Release(node);
+    (*second)->Release(second);
+    g_linked = nullptr;
+}

@@ -4,6 +4,7 @@
 #include <zrsdk/component_selection.hpp>
 #include <zrsdk/global_cache.hpp>
 #include <zrsdk/item_selection.hpp>
+#include <zrsdk/item_type_operator.hpp>
 #include <zrsdk/scene_selection.hpp>
 #include <zrsdk/vertex_map_selection.hpp>
 
@@ -261,3 +262,42 @@ TEST_F(SelectionTest, ComponentTypeTheHostPicks)
 }
 
 } // namespace
+
+namespace {
+
+// Collects each selected mesh's ident, with a value unless told to leave it out.
+class IdentOperator : public CZrItemTypeOperator {
+public:
+    IdentOperator() : CZrItemTypeOperator("mesh") {}
+    bool withValues = true;
+    void CollectItem(CZrUser_Item &item) override
+    {
+        const char *ident = nullptr;
+        item.Ident(&ident);
+        AddValue(ident, withValues ? (std::string("v-") + ident).c_str() : nullptr);
+        AddValue(ident, withValues ? (std::string("v-") + ident).c_str() : nullptr);   // once only
+    }
+};
+
+} // namespace
+
+TEST_F(SelectionTest, CollectedValuesComeSortedOnceEachAndAfterWhatTheListsHeld)
+{
+    fake::Item d{"mesh"};
+    host.Classify(d);
+    d.ident = "0d";
+    for (fake::Item *item : {&c, &b, &a, &d})   // b is no mesh
+        host.Pick("item", item);
+    IdentOperator op;
+    std::vector<std::string> names{"kept"}, values{"kept"};
+    EXPECT_EQ(op.CollectValues(names, values), ZR_OK);
+    EXPECT_EQ(names, (std::vector<std::string>{"kept", "0d", "a", "c"}));
+    EXPECT_EQ(values, (std::vector<std::string>{"kept", "v-0d", "v-a", "v-c"}));
+    // One pair without a value: names only, and nothing kept from the last collection.
+    op.withValues = false;
+    names.clear();
+    values.clear();
+    EXPECT_EQ(op.CollectValues(names, values), ZR_OK);
+    EXPECT_EQ(names, (std::vector<std::string>{"0d", "a", "c"}));
+    EXPECT_TRUE(values.empty());
+}

@@ -16,6 +16,8 @@ constexpr int32_t kSlopeManual = 0, kSlopeAuto = 1, kSlopeLinearIn = 2, kSlopeLi
                   kSlopeAutoFlat = 5, kSlopeStepped = 6;
 constexpr int32_t kSideIn = 1, kSideOut = 2, kSideBoth = 3;
 constexpr uint32_t kSlopesBroken = 0x2, kWeightsBroken = 0x4;
+// Samples of one stack: a million is over eleven hours at 24 frames a second.
+constexpr double kMaxSamples = 1e6;
 
 const char *const kAxisNames[3] = {"X", "Y", "Z"};
 
@@ -170,7 +172,11 @@ ZrResult FbxSaver::CreateAnimStack(FbxAnimStack *stack, double rate)
     for (AnimRecord &record : anim.channels)
         WriteConvertedRecord(layer, record);
 
-    if (!anim.sampledItems.empty() && rate > 0.0) {
+    const bool sampling = !anim.sampledItems.empty() && rate > 0.0 && std::isfinite(rate);
+    if (sampling && (stop - start) * rate > kMaxSamples) {
+        log.LogError("Anim stack:%s spans %f - %f, too long to sample at %f per second: its sampled channels get no keys",
+                     stack->GetName(), start, stop, rate);
+    } else if (sampling) {
         const double step = 1.0 / rate;
         const double span = (stop - start) / step;
         const int count = span > 0.0 ? static_cast<int>(std::min(span, 1e9)) : 0;

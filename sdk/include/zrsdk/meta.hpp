@@ -17,6 +17,8 @@
 #include <orvo_abi/module.h>
 
 #include <memory>
+#include <type_traits>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -146,4 +148,14 @@ public:
     virtual CZrAttributeDesc *Description() = 0;
     // The description of the "attrdesc" node nearest to `from`, or null.
     static CZrAttributeDesc *Nearest(CZrMeta &from);
+};
+
+// A meta core made for a user class: its NewUserObject makes a T by T's default construction.
+//   template <class T> using CZrMeta_Package = CZrMetaOf<CZrMeta_Package_Core, T>;
+template <class Core, class T>
+class CZrMetaOf : public Core {
+public:
+    using Core::Core;
+    using User = std::remove_pointer_t<decltype(std::declval<Core &>().NewUserObject())>;
+    User *NewUserObject() override { return new T(); }
 };

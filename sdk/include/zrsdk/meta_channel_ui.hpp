@@ -35,7 +35,4 @@ private:
 };
 
 template <class T>
-class CZrMeta_ChannelUI : public CZrMeta_ChannelUI_Core {
-public:
-    CZrChannelUI *NewUserObject() override { return new T(); }
-};
+using CZrMeta_ChannelUI = CZrMetaOf<CZrMeta_ChannelUI_Core, T>;

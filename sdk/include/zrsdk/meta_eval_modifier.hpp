@@ -103,6 +103,21 @@ public:
     CZrEvalModifier *NewModifier() override { return new T(); }
 };
 
+// An "evaluator" node below an eval-modifier meta: each node gets an evaluator that evaluates
+// the node's modifier in its place.
+class CZrModifierEvaluator {
+public:
+    virtual ~CZrModifierEvaluator() = default;
+    virtual void Attach(CZrEvalModifier &modifier) = 0;
+    virtual void Evaluate(CZrEvalModifier &modifier) = 0;
+};
+
+class CZrMetaEvaluator : public CZrMeta {
+public:
+    CZrMetaEvaluator() { SetType("evaluator"); }
+    virtual CZrModifierEvaluator *NewEvaluator() = 0;
+};
+
 // A second base of a modifier class that the host may step through time.
 class CZrSimulation {
 public:

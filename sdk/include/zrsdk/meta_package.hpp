@@ -84,11 +84,7 @@ private:
 };
 
 template <class T>
-class CZrMeta_Package : public CZrMeta_Package_Core {
-public:
-    using CZrMeta_Package_Core::CZrMeta_Package_Core;
-    CZrPackage *NewUserObject() override { return new T(); }
-};
+using CZrMeta_Package = CZrMetaOf<CZrMeta_Package_Core, T>;
 
 // For packages whose instances have no class of their own: the named polymorph
 // "default_pkg_inst" of plain package instances, made on first use.

@@ -65,8 +65,4 @@ private:
 };
 
 template <class T>
-class CZrMeta_SchematicConnection : public CZrMeta_SchematicConnection_Core {
-public:
-    using CZrMeta_SchematicConnection_Core::CZrMeta_SchematicConnection_Core;
-    CZrSchematicConnection *NewUserObject() override { return new T(); }
-};
+using CZrMeta_SchematicConnection = CZrMetaOf<CZrMeta_SchematicConnection_Core, T>;

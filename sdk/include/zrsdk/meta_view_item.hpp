@@ -49,10 +49,7 @@ private:
 };
 
 template <class T>
-class CZrMeta_ViewItem3D : public CZrMeta_ViewItem3D_Core {
-public:
-    CZrViewItem3D *NewUserObject() override { return new T(); }
-};
+using CZrMeta_ViewItem3D = CZrMetaOf<CZrMeta_ViewItem3D_Core, T>;
 
 struct AssetRecord {
     std::string text;
@@ -94,7 +91,4 @@ private:
 };
 
 template <class T>
-class CZrMeta_InstanceAssets : public CZrMeta_InstanceAssets_Core {
-public:
-    CZrInstanceAssets *NewUserObject() override { return new T(); }
-};
+using CZrMeta_InstanceAssets = CZrMetaOf<CZrMeta_InstanceAssets_Core, T>;

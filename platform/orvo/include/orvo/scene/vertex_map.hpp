@@ -82,6 +82,10 @@ private:
     // `whole`: every value is to be written, so its pages are faulted in ahead.
     void reserve(BulkVector<std::uint8_t> &has, BulkVector<float> &data, PagePrefault &prefault, std::size_t count,
                  bool whole) const;
+    // Inlined into a caller that passes one value, GCC cannot see that the 2- and 3-value stores
+    // are for other maps, and warns of bounds it never reaches.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
     void store(std::uint8_t &has, std::size_t &count, float *data, const float *values)
     {
         if (!has) {
@@ -98,6 +102,7 @@ private:
                 data[i] = values[i];
         }
     }
+#pragma GCC diagnostic pop
 
     FourCC type_;
     const char *name_;
