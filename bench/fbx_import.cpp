@@ -6,14 +6,10 @@
 #include <fbx/document/reader.hpp>
 #include <fbx/fbx.hpp>
 
-#include <assimp/Importer.hpp>
-#include <assimp/scene.h>
-
-#include "measure.hpp"
+#include "imports.hpp"
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -28,13 +24,6 @@ bool importOurs(const char *path)
                     scene->GetSrcObjectCount<fbx::FbxMesh>() > 0;
     manager->Destroy();
     return ok;
-}
-
-bool importAssimp(const char *path)
-{
-    Assimp::Importer importer;
-    const aiScene *scene = importer.ReadFile(path, 0);
-    return scene && scene->mNumMeshes > 0;
 }
 
 // Bytes of every array once decoded.
@@ -53,8 +42,12 @@ std::uint64_t decodedArrayBytes(const fbx::doc::Record &r)
 
 int main(int argc, char **argv)
 {
-    if (argc == 4 && std::strcmp(argv[1], "--child") == 0)
-        return reportOneRun([&] { return std::strcmp(argv[2], "ours") == 0 ? importOurs(argv[3]) : importAssimp(argv[3]); });
+    if (isChild(argc, argv)) {
+        const char *file = argv[3];
+        return runChildSide(
+            argv[2], [file] { return [file] { return importOurs(file); }; },
+            [file] { return [file] { return readWithAssimp(file, true); }; });
+    }
 
     const std::string path = argc > 1 ? argv[1] : std::string(ORVO_FIXTURES_DIR) + "/blender/large_mesh_1m_tris.fbx";
     if (!std::filesystem::exists(path)) {
@@ -70,11 +63,11 @@ int main(int argc, char **argv)
     const double arraysMb = double(decodedArrayBytes(read.document->root())) / 1e6;
     read.document.reset();
 
-    const ChildRun oursFirst = runChild(argv[0], "ours", path.c_str());
-    const ChildRun assimpFirst = runChild(argv[0], "assimp", path.c_str());
+    const FirstRuns first = runFirstRuns(argv[0], path.c_str());
+    const ChildRun &oursFirst = first.ours, &assimpFirst = first.assimp;
     const long oursKb = oursFirst.kilobytes, assimpKb = assimpFirst.kilobytes;
     const double ours = bestSeconds([&] { return importOurs(path.c_str()); }, 5);
-    const double assimp = bestSeconds([&] { return importAssimp(path.c_str()); }, 3);
+    const double assimp = bestSeconds([&] { return readWithAssimp(path.c_str(), true); }, 3);
     const int threads = std::min(usableCpus(), 8);
     ChildRun oneFirst;
     double one = -1;

@@ -4,24 +4,16 @@
 // file with no post-processing.
 //
 //   bench_fbx_nodes [largest [flat|chain]]       (default: 160000 nodes, both layouts)
+//   bench_fbx_nodes --write COUNT flat|chain FILE  (writes one scene, to profile its import)
 #include <fbx/fbx.hpp>
 
-#include <orvo/host.hpp>
-#include <orvo/host_scene.hpp>
-#include <orvo/scene/scene.hpp>
-#include <orvo/scene_io.hpp>
-
-#include <assimp/Importer.hpp>
-#include <assimp/scene.h>
-
-#include "measure.hpp"
+#include "imports.hpp"
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -49,39 +41,18 @@ bool writeNodes(const std::string &path, int count, bool chain)
     return ok;
 }
 
-bool loadOurs(orvo::Host &host, const char *path)
-{
-    orvo::HostScene scene;
-    orvo::loadScene(host, scene, path, {});
-    return scene.model().items().size() > 1;
-}
-
-bool importAssimp(const char *path)
-{
-    Assimp::Importer importer;
-    return importer.ReadFile(path, 0) != nullptr;
-}
-
-int child(const char *mode, const char *path)
-{
-    if (std::strcmp(mode, "assimp") == 0)
-        return reportOneRun([&] { return importAssimp(path); });
-    orvo::Host host;
-    host.load(ORVO_INTERCHANGE_PATH);
-    return reportOneRun([&] { return loadOurs(host, path); });
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc == 4 && std::strcmp(argv[1], "--child") == 0)
-        return child(argv[2], argv[3]);
+    if (isChild(argc, argv))
+        return runHostImportChild(argv[2], argv[3], false);
+    if (argc == 5 && std::string(argv[1]) == "--write")
+        return writeNodes(argv[4], std::atoi(argv[2]), std::string(argv[3]) == "chain") ? 0 : 1;
     const int largest = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 160000;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
-    orvo::Host host;
-    host.load(ORVO_INTERCHANGE_PATH);
+    const auto host = hostWithInterchange();
     const std::string path =
         (std::filesystem::temp_directory_path() / ("orvo_bench_nodes_" + std::to_string(::getpid()) + ".fbx")).string();
     const std::string only = argc > 2 ? argv[2] : "";
@@ -95,7 +66,7 @@ int main(int argc, char **argv)
                 std::printf("writing %d nodes failed\n", count);
                 return 1;
             }
-            const double seconds = bestSeconds([&] { return loadOurs(host, path.c_str()); }, count <= 10000 ? 5 : 2);
+            const double seconds = bestSeconds([&] { return loadIntoHost(*host, path.c_str()); }, count <= 10000 ? 5 : 2);
             if (seconds < 0) {
                 std::printf("importing %d nodes failed\n", count);
                 return 1;
@@ -107,14 +78,12 @@ int main(int argc, char **argv)
                         count, double(std::filesystem::file_size(path)) / 1e6, seconds, perNode);
             if (!chain && count == largest) {
                 // Deep hierarchies may overrun Assimp's recursion; the ratio is taken on the flat scene.
-                const double assimp = bestSeconds([&] { return importAssimp(path.c_str()); }, 2);
-                const ChildRun oursFirst = runChild(argv[0], "ours", path.c_str());
-                const ChildRun assimpFirst = runChild(argv[0], "assimp", path.c_str());
+                const double assimp = bestSeconds([&] { return readWithAssimp(path.c_str(), false); }, 2);
+                const FirstRuns first = runFirstRuns(argv[0], path.c_str());
                 std::printf("flat %d nodes vs Assimp (no post-processing): repeated %.3f s against %.3f s, %.2fx; "
                             "first %.3f s against %.3f s, %.2fx (target >= 2); peak memory ours/Assimp %.2f\n",
-                            count, seconds, assimp, assimp / seconds, oursFirst.seconds, assimpFirst.seconds,
-                            assimpFirst.seconds / oursFirst.seconds,
-                            double(oursFirst.kilobytes) / double(assimpFirst.kilobytes));
+                            count, seconds, assimp, assimp / seconds, first.ours.seconds, first.assimp.seconds, first.ratio(),
+                            first.memoryRatio());
             }
             if (count == largest)
                 break;

@@ -4,16 +4,8 @@
 // side's peak memory.
 //
 //   bench_fbx_save [file.fbx]       (default: the 1M-triangle fixture)
-#include <orvo/host.hpp>
-#include <orvo/host_scene.hpp>
-#include <orvo/scene/scene.hpp>
-#include <orvo/scene_io.hpp>
+#include "imports.hpp"
 
-#include <assimp/Exporter.hpp>
-#include <assimp/Importer.hpp>
-#include <assimp/scene.h>
-
-#include "measure.hpp"
 #include "save_sides.hpp"
 
 #include <chrono>
@@ -49,16 +41,19 @@ unsigned fileVersion(const fs::path &file)
 // The child side: load, then one timed save (ours) or read, then one timed export (Assimp).
 int child(const char *mode, const char *path)
 {
-    if (std::strcmp(mode, "assimp") == 0) {
-        Assimp::Importer importer;
-        const aiScene *scene = importer.ReadFile(path, 0);
-        return scene ? reportOneRun([&] { return exportAssimp(scene); }) : 1;
-    }
-    orvo::Host host;
-    host.load(ORVO_INTERCHANGE_PATH);
-    orvo::HostScene scene;
-    orvo::loadScene(host, scene, path, {});
-    return reportOneRun([&] { return saveOurs(host, scene); });
+    return runChildSide(
+        mode,
+        [path] {
+            auto host = hostWithInterchange();
+            auto scene = std::make_unique<orvo::HostScene>();
+            orvo::loadScene(*host, *scene, path, {});
+            return [host = std::move(host), scene = std::move(scene)] { return saveOurs(*host, *scene); };
+        },
+        [path] {
+            auto importer = std::make_unique<Assimp::Importer>();
+            const aiScene *scene = importer->ReadFile(path, 0);
+            return [importer = std::move(importer), scene] { return scene && exportAssimp(scene); };
+        });
 }
 
 // A program run from start to end: wall seconds and peak resident memory; -1 seconds on failure.
@@ -103,7 +98,7 @@ ChildRun bestProgramRun(const std::vector<std::string> &args, int runs)
 
 int main(int argc, char **argv)
 {
-    if (argc == 4 && std::strcmp(argv[1], "--child") == 0)
+    if (isChild(argc, argv))
         return child(argv[2], argv[3]);
 
     const std::string path = argc > 1 ? argv[1] : std::string(ORVO_FIXTURES_DIR) + "/blender/large_mesh_1m_tris.fbx";
@@ -111,11 +106,10 @@ int main(int argc, char **argv)
         std::printf("fixture missing: %s (skipped)\n", path.c_str());
         return 0;
     }
-    orvo::Host host;
-    host.load(ORVO_INTERCHANGE_PATH);
+    const auto host = hostWithInterchange();
     orvo::HostScene scene;
-    orvo::loadScene(host, scene, path, {});
-    if (!saverWorks([&] { saveOurs(host, scene); }))
+    orvo::loadScene(*host, scene, path, {});
+    if (!saverWorks([&] { saveOurs(*host, scene); }))
         return 0;
     Assimp::Importer importer;
     const aiScene *assimpScene = importer.ReadFile(path, 0);
@@ -124,9 +118,9 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    const ChildRun oursFirst = runChild(argv[0], "ours", path.c_str());
-    const ChildRun assimpFirst = runChild(argv[0], "assimp", path.c_str());
-    const double ours = bestSeconds([&] { return saveOurs(host, scene); }, 5);
+    const FirstRuns first = runFirstRuns(argv[0], path.c_str());
+    const ChildRun &oursFirst = first.ours, &assimpFirst = first.assimp;
+    const double ours = bestSeconds([&] { return saveOurs(*host, scene); }, 5);
     const double assimp = bestSeconds([&] { return exportAssimp(assimpScene); }, 5);
     if (ours < 0 || assimp < 0 || oursFirst.seconds < 0 || assimpFirst.seconds < 0) {
         std::printf("a save failed\n");

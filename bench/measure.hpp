@@ -2,6 +2,7 @@
 //
 //   double s = bestSeconds([&] { return runOnce(); }, 3);        // -1 when a run answers false
 //   ChildRun run = runChild(argv[0], "ours", path);              // main must answer --child
+//   if (isChild(argc, argv)) return runChildSide(argv[2], makeOurs, makeTheirs);
 #pragma once
 
 #include <sched.h>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <type_traits>
 
 // Best of `runs` timings; a run that answers nothing cannot fail.
@@ -133,4 +135,37 @@ inline ChildRun runChild(const char *self, const char *mode, const char *path)
             run.kilobytes = kb;
     }
     return run;
+}
+
+// Whether main was started by runChild: `self --child ours|assimp path`.
+inline bool isChild(int argc, char **argv) { return argc == 4 && std::strcmp(argv[1], "--child") == 0; }
+
+// The child side: one timed run of the side `mode` names. Each maker sets its side up outside
+// the timing (a host to load into, a scene to save) and answers the run itself, a callable
+// answering whether it worked.
+template <class MakeOurs, class MakeTheirs>
+int runChildSide(const char *mode, MakeOurs &&makeOurs, MakeTheirs &&makeTheirs)
+{
+    if (std::strcmp(mode, "assimp") == 0) {
+        auto run = makeTheirs();
+        return reportOneRun(run);
+    }
+    auto run = makeOurs();
+    return reportOneRun(run);
+}
+
+// Each side's first run, in a fresh process of its own.
+struct FirstRuns {
+    ChildRun ours, assimp;
+    bool ok() const { return ours.seconds >= 0 && assimp.seconds >= 0; }
+    double ratio() const { return assimp.seconds / ours.seconds; }
+    double memoryRatio() const { return double(ours.kilobytes) / double(assimp.kilobytes); }
+};
+
+inline FirstRuns runFirstRuns(const char *self, const char *path)
+{
+    FirstRuns runs;
+    runs.ours = runChild(self, "ours", path);
+    runs.assimp = runChild(self, "assimp", path);
+    return runs;
 }

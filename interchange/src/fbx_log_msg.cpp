@@ -1,4 +1,5 @@
 #include "fbx_log_msg.hpp"
+#include "log_format.hpp"
 
 #include <zrsdk/global_cache.hpp>
 #include <zrsdk/result.hpp>
@@ -67,9 +68,8 @@ const char *FbxLogMsg::GetVersion()
 
 void FbxLogMsg::FormatV(const char *format, va_list args)
 {
-    // vsnprintf cuts at 1023 characters and always terminates.
-    if (std::vsnprintf(m_buffer, sizeof m_buffer, format ? format : "", args) < 0)
-        m_buffer[0] = '\0';
+    // Cut at 1023 characters, always terminated.
+    FormatLogLine(m_buffer, sizeof m_buffer, format, args);
 }
 
 #define FBX_FORMAT_ARGS(format)                                                                   \

@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -382,6 +384,54 @@ TEST(SceneMesh, PolygonsEdgesAndLayersDecodeWithBoundedReads)
     EXPECT_EQ(perCorner[0][2], 1.0);
     EXPECT_EQ(perCorner[3][2], -1.0);
     EXPECT_EQ(mesh->GetElementMaterial(0)->GetIndexArray().GetAt(1), 1);
+}
+
+// Edges are the first corner joining each pair of points, in corner order, whichever way
+// round the pair comes: shared and reversed sides, a fan's hub, a doubled point, a point of
+// its own polygon twice, and a polygon left open are each checked against a plain reference.
+TEST(SceneMesh, EdgeArrayHasEachPairOnceInFirstCornerOrder)
+{
+    fbx_test::ManagerPtr manager{fbx::FbxManager::Create()};
+    fbx::FbxScene *scene = fbx::FbxScene::Create(manager.get(), "");
+    for (const bool open : {false, true}) {
+        fbx::FbxMesh *mesh = fbx::FbxMesh::Create(scene, "");
+        mesh->InitControlPoints(40);
+        std::vector<std::vector<int>> polygons = {{0, 1, 2, 3}, {3, 2, 4}, {1, 0, 5}, {7, 7, 8}, {9, 10, 9, 11}};
+        for (int i = 0; i < 30; ++i)   // a fan about point 12
+            polygons.push_back({12, 13 + i % 27, 13 + (i + 1) % 27});
+        unsigned seed = 7;
+        for (int i = 0; i < 200; ++i) {
+            std::vector<int> random;
+            for (int k = 0; k < 3 + i % 3; ++k)
+                random.push_back(static_cast<int>((seed = seed * 1103515245u + 12345u) >> 16) % 40);
+            polygons.push_back(random);
+        }
+        std::vector<std::pair<int, int>> expected;
+        std::set<std::pair<int, int>> seen;
+        for (const auto &polygon : polygons) {
+            mesh->BeginPolygon();
+            for (std::size_t k = 0; k < polygon.size(); ++k) {
+                mesh->AddPolygon(polygon[k]);
+                const int a = polygon[k], b = polygon[(k + 1) % polygon.size()];
+                if (seen.insert({std::min(a, b), std::max(a, b)}).second)
+                    expected.emplace_back(a, b);
+            }
+            mesh->EndPolygon();
+        }
+        if (open) {
+            mesh->BeginPolygon();
+            mesh->AddPolygon(30);
+            mesh->AddPolygon(31);
+        }
+        mesh->BuildMeshEdgeArray();
+        std::vector<std::pair<int, int>> edges;
+        for (int e = 0; e < mesh->GetMeshEdgeCount(); ++e) {
+            int a = -1, b = -1;
+            mesh->GetMeshEdgeVertices(e, a, b);
+            edges.emplace_back(a, b);
+        }
+        EXPECT_EQ(edges, expected) << (open ? "with an open polygon" : "closed");
+    }
 }
 
 TEST(SceneMesh, CornersNamingNoPointAreCaughtAtImport)

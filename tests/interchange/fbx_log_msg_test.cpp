@@ -1,9 +1,14 @@
 // Where the FBX log writer's lines go in the real host, what it counts and what it shows.
 #include "fbx_log_msg.hpp"
+#include "log_format.hpp"
 #include "module_test_host.hpp"
 
 #include <fake_host.hpp>
 
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <limits>
 #include <string>
 
 namespace {
@@ -16,6 +21,41 @@ protected:
     }
     std::vector<orvo::ShownMessage> Shown() const { return host->services().shown.all(); }
 };
+
+std::string Formatted(std::size_t size, const char *format, ...)
+{
+    std::string out(size, '#');
+    va_list args;
+    va_start(args, format);
+    FormatLogLine(out.data(), size, format, args);
+    va_end(args);
+    return out.c_str();
+}
+
+std::string Printed(std::size_t size, const char *format, ...)
+{
+    std::string out(size, '#');
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(out.data(), size, format, args);
+    va_end(args);
+    return out.c_str();
+}
+
+// The plain path writes what printf writes: rounding ties, signed zeros, values without digits,
+// the largest double, texts and cut-off lines; other conversions go to printf itself.
+TEST(LogLineFormat, WritesWhatPrintfWrites)
+{
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+    for (const double v : {0.0, -0.0, 0.0078125, 2.5e-7, -1.0000005, 123456.789, 1e300, -1.7976931348623157e308,
+                           4.9e-324, inf, -inf, nan, -nan})
+        EXPECT_EQ(Formatted(1024, "T:%f %lf", v, v), Printed(1024, "T:%f %lf", v, v)) << v;
+    EXPECT_EQ(Formatted(64, "%d %i %u %ld %lu %c%%", -7, 42, 4000000000u, -9000000000L, 9000000000UL, 'x'),
+              Printed(64, "%d %i %u %ld %lu %c%%", -7, 42, 4000000000u, -9000000000L, 9000000000UL, 'x'));
+    EXPECT_EQ(Formatted(64, "[%s] [%s]", "name", static_cast<const char *>(nullptr)), "[name] [(null)]");
+    EXPECT_EQ(Formatted(8, "%s and more", "long"), "long an");
+    EXPECT_EQ(Formatted(64, "%5.2f|%g|%x", 3.14159, 0.5, 255u), Printed(64, "%5.2f|%g|%x", 3.14159, 0.5, 255u));
+}
 
 TEST_F(FbxLogMsgTest, SortsLinesByKindAndCountsOnlyLoggedProblems)
 {

@@ -4,15 +4,18 @@
 #include "module_test_host.hpp"
 
 #include <orvo/interface_ref.hpp>
+#include <orvo/scene/mesh.hpp>
 
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <set>
 
 namespace {
 
@@ -252,6 +255,69 @@ TEST_F(SaverNodes, WritesLengthsInTheChosenUnitTimesTheScale)
         float unit = 0;
         ASSERT_TRUE(read->mMetaData && read->mMetaData->Get("UnitScaleFactor", unit));
         EXPECT_NEAR(unit, c.centimetresPerUnit, 1e-6 * c.centimetresPerUnit);
+    }
+}
+
+orvo::scene::Mesh &MeshOf(orvo::scene::Scene &model, Item &item)
+{
+    const auto access = model.channels(orvo::scene::Action::Setup);
+    return const_cast<orvo::scene::Mesh &>(
+        dynamic_cast<const orvo::scene::Mesh &>(access.object(item, model.channelIndex(item, "mesh"))));
+}
+
+std::size_t Depth(const fbx::FbxNode *node)
+{
+    std::size_t depth = 0;
+    for (; node && node->GetChildCount() > 0; node = node->GetChild(0))
+        ++depth;
+    return depth;
+}
+
+// What users do make: a 10,000-deep chain, names that are empty, repeated, non-ASCII or full
+// of quotes, an empty mesh, polygons of one and two points, NaN and huge positions. Each file
+// opens in our reader; Assimp reads the shallow one (its converter recurses per level).
+TEST_F(SaverNodes, DeepChainsAndHostileNamesSaveAndReadBack)
+{
+    const char *names[] = {"", "twin", "twin", "Kugel \xc3\xbc \xe2\x9c\x93", "q\"uo'te\\s", "new\nline", "a,b;c"};
+    Item *mesh = nullptr;
+    for (const char *name : names) {
+        Item &item = model.addItem("mesh");
+        item.setName(name);
+        mesh = &item;
+    }
+    orvo::scene::Mesh &odd = MeshOf(model, *mesh);
+    const double nan = std::nan("");
+    const uint32_t p0 = odd.addPoint({0, 0, 0}), p1 = odd.addPoint({nan, 1, 0}), p2 = odd.addPoint({1e30, -1e30, 0});
+    odd.addPolygon(orvo::scene::fourCC("FACE"), std::array<uint32_t, 1>{p0});
+    odd.addPolygon(orvo::scene::fourCC("FACE"), std::array<uint32_t, 2>{p0, p1});
+    odd.addPolygon(orvo::scene::fourCC("FACE"), std::array<uint32_t, 3>{p0, p1, p2});
+    for (const int ascii : {0, 1}) {
+        SCOPED_TRACE(ascii ? "ascii" : "binary");
+        SetSaveOption(host, "exportToASCII", ascii);
+        const fs::path out = SaveScene(host, scene, dir.path() / ("names" + std::to_string(ascii) + ".fbx"));
+        const ReadBack file(out);
+        ASSERT_TRUE(file.ok) << file.error;
+        std::multiset<std::string> read;
+        for (int i = 0; i < file.scene->GetRootNode()->GetChildCount(); ++i)
+            read.insert(file.scene->GetRootNode()->GetChild(i)->GetName());
+        for (const char *name : names)
+            EXPECT_EQ(read.count(name), 1u + (std::strcmp(name, "twin") == 0)) << name;
+        Assimp::Importer importer;
+        EXPECT_NE(importer.ReadFile(out.string(), 0), nullptr) << importer.GetErrorString();
+    }
+
+    orvo::HostScene deep;
+    Item *parent = nullptr;
+    for (int i = 0; i < 10000; ++i)
+        parent = &AddLocator(deep.model(), ("link" + std::to_string(i)).c_str(), parent, {0, 0.01, 0});
+    for (const int ascii : {0, 1}) {
+        SCOPED_TRACE(ascii ? "deep ascii" : "deep binary");
+        SetSaveOption(host, "exportToASCII", ascii);
+        const fs::path out = SaveScene(host, deep, dir.path() / ("deep" + std::to_string(ascii) + ".fbx"));
+        const ReadBack file(out);
+        ASSERT_TRUE(file.ok) << file.error;
+        EXPECT_EQ(Depth(file.scene->GetRootNode()), 10000u);
+        ExpectVector(Vector(file.Node("link9999"), "Lcl Translation"), 0, 1, 0, 1e-9);
     }
 }
 

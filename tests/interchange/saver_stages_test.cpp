@@ -302,6 +302,7 @@ TEST_F(SaverStages, RenderSettingsAndDocumentInformation)
     const fbx::FbxDocumentInfo *info = file.scene->GetSceneInfo();
     ASSERT_NE(info, nullptr);
     EXPECT_STREQ(info->mTitle.c_str(), "shot");
+    EXPECT_EQ(info->FindProperty("DocumentUrl").Get<fbx::FbxString>(), out.string().c_str());
     EXPECT_EQ(info->FindProperty("LastSaved|ApplicationName").Get<fbx::FbxString>(), "Orvo");
 
     SetSaveOption(host, "cameras", 0);

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <string>
@@ -166,6 +167,48 @@ TEST_F(SceneWalkerHost, NextMeshVisitsEveryMeshWithItsGeometry)
               }),
               ZR_OK);
     EXPECT_EQ(visited, (std::vector<std::pair<std::string, int32_t>>{{"One", 1}, {"Two", 3}}));
+}
+
+TEST_F(SceneWalkerHost, EnumEdgesVisitsEachEdgeOnceWithItsEndpoints)
+{
+    // Two quads side by side share their middle edge: seven edges, each met once.
+    Item &item = model.addItem("mesh");
+    item.setName("Strip");
+    orvo::scene::Mesh &mesh = MeshOf(item);
+    std::vector<uint32_t> p;
+    for (const double x : {0.0, 1.0, 2.0})
+        p.push_back(mesh.addPoint({x, 0, 0})), p.push_back(mesh.addPoint({x, 1, 0}));
+    mesh.addPolygon(orvo::scene::fourCC("FACE"), std::array<uint32_t, 4>{p[0], p[2], p[3], p[1]});
+    mesh.addPolygon(orvo::scene::fourCC("FACE"), std::array<uint32_t, 4>{p[2], p[4], p[5], p[3]});
+    std::vector<std::pair<ZrPointID, ZrPointID>> edges;
+    std::vector<ZrEdgeID> ids;
+    probe.edge = [&](WalkerProbe &w) {
+        ZrPointID a = 0, b = 0;
+        ASSERT_TRUE(w.EdgeCheck(&a, &b));
+        edges.emplace_back(std::min(a, b), std::max(a, b));
+        ids.push_back(w.EdgeID());
+    };
+    std::vector<ZrPointID> pointIds;
+    probe.point = [&](WalkerProbe &w) { pointIds.push_back(w.PointID()); };
+    int32_t counted = 0;
+    EXPECT_EQ(Walk([&](WalkerProbe &w) {
+                  ASSERT_TRUE(w.NextMesh());
+                  counted = w.EdgeCount();
+                  w.EnumPoints();
+                  w.EnumEdges();
+              }),
+              ZR_OK);
+    ASSERT_EQ(pointIds.size(), 6u);
+    const auto id = [&](int i) { return pointIds[static_cast<std::size_t>(i)]; };
+    std::vector<std::pair<ZrPointID, ZrPointID>> expected;
+    for (const auto &[a, b] : std::vector<std::pair<int, int>>{{0, 2}, {2, 3}, {1, 3}, {0, 1}, {2, 4}, {4, 5}, {3, 5}})
+        expected.emplace_back(std::min(id(a), id(b)), std::max(id(a), id(b)));
+    std::sort(expected.begin(), expected.end());
+    std::sort(edges.begin(), edges.end());
+    EXPECT_EQ(counted, 7);
+    EXPECT_EQ(edges, expected);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
 }
 
 TEST_F(SceneWalkerHost, SelectSelectedMapTakesTheLastSelectedMapOfTheType)

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -130,6 +131,47 @@ TEST_F(OrvoUserTest, CommonMistakesGetMessagesThatSayWhatIsWrong)
     const CommandRun version = orvo({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("orvo ", 0), 0u) << version.out;
+}
+
+// Places `orvo save` cannot write: each says why, exits 1, and leaves the folder as it was.
+TEST_F(OrvoUserTest, SaveToABadDestinationSaysWhyAndLeavesNothing)
+{
+    const fs::path readOnly = dir / "readonly";
+    fs::create_directory(readOnly);
+    fs::create_directory(dir / "folder");
+    { std::ofstream(dir / "kept.fbx") << "old"; }
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
+    const bool permissionsHold = ::access(readOnly.c_str(), W_OK) != 0;   // not as root
+    struct Case {
+        fs::path target;
+        std::string message;
+    };
+    std::vector<Case> cases = {
+        {dir / "folder", "it is a directory"},
+        {dir / "missing" / "out.fbx", "the folder " + (dir / "missing").string() + " does not exist"},
+        {"/proc/orvo-out.fbx", "cannot write /proc/orvo-out.fbx"},
+    };
+    if (permissionsHold)
+        cases.push_back({readOnly / "out.fbx", "cannot write " + (readOnly / "out.fbx").string() + ": Permission denied"});
+    for (const Case &c : cases) {
+        const CommandRun run = orvo({"save", kBox, c.target.string()});
+        EXPECT_EQ(run.status, 1) << c.target;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "") << c.target;
+    }
+    fs::permissions(readOnly, fs::perms::owner_all);
+    std::vector<std::string> left;
+    for (const auto &entry : fs::recursive_directory_iterator(dir))
+        left.push_back(fs::relative(entry.path(), dir).string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"folder", "kept.fbx", "readonly"}));
+
+    // A full disk fails the write itself, on a device written in place.
+    if (fs::exists("/dev/full")) {
+        const CommandRun full = orvo({"save", kBox, "/dev/full", "--saver", "fbx2013"});
+        EXPECT_EQ(full.status, 1);
+        EXPECT_NE(full.err.find("saver fbx2013 failed to write /dev/full"), std::string::npos) << full.err;
+    }
 }
 
 TEST_F(OrvoUserTest, GlobalFlagsWorkOnEitherSideOfTheVerb)

@@ -51,6 +51,7 @@ void FbxMeshBuilder::Reset()
     colourIndices.clear();
     tangentSets.clear();
     normalMapId = 0;
+    expectedVertices = 0;
     mesh = nullptr;
     meshMaps = nullptr;
     polygons = nullptr;
@@ -73,6 +74,8 @@ bool FbxMeshBuilder::SetupNormals(const char *name, ZrMapID map)
     normalElement->SetName(name);
     normalMapId = map;
     normalsFromMap = map != 0;
+    normalIndices.reserve(static_cast<std::size_t>(expectedVertices));
+    normalElement->GetIndexArray().Reserve(expectedVertices);
     return true;
 }
 
@@ -81,6 +84,7 @@ void FbxMeshBuilder::AddUvSet(FbxLayerElementUV *element, ZrMapID map)
     element->SetMappingMode(FbxLayerElement::eByPolygonVertex);
     element->SetReferenceMode(FbxLayerElement::eIndexToDirect);
     uvSets.push_back({element, {}, true});
+    uvSets.back().entries.reserve(static_cast<std::size_t>(expectedVertices));
     uvMapIds.push_back(map);
 }
 
@@ -147,10 +151,10 @@ void FbxMeshBuilder::AddColours(ZrPointID point)
         if (polygons->MapEvaluate(colourSets[k].mapId, point, rgba.data()) != ZR_OK)
             rgba = {};
         FbxLayerElementVertexColor &e = *colourSets[k].element;
-        auto [it, added] = colourIndices[k].emplace(rgba, e.GetDirectArray().GetCount());
+        const auto [number, added] = colourIndices[k].emplace(rgba, e.GetDirectArray().GetCount());
         if (added)
             e.GetDirectArray().Add(FbxColor(rgba[0], rgba[1], rgba[2], rgba[3]));
-        e.GetIndexArray().Add(it->second);
+        e.GetIndexArray().Add(number);
     }
 }
 
@@ -170,25 +174,23 @@ void FbxMeshBuilder::AddNormal(ZrPointID point)
 {
     if (!normalElement)
         return;
-    points->Select(point);
     std::array<double, 3> n{};
     bool computed = !normalsFromMap;
     if (normalsFromMap) {
         float value[3] = {};
-        polygons->MapEvaluate(normalMapId, point, value);
-        float unused[3];
         // Neither the polygon vertex nor the point has a value: the host's own normal.
-        computed = polygons->MapValue(normalMapId, point) == ZR_NO && points->MapValue(normalMapId, unused) == ZR_NO;
+        computed = polygons->MapEvaluate(normalMapId, point, value) != ZR_OK;
         n = {value[0], value[1], value[2]};
     }
     if (computed) {
         n = {};
+        points->Select(point);
         points->Normal(polygons->ID(), n.data());
     }
-    auto [it, added] = normalIndices.emplace(n, normalElement->GetDirectArray().GetCount());
+    const auto [number, added] = normalIndices.emplace(n, normalElement->GetDirectArray().GetCount());
     if (added)
         normalElement->GetDirectArray().Add(FbxVector4(n[0], n[1], n[2], 0.0));
-    normalElement->GetIndexArray().Add(it->second);
+    normalElement->GetIndexArray().Add(number);
 }
 
 void FbxMeshBuilder::AddUvs(ZrPointID point, int controlPoint)
@@ -202,6 +204,21 @@ void FbxMeshBuilder::AddUvs(ZrPointID point, int controlPoint)
     }
 }
 
+// Entries of one point together, in the order they were added: a counting sort, points being
+// indices below the point count.
+void FbxMeshBuilder::GroupByPoint(std::vector<UvEntry> &entries) const
+{
+    std::vector<uint32_t> starts(static_cast<std::size_t>(pointCount) + 2, 0);
+    for (const UvEntry &e : entries)
+        ++starts[static_cast<std::size_t>(e.point) + 2];
+    for (std::size_t i = 2; i < starts.size(); ++i)
+        starts[i] += starts[i - 1];
+    std::vector<UvEntry> grouped(entries.size());
+    for (const UvEntry &e : entries)
+        grouped[starts[static_cast<std::size_t>(e.point) + 1]++] = e;
+    entries.swap(grouped);
+}
+
 void FbxMeshBuilder::ResolveUvSet(UvSetRecord &set)
 {
     auto &direct = set.element->GetDirectArray();
@@ -209,9 +226,7 @@ void FbxMeshBuilder::ResolveUvSet(UvSetRecord &set)
     index.SetCount(static_cast<int>(set.entries.size()));
     if (!set.allHaveValue)
         direct.Add(FbxVector2(0.0, 0.0));
-    // Entries of one point together, in the order they were added.
-    std::stable_sort(set.entries.begin(), set.entries.end(),
-                     [](const UvEntry &a, const UvEntry &b) { return a.point < b.point; });
+    GroupByPoint(set.entries);
     struct Seen {
         float u, v;
         int direct;

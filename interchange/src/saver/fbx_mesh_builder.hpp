@@ -17,10 +17,12 @@
 
 #include <fbx/scene/fbx_layer_element.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace fbx {
@@ -44,6 +46,60 @@ struct ExactValueHash {
         }
         return h;
     }
+};
+
+// The number given to each distinct value when first met: an open-addressing table over the
+// values in the order added, so a mesh's million normals cost no allocation each.
+template <std::size_t N, class T>
+class ValueNumbers {
+public:
+    // Room in the table for `count` values; the values themselves grow as they come.
+    void reserve(std::size_t count)
+    {
+        if (count * 2 > slots_.size())
+            rehash(count * 2);
+    }
+    void clear()
+    {
+        entries_.clear();
+        slots_.clear();
+    }
+    // The value's number (`number` when it is new) and whether it is new.
+    std::pair<int, bool> emplace(const std::array<T, N> &value, int number)
+    {
+        if ((entries_.size() + 1) * 2 > slots_.size())
+            rehash(std::max<std::size_t>(16, slots_.size() * 2));
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t at = ExactValueHash<N, T>{}(value) & mask;; at = (at + 1) & mask) {
+            int32_t &slot = slots_[at];
+            if (slot < 0) {
+                slot = static_cast<int32_t>(entries_.size());
+                entries_.emplace_back(value, number);
+                return {number, true};
+            }
+            if (entries_[static_cast<std::size_t>(slot)].first == value)
+                return {entries_[static_cast<std::size_t>(slot)].second, false};
+        }
+    }
+
+private:
+    void rehash(std::size_t atLeast)
+    {
+        std::size_t size = 16;
+        while (size < atLeast)
+            size *= 2;
+        slots_.assign(size, -1);
+        const std::size_t mask = size - 1;
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            std::size_t at = ExactValueHash<N, T>{}(entries_[i].first) & mask;
+            while (slots_[at] >= 0)
+                at = (at + 1) & mask;
+            slots_[at] = static_cast<int32_t>(i);
+        }
+    }
+
+    std::vector<std::pair<std::array<T, N>, int>> entries_;
+    std::vector<int32_t> slots_;
 };
 
 // Tags in the order Finish numbers them: the order each was first met.
@@ -95,6 +151,8 @@ public:
 
     void Reset();
     // False, changing nothing, when the normal element exists already.
+    // The mesh's polygon vertex count, so the per-vertex tables are sized once.
+    void ExpectVertices(int count) { expectedVertices = count > 0 ? count : 0; }
     bool SetupNormals(const char *name, ZrMapID map);
     void AddUvSet(fbx::FbxLayerElementUV *element, ZrMapID map);
     void AddColourSet(fbx::FbxLayerElementVertexColor *element, ZrMapID map);
@@ -133,6 +191,7 @@ private:
     void AddTangents(ZrPointID point);
     void AddNormal(ZrPointID point);
     void AddUvs(ZrPointID point, int controlPoint);
+    void GroupByPoint(std::vector<UvEntry> &entries) const;
     void ResolveUvSet(UvSetRecord &set);
     void WriteMaterials();
     void WriteSmoothing();
@@ -141,11 +200,12 @@ private:
     std::unordered_map<ZrPointID, int> pointIndices;
     TagPolygons materialPolygons;
     TagPolygons partPolygons;
-    std::unordered_map<std::array<double, 3>, int, ExactValueHash<3, double>> normalIndices;
+    ValueNumbers<3, double> normalIndices;
     std::vector<ZrMapID> uvMapIds;
     ZrMapID normalMapId = 0;
+    int expectedVertices = 0;
     std::vector<UvSetRecord> uvSets;
     std::vector<ColourSet> colourSets;
-    std::vector<std::unordered_map<std::array<float, 4>, int, ExactValueHash<4, float>>> colourIndices;
+    std::vector<ValueNumbers<4, float>> colourIndices;
     std::vector<TangentSet> tangentSets;
 };

@@ -154,6 +154,7 @@ FbxMesh *MeshExport::CreateMesh(const CZrLocalizedObject &item)
 
 void MeshExport::SetupLayers(Accessors &a, int polygonVertices)
 {
+    meshBuilder.ExpectVertices(polygonVertices);
     const std::vector<MeshMapEntry> normals = CollectMaps(a.maps, kNormalMap, false);
     if (!normals.empty()) {
         m_log.LogDetail("   normal vmap:%s", normals[0].name.c_str());
@@ -211,24 +212,25 @@ void MeshExport::SetupTangents(Accessors &a)
 
 void MeshExport::WriteSubdivision(Accessors &a, FbxMesh *mesh)
 {
-    CZrUser_Edge edges(a.mesh);
+    // Not found answers no, not a failure; the accessor then still stands on another map. A mesh
+    // without the map costs no polygon scan and no edge list.
+    if (a.maps.SelectByName(kSubdivisionMap, "Subdivision") != ZR_YES)
+        return;
+    const ZrMapID map = a.maps.ID();
     const int32_t polygonCount = a.mesh.NPolygons();
     const int32_t pointCount = a.mesh.NPoints();
-    int32_t edgeCount = -1;
-    if (ZR_FAILED(a.mesh.EdgeCount(&edgeCount)))
-        edgeCount = -1;
     bool anySubdivision = false;
     for (int32_t p = 0; p < polygonCount && !anySubdivision; ++p) {
         uint32_t type = 0;
         anySubdivision = ZR_SUCCEEDED(a.polygons.SelectByIndex(p)) && ZR_SUCCEEDED(a.polygons.Type(&type)) &&
                          type == kSubdivisionPolygon;
     }
-    // Not found answers no, not a failure; the accessor then still stands on another map.
-    if (a.maps.SelectByName(kSubdivisionMap, "Subdivision") != ZR_YES)
-        return;
-    const ZrMapID map = a.maps.ID();
+    CZrUser_Edge edges(a.mesh);
     if (!map || !anySubdivision || !edges.IsSet())
         return;
+    int32_t edgeCount = -1;
+    if (ZR_FAILED(a.mesh.EdgeCount(&edgeCount)))
+        edgeCount = -1;
 
     if (const int32_t level = a.mesh.SubdivisionLevel(); level > 0) {
         mesh->SetMeshSmoothness(FbxMesh::eFine);

@@ -5,6 +5,8 @@
 
 #include "id_array.hpp"
 
+#include <string>
+#include <utility>
 #include <vector>
 
 struct SceneBuilderData {
@@ -34,4 +36,6 @@ struct SceneBuilderData {
     bool renderItemKnown = false;
     uint32_t renderItem = 0;
     uint32_t lastMask = 0;
+    // Type codes by name, asked of the host once: a load adds items of a handful of types.
+    std::vector<std::pair<std::string, uint32_t>> typeCodes;
 };

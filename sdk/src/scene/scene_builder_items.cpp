@@ -1,6 +1,9 @@
 // Items, names, tags, parents, links and packages of the scene builder.
 #include "scene_builder_data.hpp"
 
+#include <algorithm>
+#include <string_view>
+
 uint32_t CZrSceneBuilder::AddItem(const char *typeName)
 {
     if (!Ready())
@@ -8,8 +11,15 @@ uint32_t CZrSceneBuilder::AddItem(const char *typeName)
     auto **service = m_data->sceneService;
     if (!service)
         Fail(ZR_E_FAILED);
-    uint32_t type = 0;
-    Check((*service)->ItemTypeLookup(service, typeName, &type));
+    const std::string_view name = typeName ? typeName : "";
+    auto known = std::find_if(m_data->typeCodes.begin(), m_data->typeCodes.end(),
+                              [&](const auto &entry) { return entry.first == name; });
+    if (known == m_data->typeCodes.end()) {
+        uint32_t code = 0;
+        Check((*service)->ItemTypeLookup(service, typeName, &code));
+        known = m_data->typeCodes.emplace(m_data->typeCodes.end(), name, code);
+    }
+    const uint32_t type = known->second;
     void *raw = nullptr;
     if (ZR_FAILED(m_data->scene.ItemAdd(type, &raw)) || !m_data->item.TakeFrom(raw))
         Fail(ZR_E_FAILED);

@@ -159,6 +159,53 @@ bool FbxMesh::GetPolygonVertexUV(int polygon, int position, const char *uvSet, F
 
 void FbxMesh::BuildMeshEdgeArray()
 {
+    // An edge is the first corner that joins its two vertices. Corners are grouped by their lower
+    // vertex (a counting sort, in corner order), and within a group the first corner of each upper
+    // vertex is marked: linear in the corners, with no allocation per edge.
+    const int corners = mPolygonStarts.back();   // a polygon still open has no edges yet
+    mEdges.clear();
+    int highest = -1;
+    for (int c = 0; c < corners; ++c) {
+        if (mPolygonVertices[c] < 0)
+            return BuildMeshEdgeArrayByKey();
+        highest = std::max(highest, mPolygonVertices[c]);
+    }
+    std::vector<int> next(static_cast<std::size_t>(corners));   // the corner after each, in its polygon
+    for (int p = 0; p < GetPolygonCount(); ++p)
+        for (int c = mPolygonStarts[p], end = mPolygonStarts[p + 1]; c < end; ++c)
+            next[static_cast<std::size_t>(c)] = c + 1 < end ? c + 1 : mPolygonStarts[p];
+    const auto low = [&](int c) { return std::min(mPolygonVertices[c], mPolygonVertices[next[c]]); };
+    const auto high = [&](int c) { return std::max(mPolygonVertices[c], mPolygonVertices[next[c]]); };
+    std::vector<int> starts(static_cast<std::size_t>(highest) + 2, 0);
+    for (int c = 0; c < corners; ++c)
+        ++starts[static_cast<std::size_t>(low(c)) + 1];
+    for (std::size_t v = 1; v < starts.size(); ++v)
+        starts[v] += starts[v - 1];
+    std::vector<int> grouped(static_cast<std::size_t>(corners));
+    {
+        std::vector<int> at(starts.begin(), starts.end() - 1);
+        for (int c = 0; c < corners; ++c)
+            grouped[static_cast<std::size_t>(at[static_cast<std::size_t>(low(c))]++)] = c;
+    }
+    std::vector<int> markedFor(static_cast<std::size_t>(highest) + 1, -1);
+    std::vector<char> first(static_cast<std::size_t>(corners), 0);
+    for (int v = 0; v <= highest; ++v)
+        for (int i = starts[static_cast<std::size_t>(v)]; i < starts[static_cast<std::size_t>(v) + 1]; ++i) {
+            const int c = grouped[static_cast<std::size_t>(i)];
+            int &mark = markedFor[static_cast<std::size_t>(high(c))];
+            if (mark != v) {
+                mark = v;
+                first[static_cast<std::size_t>(c)] = 1;
+            }
+        }
+    for (int c = 0; c < corners; ++c)
+        if (first[static_cast<std::size_t>(c)])
+            mEdges.push_back(c);
+}
+
+// The same edges for meshes whose vertex indices are not all valid.
+void FbxMesh::BuildMeshEdgeArrayByKey()
+{
     std::unordered_map<std::uint64_t, int> seen;
     seen.reserve(mPolygonVertices.size());
     mEdges.clear();

@@ -292,8 +292,7 @@ ZrResult PolygonObject::SelectByIndex(int32_t index)
 
 ZrResult PolygonObject::MapValue(ZrMapID map, ZrPointID point)
 {
-    std::vector<float> values(std::max<std::uint32_t>(1, scene::mapOf(mesh(), map).dimension()));
-    return polygons_.mapValue(map, point, values.data()) ? ZR_YES : ZR_NO;
+    return polygons_.mapValue(map, point, nullptr) ? ZR_YES : ZR_NO;
 }
 
 ZrResult PolygonObject::Index(int32_t *outIndex)
@@ -413,10 +412,7 @@ ZrResult EdgeObject::Endpoints(ZrPointID *outA, ZrPointID *outB)
 
 ZrResult EdgeObject::MapTest(ZrMapID map, float *outValues)
 {
-    if (outValues)
-        return edges_.mapValue(map, outValues) ? ZR_YES : ZR_NO;
-    std::vector<float> values(std::max<std::uint32_t>(1, scene::mapOf(mesh(), map).dimension()));
-    return edges_.mapValue(map, values.data()) ? ZR_YES : ZR_NO;
+    return edges_.mapValue(map, outValues) ? ZR_YES : ZR_NO;
 }
 
 ZrResult EdgeObject::SetMapValue(ZrMapID map, const float *values)

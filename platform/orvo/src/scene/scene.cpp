@@ -126,8 +126,13 @@ void Scene::removeItem(Item &item)
 
 const std::vector<Item *> &Scene::itemsOf(TypeCode type) const
 {
+    // Items are only ever appended (a removal clears the lists itself): the lists take the new
+    // ones, so asking after each added item costs the new items, not the whole scene again.
     if (indexedCount_ != items_.size()) {
-        byType_.clear();
+        for (auto &[filter, list] : byType_)
+            for (std::size_t i = indexedCount_; i < items_.size(); ++i)
+                if (types_.derives(items_[i]->type(), filter))
+                    list.push_back(items_[i].get());
         indexedCount_ = items_.size();
     }
     auto [it, added] = byType_.try_emplace(type);

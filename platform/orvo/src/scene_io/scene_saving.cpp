@@ -75,24 +75,25 @@ ChosenSaver chooseSaver(const Host &host, const std::filesystem::path &file, con
     throw SceneIoError("no saver writes ." + extension + " files; the savers are " + known + " (name one with --saver)");
 }
 
-// Where the saver writes before the output is replaced: a folder of its own beside the output,
-// so the rename stays on one file system, holding a file of the output's own name, so the
-// saver sees the name it will have (files record it, and its extension picks formats).
-std::filesystem::path partialFolder(const std::filesystem::path &file)
+// Where the old output waits while the saver writes the new one in its place: a folder of its
+// own beside the output, so moving in and out stays on one file system. The saver is given
+// the output's own path, which files record.
+std::filesystem::path asideFolder(const std::filesystem::path &file)
 {
     return file.parent_path() / (".orvo-partial-" + std::to_string(::getpid()) + "-" + file.filename().string());
 }
 
 // Files a saver writes beside its output take their names from it ("<output>.xml").
-std::vector<std::filesystem::path> companions(const std::filesystem::path &partial)
+std::vector<std::filesystem::path> companions(const std::filesystem::path &file)
 {
     std::vector<std::filesystem::path> found;
-    const std::string prefix = partial.filename().string();
+    const std::string prefix = file.filename().string();
     std::error_code ec;
-    for (const auto &entry : std::filesystem::directory_iterator(partial.parent_path(), ec)) {
+    const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
+    for (const auto &entry : std::filesystem::directory_iterator(folder, ec)) {
         const std::string name = entry.path().filename().string();
         if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0)
-            found.push_back(entry.path());
+            found.push_back(file.parent_path() / name);
     }
     return found;
 }
@@ -101,6 +102,16 @@ void discard(const std::filesystem::path &folder)
 {
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
+}
+
+// Moves the named files back from the folder aside, then takes the folder away.
+void restore(const std::filesystem::path &folder, const std::vector<std::filesystem::path> &names,
+             const std::filesystem::path &to)
+{
+    std::error_code ec;
+    for (const auto &name : names)
+        std::filesystem::rename(folder / name, to / name, ec);
+    discard(folder);
 }
 
 // A device or pipe is written in place: renaming over it would replace the node itself.
@@ -131,33 +142,47 @@ std::string saveScene(const Host &host, HostScene &scene, const std::filesystem:
     ChosenSaver saver = chooseSaver(host, file, request.saver);
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
         return saveInPlace(saver, scene, file, request.monitor);
-    const std::filesystem::path folder = partialFolder(file);
-    const std::filesystem::path partial = folder / file.filename();
+    const std::filesystem::path folder = asideFolder(file);
     discard(folder);
     if (!std::filesystem::create_directory(folder, ec))
         throw SceneIoError("cannot write " + file.string() + ": " + (ec ? ec.message() : "the folder is not writable"));
+    // The old output and its companions wait aside; a failed save puts them back.
+    std::vector<std::filesystem::path> aside;
+    std::vector<std::filesystem::path> old = companions(file);
+    if (std::filesystem::exists(status))
+        old.push_back(file);
+    for (const auto &path : old) {
+        std::filesystem::rename(path, folder / path.filename(), ec);
+        if (ec) {
+            restore(folder, aside, file.parent_path());
+            throw SceneIoError("cannot write " + file.string() + ": " + ec.message());
+        }
+        aside.push_back(path.filename());
+    }
 
     auto *save = saver.instance.as<vt_IZrSaver>();
-    const std::string partialText = partial.string();
-    const ZrResult rc = (*save)->Save(save, scene.sceneInterface(), partialText.c_str(), request.monitor);
-    if (ZR_FAILED(rc)) {
-        discard(folder);
-        throw SceneIoError("saver " + saver.name + " failed to write " + file.string() + " (" + resultText(rc) + ")");
+    const std::string fileText = file.string();
+    ZrResult rc;
+    {
+            rc = (*save)->Save(save, scene.sceneInterface(), fileText.c_str(), request.monitor);
     }
-    if (!std::filesystem::is_regular_file(partial, ec)) {
-        discard(folder);
+    const bool written = ZR_SUCCEEDED(rc) && std::filesystem::is_regular_file(file, ec);
+    if (!written) {
+        // What the saver left is partial: it goes, and the old output comes back.
+        std::filesystem::remove(file, ec);
+        for (const auto &companion : companions(file))
+            std::filesystem::remove(companion, ec);
+        restore(folder, aside, file.parent_path());
+        if (ZR_FAILED(rc))
+            throw SceneIoError("saver " + saver.name + " failed to write " + file.string() + " (" + resultText(rc) + ")");
         throw SceneIoError("saver " + saver.name + " reported success but wrote no file for " + file.string());
     }
-    const std::size_t prefix = partial.filename().string().size();
-    for (const auto &companion : companions(partial)) {
-        const std::string suffix = companion.filename().string().substr(prefix);
-        std::filesystem::rename(companion, file.string() + suffix, ec);
-    }
-    std::filesystem::rename(partial, file, ec);
-    const std::string reason = ec ? ec.message() : "";
-    discard(folder);
-    if (!reason.empty())
-        throw SceneIoError("cannot write " + file.string() + ": " + reason);
+    // Companions of the old output that the new save did not write again stay.
+    std::vector<std::filesystem::path> kept;
+    for (const auto &name : aside)
+        if (file.filename() != name && !std::filesystem::exists(file.parent_path() / name, ec))
+            kept.push_back(name);
+    restore(folder, kept, file.parent_path());
     return saver.name;
 }
 

@@ -87,6 +87,7 @@ public:
 
 private:
     FbxMesh();
+    void BuildMeshEdgeArrayByKey();
 
     FbxBuffer<int> mPolygonVertices;            // control point of each corner
     FbxBuffer<int> mPolygonStarts{0};           // first corner of each polygon, then the end
