@@ -3,7 +3,8 @@
 // through the host's own API: one mesh of 100,000 points weighted to 100 bones (two bones a
 // point), and 1,000 frames of keys on every bone's translation and rotation, written as sampled
 // transforms. Then the animation's cost per bone and frame at other sizes, which should stay
-// flat (the save is linear in bones x frames).
+// flat (the save is linear in bones x frames). The same scene is also saved with its keys
+// converted one by one (sampleAnimation 0).
 //
 //   bench_fbx_save_anim [bones frames]      (default: 100 1000)
 #include <orvo/host.hpp>
@@ -166,6 +167,12 @@ int main(int argc, char **argv)
                 double(fs::file_size(outputFor("assimp"))) / 1e6, weights, keys);
     std::printf("save (best of 3): %.3f s, Assimp export of the same scene: %.3f s, speed ratio %.2fx (target >= 2)\n",
                 ours, assimp, assimp / ours);
+    // The same scene with its transforms converted from their keys instead of sampled.
+    setOption(host, "sampleAnimation", 0);
+    const double keyed = bestSeconds([&] { return saveOurs(host, scene); }, 3);
+    setOption(host, "sampleAnimation", 1);
+    std::printf("save with the keys converted, not sampled (best of 3): %.3f s, speed ratio %.2fx\n", keyed,
+                assimp / keyed);
 
     // The animation's share: the save with animation less the save without, per bone and frame.
     std::printf("animation cost per bone and frame (sampled transforms, best of 3):\n");

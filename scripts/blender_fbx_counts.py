@@ -20,6 +20,13 @@ for path in files:
     meshes = [o for o in bpy.data.objects if o.type == "MESH"]
     vertices = sum(len(o.data.vertices) for o in meshes)
     faces = sum(len(o.data.polygons) for o in meshes)
-    print("ok %s: objects %d meshes %d vertices %d faces %d" % (path, len(bpy.data.objects), len(meshes), vertices, faces))
+    armatures = [o for o in bpy.data.objects if o.type == "ARMATURE"]
+    bones = sum(len(o.data.bones) for o in armatures)
+    groups = sum(len(o.vertex_groups) for o in meshes)
+    keys = sum(len(o.data.shape_keys.key_blocks) - 1 for o in meshes if o.data.shape_keys)
+    actions = " ".join("%g-%g" % tuple(a.frame_range) for a in sorted(bpy.data.actions, key=lambda a: a.name))
+    print("ok %s: objects %d meshes %d vertices %d faces %d armatures %d bones %d vertex groups %d shape keys %d "
+          "actions [%s]" % (path, len(bpy.data.objects), len(meshes), vertices, faces, len(armatures), bones, groups,
+                            keys, actions))
     read += 1
 print("summary %d read, %d refused" % (read, refused))

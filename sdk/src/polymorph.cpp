@@ -83,20 +83,36 @@ int32_t Poly_Release(InterfaceObject *object)
 
 CZrGenericPolymorph::~CZrGenericPolymorph()
 {
-    for (PolymorphInstance *instance = m_firstInstance; instance; instance = instance->next) {
-        instance->polymorph = nullptr;
-        instance->object = nullptr;
-        for (int32_t i = 0; i < instance->length; ++i)
-            instance->objects[i].object = nullptr;
-    }
+    DetachInstances();
     // Detached instances still call through the records' tables: those go when the library does.
-    if (m_firstInstance && !m_ownedRecords.empty()) {
+    if (m_detached && !m_ownedRecords.empty()) {
         static std::mutex retiredLock;
         static std::vector<std::unique_ptr<PolymorphInterface>> retired;
         std::lock_guard<std::mutex> hold(retiredLock);
         for (auto &record : m_ownedRecords)
             retired.push_back(std::move(record));
     }
+}
+
+std::vector<void *> CZrGenericPolymorph::DetachInstances()
+{
+    std::vector<void *> objects;
+    if (!m_firstInstance)
+        return objects;   // the usual end: no lock to make while the library goes
+    ZrGlobalLockGuard guard;
+    for (PolymorphInstance *instance = m_firstInstance; instance;) {
+        PolymorphInstance *next = instance->next;
+        objects.push_back(instance->object);
+        instance->polymorph = nullptr;
+        instance->object = nullptr;
+        for (int32_t i = 0; i < instance->length; ++i)
+            instance->objects[i].object = nullptr;
+        instance->next = instance->previous = nullptr;
+        instance = next;
+        m_detached = true;
+    }
+    m_firstInstance = m_lastInstance = nullptr;
+    return objects;
 }
 
 bool CZrGenericPolymorph::TestInterface(const ZrGuid *iid)

@@ -1,6 +1,7 @@
 #include "canvas.hpp"
 
 #include "canvas_stream.hpp"
+#include "live_elements.hpp"
 #include "object_lookup.hpp"
 
 #include <zrsdk/global_cache.hpp>
@@ -61,9 +62,13 @@ Canvas::Canvas()
 {
     // The root belongs to the canvas from the start, so a new canvas's root can be selected.
     m_root.canvas = this;
+    RegisterTree(m_root);
 }
 
-Canvas::~Canvas() = default;
+Canvas::~Canvas()
+{
+    ForgetTree(m_root);
+}
 
 Canvas *CanvasFromObject(void *object)
 {
@@ -93,11 +98,13 @@ void Canvas::BeginRebuild()
 void Canvas::ReplaceTree(ShapeNode &&tree)
 {
     BeginRebuild();
+    ForgetTree(m_root);
     m_root.Clear();
     m_root.paths = std::move(tree.paths);
     m_root.children = std::move(tree.children);
     for (StyleEntry &style : tree.styles)
         m_root.styles.push_back(std::move(style));
+    RegisterTree(m_root);   // before listeners hear of it
     AttachShapeNode(&m_root, nullptr);
 }
 

@@ -1,10 +1,12 @@
 #include "selection_types.hpp"
 
 #include "canvas.hpp"
+#include "live_elements.hpp"
 
 #include <zrsdk/this_module.hpp>
 
 #include <cstring>
+#include <type_traits>
 
 namespace VectorTools::Select {
 namespace {
@@ -29,11 +31,16 @@ T *Element(const void *packet)
     return element;
 }
 
+// The element a packet names, only while it is in a live tree: packets outlive rebuilds.
 template <class T>
 T *Required(const void *packet)
 {
+    using Data::ElementKind;
+    constexpr ElementKind kind = std::is_same_v<T, ShapeNode>  ? ElementKind::Shape
+                                 : std::is_same_v<T, PathData> ? ElementKind::Path
+                                                               : ElementKind::Knot;
     T *element = Element<T>(packet);
-    if (!element)
+    if (!element || !Data::IsLive(element, kind))
         throw ZrResult(ZR_E_FAILED);
     return element;
 }

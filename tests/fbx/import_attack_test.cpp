@@ -1,13 +1,14 @@
 // The attack classes against the whole import: every-byte truncations and byte flips of small
 // files of both encodings. A damaged copy imports or fails with a reason; nothing crashes, reads
 // out of bounds (the sanitizer build checks) or takes more than the budget. ORVO_STRESS=1 runs
-// the sizes of a full attack run: every fixture under 300 KB, 53,000 flipped copies in all.
+// the sizes of a full attack run: every fixture under 300 KB cut and 53,000 flipped copies.
 #include "scene_import_support.hpp"
 
 #include "fixtures.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -38,6 +39,9 @@ void importDamaged(const std::string &bytes)
     }
 }
 
+// The small files every run attacks, first in attackedFiles().
+constexpr std::size_t kSmallFiles = 3;
+
 std::vector<fs::path> attackedFiles()
 {
     std::vector<fs::path> files;
@@ -52,15 +56,31 @@ std::vector<fs::path> attackedFiles()
     return files;
 }
 
+// Where a file of `size` bytes is cut: every byte of the small files; of the fixtures a stress
+// run adds, every byte of the first kilobyte (headers and first records) and a thousand cuts
+// spread over the rest, so the run stays near the 53,000 files of an attack run.
+std::vector<std::size_t> cutsOf(std::size_t size, bool sampled)
+{
+    std::vector<std::size_t> cuts;
+    const std::size_t dense = sampled ? std::min<std::size_t>(size, 1024) : size;
+    for (std::size_t cut = 0; cut < dense; ++cut)
+        cuts.push_back(cut);
+    const std::size_t stride = std::max<std::size_t>(1, (size - dense) / 1000);
+    for (std::size_t cut = dense; cut < size; cut += stride)
+        cuts.push_back(cut);
+    return cuts;
+}
+
 } // namespace
 
 TEST(ImportAttack, EveryByteTruncationImportsOrFailsWithAReason)
 {
-    for (const fs::path &file : attackedFiles()) {
-        SCOPED_TRACE(file.string());
-        const std::string bytes = readAll(file);
+    const std::vector<fs::path> files = attackedFiles();
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i].string());
+        const std::string bytes = readAll(files[i]);
         ASSERT_FALSE(bytes.empty());
-        for (std::size_t cut = 0; cut < bytes.size(); ++cut)
+        for (std::size_t cut : cutsOf(bytes.size(), i >= kSmallFiles))
             importDamaged(bytes.substr(0, cut));
     }
 }

@@ -3,7 +3,8 @@
 // matrices (the file's bind pose against the saved scene's pose), and every locator's world
 // matrix at the first, middle and last key of the busiest envelope. With the envelopes
 // converted key by key (sampleAnimation 0) each animated transform channel keeps its key
-// count; sampled (sampleAnimation 1) every locator comes back keyed at the frame rate.
+// count; sampled (sampleAnimation 1) every locator comes back keyed at the frame rate. Morph
+// deformers keep their animated strength.
 //
 // Tolerances: weights are floats written as doubles and read back as floats (exact); morph
 // offsets and bind matrices 1e-5 of their size; world matrices 1e-4 of each row's length, as
@@ -236,6 +237,34 @@ TEST_P(SaverDeformersAnimation, EveryWriterKeepsWeightsShapesBindPoseAndMotion)
                     const auto match = envelopesAfter.find(channel);
                     ASSERT_NE(match, envelopesAfter.end()) << locatorName << " " << channel;
                     EXPECT_EQ(match->second->keyCount(), envelope->keyCount()) << locatorName << " " << channel;
+                }
+            }
+
+            // Morph deformers keep their animated strength: its value at each of its keys, and
+            // the key count when converted key by key.
+            const auto editBefore = before.channels(Action::Edit), editAfter = after.channels(Action::Edit);
+            for (const auto &item : before.items()) {
+                if (!before.isA(*item, "morphDeform"))
+                    continue;
+                const uint32_t strength = before.channelIndex(*item, "strength");
+                if (!editBefore.isAnimated(*item, strength))
+                    continue;
+                Item *match = nullptr;
+                for (const auto &other : after.items())
+                    if (after.isA(*other, "morphDeform") && std::string(other->name()) == item->name())
+                        match = other.get();
+                ASSERT_NE(match, nullptr) << item->name();
+                const uint32_t strengthAfter = after.channelIndex(*match, "strength");
+                ASSERT_TRUE(editAfter.isAnimated(*match, strengthAfter)) << item->name();
+                const auto &want = editBefore.envelope(*item, strength);
+                const auto &got = editAfter.envelope(*match, strengthAfter);
+                if (!sample)
+                    EXPECT_EQ(got.keyCount(), want.keyCount()) << item->name();
+                for (size_t k = 0; k < want.keyCount(); ++k) {
+                    const double t = sample ? gridStart + std::round((want.key(k).time - gridStart) * fps) / fps
+                                            : want.key(k).time;
+                    EXPECT_NEAR(got.evaluate(t).value_or(-1.0), want.evaluate(t).value_or(-2.0), 1e-5)
+                        << item->name() << " at " << t;
                 }
             }
 

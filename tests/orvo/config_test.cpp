@@ -208,6 +208,16 @@ TEST_F(ConfigTest, AnUnreadableFileIsAnErrorAndIsNotWrittenOver)
         EXPECT_EQ(problem, *error);
         EXPECT_NE(fs::symlink_status(file).type(), fs::file_type::regular);
         EXPECT_FALSE(fs::exists(dir / "config.json.bad"));
+
+        // A run that changes an option says it was not kept, and fails.
+        const CommandRun changed =
+            runOrvo({"--config", dir.string(), "cmd", "loaderOptions.fbx2013 importUnits:Miles"},
+                    orvo::CliEnvironment{ORVO_PLUGIN_DIR, ""});
+        EXPECT_EQ(changed.status, 1);
+        EXPECT_NE(changed.err.find("\"" + file.string() + "\": " + c.reason + "; settings are not saved"),
+                  std::string::npos)
+            << changed.err;
+        EXPECT_NE(fs::symlink_status(file).type(), fs::file_type::regular);
     }
 
     // A file without read permission, as a user to whom permissions apply.

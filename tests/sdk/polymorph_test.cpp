@@ -138,6 +138,50 @@ TEST(PolymorphLifetime, DestroyedPolymorphDetachesLiveInstances)
     EXPECT_EQ(g_deleted, 1);   // the last release frees the instance without the polymorph
 }
 
+// An object that holds a reference on another instance of its own polymorph.
+class Holder : public CZrImpl_Loader1 {
+public:
+    ~Holder() override
+    {
+        ++g_deleted;
+        if (held)
+            ZrRelease(held);
+    }
+    InterfaceObject *held = nullptr;
+};
+
+// Freeing one live object at the polymorph's end releases the last reference on another
+// instance of the same polymorph: each object is freed once and no freed instance is read.
+TEST(PolymorphLifetime, DestroyedPolymorphFreesObjectsThatHoldEachOther)
+{
+    struct Case {
+        const char *name;
+        bool cycle;   // the last object holds the first too
+    };
+    for (const Case &c : {Case{"chain", false}, Case{"cycle", true}}) {
+        SCOPED_TRACE(c.name);
+        g_deleted = 0;
+        auto poly = std::make_unique<CZrPolymorph<Holder>>();
+        poly->AddFace<CZrImpl_Loader1>();
+        std::vector<InterfaceObject *> objects;
+        for (int i = 0; i < 3; ++i)
+            objects.push_back(poly->Spawn(nullptr));
+        auto holder = [](InterfaceObject *o) { return static_cast<Holder *>(o->object); };
+        for (int i = 0; i + 1 < 3; ++i)
+            holder(objects[i])->held = objects[i + 1];   // the reference Spawn gave
+        InterfaceObject *kept = objects[0];
+        if (c.cycle) {
+            holder(objects[2])->held = objects[0];
+            kept = nullptr;
+        }
+        poly.reset();
+        EXPECT_EQ(g_deleted, 3);
+        if (kept) {
+            EXPECT_EQ(ZrRelease(kept), 0);
+        }
+    }
+}
+
 // Aggregation: the outer's instance answers IZrValue through an inner polymorph.
 class Inner : public CZrImpl_Value {
 public:

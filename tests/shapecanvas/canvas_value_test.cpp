@@ -3,6 +3,7 @@
 #include "canvas_host.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -151,11 +152,34 @@ TEST_F(CanvasHost, APathAndAKnotSelectedResolveToTheirObjectsAndItem)
     auto **same = again.As<vt_IZrVectorPath>(IID_IZrVectorPath);
     EXPECT_EQ((*same)->KnotCount(same, &count), ZR_OK);
     EXPECT_EQ(count, 4);
-    // A rebuild replaces the tree: objects over the old one show nothing any more.
+    Held shapes;
+    ASSERT_EQ((*selection)->AllocatePacketTranslation(selection, "vectorShape", &shapes.object), ZR_OK);
+    auto **shapeTx = shapes.As<vt_IZrVectorShapePacketTranslation>(IID_IZrVectorShapePacketTranslation);
+    ASSERT_TRUE(shapeTx);
+    uint64_t childPacket = 0;
+    std::memcpy(&childPacket, (*shapeTx)->MakePacket(shapeTx, child.object), sizeof childPacket);
+    Held childAgain;
+    ASSERT_EQ((*shapeTx)->ToShape(shapeTx, &childPacket, &childAgain.object), ZR_OK);
+
+    // A rebuild replaces the tree: objects over the old one show nothing any more, and packets
+    // made before name freed elements, which resolve to nothing.
     Run("shapecanvas.gendata");
     EXPECT_EQ((*resolved)->KnotCount(resolved, &count), ZR_E_FAILED);
     EXPECT_EQ((*square)->KnotPosition(square, &x, &y), ZR_E_FAILED);
     EXPECT_EQ((*childShape)->ShapeCount(childShape, &count), ZR_E_FAILED);
+    void *stalePath = (*selection)->ByIndex(selection, kPathPackets, 0);
+    void *staleKnot = (*selection)->ByIndex(selection, kKnotPackets, 0);
+    ASSERT_TRUE(stalePath && staleKnot);
+    Held none;
+    EXPECT_EQ((*pathTx)->ToPath(pathTx, stalePath, &none.object), ZR_E_FAILED);
+    EXPECT_EQ((*pathTx)->ToItem(pathTx, stalePath, &none.object), ZR_E_FAILED);
+    EXPECT_EQ((*knotTx)->ToPath(knotTx, staleKnot, &none.object), ZR_E_FAILED);
+    EXPECT_EQ((*knotTx)->ToCanvas(knotTx, staleKnot, &none.object), ZR_E_FAILED);
+    EXPECT_EQ((*shapeTx)->ToShape(shapeTx, &childPacket, &none.object), ZR_E_FAILED);
+    EXPECT_EQ(none.object, nullptr);
+    // The knot identifier itself is only handed back, never read.
+    EXPECT_EQ((*knotTx)->ToKnot(knotTx, staleKnot, &selectedKnot), ZR_OK);
+    EXPECT_EQ(selectedKnot, knot);
 }
 
 TEST_F(CanvasHost, ACanvasWithoutItemAnswersNotFoundForItsItemUntilLinked)

@@ -5,6 +5,7 @@
 #include <zrsdk/global_cache.hpp>
 
 #include <cmath>
+#include <vector>
 
 using namespace fbx;
 
@@ -70,9 +71,11 @@ ZrResult FbxSaver::CreateAnimation()
     log.LogDetail("Actor:%s items:%d channels:%d actions:%d", groupName.c_str(), static_cast<int>(actor.items.size()),
                   actor.channelCount, static_cast<int>(actor.actions.size()));
     int active = -1;
-    for (size_t i = 0; i < actor.actions.size() && active < 0; ++i) {
+    std::vector<int32_t> wasActive(actor.actions.size(), 0);
+    for (size_t i = 0; i < actor.actions.size(); ++i) {
         CZrLoc_ActionClip clip;
-        if (clip.SetFrom(actor.actions[i]) && clip.Active() != 0)
+        wasActive[i] = clip.SetFrom(actor.actions[i]) && clip.Active() != 0 ? 1 : 0;
+        if (wasActive[i] && active < 0)
             active = static_cast<int>(i);
     }
     if (options.exportActionType == 1) {
@@ -81,14 +84,11 @@ ZrResult FbxSaver::CreateAnimation()
     } else if (options.exportActionType == 2 && active >= 0) {
         CreateActorAnimation(active, rate);
     }
+    // Each action as it was: activating one need not make the host let go of the others.
     for (size_t i = 0; i < actor.actions.size(); ++i) {
         CZrLoc_ActionClip clip;
-        if (!clip.SetFrom(actor.actions[i]))
-            continue;
-        if (active >= 0 && static_cast<int>(i) == active)
-            clip.SetActive(1);
-        else if (active < 0 && clip.Active() != 0)
-            clip.SetActive(0);
+        if (clip.SetFrom(actor.actions[i]) && (clip.Active() != 0 ? 1 : 0) != wasActive[i])
+            clip.SetActive(wasActive[i]);
     }
     return ZR_OK;
 }

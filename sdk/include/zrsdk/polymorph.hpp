@@ -120,6 +120,11 @@ public:
     int32_t InterfaceCount() const { return m_interfaceCount; }
     PolymorphInstance *FirstInstance() const { return m_firstInstance; }
 
+protected:
+    // Cuts every live instance off this polymorph and out of its list, answering their objects
+    // for the caller to free: a release that freeing one causes then reaches neither.
+    std::vector<void *> DetachInstances();
+
 private:
     friend ZrResult Poly_QueryInterface(InterfaceObject *, const ZrGuid *, void **);
     friend int32_t Poly_Release(InterfaceObject *);
@@ -132,6 +137,7 @@ private:
     PolymorphInterface *m_firstInterface = nullptr;
     PolymorphInterface *m_lastInterface = nullptr;
     int32_t m_interfaceCount = 0;
+    bool m_detached = false;   // instances were cut off: they still call through the records
     std::vector<std::unique_ptr<PolymorphInterface>> m_ownedRecords;
 };
 
@@ -144,16 +150,12 @@ struct CZrInterfaceRecord : PolymorphInterfaceOf<typename Base::Table> {
 template <class T>
 class CZrPolymorph : public CZrGenericPolymorph {
 public:
-    // Objects of instances still alive become unreachable when they are detached: free them.
+    // Objects of instances still alive become unreachable when they are detached: free them,
+    // once all are detached, as one may hold the last reference on another.
     ~CZrPolymorph() override
     {
-        for (PolymorphInstance *instance = FirstInstance(); instance; instance = instance->next) {
-            void *object = instance->object;
-            for (int32_t i = 0; i < instance->length; ++i)
-                instance->objects[i].object = nullptr;
-            instance->object = nullptr;
+        for (void *object : DetachInstances())
             DeleteObject(object);
-        }
     }
     // Classes made around a record (metagen polymorphs) have no default constructor.
     void *NewObject() override

@@ -244,19 +244,26 @@ ZrResult HostCommand::store(uint32_t index, Value value)
     return ZR_OK;
 }
 
-ZrResult HostCommand::GetInt(uint32_t index, int32_t *out)
+// Integers and numbers read as either, an integer from a number by truncation.
+template <class T>
+ZrResult HostCommand::readNumber(uint32_t index, T *out) const
 {
     if (!argument(index) || !out)
         return ZR_E_OUTOFRANGE;
     if (!values_[index])
         return ZR_E_NOTFOUND;
     if (const auto *n = std::get_if<int32_t>(&*values_[index]))
-        *out = *n;
+        *out = static_cast<T>(*n);
     else if (const auto *d = std::get_if<double>(&*values_[index]))
-        *out = static_cast<int32_t>(*d);
+        *out = static_cast<T>(*d);
     else
         return ZR_E_INVALID;
     return ZR_OK;
+}
+
+ZrResult HostCommand::GetInt(uint32_t index, int32_t *out)
+{
+    return readNumber(index, out);
 }
 
 ZrResult HostCommand::SetInt(uint32_t index, int32_t value)
@@ -266,17 +273,7 @@ ZrResult HostCommand::SetInt(uint32_t index, int32_t value)
 
 ZrResult HostCommand::GetFloat(uint32_t index, double *out)
 {
-    if (!argument(index) || !out)
-        return ZR_E_OUTOFRANGE;
-    if (!values_[index])
-        return ZR_E_NOTFOUND;
-    if (const auto *d = std::get_if<double>(&*values_[index]))
-        *out = *d;
-    else if (const auto *n = std::get_if<int32_t>(&*values_[index]))
-        *out = *n;
-    else
-        return ZR_E_INVALID;
-    return ZR_OK;
+    return readNumber(index, out);
 }
 
 ZrResult HostCommand::SetFloat(uint32_t index, double value)

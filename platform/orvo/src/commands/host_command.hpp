@@ -91,6 +91,8 @@ public:
 private:
     const Argument *argument(uint32_t index) const;
     ZrResult store(uint32_t index, Value value);
+    template <class T>
+    ZrResult readNumber(uint32_t index, T *out) const;
     void report(const std::string &failure);
 
     std::shared_ptr<HostServices> services_;

@@ -119,13 +119,19 @@ const HostEvaluation::Binding &HostEvaluation::live(uint32_t index) const
     return binding;
 }
 
-ZrResult HostEvaluation::Name(uint32_t index, const char **outName)
+// A text of the bound channel's definition, which lives as long as the scene.
+ZrResult HostEvaluation::channelText(uint32_t index, std::string scene::ChannelDef::*text, const char **out) const
 {
-    if (!outName)
+    if (!out)
         return ZR_E_INVALID;
     const Binding &b = live(index);
-    *outName = b.item->channel(b.channel).name.c_str();
+    *out = (b.item->channel(b.channel).*text).c_str();
     return ZR_OK;
+}
+
+ZrResult HostEvaluation::Name(uint32_t index, const char **outName)
+{
+    return channelText(index, &scene::ChannelDef::name, outName);
 }
 
 ZrResult HostEvaluation::Lookup(const char *name, uint32_t *outIndex)
@@ -142,11 +148,7 @@ ZrResult HostEvaluation::Lookup(const char *name, uint32_t *outIndex)
 
 ZrResult HostEvaluation::TypeName(uint32_t index, const char **outName)
 {
-    if (!outName)
-        return ZR_E_INVALID;
-    const Binding &b = live(index);
-    *outName = b.item->channel(b.channel).valueType.c_str();
-    return ZR_OK;
+    return channelText(index, &scene::ChannelDef::valueType, outName);
 }
 
 // An output reads what this run wrote so far, else its stored value.

@@ -63,6 +63,7 @@ private:
     ZrResult write(uint32_t index, scene::ChannelValue value);
     template <class T>
     ZrResult readNumber(uint32_t index, T *out) const;
+    ZrResult channelText(uint32_t index, std::string scene::ChannelDef::*text, const char **out) const;
     ZrResult writeNumber(uint32_t index, double value);
 
     const Evaluator &evaluator_;
