@@ -148,4 +148,37 @@ TEST_F(SaverActions, EveryActionGetsAStackOverTheActorsKeysAndTheActiveOneStaysA
     EXPECT_EQ(Stacks(active), std::vector<std::string>{"Jump 0-5"});
 }
 
+// Items at and below a full-body IK solver's root are sampled even when the rest is converted
+// from its keys: their motion is the solver's.
+TEST_F(SaverActions, ItemsBelowAFullBodySolverAreSampledAndTheRestKeepsItsKeys)
+{
+    Item &hips = AddLocator(model, "Hips", nullptr);
+    Item &leg = AddLocator(model, "Leg", &hips);
+    Item &solver = model.addItem("ikFullBody");
+    solver.setParent(&hips);
+    Item *translation = model.transformItem(leg, orvo::scene::TransformKind::Translation);
+    auto &x = model.channels(Action::Edit).envelope(*translation, model.channelIndex(*translation, "pos.X"));
+    x.addKey(0.5, 0.0);
+    x.addKey(1.5, 1.0);
+
+    const ReadBack file(Save());
+    ASSERT_TRUE(file.ok) << file.error;
+    fbx::FbxAnimLayer *layer = file.scene->GetSrcObject<fbx::FbxAnimStack>(0)->GetMember<fbx::FbxAnimLayer>(0);
+    auto curve = [&](const char *node, const char *property) {
+        return file.Node(node)->FindProperty(property).GetCurve(layer, "X");
+    };
+    ASSERT_NE(curve("Moving", "Lcl Translation"), nullptr);
+    EXPECT_EQ(curve("Moving", "Lcl Translation")->KeyGetCount(), 2);
+    EXPECT_EQ(curve("Moving", "Lcl Rotation"), nullptr);
+    for (const char *node : {"Hips", "Leg"})
+        for (const char *property : {"Lcl Translation", "Lcl Rotation"}) {
+            SCOPED_TRACE(std::string(node) + " " + property);
+            ASSERT_NE(curve(node, property), nullptr);
+            EXPECT_GE(curve(node, property)->KeyGetCount(), 31);   // 0.5 to 1.5 s at 30 a second
+        }
+    fbx::FbxTime at;
+    at.SetSecondDouble(1.0);
+    EXPECT_NEAR(curve("Leg", "Lcl Translation")->Evaluate(at), 50.0, 1e-3);
+}
+
 } // namespace

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -405,4 +406,130 @@ TEST(MetaFramework, NodesBindTheirChannelsInOrderAndTestTheirBindingAfresh)
     (*node)->Release(node);
     (*second)->Release(second);
     g_linked = nullptr;
+}
+
+namespace {
+
+// A scene of fake items, every one of any type.
+class FakeScene : public fake::Object {
+public:
+    std::vector<FakeItem *> items;
+
+    FakeScene()
+    {
+        static const vt_IZrScene table = [] {
+            auto t = fake::CommonTable<vt_IZrScene>();
+            t.ItemCount = [](vt_IZrScene **self, uint32_t, int32_t *out) {
+                *out = static_cast<int32_t>(Of<FakeScene>(self)->items.size());
+                return ZR_OK;
+            };
+            t.ItemByIndex = [](vt_IZrScene **self, uint32_t, int32_t index, void **out) {
+                const auto &items = Of<FakeScene>(self)->items;
+                if (index < 0 || static_cast<size_t>(index) >= items.size())
+                    return ZR_E_OUTOFRANGE;
+                return items[static_cast<size_t>(index)]->Query(&IID_IZrItem, out);
+            };
+            return t;
+        }();
+        AddFace(IID_IZrScene, &table);
+    }
+};
+
+// Offers the item named "twice" two times over, with 5 and then 7, and every other item not at all.
+class Picker : public CZrEvalModifier {
+public:
+    void SelectItem(CZrUser_Item &item) override
+    {
+        const char *ident = nullptr;
+        item.Ident(&ident);
+        if (std::string(ident) != "twice")
+            return;
+        AddCurrentItem(5);
+        AddCurrentItem(7);
+    }
+};
+
+// Lists the item's links: the items named in its channel list.
+class Lister : public CZrSchematicConnection {
+public:
+    static inline int collected = 0;
+    static inline std::vector<FakeItem *> *pool = nullptr;
+    void CollectLinks(CZrUser_Item &) override
+    {
+        ++collected;
+        for (FakeItem *item : *pool) {
+            CZrUser_Item link(item->First());
+            AddLink(link);
+        }
+    }
+};
+
+std::string IdentOf(void *item)
+{
+    return item ? fake::Object::Of<FakeItem>(item)->ident : "none";
+}
+
+} // namespace
+
+TEST(MetaFramework, ACustomSelectionHandsOutQueuedItemsLastFirstBeforeTheNextSceneItem)
+{
+    FakeItem a("a", {}), twice("twice", {}), b("b", {});
+    FakeScene scene;
+    scene.items = {&a, &twice, &b};
+    CZrMeta_EvalModifier<Picker> meta("test.picker");
+    meta.SetCustomSelection();
+    auto **server = Spawn<vt_IZrEvalModifier>(meta);
+    ASSERT_EQ((*server)->Reset(server, scene.First()), ZR_OK);
+    std::vector<std::string> handed;
+    int32_t index = -1;
+    while (void *item = (*server)->NextItem(server, &index))
+        handed.push_back(IdentOf(item) + ":" + std::to_string(index));
+    EXPECT_EQ(handed, (std::vector<std::string>{"twice:7", "twice:5"}));
+    EXPECT_EQ((*server)->NextItem(server, &index), nullptr);   // stays at the end
+    (*server)->Release(server);
+
+    // Without a custom selection every item comes, with index 0.
+    CZrMeta_EvalModifier<CZrEvalModifier> plain("test.plain");
+    auto **all = Spawn<vt_IZrEvalModifier>(plain);
+    ASSERT_EQ((*all)->Reset(all, scene.First()), ZR_OK);
+    handed.clear();
+    while (void *item = (*all)->NextItem(all, &index))
+        handed.push_back(IdentOf(item) + ":" + std::to_string(index));
+    EXPECT_EQ(handed, (std::vector<std::string>{"a:0", "twice:0", "b:0"}));
+    (*all)->Release(all);
+}
+
+TEST(MetaFramework, LinksAreListedOncePerItemUntilSomethingChanges)
+{
+    FakeItem from("from", {}), other("other", {}), x("x", {}), y("y", {});
+    std::vector<FakeItem *> pool{&x, &y};
+    Lister::pool = &pool;
+    Lister::collected = 0;
+    CZrMeta_SchematicConnection<Lister> meta("test.lister");
+    auto **c = Spawn<vt_IZrSchematicConnection>(meta);
+    uint32_t count = 0;
+    void *link = nullptr;
+    EXPECT_EQ((*c)->LinkCount(c, from.First(), &count), ZR_OK);
+    EXPECT_EQ(count, 2u);
+    ASSERT_EQ((*c)->LinkByIndex(c, from.First(), 1, &link), ZR_OK);
+    EXPECT_EQ(IdentOf(link), "y");
+    ReleaseObject(link);
+    EXPECT_EQ((*c)->LinkByIndex(c, from.First(), 2, &link), ZR_E_OUTOFRANGE);
+    EXPECT_EQ(Lister::collected, 1);
+    const struct {
+        std::function<void()> change;
+        int collectedAfter;
+    } steps[] = {
+        {[&] { (*c)->LinkCount(c, from.First(), &count); }, 1},    // the same item: the list stays
+        {[&] { (*c)->LinkCount(c, other.First(), &count); }, 2},   // another item
+        {[&] { (*c)->Connect(c, from.First(), other.First(), 0); (*c)->LinkCount(c, other.First(), &count); }, 3},
+        {[&] { (*c)->Disconnect(c, from.First(), other.First()); (*c)->LinkCount(c, other.First(), &count); }, 4},
+        {[&] { meta.InvalidateAll(); (*c)->LinkCount(c, other.First(), &count); }, 5},
+    };
+    for (const auto &step : steps) {
+        step.change();
+        EXPECT_EQ(Lister::collected, step.collectedAfter);
+    }
+    (*c)->Release(c);
+    Lister::pool = nullptr;
 }

@@ -1,6 +1,8 @@
 // The writing pass: the FBX scene built stage by stage, then exported.
 #include "fbx_saver.hpp"
 
+#include "../render_settings_node.hpp"
+
 #include <zrsdk/global_cache.hpp>
 
 #include <cstring>
@@ -64,8 +66,13 @@ ZrResult FbxSaver::RunSaver()
     CreateNodes();
     CreateAllDeformers();
     CreateBindPose();
+    // Before the animation: it writes the curves of the materials' channels.
+    CreateMaterials();
     CreateAnimation();
+    ExportPbrMaterials();
+    CreateReplicators();
     ConvertNamesToUtf8();
+    CreateSelectionSets();
     SetDocumentInfo();
     if (options.cameras)
         CreateRenderSettings();
@@ -139,8 +146,7 @@ void FbxSaver::CreateRenderSettings()
             }
         }
     }
-    // Kept out of the node tree, where readers would show it as an object.
-    FbxNode *node = FbxNode::Create(fbxScene, "ORVO_RenderSettings");
+    FbxNode *node = FbxNode::Create(fbxScene, kRenderSettingsNode);
     node->FindProperty("Visibility").Set(0.0);
     node->SetObjectFlags(FbxObject::eSelected, true);
     UserProperty(node, FbxStringDT, "Camera").Set(FbxString(cameraName.c_str()));
