@@ -3,10 +3,10 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
-# Suites run under ThreadSanitizer: the component decodes arrays on worker threads, and the host
-# generates the glyph item's view objects on several threads at once (the other host and module
-# suites, labelled "threads" too, may join once their TSan runs are clean).
-TSAN_TESTS ?= fbx_tests glyphitem_tests
+# Suites run under ThreadSanitizer, labelled "threads": the component decodes arrays on worker
+# threads, the FBX module imports through it, the host redraws progress from a thread of its
+# own and generates the glyph item's view objects on several threads at once.
+TSAN_TESTS ?= fbx_tests interchange_tests orvo_tests glyphitem_tests
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 10
 DEMO_FILE ?= /usr/share/assimp/models/FBX/box.fbx

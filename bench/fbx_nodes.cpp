@@ -60,8 +60,11 @@ int main(int argc, char **argv)
         if (!only.empty() && only != (chain ? "chain" : "flat"))
             continue;
         double lowest = 1e30, highest = 0;
-        for (int count = 1000; count <= largest; count *= count < largest / 2 ? 4 : 2) {
-            count = std::min(count, largest);
+        std::vector<int> counts;   // 1,000 up by fours, then the largest itself
+        for (int count = 1000; count < largest; count *= 4)
+            counts.push_back(count);
+        counts.push_back(largest);
+        for (const int count : counts) {
             if (!writeNodes(path, count, chain)) {
                 std::printf("writing %d nodes failed\n", count);
                 return 1;
@@ -85,8 +88,6 @@ int main(int argc, char **argv)
                             count, seconds, assimp, assimp / seconds, first.ours.seconds, first.assimp.seconds, first.ratio(),
                             first.memoryRatio());
             }
-            if (count == largest)
-                break;
         }
         std::printf("%s: time per node from the smallest to the largest scene within %.0f%% (target 20%%)\n",
                     chain ? "chain" : "flat", (highest / lowest - 1) * 100);

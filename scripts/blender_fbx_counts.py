@@ -25,8 +25,11 @@ for path in files:
     groups = sum(len(o.vertex_groups) for o in meshes)
     keys = sum(len(o.data.shape_keys.key_blocks) - 1 for o in meshes if o.data.shape_keys)
     actions = " ".join("%g-%g" % tuple(a.frame_range) for a in sorted(bpy.data.actions, key=lambda a: a.name))
+    kinds = {kind: sum(1 for o in bpy.data.objects if o.type == kind) for kind in ("CAMERA", "LIGHT")}
+    textured = sum(1 for m in bpy.data.materials if m.use_nodes and any(n.type == "TEX_IMAGE" for n in m.node_tree.nodes))
     print("ok %s: objects %d meshes %d vertices %d faces %d armatures %d bones %d vertex groups %d shape keys %d "
-          "actions [%s]" % (path, len(bpy.data.objects), len(meshes), vertices, faces, len(armatures), bones, groups,
-                            keys, actions))
+          "actions [%s] cameras %d lights %d materials %d textured %d"
+          % (path, len(bpy.data.objects), len(meshes), vertices, faces, len(armatures), bones, groups, keys, actions,
+             kinds["CAMERA"], kinds["LIGHT"], len(bpy.data.materials), textured))
     read += 1
 print("summary %d read, %d refused" % (read, refused))

@@ -1,14 +1,18 @@
-// The saver on random host scenes: a hierarchy of locators and meshes with awkward names, and
-// meshes of any points (NaN and huge included), polygons of any size over any points, UV,
-// normal and colour maps and material and part tags, weight maps bound to any locators, morph
-// maps with morph deformers naming any map, envelopes of any keys on the transforms and a
-// timeline of any rate and span, saved at the version and encoding the first byte picks, with
-// transforms sampled or converted from their keys. A save may fail with a message; it may not crash, and a file it writes must
+// The saver on random host scenes: a hierarchy of locators, meshes, cameras, lights, triangle
+// surfaces and replicators with awkward names; meshes of any points (NaN and huge included),
+// polygons of any size over any points, UV, normal and colour maps, material, part and
+// selection tags, point and edge selection maps; shader trees of masks, materials and image
+// maps of any effect, over missing images; replicators of any sources and prototypes (their
+// own included); weight maps bound to any locators, morph maps with morph deformers naming any
+// map, envelopes of any keys on the transforms and a timeline of any rate and span; saved at
+// the version and encoding the first byte picks, with transforms sampled or converted from
+// their keys. A save may fail with a message; it may not crash, and a file it writes must
 // read back.
 #include <orvo/host.hpp>
 #include <orvo/host_scene.hpp>
 #include <orvo/scene/mesh.hpp>
 #include <orvo/scene/scene.hpp>
+#include <orvo/scene/triangle_group.hpp>
 #include <orvo/scene_io.hpp>
 
 #include <fbx/fbx.hpp>
@@ -21,6 +25,7 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 #include <unistd.h>
 
@@ -72,6 +77,24 @@ void FillMesh(Bytes &in, orvo::scene::Mesh &mesh)
             mesh.setPolygonTag(polygon, fourCC("MATR"), in.Name());
         if (in.Byte() & 1)
             mesh.setPolygonTag(polygon, fourCC("PART"), in.Name());
+        if (in.Byte() & 1)
+            mesh.setPolygonTag(polygon, fourCC("PICK"), in.Name());
+    }
+    // Selection sets of points and edges.
+    for (int m = in.Byte() % 3; m > 0 && points; --m) {
+        const bool edges = in.Byte() & 1;
+        const std::string name = in.Name();
+        std::uint32_t existing = 0;
+        if (mesh.findMap(fourCC(edges ? "EPCK" : "PICK"), name, existing))
+            continue;
+        orvo::scene::VertexMap &map = mesh.addMap(fourCC(edges ? "EPCK" : "PICK"), name);
+        for (int v = in.Byte() % 8; v > 0; --v) {
+            const std::uint32_t a = in.Byte() % static_cast<unsigned>(points), b = in.Byte() % static_cast<unsigned>(points);
+            if (edges)
+                map.setEdge(a, b, nullptr);
+            else
+                map.setPoint(a, nullptr);
+        }
     }
     static const char *const kTypes[] = {"TXUV", "NORM", "RGBA", "RGB ", "TBAS", "SUBV"};
     for (int m = in.Byte() % 4; m > 0 && points; --m) {
@@ -94,6 +117,49 @@ void FillMesh(Bytes &in, orvo::scene::Mesh &mesh)
                 x = in.Coordinate();
             if ((in.Byte() & 3) == 0)
                 map.setCorner(c, values);
+        }
+    }
+}
+
+// Any of the item's channels of these names, when it has them, set to a value of the input.
+void SetChannels(Bytes &in, orvo::scene::Scene &scene, orvo::scene::Item &item)
+{
+    static const char *const kChannels[] = {"focalLen", "apertureX", "squeeze", "projType", "radiance", "cone",
+                                            "edge", "fallType", "shape", "width", "diffCol.R", "rough", "tranAmt",
+                                            "opacity", "blend", "enable", "lightCol.G"};
+    const orvo::scene::ChannelAccess setup = scene.channels(orvo::scene::Action::Setup);
+    for (int n = in.Byte() % 4; n > 0; --n) {
+        std::uint32_t channel = 0;
+        if (!item.findChannel(kChannels[in.Byte() % (sizeof kChannels / sizeof *kChannels)], channel))
+            continue;
+        if (item.channel(channel).kind == orvo::scene::ValueKind::Integer)
+            setup.writeInt(item, channel, static_cast<int>(in.Byte()) - 2);
+        else if (item.channel(channel).kind == orvo::scene::ValueKind::Float)
+            setup.writeDouble(item, channel, in.Coordinate());
+    }
+}
+
+// A mask tagged with any name holding materials and image maps of any effect.
+void AddShaderTree(Bytes &in, orvo::scene::Scene &scene)
+{
+    static const char *const kEffects[] = {"diffColor", "bump", "RGBA", "layerMask", "albedoUT", "baseUE", "odd", ""};
+    const orvo::scene::ChannelAccess setup = scene.channels(orvo::scene::Action::Setup);
+    orvo::scene::Item &mask = scene.addItem("mask");
+    setup.writeString(mask, scene.channelIndex(mask, "ptag"), in.Name().c_str());
+    for (int n = in.Byte() % 4; n > 0; --n) {
+        static const char *const kLayers[] = {"advancedMaterial", "imageMap", "unityShader", "mask"};
+        orvo::scene::Item &layer = scene.addItem(kLayers[in.Byte() % 4]);
+        layer.setParent(&mask);
+        SetChannels(in, scene, layer);
+        if (!scene.isA(layer, "imageMap"))
+            continue;
+        setup.writeString(layer, scene.channelIndex(layer, "effect"), kEffects[in.Byte() % 8]);
+        if (in.Byte() & 1)
+            scene.setTextureImage(layer, scene.addClip("/nonexistent/" + in.Name() + ".png"));
+        if (in.Byte() & 1) {
+            orvo::scene::Item &locator = scene.addItem("txtrLocator");
+            scene.setTextureLocator(layer, locator);
+            setup.writeInt(locator, scene.channelIndex(locator, "projType"), in.Byte() % 8);
         }
     }
 }
@@ -178,18 +244,43 @@ void AddAnimation(Bytes &in, orvo::scene::Scene &scene, const std::vector<orvo::
 
 void BuildScene(Bytes &in, orvo::scene::Scene &scene)
 {
+    static const char *const kTypes[] = {"mesh",   "locator",    "camera",   "spotLight",  "pointLight",
+                                         "sunLight", "areaLight", "triSurf", "replicator", "mesh"};
     const orvo::scene::ChannelAccess setup = scene.channels(orvo::scene::Action::Setup);
     std::vector<orvo::scene::Item *> items;
+    int replicators = 0;
     for (int n = 1 + in.Byte() % 12; n > 0 && in.More(); --n) {
-        const bool isMesh = in.Byte() & 1;
-        orvo::scene::Item &item = scene.addItem(isMesh ? "mesh" : "locator");
+        const char *type = kTypes[in.Byte() % (sizeof kTypes / sizeof *kTypes)];
+        // Nested replicators multiply their replicas: two keep each run short.
+        if (std::string_view(type) == "replicator" && ++replicators > 2)
+            type = "locator";
+        orvo::scene::Item &item = scene.addItem(type);
         item.setName(in.Name());
         if (!items.empty() && (in.Byte() & 1))
             item.setParent(items[in.Byte() % items.size()]);
-        if (isMesh)
+        SetChannels(in, scene, item);
+        const std::string_view kind = type;
+        if (kind == "mesh") {
             FillMesh(in, dynamic_cast<orvo::scene::Mesh &>(setup.object(item, scene.channelIndex(item, "mesh"))));
+        } else if (kind == "triSurf") {
+            orvo::scene::Mesh mesh;
+            FillMesh(in, mesh);
+            dynamic_cast<orvo::scene::TriangleGroup &>(setup.object(item, scene.channelIndex(item, "surf"))).fillFrom(mesh);
+        } else if (kind == "replicator" && !items.empty()) {
+            for (int links = in.Byte() % 3; links > 0; --links)
+                scene.itemGraph("particle")->addLink(*items[in.Byte() % items.size()], item);
+            for (int links = in.Byte() % 3; links > 0; --links) {
+                orvo::scene::Item &prototype = in.Byte() & 1 ? item : *items[in.Byte() % items.size()];
+                scene.itemGraph("particle")->addLink(item, prototype);
+            }
+        } else if (kind.ends_with("Light")) {
+            orvo::scene::Item &colour = scene.addItem("lightMaterial");
+            colour.setParent(&item);
+        }
         items.push_back(&item);
     }
+    for (int n = in.Byte() % 3; n > 0; --n)
+        AddShaderTree(in, scene);
     if (items.empty())
         return;
     AddDeformers(in, scene, items);
@@ -222,6 +313,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     host.userValues().assign("sceneio.fbx.save.smoothingGroups=" + std::to_string((choice >> 4) & 1));
     host.userValues().assign("sceneio.fbx.save.tangentsBitangents=" + std::to_string((choice >> 5) & 1));
     host.userValues().assign("sceneio.fbx.save.sampleAnimation=" + std::to_string((choice >> 6) & 1));
+    const std::uint8_t more = in.Byte();
+    host.userValues().assign("sceneio.fbx.save.pbrMaterials=" + std::to_string(more & 1));
+    host.userValues().assign("sceneio.fbx.save.exportRgbaAsDiffCol=" + std::to_string((more >> 1) & 1));
 
     orvo::HostScene scene;
     BuildScene(in, scene.model());

@@ -1,44 +1,11 @@
 // Surface materials: a mask tagged with the material's name and an "advancedMaterial" below
 // it, its colours and amounts from the FBX properties, then the textures of its properties.
 #include "fbx_loader.hpp"
+#include "../material_effects.hpp"
 
 #include <cmath>
 
 using namespace fbx;
-
-namespace {
-
-struct ChannelRow {
-    const char *property;
-    const char *channel;
-    bool colour;
-};
-
-// Transparency and shininess have rules of their own and come after these.
-constexpr ChannelRow kChannels[] = {
-    {"EmissiveFactor", "radiance", false},   {"EmissiveColor", "lumiCol", true},
-    {"DiffuseColor", "diffCol", true},       {"DiffuseFactor", "diffAmt", false},
-    {"SpecularColor", "specCol", true},      {"SpecularFactor", "specAmt", false},
-    {"ReflectionColor", "reflCol", true},    {"ReflectionFactor", "reflAmt", false},
-};
-
-struct EffectRow {
-    const char *property;
-    const char *effect;
-};
-
-constexpr EffectRow kTextureEffects[] = {
-    {"EmissiveColor", "lumiColor"},   {"EmissiveFactor", "lumiAmount"},
-    {"DiffuseColor", "diffColor"},    {"DiffuseFactor", "diffAmount"},
-    {"SpecularColor", "specColor"},   {"SpecularFactor", "specAmount"},
-    {"ShininessExponent", "rough"},   {"ReflectionColor", "reflColor"},
-    {"ReflectionFactor", "reflAmount"}, {"TransparentColor", "tranColor"},
-    {"TransparencyFactor", "tranAmount"}, {"Bump", "bump"},
-    {"NormalMap", "normal"},          {"DisplacementColor", "displace"},
-    {"VectorDisplacementColor", "vectorDisplace"},
-};
-
-} // namespace
 
 void FbxLoader::LoadMaterials()
 {
@@ -65,7 +32,7 @@ StageStatus FbxLoader::LoadMaterial(FbxSurfaceMaterial *material)
     const uint32_t mask = builder.AddMaterial(name);
     builder.SetChannelBool("dblSided", false);
 
-    for (const ChannelRow &row : kChannels) {
+    for (const MaterialChannel &row : kMaterialChannels) {
         const FbxProperty property = material->FindProperty(row.property);
         if (!property.IsValid())
             continue;
@@ -89,7 +56,7 @@ StageStatus FbxLoader::LoadMaterial(FbxSurfaceMaterial *material)
     }
     builder.SelectItem(mask);
 
-    for (const EffectRow &row : kTextureEffects) {
+    for (const MaterialEffect &row : kMaterialEffects) {
         const FbxProperty property = material->FindProperty(row.property);
         if (property.IsValid() && property.GetSrcObjectCount<FbxTexture>() > 0)
             LoadTexture(material, property.GetSrcObject<FbxTexture>(0), row.effect, -1);

@@ -64,8 +64,13 @@ ZrResult FbxSaver::RunSaver()
     CreateNodes();
     CreateAllDeformers();
     CreateBindPose();
+    // Before the animation: it writes the curves of the materials' channels.
+    CreateMaterials();
     CreateAnimation();
+    ExportPbrMaterials();
+    CreateReplicators();
     ConvertNamesToUtf8();
+    CreateSelectionSets();
     SetDocumentInfo();
     if (options.cameras)
         CreateRenderSettings();

@@ -30,7 +30,14 @@ char *HeapCopy(const char *text)
 
 } // namespace
 
-FbxSaver::FbxSaver() : deformerService(GetGlobalService<vt_IZrDeformerService>()) {}
+FbxSaver::FbxSaver() : deformerService(GetGlobalService<vt_IZrDeformerService>())
+{
+    // Instances and replicas of a triangle surface share its one mesh.
+    meshExport.triSurfExport = [this](const CZrLocalizedObject &source) {
+        CZrUser_Item item;
+        return item.SetFrom(source.RawPointer()) ? CreateTriSurfMesh(item) : nullptr;
+    };
+}
 
 FbxSaver::~FbxSaver() { Close(); }
 
@@ -69,12 +76,13 @@ void FbxSaver::ClearSaveState()
     animTargets.clear();
     sampledItems.clear();
     replicatorNulls.clear();
+    replicaNodes = 0;
     ikRoots.clear();
     ikItems.clear();
     masksByTag.clear();
     materialsByTag.clear();
     meshExport.Clear();
-    texturesByName.clear();
+    texturesByItem.clear();
     clusterMap.clear();
     anim.Clear();
     sampleWorlds.clear();

@@ -20,6 +20,7 @@
 
 #include <array>
 #include <deque>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -96,7 +97,8 @@ struct SaveOptions {
     X(DeformGroup, "deformGroup") X(Scale, "scale") X(Rotation, "rotation")                       \
     X(Translation, "translation") X(Transform, "transform") X(Shear, "shear")                     \
     X(IkFullBody, "ikFullBody") X(Actionclip, "actionclip") X(Group, "group")                     \
-    X(Replicator, "replicator")
+    X(Replicator, "replicator") X(ImageMap, "imageMap") X(UnityShader, "unityShader")                \
+    X(UnrealShader, "unrealShader")
 
 class FbxSaver : public CZrSceneSaver, public CZrImpl_TagDescription, public CZrFileFormat {
 public:
@@ -147,10 +149,38 @@ public:
     void CreateRenderSettings();
     ZrResult ExportFile();
 
+    // Cameras and lights (camera_light_export.cpp): the attribute of the walker's current
+    // camera or light item, recorded in animTargets; null for a light FBX has no type for.
+    fbx::FbxCamera *CreateCamera(const CZrUser_Item &item);
+    fbx::FbxLight *CreateLight(const CZrUser_Item &item);
+    void SetLightColour(const CZrUser_Item &item, fbx::FbxLight *light);
+
     // The mesh stage (meshExport): the FbxMesh of the walker's current "mesh" item, made once
     // per item, and of a mesh instance's source; null when none is made.
     fbx::FbxMesh *CreateMesh();
     fbx::FbxMesh *CreateGeometry(const CZrUser_Item &item);
+    // Triangle surfaces (trisurf_export.cpp): the item's triangle group as one mesh, made once.
+    fbx::FbxMesh *CreateTriSurfMesh(const CZrUser_Item &item);
+
+    // Materials (material_export.cpp): one FBX material per material tag met by the geometry,
+    // made once and added to every node that shows a mesh using the tag.
+    void CreateMaterials();
+    fbx::FbxSurfaceMaterial *CreateMaterial(const std::string &tag);
+    void SetPhongProperties(const CZrUser_Item &material, fbx::FbxSurfacePhong *phong);
+    void ConnectTextures(fbx::FbxSurfaceMaterial *material, const std::multimap<std::string, HostItem> &layers);
+    // Textures (texture_export.cpp): the file texture of an image map, made once per name;
+    // null when the layer has no image.
+    fbx::FbxFileTexture *CreateTexture(const CZrUser_Item &imageMap);
+    void SetTextureTransform(fbx::FbxFileTexture *texture, const CZrUser_Item &locator);
+    // The PBR sidecar (pbr_sidecar_export.cpp): the host command writes the game-engine layers
+    // the materials stage counted; 0, 2 when the outcome is unknown, or a failure code.
+    ZrResult ExportPbrMaterials();
+    // Replicators (replicator_export.cpp): a node per replica below each shown replicator's
+    // node, with its source's geometry and materials.
+    void CreateReplicators();
+    ZrResult CreateReplicator(fbx::FbxNode *node, const CZrUser_Item &replicator, const CZrUser_ChannelRead &access);
+    // Selection sets (selection_set_export.cpp) of the mesh items that have a node.
+    void CreateSelectionSets();
 
     // The deformer stage (deformer_export.cpp, blend_shape_export.cpp): per exported mesh its
     // skin, from its deform groups or else from the influences linked to it, then its blend
@@ -212,6 +242,10 @@ public:
     // Channel reads of the node stages: the caller's default stays when the item lacks the
     // channel; a channel that vanishes between lookup and read logs an error and reads 0.
     template <class T> bool ReadChannel(const CZrUser_Item &item, const char *name, T &value);
+    template <class T>
+    bool ReadChannel(const CZrUser_Item &item, const char *name, T &value, const CZrUser_ChannelRead &access);
+    // Text channels: empty when the item lacks the channel or the read fails.
+    std::string ReadTextChannel(const CZrUser_Item &item, const char *name, const CZrUser_ChannelRead &access);
     template <class T> T ReadNumberChannel(const CZrUser_Item &item, const char *name, const CZrUser_ChannelRead &access);
     double ReadDoubleChannel(const CZrUser_Item &item, const char *name, const CZrUser_ChannelRead &access);
     int32_t ReadIntChannel(const CZrUser_Item &item, const char *name, const CZrUser_ChannelRead &access);
@@ -233,10 +267,11 @@ public:
     std::vector<HostItem> deformGroups;
     std::unordered_map<std::string, Matrix4> scanMatrices;
     std::unordered_map<HostItem, fbx::FbxNull *> replicatorNulls;
+    std::size_t replicaNodes = 0;
     std::deque<std::pair<fbx::FbxNode *, HostItem>> nodeQueue;
     std::unordered_map<std::string, HostItem> masksByTag;
     std::unordered_map<std::string, fbx::FbxSurfaceMaterial *> materialsByTag;
-    std::unordered_map<std::string, fbx::FbxTexture *> texturesByName;
+    std::unordered_map<HostItem, fbx::FbxFileTexture *> texturesByItem;
     std::unordered_set<fbx::FbxNode *> clusterMap;
     std::unordered_map<HostItem, XformInfo> xformInfos;
     std::vector<HostItem> ikRoots;

@@ -57,7 +57,7 @@ public:
     // The material tags of each mesh: material-element index i is the node's i-th material.
     std::unordered_map<fbx::FbxMesh *, std::vector<std::string>> nodeMaterials;
     std::unordered_set<std::string> materialTags;
-    // Triangle-surface sources of instances; none until that export exists.
+    // Triangle-surface sources of instances, set by the saver.
     std::function<fbx::FbxMesh *(const CZrLocalizedObject &)> triSurfExport;
     FbxMeshBuilder meshBuilder;
 

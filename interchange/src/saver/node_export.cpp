@@ -57,17 +57,34 @@ T FbxSaver::ReadNumberChannel(const CZrUser_Item &item, const char *name, const 
 }
 
 template <class T>
-bool FbxSaver::ReadChannel(const CZrUser_Item &item, const char *name, T &value)
+bool FbxSaver::ReadChannel(const CZrUser_Item &item, const char *name, T &value, const CZrUser_ChannelRead &access)
 {
     int32_t channel = -1;
     if (ZR_FAILED(item.ChannelLookup(name, &channel)) || channel < 0)
         return false;
-    value = ReadNumberChannel<T>(item, name, editRead);
+    value = ReadNumberChannel<T>(item, name, access);
     return true;
+}
+
+template <class T> bool FbxSaver::ReadChannel(const CZrUser_Item &item, const char *name, T &value)
+{
+    return ReadChannel(item, name, value, editRead);
 }
 
 template bool FbxSaver::ReadChannel<double>(const CZrUser_Item &, const char *, double &);
 template bool FbxSaver::ReadChannel<int32_t>(const CZrUser_Item &, const char *, int32_t &);
+template bool FbxSaver::ReadChannel<double>(const CZrUser_Item &, const char *, double &, const CZrUser_ChannelRead &);
+template bool FbxSaver::ReadChannel<int32_t>(const CZrUser_Item &, const char *, int32_t &, const CZrUser_ChannelRead &);
+
+std::string FbxSaver::ReadTextChannel(const CZrUser_Item &item, const char *name, const CZrUser_ChannelRead &access)
+{
+    int32_t channel = -1;
+    const char *text = nullptr;
+    if (!access.IsSet() || ZR_FAILED(item.ChannelLookup(name, &channel)) || channel < 0 ||
+        ZR_FAILED(access.String(item.RawPointer(), channel, &text)) || !text)
+        return {};
+    return text;
+}
 
 double FbxSaver::ReadDoubleChannel(const CZrUser_Item &item, const char *name, const CZrUser_ChannelRead &access)
 {
@@ -190,9 +207,14 @@ FbxNode *FbxSaver::CreateNode(const CZrUser_Item &item, FbxNode *parent)
     } else if (is(typeMeshInst) && options.geometry) {
         attribute = CreateGeometry(item);
     } else if (is(typeTriSurf)) {
-        // Triangle surfaces are written by a later stage: no attribute yet.
-    } else if (is(typeLight) || is(typeCamera)) {
-        // Cameras and lights are written by a later stage: their nodes carry only the transform.
+        if (options.geometry)
+            attribute = CreateTriSurfMesh(item);
+    } else if (is(typeLight)) {
+        if (options.lights)
+            attribute = CreateLight(item);
+    } else if (is(typeCamera)) {
+        if (options.cameras)
+            attribute = CreateCamera(item);
     } else if (is(typeReplicator)) {
         FbxNull *&null = replicatorNulls[raw];
         if (!null)
@@ -243,11 +265,13 @@ FbxNode *FbxSaver::CreateNode(const CZrUser_Item &item, FbxNode *parent)
 
     FbxNode *node = FbxNode::Create(fbxScene, name.c_str());
     parent->AddChild(node);
+    // The attribute comes first: the transform of camera and light nodes depends on it.
+    if (attribute)
+        node->SetNodeAttribute(attribute);
     SetXform(node, item);
     CreateUserProperties(item, node);
 
     if (attribute) {
-        node->SetNodeAttribute(attribute);
         double factor = 0.0;
         switch (attribute->GetAttributeType()) {
         case FbxNodeAttribute::eSkeleton: factor = kSkeletonSize; break;

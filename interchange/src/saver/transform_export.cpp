@@ -88,9 +88,12 @@ ZrResult FbxSaver::SetXform(FbxNode *node, const CZrUser_Item &item)
             .Set(FbxDouble3(euler[0] * kRadToDeg, euler[1] * kRadToDeg, euler[2] * kRadToDeg));
         const FbxVector4 s = world.GetS();
         node->FindProperty("Lcl Scaling").Set(FbxDouble3(s[0], s[1], s[2]));
-        return ZR_OK;
+    } else {
+        SetStackTransform(node, item, locator, info);
     }
-    SetStackTransform(node, item, locator, info);
+    // Readers turn a node by its attribute, so only nodes that carry a camera or light get it.
+    if (node->GetLight() || node->GetCamera())
+        SetViewAxisRotation(node, item);
     return ZR_OK;
 }
 
@@ -191,10 +194,12 @@ void FbxSaver::SetStackTransform(FbxNode *node, const CZrUser_Item &item, CZrUse
 
 void FbxSaver::SetViewAxisRotation(FbxNode *node, const CZrUser_Item &item)
 {
-    const bool light = typeLight && item.IsA(typeLight);
+    const bool light = node->GetLight() != nullptr;
     const FbxVector4 post = node->GetPostRotation(FbxNode::eSourcePivot);
     const FbxQuaternion fix = light ? EulerToQuaternion(kQuarterTurn, 0.0, 0.0) : EulerToQuaternion(0.0, kQuarterTurn, 0.0);
-    const FbxQuaternion q = EulerToQuaternion(post[0] * kDegToRad, post[1] * kDegToRad, post[2] * kDegToRad) * fix;
+    // FBX applies the inverse of "PostRotation": the turn from the file's view axis to the
+    // host's must act first, so it stands on the left.
+    const FbxQuaternion q = fix * EulerToQuaternion(post[0] * kDegToRad, post[1] * kDegToRad, post[2] * kDegToRad);
     const FbxVector4 euler = EulerOfQuaternion(q);
     node->FindProperty("RotationActive").Set(true);
     node->SetPostRotation(FbxNode::eSourcePivot,

@@ -120,9 +120,11 @@ bool FbxObject::DisconnectSrcObject(FbxObject *src)
     // Last-connected objects go first when a container is emptied, so search from the back.
     auto it = std::find(mSrc.rbegin(), mSrc.rend(), src);
     mSrc.erase(std::next(it).base());
-    auto back = std::find(src->mDst.begin(), src->mDst.end(), this);
-    if (back != src->mDst.end())
-        src->mDst.erase(back);
+    // Teardown removes a shared object's users from the last one back, so search from the back
+    // here too: from the front, a mesh on many nodes took time square in their count.
+    auto back = std::find(src->mDst.rbegin(), src->mDst.rend(), this);
+    if (back != src->mDst.rend())
+        src->mDst.erase(std::next(back).base());
     OnSrcDisconnected(src);
     src->OnDstDisconnected(this);
     return true;
