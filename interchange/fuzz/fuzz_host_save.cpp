@@ -8,6 +8,8 @@
 // the version and encoding the first byte picks, with transforms sampled or converted from
 // their keys. A save may fail with a message; it may not crash, and a file it writes must
 // read back.
+#include "fuzz_host.hpp"
+
 #include <orvo/host.hpp>
 #include <orvo/host_scene.hpp>
 #include <orvo/scene/mesh.hpp>
@@ -287,15 +289,6 @@ void BuildScene(Bytes &in, orvo::scene::Scene &scene)
     AddAnimation(in, scene, items);
 }
 
-orvo::Host &SharedHost()
-{
-    static orvo::Host *host = [] {
-        auto *h = new orvo::Host();   // lives for the process: the module stays loaded
-        h->load(ORVO_INTERCHANGE_PATH);
-        return h;
-    }();
-    return *host;
-}
 
 } // namespace
 
@@ -305,7 +298,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     Bytes in(data, size);
     const std::uint8_t choice = in.Byte();
-    orvo::Host &host = SharedHost();
+    orvo::Host &host = FuzzHost();
     constexpr int kFormats[] = {0, 3, 4, 5};   // 2013, 2012, 2011, 2010
     host.userValues().assign("sceneio.fbx.save.format=" + std::to_string(kFormats[choice & 3]));
     host.userValues().assign("sceneio.fbx.save.exportToASCII=" + std::to_string((choice >> 2) & 1));

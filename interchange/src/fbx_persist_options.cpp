@@ -5,7 +5,6 @@
 
 #include <orvo_abi/persistence.h>
 
-#include <iterator>
 #include <memory>
 
 namespace {
@@ -15,20 +14,6 @@ constexpr char kEntry[] = "fbx2013LoadOptions";
 constexpr char kElement[] = "LoadOptions";
 
 using Value = LoadPersistOptions::Value;
-
-// The holder's value entry of each option, in the order of kLoadOptionFields.
-Value LoadPersistOptions::*const kValues[] = {
-    &LoadPersistOptions::mergeWithExistingItems, &LoadPersistOptions::loadGeometry,
-    &LoadPersistOptions::loadNormals,            &LoadPersistOptions::loadMeshSmoothing,
-    &LoadPersistOptions::loadBlendShapes,        &LoadPersistOptions::loadPolygonParts,
-    &LoadPersistOptions::loadSelectionSets,      &LoadPersistOptions::loadMaterials,
-    &LoadPersistOptions::invertMatTranAmt,       &LoadPersistOptions::useMatTranColAsTranAmt,
-    &LoadPersistOptions::changeTextureEffect,    &LoadPersistOptions::loadCameras,
-    &LoadPersistOptions::loadLights,             &LoadPersistOptions::loadAnimation,
-    &LoadPersistOptions::loadSampleAnimation,    &LoadPersistOptions::loadSampleAnimationRate,
-    &LoadPersistOptions::globalScalingFactor,    &LoadPersistOptions::importUnits,
-};
-static_assert(std::size(kValues) == kLoadOptionCount);
 
 std::unique_ptr<LoadPersistOptions> g_holder;
 
@@ -45,7 +30,7 @@ public:
         const ZrResult started = (*m_service)->Start(m_service, kEntry, 1);
         for (size_t i = 0; i < kLoadOptionCount; ++i) {
             const LoadOptionField &option = kLoadOptionFields[i];
-            Value &value = m_holder.*kValues[i];
+            Value &value = m_holder.values[i];
             (*m_service)->Start(m_service, option.name, 0);
             (*m_service)->AddValue(m_service, option.TypeName());
             End(value.entry);
@@ -77,7 +62,7 @@ ZrResult LoadPersistOptions::Write(const LoadOptions &options)
     const ZrResult inserted = Insert(kElement);
     for (size_t i = 0; i < kLoadOptionCount; ++i) {
         const LoadOptionField &option = kLoadOptionFields[i];
-        const Value &value = this->*kValues[i];
+        const Value &value = values[i];
         if (!value.entry.IsSet() || !value.attributes.IsSet())
             continue;
         value.entry.Append();
@@ -98,7 +83,7 @@ ZrResult LoadPersistOptions::Read(LoadOptions &options)
         return found;
     for (size_t i = 0; i < kLoadOptionCount; ++i) {
         const LoadOptionField &option = kLoadOptionFields[i];
-        const Value &value = this->*kValues[i];
+        const Value &value = values[i];
         if (!value.attributes.IsSet())
             continue;
         if (option.real) {

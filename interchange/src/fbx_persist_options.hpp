@@ -24,24 +24,8 @@ public:
         CZrUser_Attributes attributes;
     };
 
-    Value mergeWithExistingItems;
-    Value loadGeometry;
-    Value loadMaterials;
-    Value loadCameras;
-    Value loadLights;
-    Value loadMeshSmoothing;
-    Value loadBlendShapes;
-    Value loadPolygonParts;
-    Value loadSelectionSets;
-    Value loadAnimation;
-    Value loadSampleAnimation;
-    Value loadSampleAnimationRate;
-    Value loadNormals;
-    Value invertMatTranAmt;
-    Value useMatTranColAsTranAmt;
-    Value changeTextureEffect;
-    Value globalScalingFactor;
-    Value importUnits;
+    // By option, in the list's order (load_option::loadGeometry...).
+    Value values[kLoadOptionCount];
 };
 
 // The module's holder, made and declared to the host on first use; null when the host has no

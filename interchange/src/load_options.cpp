@@ -15,51 +15,7 @@ namespace {
 
 constexpr int32_t kStreamVersion = 1;
 
-// Bit positions of the flag word. The order is the stream's, not the record's.
-enum FlagBit : uint32_t {
-    kGeometry = 0,
-    kMaterials = 1,
-    kCameras = 2,
-    kLights = 3,
-    kMeshSmoothing = 4,
-    kBlendShapes = 5,
-    kAnimation = 6,
-    kSampleAnimation = 7,
-    kNormals = 8,
-    kInvertMatTranAmt = 9,
-    kMatTranColAsTranAmt = 10,
-    kPolygonParts = 11,
-    kSelectionSets = 12,
-    kSampleRate = 13,
-    kMerge = 16,
-    kTextureEffect = 17,
-    kUnitsShift = 18,
-};
-
-struct FlagField {
-    FlagBit bit;
-    bool LoadOptions::*field;
-};
-
-// Every boolean of version 0; the texture effect came with version 1.
-constexpr FlagField kFlagFields[] = {
-    {kGeometry, &LoadOptions::loadGeometry},
-    {kMaterials, &LoadOptions::loadMaterials},
-    {kCameras, &LoadOptions::loadCameras},
-    {kLights, &LoadOptions::loadLights},
-    {kMeshSmoothing, &LoadOptions::loadMeshSmoothing},
-    {kBlendShapes, &LoadOptions::loadBlendShapes},
-    {kAnimation, &LoadOptions::loadAnimation},
-    {kSampleAnimation, &LoadOptions::loadSampleAnimation},
-    {kNormals, &LoadOptions::loadNormals},
-    {kInvertMatTranAmt, &LoadOptions::invertMatTranAmt},
-    {kMatTranColAsTranAmt, &LoadOptions::useMatTranColAsTranAmt},
-    {kPolygonParts, &LoadOptions::loadPolygonParts},
-    {kSelectionSets, &LoadOptions::loadSelectionSets},
-    {kMerge, &LoadOptions::mergeWithExistingItems},
-};
-
-constexpr uint32_t Bit(FlagBit bit)
+constexpr uint32_t Bit(uint32_t bit)
 {
     return 1u << bit;
 }
@@ -67,36 +23,78 @@ constexpr uint32_t Bit(FlagBit bit)
 uint32_t FlagWord(const LoadOptions &options)
 {
     uint32_t word = 0;
-    for (const FlagField &flag : kFlagFields)
-        if (options.*flag.field)
-            word |= Bit(flag.bit);
-    if (options.loadSampleAnimationRate != 0)
-        word |= Bit(kSampleRate);
-    if (options.changeTextureEffect)
-        word |= Bit(kTextureEffect);
-    return word | (static_cast<uint32_t>(options.importUnits) << kUnitsShift);
+    for (const LoadOptionField &field : kLoadOptionFields) {
+        switch (field.form) {
+        case StreamForm::Bit:
+            word |= options.*field.flag ? Bit(field.bit) : 0;
+            break;
+        case StreamForm::NonZero:
+            word |= options.*field.integer != 0 ? Bit(field.bit) : 0;
+            break;
+        case StreamForm::Shifted:
+            word |= static_cast<uint32_t>(options.*field.integer) << field.bit;
+            break;
+        case StreamForm::Trailing:
+            break;
+        }
+    }
+    return word;
+}
+
+void ReadFlagWord(uint32_t word, const LoadOptionField &field, LoadOptions &options)
+{
+    switch (field.form) {
+    case StreamForm::Bit:
+        options.*field.flag = (word & Bit(field.bit)) != 0;
+        break;
+    case StreamForm::NonZero:
+        options.*field.integer = (word & Bit(field.bit)) ? 1 : 0;
+        break;
+    case StreamForm::Shifted:
+        options.*field.integer = static_cast<int32_t>(word >> field.bit);
+        break;
+    case StreamForm::Trailing:
+        break;
+    }
 }
 
 std::unique_ptr<CZrPolymorph<LoadOptionsIO>> g_spawner;
 
+constexpr LoadOptionField Field(const char *name, bool LoadOptions::*member, StreamForm form, uint32_t bit,
+                                int32_t since, const char *const *labels)
+{
+    return {name, member, nullptr, nullptr, form, bit, since, labels};
+}
+constexpr LoadOptionField Field(const char *name, int32_t LoadOptions::*member, StreamForm form, uint32_t bit,
+                                int32_t since, const char *const *labels)
+{
+    return {name, nullptr, member, nullptr, form, bit, since, labels};
+}
+constexpr LoadOptionField Field(const char *name, double LoadOptions::*member, StreamForm form, uint32_t bit,
+                                int32_t since, const char *const *labels)
+{
+    return {name, nullptr, nullptr, member, form, bit, since, labels};
+}
+
 } // namespace
 
-#define FBX_FLAG(name) LoadOptionField{#name, &LoadOptions::name}
-#define FBX_INTEGER(name) LoadOptionField{#name, nullptr, &LoadOptions::name}
-#define FBX_REAL(name) LoadOptionField{#name, nullptr, nullptr, &LoadOptions::name}
-
 const LoadOptionField kLoadOptionFields[kLoadOptionCount] = {
-    FBX_FLAG(mergeWithExistingItems), FBX_FLAG(loadGeometry),           FBX_FLAG(loadNormals),
-    FBX_FLAG(loadMeshSmoothing),      FBX_FLAG(loadBlendShapes),        FBX_FLAG(loadPolygonParts),
-    FBX_FLAG(loadSelectionSets),      FBX_FLAG(loadMaterials),          FBX_FLAG(invertMatTranAmt),
-    FBX_FLAG(useMatTranColAsTranAmt), FBX_FLAG(changeTextureEffect),    FBX_FLAG(loadCameras),
-    FBX_FLAG(loadLights),             FBX_FLAG(loadAnimation),          FBX_FLAG(loadSampleAnimation),
-    FBX_INTEGER(loadSampleAnimationRate), FBX_REAL(globalScalingFactor), FBX_INTEGER(importUnits),
+#define FBX_OPTION_FIELD(name, type, value, form, bit, since, labels) \
+    Field(#name, &LoadOptions::name, StreamForm::form, bit, since, labels),
+    FBX_LOAD_OPTIONS(FBX_OPTION_FIELD)
+#undef FBX_OPTION_FIELD
 };
 
-#undef FBX_FLAG
-#undef FBX_INTEGER
-#undef FBX_REAL
+void LoadOptionField::Reset(LoadOptions &options) const
+{
+    static const LoadOptions kDefaults;
+    if (flag)
+        options.*flag = kDefaults.*flag;
+    else if (integer)
+        options.*integer = kDefaults.*integer;
+    else
+        options.*real = kDefaults.*real;
+}
 
 ZrResult LoadOptionsIO::Write(void *blockWrite)
 {
@@ -107,7 +105,9 @@ ZrResult LoadOptionsIO::Write(void *blockWrite)
     const int32_t word = static_cast<int32_t>(FlagWord(m_options));
     ThrowIfFailed(out.WriteInts(&version, 1u));
     ThrowIfFailed(out.WriteInts(&word, 1u));
-    ThrowIfFailed(out.WriteDoubles(&m_options.globalScalingFactor, 1u));
+    for (const LoadOptionField &field : kLoadOptionFields)
+        if (field.form == StreamForm::Trailing)
+            ThrowIfFailed(out.WriteDoubles(&(m_options.*field.real), 1u));
     return ZR_OK;
 }
 
@@ -125,18 +125,15 @@ ZrResult LoadOptionsIO::Read(void *blockRead)
     ThrowIfFailed(in.ReadInts(&signedWord, 1u, &count));
     const uint32_t word = static_cast<uint32_t>(signedWord);
 
-    for (const FlagField &flag : kFlagFields)
-        m_options.*flag.field = (word & Bit(flag.bit)) != 0;
-    m_options.loadSampleAnimationRate = (word & Bit(kSampleRate)) ? 1 : 0;
-    if (version == 0) {
-        m_options.changeTextureEffect = false;
-        m_options.importUnits = 0;
-        m_options.globalScalingFactor = 1.0;
-        return ZR_OK;
-    }
-    m_options.changeTextureEffect = (word & Bit(kTextureEffect)) != 0;
-    m_options.importUnits = static_cast<int32_t>(word >> kUnitsShift);
-    ThrowIfFailed(in.ReadDoubles(&m_options.globalScalingFactor, 1u, &count));
+    // Options a version does not hold take their defaults.
+    for (const LoadOptionField &field : kLoadOptionFields)
+        if (field.since > version)
+            field.Reset(m_options);
+        else
+            ReadFlagWord(word, field, m_options);
+    for (const LoadOptionField &field : kLoadOptionFields)
+        if (field.form == StreamForm::Trailing && field.since <= version)
+            ThrowIfFailed(in.ReadDoubles(&(m_options.*field.real), 1u, &count));
     return ZR_OK;
 }
 

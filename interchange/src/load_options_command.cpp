@@ -9,54 +9,31 @@
 
 #include <orvo_abi/loader.h>
 
+#include <iterator>
 #include <memory>
+#include <vector>
 
 namespace {
 
-// The arguments' indices: the order of kLoadOptionFields.
-enum Argument : uint32_t {
-    kMergeWithExistingItems,
-    kLoadGeometry,
-    kLoadNormals,
-    kLoadMeshSmoothing,
-    kLoadBlendShapes,
-    kLoadPolygonParts,
-    kLoadSelectionSets,
-    kLoadMaterials,
-    kInvertMatTranAmt,
-    kUseMatTranColAsTranAmt,
-    kChangeTextureEffect,
-    kLoadCameras,
-    kLoadLights,
-    kLoadAnimation,
-    kLoadSampleAnimation,
-    kLoadSampleAnimationRate,
-    kGlobalScalingFactor,
-    kImportUnits,
-};
-static_assert(kImportUnits + 1 == kLoadOptionCount);
-
-const char *const kRateLabels[] = {"1x FPS", "2x FPS", nullptr};
-// Label i names the unit a load applies for the stored value i (2 is centimetres).
-const char *const kUnitLabels[] = {"Use FBX file units", "Millimeters [mm]", "Centimeters [cm]",
-                                   "Decimeters [dm]",    "Meters [m]",       "Kilometers [km]",
-                                   "Inches",             "Feet",             "Yards",
-                                   "Miles",              nullptr};
-
-// The same labels as text hints: value i is label i.
-template <size_t N>
+// An integer option's labels as text hints: value i is label i.
 struct HintTable {
-    explicit HintTable(const char *const (&labels)[N])
+    explicit HintTable(const LoadOptionField &field)
     {
-        for (size_t i = 0; i + 1 < N; ++i)
-            rows[i] = {static_cast<int32_t>(i), labels[i]};
-        rows[N - 1] = {-1, nullptr};
+        const char *const *labels = field.labels;
+        for (int32_t i = 0; labels && labels[i]; ++i)
+            rows.push_back({i, labels[i]});
+        rows.push_back({-1, nullptr});
     }
-    ZrTextHint rows[N];
+    std::vector<ZrTextHint> rows;
 };
 
-const HintTable kRateHints(kRateLabels);
-const HintTable kUnitHints(kUnitLabels);
+size_t LabelCount(const char *const *labels)
+{
+    size_t n = 0;
+    while (labels[n])
+        ++n;
+    return n;
+}
 
 // The options object the command fills; the command's reference goes back however it ends.
 struct ObjectRelease {
@@ -69,10 +46,13 @@ public:
     LoadOptionsCmd()
     {
         SetupLoadPersistOptions();
-        for (const LoadOptionField &field : kLoadOptionFields)
-            AddAttribute(field.name, field.TypeName());
-        SetHints(kLoadSampleAnimationRate, kRateHints.rows);
-        SetHints(kImportUnits, kUnitHints.rows);
+        // The hint rows live as long as the module: commands keep pointing at them.
+        static const std::vector<HintTable> kHints(std::begin(kLoadOptionFields), std::end(kLoadOptionFields));
+        for (uint32_t i = 0; i < kLoadOptionCount; ++i) {
+            AddAttribute(kLoadOptionFields[i].name, kLoadOptionFields[i].TypeName());
+            if (kLoadOptionFields[i].labels)
+                SetHints(i, kHints[i].rows.data());
+        }
     }
 
     uint32_t CommandFlags() override { return 0x1000000; }
@@ -127,14 +107,14 @@ public:
     {
         bool enabled = true;
         switch (index) {
-        case kLoadSampleAnimation:
-            enabled = Current(kLoadAnimation);
+        case load_option::loadSampleAnimation:
+            enabled = Current(load_option::loadAnimation);
             break;
-        case kLoadSampleAnimationRate:
-            enabled = Current(kLoadAnimation) && Current(kLoadSampleAnimation);
+        case load_option::loadSampleAnimationRate:
+            enabled = Current(load_option::loadAnimation) && Current(load_option::loadSampleAnimation);
             break;
-        case kChangeTextureEffect:
-            enabled = Current(kLoadMaterials);
+        case load_option::changeTextureEffect:
+            enabled = Current(load_option::loadMaterials);
             break;
         default:
             break;
@@ -147,25 +127,22 @@ public:
 
     void FillUIHints(uint32_t index, CZrUser_UIHints &hints) override
     {
-        if (index == kLoadSampleAnimationRate)
-            PopChoice(hints, kRateLabels);
-        else if (index == kImportUnits)
-            PopChoice(hints, kUnitLabels);
+        if (index < kLoadOptionCount && kLoadOptionFields[index].labels)
+            PopChoice(hints, kLoadOptionFields[index].labels);
     }
 
 private:
-    bool Current(Argument argument)
+    bool Current(load_option::Index option)
     {
         bool value = false;
-        ReadBool(argument, value);
+        ReadBool(option, value);
         return value;
     }
 
-    template <size_t N>
-    static void PopChoice(CZrUser_UIHints &hints, const char *const (&labels)[N])
+    static void PopChoice(CZrUser_UIHints &hints, const char *const *labels)
     {
         hints.MinInt(0);
-        hints.MaxInt(static_cast<int32_t>(N) - 2);
+        hints.MaxInt(static_cast<int32_t>(LabelCount(labels)) - 1);
         hints.Class("iPopChoice");
         hints.StringList(labels);
     }

@@ -166,7 +166,7 @@ TEST(DocumentFixtures, MalformedFilesAreRefusedSayingWhere)
 // from one whose zero bytes were turned into spaces, which is refused as a damaged binary file.
 TEST(DocumentFixtures, AssimpTestModelsParse)
 {
-    const std::filesystem::path dir = "/usr/share/assimp/models/FBX";
+    const std::filesystem::path dir = ORVO_ASSIMP_MODELS;
     if (!std::filesystem::exists(dir))
         GTEST_SKIP() << "assimp test models not installed";
     std::size_t files = 0;

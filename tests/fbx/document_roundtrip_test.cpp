@@ -73,7 +73,7 @@ TEST(DocumentRoundTrip, FilesOfOtherWritersInEveryVersionAndEncoding)
 
 TEST(DocumentRoundTrip, CompressedByteArraysOfAnotherWriter)
 {
-    const std::filesystem::path path = "/usr/share/assimp/models/FBX/boxWithCompressedCTypeArray.FBX";
+    const std::filesystem::path path = ORVO_ASSIMP_MODELS "/boxWithCompressedCTypeArray.FBX";
     if (!std::filesystem::exists(path))
         GTEST_SKIP() << "assimp test models not installed";
     const ReadResult read = readDocumentFile(path);

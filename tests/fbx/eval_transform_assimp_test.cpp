@@ -98,7 +98,7 @@ void compareWorlds(const std::filesystem::path &path)
 
 TEST(EvalTransformAgainstAssimp, AssimpTestModels)
 {
-    const std::filesystem::path dir = "/usr/share/assimp/models/FBX";
+    const std::filesystem::path dir = ORVO_ASSIMP_MODELS;
     if (!std::filesystem::exists(dir))
         GTEST_SKIP() << "assimp test models not installed";
     for (const char *file : {"cubes_with_mirroring_and_pivot.fbx", "close_to_identity_transforms.fbx",

@@ -3,13 +3,11 @@
 // version and encoding.
 #include <gtest/gtest.h>
 
-#include <assimp/Importer.hpp>
-#include <assimp/scene.h>
-
 #include <algorithm>
-#include <array>
-#include <vector>
+#include <optional>
+#include <string>
 
+#include "assimp_view.hpp"
 #include "export_support.hpp"
 #include "fixtures.hpp"
 
@@ -22,64 +20,8 @@ extern "C" const char *__lsan_default_suppressions() { return "leak:libassimp.so
 
 namespace {
 
-struct AssimpView
-{
-    unsigned nodes = 0, meshes = 0, vertices = 0, faces = 0, materials = 0, bones = 0, animations = 0;
-    std::vector<std::array<float, 3>> positions; // sorted, in mesh space
-    std::vector<std::string> nodeNames;
-};
-
-void walkNodes(const aiNode *n, AssimpView &view)
-{
-    ++view.nodes;
-    view.nodeNames.emplace_back(n->mName.C_Str());
-    for (unsigned i = 0; i < n->mNumChildren; ++i)
-        walkNodes(n->mChildren[i], view);
-}
-
-bool readWithAssimp(const std::string &path, AssimpView &view, std::string &error)
-{
-    Assimp::Importer importer;
-    const aiScene *scene = importer.ReadFile(path, 0);
-    if (!scene) {
-        error = importer.GetErrorString();
-        return false;
-    }
-    walkNodes(scene->mRootNode, view);
-    view.meshes = scene->mNumMeshes;
-    view.materials = scene->mNumMaterials;
-    view.animations = scene->mNumAnimations;
-    for (unsigned m = 0; m < scene->mNumMeshes; ++m) {
-        const aiMesh *mesh = scene->mMeshes[m];
-        view.vertices += mesh->mNumVertices;
-        view.faces += mesh->mNumFaces;
-        view.bones += mesh->mNumBones;
-        for (unsigned v = 0; v < mesh->mNumVertices; ++v)
-            view.positions.push_back({mesh->mVertices[v].x, mesh->mVertices[v].y, mesh->mVertices[v].z});
-    }
-    std::sort(view.positions.begin(), view.positions.end());
-    return true;
-}
-
 // Assimp reads 7.1 and later; older files it refuses by their version.
 bool assimpReads(const ExportCase &c) { return c.version >= 7100; }
-
-void expectSameView(const AssimpView &got, const AssimpView &expected, const ExportCase &c)
-{
-    SCOPED_TRACE(caseName(c));
-    EXPECT_EQ(got.nodes, expected.nodes);
-    EXPECT_EQ(got.meshes, expected.meshes);
-    EXPECT_EQ(got.vertices, expected.vertices);
-    EXPECT_EQ(got.faces, expected.faces);
-    EXPECT_EQ(got.materials, expected.materials);
-    EXPECT_EQ(got.bones, expected.bones);
-    EXPECT_EQ(got.animations, expected.animations);
-    ASSERT_EQ(got.positions.size(), expected.positions.size());
-    for (std::size_t i = 0; i < got.positions.size(); ++i)
-        for (int k = 0; k < 3; ++k)
-            ASSERT_NEAR(got.positions[i][k], expected.positions[i][k], 1e-4f * (1 + std::abs(expected.positions[i][k])))
-                << "position " << i;
-}
 
 class ExportAssimp : public ExportCaseTest
 {
@@ -91,25 +33,27 @@ TEST_P(ExportAssimp, ReadsTheSampleScene)
     FbxScene *scene = buildSampleScene(*manager);
     TempFile file("sample");
     ASSERT_EQ(exportScene(*manager, *scene, GetParam(), file.path()), "");
-    AssimpView view;
     std::string error;
-    const bool read = readWithAssimp(file.path(), view, error);
+    const std::optional<AssimpView> read = readWithAssimp(file.path(), error);
     if (!assimpReads(GetParam())) {
         EXPECT_FALSE(read);
         EXPECT_NE(error.find("version"), std::string::npos) << error;
         return;
     }
     ASSERT_TRUE(read) << error;
+    const AssimpView &view = *read;
 
     // The cube splits into one Assimp mesh per material; its corners are the polygon corners.
     const FbxMesh *mesh = scene->FindNodeByName("Body")->GetMesh();
     AssimpView expected;
-    expected.meshes = 2;
-    expected.vertices = static_cast<unsigned>(mesh->GetPolygonVertexCount());
-    expected.faces = static_cast<unsigned>(mesh->GetPolygonCount());
-    expected.materials = 2;
-    expected.bones = 2 * expected.meshes;
-    expected.animations = 1;
+    expected.counts.meshes = 2;
+    expected.counts.vertices = mesh->GetPolygonVertexCount();
+    expected.counts.polygons = mesh->GetPolygonCount();
+    expected.counts.materials = 2;
+    expected.counts.bones = 2 * expected.counts.meshes;
+    expected.counts.stacks = 1;
+    expected.counts.cameras = 1;
+    expected.counts.lights = 1;
     for (int k = 0; k < mesh->GetPolygonVertexCount(); ++k) {
         const FbxVector4 p = mesh->GetControlPointAt(mesh->GetPolygonVertices()[k]);
         expected.positions.push_back({static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])});
@@ -117,8 +61,8 @@ TEST_P(ExportAssimp, ReadsTheSampleScene)
     std::sort(expected.positions.begin(), expected.positions.end());
     // Assimp adds helper nodes for pivots, so nodes are checked by name; the loose node is no
     // part of the hierarchy.
-    expected.nodes = view.nodes;
-    expectSameView(view, expected, GetParam());
+    expected.counts.nodes = view.counts.nodes;
+    expectSameView(view, expected);
     for (const char *name : {"Body", "Hips", "Spine", "Cam", "CamTarget", "Lamp", "Locator"})
         EXPECT_NE(std::find(view.nodeNames.begin(), view.nodeNames.end(), name), view.nodeNames.end()) << name;
     EXPECT_EQ(std::find(view.nodeNames.begin(), view.nodeNames.end(), "ORVO_RenderSettings"), view.nodeNames.end());
@@ -140,17 +84,17 @@ TEST_P(ExportAssimp, ReadsFixturesLikeTheOriginals)
         SCOPED_TRACE(name);
         const std::string path = ORVO_FIXTURE(name);
         ORVO_REQUIRE_FIXTURE(path);
-        AssimpView expected;
         std::string error;
-        ASSERT_TRUE(readWithAssimp(path, expected, error)) << error;
+        const std::optional<AssimpView> expected = readWithAssimp(path, error);
+        ASSERT_TRUE(expected) << error;
 
         auto original = importFile(path);
         ASSERT_TRUE(original->ok) << original->error;
         TempFile file("fixture");
         ASSERT_EQ(exportScene(*original->manager, *original->scene, GetParam(), file.path()), "");
-        AssimpView got;
-        ASSERT_TRUE(readWithAssimp(file.path(), got, error)) << error;
-        expectSameView(got, expected, GetParam());
+        const std::optional<AssimpView> got = readWithAssimp(file.path(), error);
+        ASSERT_TRUE(got) << error;
+        expectSameView(*got, *expected);
     }
 }
 

@@ -43,10 +43,10 @@ INSTANTIATE_TEST_SUITE_P(Files, AssimpAgrees,
                                          "other-writers/a6_armature_skin_anim_from_glb_ascii.fbx",
                                          "other-writers/a6_hierarchy_from_glb.fbx",
                                          "other-writers/a5_mesh_attributes_from_blenderfbx_ascii.fbx",
-                                         "/usr/share/assimp/models/FBX/spider.fbx",
-                                         "/usr/share/assimp/models/FBX/huesitos.fbx",
-                                         "/usr/share/assimp/models/FBX/global_settings.fbx",
-                                         "/usr/share/assimp/models/FBX/embedded_ascii/box.FBX"),
+                                         ORVO_ASSIMP_MODELS "/spider.fbx",
+                                         ORVO_ASSIMP_MODELS "/huesitos.fbx",
+                                         ORVO_ASSIMP_MODELS "/global_settings.fbx",
+                                         ORVO_ASSIMP_MODELS "/embedded_ascii/box.FBX"),
                          [](const auto &info) { return fbx_test::testNameOf(info.param) + "_" + std::to_string(info.index); });
 
 } // namespace

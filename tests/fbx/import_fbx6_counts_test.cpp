@@ -12,24 +12,24 @@ namespace {
 
 struct Row {
     const char *file;
-    int nodes, meshes, vertices, faces, materials, stacks, cameras, lights, bones;
+    fbx_test::ReaderCounts counts;   // nodes, meshes, vertices, polygons, materials, bones, stacks, cameras, lights
 };
 
 // The README's rows of the 6.1 files (both encodings share a row).
 const Row kRows[] = {
-    {"blender_279_default_6100_ascii", 12, 1, 8, 6, 1, 1, 8, 1, 0},
-    {"max_selection_sets_6100", 2, 1, 8, 12, 0, 1, 0, 0, 0},
-    {"maya_anim_light_6100", 2, 0, 0, 0, 0, 1, 0, 1, 0},
-    {"maya_blend_shape_cube_6100", 2, 1, 8, 6, 1, 1, 0, 0, 0},
-    {"maya_color_sets_6100", 2, 1, 8, 6, 1, 1, 0, 0, 0},
-    {"maya_cube_6100", 2, 1, 8, 6, 1, 1, 0, 0, 0},
-    {"maya_cube_big_endian_6100_binary", 2, 1, 8, 6, 1, 1, 0, 0, 0},
-    {"maya_interpolation_modes_6100", 2, 1, 8, 6, 1, 1, 0, 0, 0},
-    {"maya_pivots_6100", 2, 1, 8, 6, 1, 1, 0, 0, 0},
-    {"maya_textured_cube_6100", 2, 1, 8, 6, 1, 1, 0, 0, 0},
-    {"maya_transform_animation_6100", 2, 1, 8, 6, 1, 1, 0, 0, 0},
-    {"maya_transformed_skin_6100", 5, 1, 20, 18, 1, 1, 0, 0, 3},
-    {"maya_user_props_6100", 2, 1, 8, 6, 1, 1, 0, 0, 0},
+    {"blender_279_default_6100_ascii", {12, 1, 8, 6, 1, 0, 1, 8, 1}},
+    {"max_selection_sets_6100", {2, 1, 8, 12, 0, 0, 1, 0, 0}},
+    {"maya_anim_light_6100", {2, 0, 0, 0, 0, 0, 1, 0, 1}},
+    {"maya_blend_shape_cube_6100", {2, 1, 8, 6, 1, 0, 1, 0, 0}},
+    {"maya_color_sets_6100", {2, 1, 8, 6, 1, 0, 1, 0, 0}},
+    {"maya_cube_6100", {2, 1, 8, 6, 1, 0, 1, 0, 0}},
+    {"maya_cube_big_endian_6100_binary", {2, 1, 8, 6, 1, 0, 1, 0, 0}},
+    {"maya_interpolation_modes_6100", {2, 1, 8, 6, 1, 0, 1, 0, 0}},
+    {"maya_pivots_6100", {2, 1, 8, 6, 1, 0, 1, 0, 0}},
+    {"maya_textured_cube_6100", {2, 1, 8, 6, 1, 0, 1, 0, 0}},
+    {"maya_transform_animation_6100", {2, 1, 8, 6, 1, 0, 1, 0, 0}},
+    {"maya_transformed_skin_6100", {5, 1, 20, 18, 1, 3, 1, 0, 0}},
+    {"maya_user_props_6100", {2, 1, 8, 6, 1, 0, 1, 0, 0}},
 };
 
 TEST(ImportFbx6Counts, SampleFilesMatchTheIndependentReader)
@@ -44,16 +44,7 @@ TEST(ImportFbx6Counts, SampleFilesMatchTheIndependentReader)
             ORVO_REQUIRE_FIXTURE(path);
             const auto in = fbx_test::importFile(path.string());
             ASSERT_TRUE(in->ok) << in->error;
-            const fbx_test::SceneCounts c = fbx_test::countScene(*in->scene);
-            EXPECT_EQ(c.nodes, row.nodes);
-            EXPECT_EQ(c.meshes, row.meshes);
-            EXPECT_EQ(c.vertices, row.vertices);
-            EXPECT_EQ(c.polygons, row.faces);
-            EXPECT_EQ(c.materials, row.materials);
-            EXPECT_EQ(c.stacks, row.stacks);
-            EXPECT_EQ(c.cameras, row.cameras);
-            EXPECT_EQ(c.lights, row.lights);
-            EXPECT_EQ(c.bones, row.bones);
+            EXPECT_EQ(fbx_test::readerCounts(fbx_test::countScene(*in->scene)), row.counts);
             EXPECT_EQ(in->importer->GetWarnings().size(), 0u) << in->importer->GetWarnings().front();
         }
     }

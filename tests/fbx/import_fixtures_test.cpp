@@ -212,7 +212,7 @@ TEST(ImportOtherTools, ScaleCurvesOfAssimpFilesReachTheirNodes)
 // Files of other authoring tools: each imports, or is refused with a text that names it.
 TEST(ImportOtherTools, EveryAssimpTestModelImportsOrIsRefusedClearly)
 {
-    const std::filesystem::path dir = "/usr/share/assimp/models/FBX";
+    const std::filesystem::path dir = ORVO_ASSIMP_MODELS;
     if (!std::filesystem::exists(dir))
         GTEST_SKIP() << "assimp-testmodels not installed";
     int imported = 0;

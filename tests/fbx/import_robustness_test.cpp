@@ -1,22 +1,14 @@
-// Broken input: refused with a text that says what and where, never a crash; damaged copies of
-// a real file either import or fail cleanly.
+// Broken input: refused with a text that says what and where, never a crash. Damaged copies of
+// real files go through the whole load in the interchange suite.
 #include "scene_import_support.hpp"
 
 #include "fixtures.hpp"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-#include <random>
+#include <string>
 
 namespace {
-
-std::string readAll(const std::filesystem::path &p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 bool importBytes(const std::string &bytes, std::string *error = nullptr)
 {
@@ -58,26 +50,6 @@ TEST(ImportRobustness, MissingFileAndUnsupportedVersionGiveClearErrors)
     auto *importer = fbx::FbxImporter::Create(m.get(), "");
     EXPECT_FALSE(importer->Import(fbx::FbxScene::Create(m.get(), "")));
     EXPECT_FALSE(importer->Import(nullptr));
-}
-
-// Truncations and byte flips of a skinned, animated file.
-TEST(ImportRobustness, DamagedCopiesNeverCrash)
-{
-    for (const char *name : {"blender/armature_skin_anim.fbx", "other-writers/a6_shape_keys_anim_from_glb_ascii.fbx"}) {
-        const auto path = ORVO_FIXTURE(name);
-        ORVO_REQUIRE_FIXTURE(path);
-        const std::string original = readAll(path);
-        ASSERT_TRUE(importBytes(original)) << name;
-        std::mt19937 rng(1234);
-        for (std::size_t cut = 0; cut < original.size(); cut += original.size() / 97 + 1)
-            importBytes(original.substr(0, cut));
-        for (int round = 0; round < 150; ++round) {
-            std::string damaged = original;
-            for (int k = 0; k < 4; ++k)
-                damaged[rng() % damaged.size()] = static_cast<char>(rng());
-            importBytes(damaged);
-        }
-    }
 }
 
 } // namespace

@@ -1,11 +1,10 @@
 // A scene built through the API, as an exporter's caller builds it, written and read back.
-#include "scene_import_support.hpp"
+#include "export_support.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
 
 namespace {
 
@@ -163,7 +162,7 @@ std::unique_ptr<Built> buildScene()
     return b;
 }
 
-class ExportBuiltScene : public testing::TestWithParam<std::pair<const char *, int>>
+class ExportBuiltScene : public fbx_test::ExportCaseTest
 {
 };
 
@@ -171,22 +170,19 @@ TEST_P(ExportBuiltScene, ReadsBackWhatTheCallerSet)
 {
     auto built = buildScene();
     ASSERT_TRUE(built->scene);
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("built_" + std::to_string(getpid()) + ".fbx")).string();
-    auto *exporter = fbx::FbxExporter::Create(built->manager.get(), "");
-    ASSERT_TRUE(exporter->Initialize(path.c_str(), GetParam().second));
-    ASSERT_TRUE(exporter->SetFileExportVersion(GetParam().first));
-    ASSERT_TRUE(exporter->Export(built->scene)) << exporter->GetStatus().GetErrorString();
-    if (GetParam().second == fbx::FbxIOPluginRegistry::kAsciiWriter) {
+    const fbx_test::TempFile file("built");
+    const std::string &path = file.path();
+    const std::string error = fbx_test::exportScene(*built->manager, *built->scene, GetParam(), path);
+    ASSERT_TRUE(error.empty()) << error;
+    if (GetParam().ascii) {
         std::ifstream in(path);
         const std::string text{std::istreambuf_iterator<char>(in), {}};
         // Before 7.3 the cone angles carry their older names.
-        const bool old = std::string_view(GetParam().first) < "FBX201300";
+        const bool old = GetParam().version < 7300;
         EXPECT_EQ(text.find("\"HotSpot\"") != std::string::npos, old);
         EXPECT_EQ(text.find("\"InnerAngle\"") != std::string::npos, !old);
     }
     auto r = fbx_test::importFile(path);
-    std::remove(path.c_str());
     ASSERT_TRUE(r->ok) << r->error;
     EXPECT_TRUE(r->importer->GetWarnings().empty()) << r->importer->GetWarnings().front();
     fbx::FbxScene &s = *r->scene;
@@ -301,11 +297,7 @@ TEST_P(ExportBuiltScene, ReadsBackWhatTheCallerSet)
     EXPECT_EQ(sel->mSubTypeSelectArray[fbx::FbxSelectionNode::eEdgeLevel][1], 4);
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, ExportBuiltScene,
-                         testing::Values(std::pair{"FBX201300", 0}, std::pair{"FBX201300", 1}, std::pair{"FBX201200", 1},
-                                         std::pair{"FBX201100", 0}, std::pair{"FBX201100", 1}, std::pair{"FBX201000", 0}),
-                         [](const auto &info) {
-                             return std::string(info.param.first) + (info.param.second ? "_ascii" : "_binary");
-                         });
+INSTANTIATE_TEST_SUITE_P(AllWriters, ExportBuiltScene, ::testing::ValuesIn(fbx_test::kExportCases),
+                         fbx_test::exportCaseParamName);
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace fbx_test {
@@ -44,6 +45,33 @@ struct SceneCounts
     int stacks = 0, curves = 0, cameras = 0, lights = 0, bones = 0, blendChannels = 0;
     int uvSets = 0, colorSets = 0, embedded = 0;
 };
+
+// The counts two readers of one file can agree on, compared whole and printed by name.
+#define FBX_TEST_READER_COUNTS(X) X(nodes) X(meshes) X(vertices) X(polygons) X(materials) X(bones) X(stacks) X(cameras) X(lights)
+struct ReaderCounts
+{
+#define FBX_TEST_COUNT(name) int name = 0;
+    FBX_TEST_READER_COUNTS(FBX_TEST_COUNT)
+#undef FBX_TEST_COUNT
+    bool operator==(const ReaderCounts &) const = default;
+};
+
+inline std::ostream &operator<<(std::ostream &out, const ReaderCounts &c)
+{
+#define FBX_TEST_COUNT(name) out << #name " " << c.name << "; ";
+    FBX_TEST_READER_COUNTS(FBX_TEST_COUNT)
+#undef FBX_TEST_COUNT
+    return out;
+}
+
+inline ReaderCounts readerCounts(const SceneCounts &c)
+{
+    ReaderCounts r;
+#define FBX_TEST_COUNT(name) r.name = c.name;
+    FBX_TEST_READER_COUNTS(FBX_TEST_COUNT)
+#undef FBX_TEST_COUNT
+    return r;
+}
 
 inline SceneCounts countScene(const fbx::FbxScene &s)
 {

@@ -119,7 +119,7 @@ public:
     {
         for (const auto &[name, value] : options)
             interchange_test::SetLoadOption(host_, name, value);
-        orvo::loadScene(host_, scene_, file, {});
+        interchange_test::LoadScene(host_, scene_, file, {});
     }
 
     orvo::scene::Scene &Model() { return scene_.model(); }
@@ -146,15 +146,7 @@ public:
         return scene ? model.channels(Action::Setup).readDouble(*scene, model.channelIndex(*scene, name)) : -1.0;
     }
     // Texts of the "logsys" entries of one kind that this load wrote.
-    std::vector<std::string> Log(ZrResult kind) const
-    {
-        std::vector<std::string> out;
-        const auto entries = host_.log().entries("logsys");
-        for (size_t i = logsysBefore_; i < entries.size(); ++i)
-            if (entries[i]->kind == kind)
-                out.push_back(entries[i]->text);
-        return out;
-    }
+    std::vector<std::string> Log(ZrResult kind) const { return interchange_test::LogTexts(host_, logsysBefore_, kind); }
     bool StatusMentions(const std::string &text) const
     {
         std::function<bool(const orvo::LogEntry &)> has = [&](const orvo::LogEntry &e) {

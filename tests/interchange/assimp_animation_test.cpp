@@ -299,7 +299,7 @@ TEST_P(AssimpAnimation, NodesMoveAsAssimpReadsThem)
     orvo::Host &host = interchange_test::SharedHost();
     interchange_test::SetLoadOption(host, "loadSampleAnimation", GetParam().sampled ? 1 : 0);
     orvo::HostScene scene;
-    ASSERT_NO_THROW(orvo::loadScene(host, scene, file, {})) << file;
+    ASSERT_NO_THROW(interchange_test::LoadScene(host, scene, file, {})) << file;
     ExpectAssimpMoves(file, scene.model(), !GetParam().sampled && !GetParam().assimpWritten, GetParam().assimpWritten);
 }
 
@@ -318,7 +318,7 @@ TEST_P(AssimpAnimation, SavedFilesMoveAsTheHostScene)
     orvo::Host &host = interchange_test::SharedHost();
     interchange_test::SetLoadOption(host, "loadSampleAnimation", 0);
     orvo::HostScene scene;
-    ASSERT_NO_THROW(orvo::loadScene(host, scene, file, {})) << file;
+    ASSERT_NO_THROW(interchange_test::LoadScene(host, scene, file, {})) << file;
     const fs::path dir = fs::temp_directory_path() / ("orvo-anim-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     // The glTF-made armatures' children sit where Assimp's turn of their sampled parents puts

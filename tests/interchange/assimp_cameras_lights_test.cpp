@@ -78,7 +78,7 @@ protected:
         ORVO_REQUIRE_FIXTURE(file);
         reference = importer_.ReadFile(file.string(), 0);
         ASSERT_NE(reference, nullptr) << importer_.GetErrorString();
-        orvo::loadScene(interchange_test::SharedHost(), *scene_, file, {});
+        interchange_test::LoadScene(interchange_test::SharedHost(), *scene_, file, {});
     }
     double Float(const Item &item, const char *channel) const
     {

@@ -27,7 +27,7 @@ TEST_P(AssimpComparison, SameTreeTransformsAndGeometry)
     const fs::path file = GetParam();
     orvo::HostScene scene;
     try {
-        orvo::loadScene(interchange_test::SharedHost(), scene, file, {});
+        interchange_test::LoadScene(interchange_test::SharedHost(), scene, file, {});
     } catch (const orvo::SceneIoError &e) {
         // Only files that Assimp reads are compared: those the loader must read too.
         const std::string unread = AssimpRefuses(file);
@@ -47,8 +47,8 @@ TEST(AssimpComparisonFiles, LongNumbersReadInFull)
     if (!fs::exists(models / "cubes_nonames.fbx"))
         GTEST_SKIP() << "no Assimp test models";
     orvo::HostScene shortForm, longForm;
-    orvo::loadScene(interchange_test::SharedHost(), shortForm, models / "cubes_nonames.fbx", {});
-    orvo::loadScene(interchange_test::SharedHost(), longForm, models / "cubes_with_outofrange_float.fbx", {});
+    interchange_test::LoadScene(interchange_test::SharedHost(), shortForm, models / "cubes_nonames.fbx", {});
+    interchange_test::LoadScene(interchange_test::SharedHost(), longForm, models / "cubes_with_outofrange_float.fbx", {});
     const auto a = HostNodeSummaries(shortForm.model()), b = HostNodeSummaries(longForm.model());
     ASSERT_EQ(a.size(), b.size());
     for (const auto &[path, node] : a) {
@@ -66,7 +66,7 @@ TEST(AssimpComparisonFiles, AxesAndUnitsComeOutYUpInMetres)
     const fs::path base = ORVO_FIXTURE("blender/hierarchy.fbx");
     ORVO_REQUIRE_FIXTURE(base);
     orvo::HostScene reference;
-    orvo::loadScene(interchange_test::SharedHost(), reference, base, {});
+    interchange_test::LoadScene(interchange_test::SharedHost(), reference, base, {});
     const auto want = HostNodeSummaries(reference.model());
     const std::pair<const char *, double> cases[] = {
         {"blender/hierarchy_zup.fbx", 1.0},
@@ -79,7 +79,7 @@ TEST(AssimpComparisonFiles, AxesAndUnitsComeOutYUpInMetres)
     for (const auto &[name, factor] : cases) {
         SCOPED_TRACE(name);
         orvo::HostScene scene;
-        orvo::loadScene(interchange_test::SharedHost(), scene, ORVO_FIXTURE(name), {});
+        interchange_test::LoadScene(interchange_test::SharedHost(), scene, ORVO_FIXTURE(name), {});
         const auto got = HostNodeSummaries(scene.model());
         size_t compared = 0;
         for (const auto &[path, node] : want) {

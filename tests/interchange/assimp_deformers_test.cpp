@@ -245,7 +245,7 @@ TEST_P(AssimpDeformers, SameBonesWeightsAndBlendShapeOffsets)
     ASSERT_TRUE(reference && reference->mRootNode) << importer.GetErrorString();
 
     orvo::HostScene scene;
-    ASSERT_NO_THROW(orvo::loadScene(interchange_test::SharedHost(), scene, file, {}));
+    ASSERT_NO_THROW(interchange_test::LoadScene(interchange_test::SharedHost(), scene, file, {}));
     Scene &model = scene.model();
     const double metres = FileMetres(*reference);
 

@@ -202,7 +202,7 @@ TEST_P(AssimpMaterials, SameMaterialsColoursAndTextureFiles)
     const aiScene *reference = importer.ReadFile(file.string(), 0);
     ASSERT_NE(reference, nullptr) << importer.GetErrorString();
     orvo::HostScene scene;
-    orvo::loadScene(interchange_test::SharedHost(), scene, file, {});
+    interchange_test::LoadScene(interchange_test::SharedHost(), scene, file, {});
     const orvo::scene::Scene &model = scene.model();
     auto componentProperties = ComponentProperties(file);
 

@@ -159,7 +159,7 @@ TEST(AssimpMeshMaps, ColoursAndTangentBasesAgreeWithAssimp)
         AssimpSums(*reference, *reference->mRootNode, want);
 
         orvo::HostScene scene;
-        orvo::loadScene(interchange_test::SharedHost(), scene, file, {});
+        interchange_test::LoadScene(interchange_test::SharedHost(), scene, file, {});
         const auto got = HostSums(scene.model());
         size_t colourSets = 0;
         for (const auto &[node, sums] : want) {
@@ -207,7 +207,7 @@ TEST(AssimpMeshMaps, UserChannelsAgreeWithAssimpMetadata)
         ASSERT_NE(reference, nullptr) << importer.GetErrorString();
 
         orvo::HostScene scene;
-        orvo::loadScene(interchange_test::SharedHost(), scene, file, {});
+        interchange_test::LoadScene(interchange_test::SharedHost(), scene, file, {});
         size_t compared = 0;
         for (const auto &owned : scene.model().items()) {
             const Item &item = *owned;

@@ -86,7 +86,7 @@ public:
         : path_(fs::path(::testing::TempDir()) / ("cams_" + std::string(tag) + std::to_string(::getpid()) + ".fbx"))
     {
         std::ofstream(path_) << text;
-        orvo::loadScene(interchange_test::SharedHost(), scene_, path_, {});
+        interchange_test::LoadScene(interchange_test::SharedHost(), scene_, path_, {});
     }
     ~LoadedFile() { fs::remove(path_); }
     LoadedFile(const LoadedFile &) = delete;
@@ -364,7 +364,7 @@ TEST(RenderCamera, LinksTheNamedCameraOnce)
         ASSERT_EQ(cameras.size(), 1u);
         EXPECT_EQ(cameras.front()->name(), std::string(c.camera));
 
-        orvo::loadScene(interchange_test::SharedHost(), file.scene(), file.path(), {});
+        interchange_test::LoadScene(interchange_test::SharedHost(), file.scene(), file.path(), {});
         EXPECT_EQ(model.itemCount(model.types().lookup("polyRender")), 2u);
         EXPECT_EQ(model.renderCameras(), cameras);
     }

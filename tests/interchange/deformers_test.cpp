@@ -144,7 +144,7 @@ protected:
         host_ = &interchange_test::SharedHost();
         const size_t before = host_->log().entries("logsys").size();
         scene_ = std::make_unique<orvo::HostScene>();
-        ASSERT_NO_THROW(orvo::loadScene(*host_, *scene_, path_, {}));
+        ASSERT_NO_THROW(interchange_test::LoadScene(*host_, *scene_, path_, {}));
         events_.clear();
         const auto entries = host_->log().entries("logsys");
         for (size_t i = before; i < entries.size(); ++i)

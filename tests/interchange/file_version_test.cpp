@@ -46,7 +46,7 @@ TEST(FileVersion, ANewerFileIsRefusedWithTheHostsTextAnOlderOneAsUnreadable)
         host.services().shown.take();
         const size_t refusals = Logged(host, "Unsupported file version: 7.8.0");
         orvo::HostScene scene;
-        EXPECT_THROW(orvo::loadScene(host, scene, file, {.loader = "fbx2013", .monitor = nullptr}), orvo::SceneIoError);
+        EXPECT_THROW(interchange_test::LoadScene(host, scene, file, {.loader = "fbx2013", .monitor = nullptr}), orvo::SceneIoError);
         fs::remove(file);
         EXPECT_TRUE(scene.model().items().empty());
 

@@ -25,17 +25,7 @@ using interchange_test::MaterialScene;
 
 constexpr int kLevels = 100000;
 
-class HostileFiles : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        dir_ = fs::path(::testing::TempDir()) / ("fbxhostile_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    fs::path dir_;
-};
+class HostileFiles : public interchange_test::FolderTest {};
 
 TEST_F(HostileFiles, EveryKindOfChainLoadsOrIsCutShortWithAWarning)
 {
@@ -84,7 +74,7 @@ TEST_F(HostileFiles, EveryKindOfChainLoadsOrIsCutShortWithAWarning)
             file.Write(path);
         }
         orvo::HostScene scene;
-        orvo::loadScene(interchange_test::SharedHost(), scene, path, {});
+        interchange_test::LoadScene(interchange_test::SharedHost(), scene, path, {});
         EXPECT_GE(scene.model().items().size(), c.minItems);
         if (c.warning) {
             EXPECT_EQ(CountLogged(interchange_test::SharedHost(), "logsys", c.warning), 1);

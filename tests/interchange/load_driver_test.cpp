@@ -27,7 +27,7 @@ std::string UnitLog(double centimetres)
     orvo::Host &host = interchange_test::SharedHost();
     const size_t before = host.log().entries("io-status").size();
     orvo::HostScene scene;
-    orvo::loadScene(host, scene, path, {});
+    interchange_test::LoadScene(host, scene, path, {});
     fs::remove(path);
     std::string text;
     const auto entries = host.log().entries("io-status");

@@ -101,7 +101,7 @@ protected:
     std::string LoadLog(const fs::path &file) const
     {
         orvo::HostScene scene;
-        orvo::loadScene(*host, scene, file, {});
+        interchange_test::LoadScene(*host, scene, file, {});
         std::string text;
         for (const auto &entry : host->log().entries("io-status")) {
             text += entry->text + '\n';

@@ -63,7 +63,7 @@ TEST(LoadReasons, ARefusedFileTellsWhatIsWrongAndWhere)
         const size_t before = host.log().entries("logsys").size();
         const fs::path file = WriteTemp(c.name, c.content);
         orvo::HostScene scene;
-        EXPECT_THROW(orvo::loadScene(host, scene, file, {.loader = "fbx2013", .monitor = nullptr}), orvo::SceneIoError);
+        EXPECT_THROW(interchange_test::LoadScene(host, scene, file, {.loader = "fbx2013", .monitor = nullptr}), orvo::SceneIoError);
         fs::remove(file);
         const auto errors = EventEntries(host, before, "Failed to initialize FbxImporter");
         ASSERT_EQ(errors.size(), 1u);
@@ -77,7 +77,7 @@ TEST(LoadReasons, AnAsciiFilesVersionIsReadForTheVersionCheck)
     const size_t before = host.log().entries("logsys").size();
     const fs::path file = WriteTemp("newer.fbx", "; FBX 7.8.0 project file\nFBXHeaderExtension: {\n FBXVersion: 7800\n}\n");
     orvo::HostScene scene;
-    EXPECT_THROW(orvo::loadScene(host, scene, file, {.loader = "fbx2013", .monitor = nullptr}), orvo::SceneIoError);
+    EXPECT_THROW(interchange_test::LoadScene(host, scene, file, {.loader = "fbx2013", .monitor = nullptr}), orvo::SceneIoError);
     fs::remove(file);
     EXPECT_EQ(EventEntries(host, before, "Unsupported file version: 7.8.0").size(), 1u);
 }
@@ -87,7 +87,7 @@ TEST(LoadReasons, ProblemsOfAFileReadAreShownButNotCounted)
     orvo::Host &host = interchange_test::SharedHost();
     const size_t before = host.log().entries("logsys").size();
     orvo::HostScene scene;
-    orvo::loadScene(host, scene, ORVO_TEST_DATA("fbx/cube_7400_no_null_record.fbx"), {.loader = "fbx2013", .monitor = nullptr});
+    interchange_test::LoadScene(host, scene, ORVO_TEST_DATA("fbx/cube_7400_no_null_record.fbx"), {.loader = "fbx2013", .monitor = nullptr});
     const auto notes = EventEntries(host, before, "The FBX reader reported 1 problem in");
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0]->kind, ZR_LOG_WARNING);

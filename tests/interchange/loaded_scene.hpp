@@ -9,11 +9,16 @@
 #include <orvo/scene/scene.hpp>
 #include <orvo/scene_io.hpp>
 
+#include <host_scene_check.hpp>
+
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace interchange_test {
 
@@ -45,6 +50,51 @@ inline orvo::Host &SharedHost()
         madeFor = current;
     }
     return *host;
+}
+
+// A test with a folder of its own under the test temporary folder, removed after the test.
+class FolderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = std::filesystem::path(::testing::TempDir()) /
+               (std::string(test ? test->test_suite_name() : "test") + "_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    std::filesystem::path dir_;
+};
+
+// Loads as orvo::loadScene does; a load that succeeds must leave a sound scene.
+inline std::string LoadScene(const orvo::Host &host, orvo::HostScene &scene, const std::filesystem::path &file,
+                             const orvo::LoadRequest &request)
+{
+    std::string loader = orvo::loadScene(host, scene, file, request);
+    EXPECT_EQ(orvo_test::SceneProblems(scene.model()), std::vector<std::string>{}) << file;
+    return loader;
+}
+
+// Texts of the event-log entries of one kind (ZR_LOG_WARNING...) from entry `from` on; `from`
+// is the entry count taken before the load.
+inline std::vector<std::string> LogTexts(orvo::Host &host, size_t from, ZrResult kind)
+{
+    std::vector<std::string> out;
+    const auto entries = host.log().entries("logsys");
+    for (size_t i = from; i < entries.size(); ++i)
+        if (entries[i]->kind == kind)
+            out.push_back(entries[i]->text);
+    return out;
+}
+
+// How many of `texts` hold `part`.
+inline size_t CountHolding(const std::vector<std::string> &texts, const std::string &part)
+{
+    size_t n = 0;
+    for (const std::string &text : texts)
+        n += text.find(part) != std::string::npos;
+    return n;
 }
 
 // An import option as the configuration holds it, for this host only (nothing is saved).

@@ -6,7 +6,7 @@
 //   fbx::FbxNode *quad = file.AddQuad("Quad");
 //   fbx::FbxSurfacePhong *red = file.AddMaterial(quad, "Red");
 //   file.Write(dir / "red.fbx");
-//   orvo::HostScene scene;  orvo::loadScene(SharedHost(), scene, dir / "red.fbx", {});
+//   orvo::HostScene scene;  interchange_test::LoadScene(SharedHost(), scene, dir / "red.fbx", {});
 //   orvo::scene::Item *material = MaterialOf(scene.model(), "Red");
 #pragma once
 

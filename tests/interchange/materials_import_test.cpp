@@ -36,26 +36,18 @@ void WritePng(const fs::path &path, bool alpha)
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes), sizeof bytes);
 }
 
-class MaterialsImport : public ::testing::Test {
+class MaterialsImport : public interchange_test::FolderTest {
 protected:
-    void SetUp() override
-    {
-        dir_ = fs::path(::testing::TempDir()) / ("mats_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     // Writes the scene and loads it into a fresh host scene.
     orvo::scene::Scene &Load(MaterialScene &file, const char *name = "scene.fbx")
     {
         const fs::path path = dir_ / name;
         file.Write(path);
         scene_ = std::make_unique<orvo::HostScene>();
-        orvo::loadScene(interchange_test::SharedHost(), *scene_, path, {});
+        interchange_test::LoadScene(interchange_test::SharedHost(), *scene_, path, {});
         return scene_->model();
     }
 
-    fs::path dir_;
     std::unique_ptr<orvo::HostScene> scene_;
 };
 
@@ -179,7 +171,7 @@ TEST_F(MaterialsImport, TransparencyFollowsTheImportOptions)
         options.invertMatTranAmt = c.invert;
         interchange_test::UseLoadOptions(interchange_test::SharedHost(), options);
         orvo::HostScene scene;
-        orvo::loadScene(interchange_test::SharedHost(), scene, path, {});
+        interchange_test::LoadScene(interchange_test::SharedHost(), scene, path, {});
         const orvo::scene::Scene &model = scene.model();
 
         const Item *grey = MaterialOf(model, "Grey");
@@ -296,8 +288,8 @@ TEST_F(MaterialsImport, MergingReusesTheScenesTextureGroup)
     options.mergeWithExistingItems = true;
     interchange_test::UseLoadOptions(interchange_test::SharedHost(), options);
     orvo::HostScene scene;
-    orvo::loadScene(interchange_test::SharedHost(), scene, path, {});
-    orvo::loadScene(interchange_test::SharedHost(), scene, path, {});
+    interchange_test::LoadScene(interchange_test::SharedHost(), scene, path, {});
+    interchange_test::LoadScene(interchange_test::SharedHost(), scene, path, {});
 
     const orvo::scene::Scene &model = scene.model();
     std::vector<const Item *> groups, locators;
@@ -368,7 +360,7 @@ TEST_F(MaterialsImport, DiffuseImagesWithAlphaTakeTheRgbaEffectWhenAsked)
         options.changeTextureEffect = change;
         interchange_test::UseLoadOptions(interchange_test::SharedHost(), options);
         orvo::HostScene scene;
-        orvo::loadScene(interchange_test::SharedHost(), scene, path, {});
+        interchange_test::LoadScene(interchange_test::SharedHost(), scene, path, {});
         const orvo::scene::Scene &model = scene.model();
         const std::vector<Item *> cutoutMaps = ImageMapsOf(model, "Cutout");
         ASSERT_EQ(cutoutMaps.size(), 2u);

@@ -54,7 +54,7 @@ protected:
     {
         file_ = ORVO_FIXTURE("blender/hierarchy.fbx");
         ORVO_REQUIRE_FIXTURE(file_);
-        orvo::loadScene(host_, scene_, file_, {});
+        interchange_test::LoadScene(host_, scene_, file_, {});
         first_ = Locators(scene_.model());
         items_ = MergedItemCount(scene_.model());
         ASSERT_GT(first_.size(), 2u);
@@ -76,7 +76,7 @@ TEST_F(MergeLoad, TheSameFileAgainReusesEveryLocatorAndAddsNoItems)
     model.channels(orvo::scene::Action::Setup).writeDouble(root, size, 7.0);
 
     interchange_test::UseLoadOptions(host_, Merging(true));
-    orvo::loadScene(host_, scene_, file_, {});
+    interchange_test::LoadScene(host_, scene_, file_, {});
     EXPECT_EQ(MergedItemCount(model), items_);
     EXPECT_EQ(Locators(model), first_);
     EXPECT_EQ(model.channels(orvo::scene::Action::Setup).readDouble(root, size), 7.0) << "a reused item is untouched";
@@ -90,7 +90,7 @@ TEST_F(MergeLoad, ANodeWithoutItsItemIsMadeAfreshBesideTheReusedOnes)
     const size_t meshes = CountOfType(model, "mesh");
 
     interchange_test::UseLoadOptions(host_, Merging(true));
-    orvo::loadScene(host_, scene_, file_, {});
+    interchange_test::LoadScene(host_, scene_, file_, {});
     const auto merged = Locators(model);
     ASSERT_EQ(merged.size(), first_.size() + 1);
     const Item *made = merged.at("Cube_YXZ");
@@ -110,7 +110,7 @@ TEST_F(MergeLoad, WithoutMergingASecondLoadMakesItemsBesideTheFirst)
 {
     const size_t meshes = CountOfType(scene_.model(), "mesh");
     interchange_test::UseLoadOptions(host_, Merging(false));
-    orvo::loadScene(host_, scene_, file_, {});
+    interchange_test::LoadScene(host_, scene_, file_, {});
     EXPECT_EQ(CountOfType(scene_.model(), "mesh"), 2 * meshes);
     EXPECT_NE(Locators(scene_.model()).at("Root"), first_.at("Root")) << "the later item of the name is the new one";
 }

@@ -189,7 +189,7 @@ protected:
     {
         const fs::path file = config.path() / "source.fbx";
         source.Write(file);
-        orvo::loadScene(*host, hostScene, file, {});
+        interchange_test::LoadScene(*host, hostScene, file, {});
     }
 
     orvo::scene::Mesh &HostMesh(const char *itemName)

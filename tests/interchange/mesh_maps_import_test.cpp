@@ -76,7 +76,7 @@ protected:
                              exporter->Export(fbxScene);
         exporter->Destroy();
         ASSERT_TRUE(written);
-        orvo::loadScene(interchange_test::SharedHost(), scene, path, {});
+        interchange_test::LoadScene(interchange_test::SharedHost(), scene, path, {});
     }
 
     orvo::scene::Item &ItemNamed(const char *name)

@@ -82,7 +82,7 @@ TEST(MeshTags, MaterialTagsAndUvNamesAgreeWithAssimp)
         AssimpTags(*reference, *reference->mRootNode, want);
 
         orvo::HostScene scene;
-        orvo::loadScene(interchange_test::SharedHost(), scene, file, {});
+        interchange_test::LoadScene(interchange_test::SharedHost(), scene, file, {});
         const auto got = HostTags(scene.model());
         for (const auto &[node, tags] : want) {
             if (!got.count(node))
@@ -107,7 +107,7 @@ TEST(MeshTags, UnnamedUvSetIsNumbered)
     if (!fs::exists(file))
         GTEST_SKIP() << "no Assimp test models";
     orvo::HostScene scene;
-    orvo::loadScene(interchange_test::SharedHost(), scene, file, {});
+    interchange_test::LoadScene(interchange_test::SharedHost(), scene, file, {});
     const auto got = HostTags(scene.model());
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got.begin()->second.uvNames, std::vector<std::string>{"Unnamed UV Set 0"});

@@ -160,7 +160,7 @@ TEST_P(SaverDeformersAnimation, EveryWriterKeepsWeightsShapesBindPoseAndMotion)
     orvo::Host &host = SharedHost();
     SetLoadOption(host, "loadSampleAnimation", 0);
     orvo::HostScene saved;
-    ASSERT_NO_THROW(orvo::loadScene(host, saved, file, {}));
+    ASSERT_NO_THROW(interchange_test::LoadScene(host, saved, file, {}));
     Scene &before = saved.model();
     const Weights weights = SkinWeights(before);
     const auto morphs = MorphOffsets(before);
@@ -190,7 +190,7 @@ TEST_P(SaverDeformersAnimation, EveryWriterKeepsWeightsShapesBindPoseAndMotion)
             SetSaveOption(host, "sampleAnimation", sample);
             const fs::path out = SaveScene(host, saved, dir / "saved.fbx");
             orvo::HostScene reloaded;
-            ASSERT_NO_THROW(orvo::loadScene(host, reloaded, out, {}));
+            ASSERT_NO_THROW(interchange_test::LoadScene(host, reloaded, out, {}));
             Scene &after = reloaded.model();
 
             EXPECT_EQ(SkinWeights(after), weights);

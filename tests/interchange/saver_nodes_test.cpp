@@ -135,7 +135,7 @@ TEST_F(SaverNodes, ReloadsAtTheSameWorldTransforms)
     const fs::path out = SaveScene(host, scene, dir.path() / "arm.fbx");
 
     orvo::HostScene again;
-    orvo::loadScene(host, again, out, {});
+    interchange_test::LoadScene(host, again, out, {});
     const orvo::scene::ChannelAccess evaluated = model.channels(orvo::scene::Action::Evaluated);
     for (Item *item : {&a, &b}) {
         Item *reloaded = nullptr;
@@ -235,7 +235,7 @@ TEST_F(SaverNodes, WritesLengthsInTheChosenUnitTimesTheScale)
 
         // Our loader brings it back to metres, times the scale.
         orvo::HostScene again;
-        orvo::loadScene(host, again, out, {});
+        interchange_test::LoadScene(host, again, out, {});
         Item *probe = nullptr;
         for (const auto &candidate : again.model().items())
             if (candidate->name() && std::strcmp(candidate->name(), "Probe") == 0)

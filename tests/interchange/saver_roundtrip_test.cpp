@@ -332,7 +332,7 @@ TEST_P(SaverRoundTrip, EveryWriterKeepsTheSceneAndAssimpReadsIt)
     orvo::Host &host = SharedHost();
     orvo::HostScene saved;
     try {
-        orvo::loadScene(host, saved, file, {});
+        interchange_test::LoadScene(host, saved, file, {});
     } catch (const orvo::SceneIoError &e) {
         GTEST_SKIP() << "the import does not read it: " << e.what();
     }
@@ -344,7 +344,7 @@ TEST_P(SaverRoundTrip, EveryWriterKeepsTheSceneAndAssimpReadsIt)
         const fs::path out = dir.path() / (std::to_string(writer.version) + (writer.ascii ? "a" : "b") + ".fbx");
         ASSERT_NO_THROW(SaveScene(host, saved, out));
         orvo::HostScene loaded;
-        ASSERT_NO_THROW(orvo::loadScene(host, loaded, out, {}));
+        ASSERT_NO_THROW(interchange_test::LoadScene(host, loaded, out, {}));
         ExpectSameScenes(saved.model(), loaded.model());
         if (writer.version >= 7100) {
             CompareOptions options;

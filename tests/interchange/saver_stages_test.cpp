@@ -264,7 +264,7 @@ TEST_F(SaverStages, TransformStacksMapOntoFbxPropertiesOrBakeTheirMatrix)
 
     // Every node, baked or not, stands where the host has it.
     orvo::HostScene again;
-    orvo::loadScene(host, again, file.scene ? dir.path() / "out.fbx" : fs::path(), {});
+    interchange_test::LoadScene(host, again, file.scene ? dir.path() / "out.fbx" : fs::path(), {});
     for (Item *item : {&plain, &post, &driven, &odd}) {
         Item *reloaded = nullptr;
         for (const auto &candidate : again.model().items())

@@ -33,7 +33,7 @@ protected:
     {
         orvo::Host &host = interchange_test::SharedHost();
         interchange_test::SetLoadOption(host, "loadMeshSmoothing", smoothing ? 1 : 0);
-        orvo::loadScene(host, scene, fs::path(ORVO_TEST_DATA_DIR) / GetParam(), {});
+        interchange_test::LoadScene(host, scene, fs::path(ORVO_TEST_DATA_DIR) / GetParam(), {});
     }
     orvo::HostScene scene;
 };

@@ -86,7 +86,7 @@ protected:
     {
         file_ = fs::path(::testing::TempDir()) / ("fbxpivots_" + std::to_string(::getpid()) + ".fbx");
         std::ofstream(file_) << PivotFile();
-        orvo::loadScene(interchange_test::SharedHost(), scene_, file_, {});
+        interchange_test::LoadScene(interchange_test::SharedHost(), scene_, file_, {});
     }
     void TearDown() override { fs::remove(file_); }
 
@@ -141,7 +141,7 @@ TEST_F(TransformStacks, RotationOrderCodesSwapYzxAndYxz)
 void ExpectWorldsMatchEvaluation(const fs::path &file)
 {
     orvo::HostScene scene;
-    orvo::loadScene(interchange_test::SharedHost(), scene, file, {});
+    interchange_test::LoadScene(interchange_test::SharedHost(), scene, file, {});
     auto &model = scene.model();
 
     fbx::FbxManager *manager = fbx::FbxManager::Create();

@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kBox = "/usr/share/assimp/models/FBX/box.fbx";
+const std::string kBox = ORVO_ASSIMP_MODELS "/box.fbx";
 
 // Splits a shell-quoted example line ('single quotes' group words) into its words.
 std::vector<std::string> shellWords(const std::string &line)

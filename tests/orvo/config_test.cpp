@@ -374,7 +374,7 @@ int SummaryWarnings(const std::string &out)
 
 TEST_F(ConfigTest, LoadReportsTheStatusLinesOnlyWhenVerbose)
 {
-    const std::string box = "/usr/share/assimp/models/FBX/box.fbx";
+    const std::string box = ORVO_ASSIMP_MODELS "/box.fbx";
     if (!fs::exists(box))
         GTEST_SKIP() << "no " << box;
     const orvo::CliEnvironment env{ORVO_PLUGIN_DIR, ""};

@@ -50,7 +50,7 @@ void addNode(Scene &scene, const aiNode &node, Item *parent, std::vector<std::pa
 
 TEST(SceneWorldOracle, HierarchiesMatchAssimpsGlobalTransforms)
 {
-    const std::filesystem::path debian = "/usr/share/assimp/models/FBX";
+    const std::filesystem::path debian = ORVO_ASSIMP_MODELS;
     for (const std::filesystem::path &path :
          {ORVO_FIXTURE("blender/hierarchy.fbx"), ORVO_FIXTURE("blender/hierarchy_zup.fbx"),
           ORVO_FIXTURE("blender/hierarchy_units_scale_all_x2_5.fbx"), ORVO_FIXTURE("blender/armature_skin_static.fbx"),

@@ -152,22 +152,23 @@ void BindPoseCache::ComputeLocalMatrices(FbxScene *scene)
     }
 }
 
-bool BindPoseCache::LocalMatrix(const FbxNode *node, FbxAMatrix &out) const
+bool BindPoseCache::BoneMatrix(const FbxNode *node, FbxAMatrix BoneMatrices::*which, FbxAMatrix &out) const
 {
     const auto found = m_bones.find(node);
     if (found == m_bones.end())
         return false;
-    out = found->second.local;
+    out = found->second.*which;
     return true;
+}
+
+bool BindPoseCache::LocalMatrix(const FbxNode *node, FbxAMatrix &out) const
+{
+    return BoneMatrix(node, &BoneMatrices::local, out);
 }
 
 bool BindPoseCache::GlobalMatrix(const FbxNode *node, FbxAMatrix &out) const
 {
-    const auto found = m_bones.find(node);
-    if (found == m_bones.end())
-        return false;
-    out = found->second.global;
-    return true;
+    return BoneMatrix(node, &BoneMatrices::global, out);
 }
 
 bool BindPoseCache::SkinMatrixByName(const char *name, FbxAMatrix &out) const

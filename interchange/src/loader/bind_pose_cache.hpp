@@ -39,6 +39,7 @@ private:
     };
 
     void ComputeLocalMatrices(fbx::FbxScene *scene);
+    bool BoneMatrix(const fbx::FbxNode *node, fbx::FbxAMatrix BoneMatrices::*which, fbx::FbxAMatrix &out) const;
     void LogMatrix(const char *name, const fbx::FbxAMatrix &m);
 
     FbxLogMsg &m_log;

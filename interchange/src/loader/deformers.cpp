@@ -4,6 +4,8 @@
 
 #include <zrsdk/id4.hpp>
 
+#include <cmath>
+
 #include <string>
 
 using namespace fbx;
@@ -38,8 +40,9 @@ struct SkinTargets {
 };
 
 // A new 'WGHT' map holding the cluster's weights as the file has them (not normalised, not
-// clamped); indices the mesh lacks are passed over. False when the host refuses the map.
-bool WriteWeights(SkinTargets &targets, const char *name, const FbxCluster &cluster)
+// clamped); indices the mesh lacks and non-finite weights (with a warning) are passed over.
+// False when the host refuses the map.
+bool WriteWeights(FbxLogMsg &log, SkinTargets &targets, const char *name, const FbxCluster &cluster)
 {
     ZrMapID map = 0;
     if (!targets.maps.IsSet() || ZR_FAILED(targets.maps.New(StringToID4("WGHT"), name, &map)))
@@ -50,12 +53,19 @@ bool WriteWeights(SkinTargets &targets, const char *name, const FbxCluster &clus
     const int n = cluster.GetControlPointIndicesCount();
     const int *indices = cluster.GetControlPointIndices();
     const double *weights = cluster.GetControlPointWeights();
+    int nonFinite = 0;
     for (int k = 0; k < n; ++k) {
+        if (!std::isfinite(weights[k])) {
+            ++nonFinite;
+            continue;
+        }
         if (ZR_FAILED(targets.points.SelectByIndex(indices[k])))
             continue;
         const float weight = static_cast<float>(weights[k]);
         targets.points.SetMapValue(map, &weight);
     }
+    if (nonFinite)
+        log.LogWarning("Cluster %s has %d non-finite weights, leaving those points out", name, nonFinite);
     return true;
 }
 
@@ -188,7 +198,7 @@ StageStatus FbxLoader::LoadPlainSkin(const CZrUser_Item &meshItem, const CZrUser
     return ForEachCluster(*skin, [&](const FbxCluster &cluster) {
         FbxNode *link = cluster.GetLink();
         const char *name = *NameOf(&cluster) ? NameOf(&cluster) : NameOf(link);
-        if (!WriteWeights(targets, name, cluster)) {
+        if (!WriteWeights(log, targets, name, cluster)) {
             log.LogError("Failed to create weight map for cluster:%s", name);
             return Outcome::NextCluster;
         }
@@ -249,7 +259,7 @@ StageStatus FbxLoader::LoadGroupedSkin(const CZrUser_Item &meshItem, const CZrUs
         if (!LinkToMesh(log, targets, influence, meshItem))
             return Outcome::EndSkin;
         log.LogDetail("      %s weights:%d (points:%d)", NameOf(&cluster), cluster.GetControlPointIndicesCount(), pointCount);
-        if (!WriteWeights(targets, name.c_str(), cluster))
+        if (!WriteWeights(log, targets, name.c_str(), cluster))
             log.LogError("Failed to create weight map for cluster:%s", NameOf(&cluster));
         return Outcome::Made;
     });
@@ -303,6 +313,7 @@ void FbxLoader::LoadBlendShapeTarget(const MeshEntry &entry, FbxBlendShapeChanne
         base = entry.node->GetMesh();
     const int basePoints = base ? base->GetControlPointsCount() : 0;
     CZrUser_Point points(entry.mesh);
+    int nonFinite = 0;
     for (int i = 0; i < m && points.IsSet(); ++i) {
         const int v = indices[i];
         // Shapes built through the scene API need not match their base; such points move nothing.
@@ -310,11 +321,17 @@ void FbxLoader::LoadBlendShapeTarget(const MeshEntry &entry, FbxBlendShapeChanne
             continue;
         const FbxVector4 &to = shape->GetControlPoints()[v];
         const FbxVector4 &from = base->GetControlPoints()[v];
+        if (!std::isfinite(to[0] - from[0]) || !std::isfinite(to[1] - from[1]) || !std::isfinite(to[2] - from[2])) {
+            ++nonFinite;
+            continue;
+        }
         const float offset[3] = {static_cast<float>((to[0] - from[0]) * unitFactor),
                                  static_cast<float>((to[1] - from[1]) * unitFactor),
                                  static_cast<float>((to[2] - from[2]) * unitFactor)};
         points.SetMapValue(map, offset);
     }
+    if (nonFinite)
+        log.LogWarning("Shape %s has %d non-finite points, which move nothing", NameOf(shape), nonFinite);
 
     builder.AddItem("morphDeform");
     builder.SetName((std::string(NameOf(entry.node)) + "_" + NameOf(shape)).c_str());

@@ -176,9 +176,9 @@ private:
     // Steps of LoadMesh, in the order it takes them.
     void LogMeshLayers(const fbx::FbxMesh *mesh);
     GeometryMatrix LoadGeometryMatrix(fbx::FbxNode *node);
-    void AddMeshPoints(const fbx::FbxMesh *mesh, const GeometryMatrix &geometry);
+    void AddMeshPoints(const fbx::FbxNode *node, const fbx::FbxMesh *mesh, const GeometryMatrix &geometry);
     const fbx::FbxLayerElementNormal *AddNormalMap(const fbx::FbxNode *node, const fbx::FbxMesh *mesh);
-    std::vector<std::string> AddUvMaps(const fbx::FbxMesh *mesh);
+    std::vector<std::string> AddUvMaps(const fbx::FbxNode *node, const fbx::FbxMesh *mesh);
     void LogMeshMaterials(const fbx::FbxNode *node, const fbx::FbxMesh *mesh);
     void AddMeshPolygons(const fbx::FbxMesh *mesh, uint32_t polygonType);
     void WriteCornerMaps(const fbx::FbxMesh *mesh, MeshAccess &access, const fbx::FbxLayerElementNormal *normals,
@@ -188,6 +188,7 @@ private:
     // Steps of LoadObject besides the stages.
     void ReadOptions();
     ZrResult ImportScene();
+    void PlaceLooseNodes();
     void OpenDestination(void *destination);
     void StartMonitor(void *hostMonitor);
     void TurnUpAxisItem();

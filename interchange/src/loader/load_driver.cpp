@@ -1,12 +1,14 @@
 // The load driver: options, import, units and up axis, then the stages in order.
 #include "fbx_loader.hpp"
 
+#include "../render_settings_node.hpp"
+#include "../unit_choices.hpp"
+
 #include <zrsdk/global_cache.hpp>
 
 #include <orvo_abi/scene.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <exception>
 #include <string>
@@ -16,29 +18,12 @@ using namespace fbx;
 
 namespace {
 
-struct UnitRow {
-    double centimetres;
-    const char *label;
-};
-
-// Rows 1 to 9 of the units option, in the order the option stores them.
-constexpr std::array<UnitRow, 10> kUnits = {{{0, ""},
-                                             {0.1, "Milimeters [mm]"},
-                                             {1, "Centimeters [cm]"},
-                                             {10, "Decimeters [dm]"},
-                                             {100, "Meters [m]"},
-                                             {100000, "Kilometers [km]"},
-                                             {2.54, "Inches"},
-                                             {30.48, "Feet"},
-                                             {91.44, "Yards"},
-                                             {160934.4, "Miles"}}};
-
 // Files store their unit in single precision often enough (a foot as 30.480000376701355).
 const char *UnitLabel(double centimetres)
 {
-    for (size_t i = 1; i < kUnits.size(); ++i)
-        if (std::fabs(kUnits[i].centimetres - centimetres) <= 1e-6)
-            return kUnits[i].label;
+    for (size_t i = 1; i < kUnitChoiceCount; ++i)
+        if (std::fabs(kUnitChoices[i].centimetres - centimetres) <= 1e-6)
+            return kUnitChoices[i].logLabel;
     return "";
 }
 
@@ -103,7 +88,7 @@ void FbxLoader::ComputeUnitFactor()
     const double fileUnit = fbxScene->GetGlobalSettings().GetSystemUnit().GetScaleFactor();
     double userUnit = fileUnit;
     if (options.importUnits >= 1 && options.importUnits <= 9)
-        userUnit = kUnits[static_cast<size_t>(options.importUnits)].centimetres;
+        userUnit = kUnitChoices[static_cast<size_t>(options.importUnits)].centimetres;
     const double scale = options.globalScalingFactor > 0 ? options.globalScalingFactor : 1.0;
     unitFactor = userUnit / 100.0 * scale;
     log.LogDetail("  FBX file units are %s, user has set file units to %s", UnitLabel(fileUnit), UnitLabel(userUnit));
@@ -163,6 +148,7 @@ ZrResult FbxLoader::LoadObject(ZrLoaderInfoRecord *info, void *destination)
     samplesTaken = 0;
     if (ZR_FAILED(ImportScene()))
         return ZR_E_FAILED;
+    PlaceLooseNodes();
     OpenDestination(destination);
     StartMonitor(info->monitor);
     ComputeUnitFactor();
@@ -266,7 +252,7 @@ void FbxLoader::SetRenderResolution()
     if (header && header->mDefaultRenderResolution.mIsOK) {
         width = static_cast<int32_t>(header->mDefaultRenderResolution.mResolutionW);
         height = static_cast<int32_t>(header->mDefaultRenderResolution.mResolutionH);
-    } else if (FbxNode *settings = fbxScene->FindNodeByName("ORVO_RenderSettings")) {
+    } else if (FbxNode *settings = fbxScene->FindNodeByName(kRenderSettingsNode)) {
         const FbxProperty camera = settings->FindProperty("Camera");
         if (camera.IsValid())
             cameraName = camera.Get<std::string>();

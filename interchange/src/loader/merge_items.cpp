@@ -2,6 +2,8 @@
 // the file's nodes of those names reuse them, untouched; the other nodes get new items.
 #include "fbx_loader.hpp"
 
+#include "../render_settings_node.hpp"
+
 #include <zrsdk/global_cache.hpp>
 
 #include <orvo_abi/scene.h>
@@ -18,7 +20,7 @@ constexpr uint32_t kEveryItemType = 0xFFFFFFFFu;
 bool IsLoaderGroup(const char *name)
 {
     return std::strcmp(name, "MorphGroup") == 0 || std::strcmp(name, "TextureGroup") == 0 ||
-           std::strcmp(name, "ORVO_RenderSettings") == 0;
+           std::strcmp(name, kRenderSettingsNode) == 0;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "fbx_loader.hpp"
 
 #include "corner_values.hpp"
+#include "finite_values.hpp"
 #include "layer_log_names.hpp"
 #include "property_read.hpp"
 #include "rotation_math.hpp"
@@ -71,9 +72,9 @@ StageStatus FbxLoader::LoadMesh(FbxNode *node, int32_t /*meshIndex*/)
                 mesh->GetControlPointsCount());
     LogMeshLayers(mesh);
     const GeometryMatrix geometry = LoadGeometryMatrix(node);
-    AddMeshPoints(mesh, geometry);
+    AddMeshPoints(node, mesh, geometry);
     const FbxLayerElementNormal *normals = AddNormalMap(node, mesh);
-    const std::vector<std::string> uvNames = AddUvMaps(mesh);
+    const std::vector<std::string> uvNames = AddUvMaps(node, mesh);
     LogMeshMaterials(node, mesh);
     const bool smooth = options.loadMeshSmoothing && mesh->GetMeshSmoothness() != FbxMesh::eHull;
     AddMeshPolygons(mesh, StringToID4(smooth ? "PSUB" : "FACE"));
@@ -158,14 +159,20 @@ GeometryMatrix FbxLoader::LoadGeometryMatrix(FbxNode *node)
     return geometry;
 }
 
-void FbxLoader::AddMeshPoints(const FbxMesh *mesh, const GeometryMatrix &geometry)
+void FbxLoader::AddMeshPoints(const FbxNode *node, const FbxMesh *mesh, const GeometryMatrix &geometry)
 {
     const int pointCount = mesh->GetControlPointsCount();
     log.LogDetail("   Adding points:%d", pointCount);
     const FbxVector4 *points = mesh->GetControlPoints();
     const FbxAMatrix &g = geometry.matrix;
+    int nonFinite = 0;
     for (int i = 0; i < pointCount; ++i) {
-        const double x = points[i][0], y = points[i][1], z = points[i][2];
+        double x = points[i][0], y = points[i][1], z = points[i][2];
+        // Polygons still name the point, so it stays, at the origin.
+        if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) {
+            x = y = z = 0.0;
+            ++nonFinite;
+        }
         if (geometry.applies)
             builder.AddPoint((g.Get(0, 0) * x + g.Get(1, 0) * y + g.Get(2, 0) * z + g.Get(3, 0)) * unitFactor,
                              (g.Get(0, 1) * x + g.Get(1, 1) * y + g.Get(2, 1) * z + g.Get(3, 1)) * unitFactor,
@@ -173,6 +180,8 @@ void FbxLoader::AddMeshPoints(const FbxMesh *mesh, const GeometryMatrix &geometr
         else
             builder.AddPoint(x * unitFactor, y * unitFactor, z * unitFactor);
     }
+    if (nonFinite)
+        log.LogWarning("Mesh %s has %d points with non-finite coordinates, placed at the origin", node->GetName(), nonFinite);
 }
 
 // The first normal element, with its map made; null when normals are off or malformed.
@@ -182,6 +191,10 @@ const FbxLayerElementNormal *FbxLoader::AddNormalMap(const FbxNode *node, const 
         log.LogWarning("Mesh has more than one normal array:%d, using only the first one", mesh->GetElementNormalCount());
     if (!options.loadNormals || !mesh->GetElementNormal(0))
         return nullptr;
+    if (!FiniteValues(*mesh->GetElementNormal(0))) {
+        log.LogWarning("   Mesh %s has non-finite normals, skipping importing them", node->GetName());
+        return nullptr;
+    }
     if (!mesh->HasPolygonVertexNormals()) {
         log.LogWarning("   Mesh %s has malformed normals, skipping importing them (fbxMesh->GetPolygonVertexNormals() returned false although normals FBX layer is available?\?)",
                        node->GetName());
@@ -195,8 +208,8 @@ const FbxLayerElementNormal *FbxLoader::AddNormalMap(const FbxNode *node, const 
 }
 
 // One map per UV set, named from the mesh's list; unnamed ones numbered per mesh. Answers the
-// names in element order.
-std::vector<std::string> FbxLoader::AddUvMaps(const FbxMesh *mesh)
+// names in element order, empty for a set left out.
+std::vector<std::string> FbxLoader::AddUvMaps(const FbxNode *node, const FbxMesh *mesh)
 {
     FbxStringList listed;
     mesh->GetUVSetNames(listed);
@@ -204,6 +217,11 @@ std::vector<std::string> FbxLoader::AddUvMaps(const FbxMesh *mesh)
     int unnamed = 0;
     for (int j = 0; j < mesh->GetElementUVCount(); ++j) {
         const FbxLayerElementUV *uv = mesh->GetElementUV(j);
+        if (!FiniteValues(*uv)) {
+            log.LogWarning("   Mesh %s has non-finite values in UV set %d, skipping it", node->GetName(), j);
+            names.emplace_back();
+            continue;
+        }
         std::string name;
         if (j >= listed.GetCount() || !*listed[j]) {
             name = "Unnamed UV Set " + std::to_string(unnamed++);
@@ -270,6 +288,8 @@ void FbxLoader::WriteCornerMaps(const FbxMesh *mesh, MeshAccess &access, const F
     };
     std::deque<UvTarget> uvTargets;   // a block points at its values: no moves
     for (size_t j = 0; j < uvNames.size(); ++j) {
+        if (uvNames[j].empty())
+            continue;
         if (access.maps.SelectByName(StringToID4("TXUV"), uvNames[j].c_str()) != ZR_YES) {
             log.LogWarning("Failed to get texture vmap:%s...Skipping it ", uvNames[j].c_str());
             continue;

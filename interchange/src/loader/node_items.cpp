@@ -2,12 +2,15 @@
 #include "fbx_loader.hpp"
 
 #include "../fbx_node_info_package.hpp"
+#include "../render_settings_node.hpp"
 #include "property_read.hpp"
 #include "rotation_math.hpp"
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 using namespace fbx;
 
@@ -146,6 +149,22 @@ void FbxLoader::MakeMaterialNamesUnique()
     log.LogDetail("Materials:%d polyMatTags:%d", materials, static_cast<int>(counts.size()));
     for (const std::string &name : order)
         log.LogDetail("polyTag:%s count:%d", name.c_str(), counts[name] + 1);
+}
+
+// Models no connection places (a file without connections) come under the root, so the file
+// does not load as an empty scene; our own settings node stays loose as it was written.
+void FbxLoader::PlaceLooseNodes()
+{
+    FbxNode *root = fbxScene->GetRootNode();
+    std::vector<FbxNode *> loose;
+    for (int i = 0; i < fbxScene->GetNodeCount(); ++i)
+        if (FbxNode *node = fbxScene->GetNode(i); node != root && !node->GetParent() &&
+                                                  std::strcmp(node->GetName(), kRenderSettingsNode) != 0)
+            loose.push_back(node);
+    for (FbxNode *node : loose) {
+        root->AddChild(node);
+        log.LogWarning("Model %s has no parent connection, placing it under the root", node->GetName());
+    }
 }
 
 StageStatus FbxLoader::LoadNodes()

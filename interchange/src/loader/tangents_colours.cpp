@@ -2,6 +2,7 @@
 // each colour element an "RGBA" map, each tangent and binormal pair of one name a "TBAS" map.
 #include "fbx_loader.hpp"
 
+#include "finite_values.hpp"
 #include "layer_log_names.hpp"
 
 #include <zrsdk/id4.hpp>
@@ -113,6 +114,10 @@ void FbxLoader::LoadVertexColors(FbxMesh *mesh, CZrUser_MeshMap &maps, int polyg
                 log.LogWarning("Unsupported vertex color referencing mode, only direct and indexed vertex arrays are supported (in per-vertex mapping)");
             continue;
         }
+        if (!FiniteValues(*colors)) {
+            log.LogWarning("Vertex color set %s has non-finite values, skipping it", names[static_cast<size_t>(j)].c_str());
+            continue;
+        }
         const ZrMapID map = MapIdByName(maps, type, names[static_cast<size_t>(j)].c_str());
         WriteValues(target, map, perPolygonVertex, [colors](int k) {
             const FbxColor c = colors->GetValueFor(k);
@@ -131,20 +136,18 @@ void FbxLoader::LoadTangentLayers(FbxMesh *mesh, CZrUser_MeshMap &maps, int poly
     };
     // Pairs by name, written in name order.
     std::map<std::string, Basis> bases;
-    for (int i = 0; i < mesh->GetElementTangentCount(); ++i) {
-        const FbxLayerElementTangent *tangent = mesh->GetElementTangent(i);
-        if (!*tangent->GetName())
-            log.LogWarning("Tangent mesh layer with empty name is not supported, skipping it.");
-        else
-            bases[tangent->GetName()].tangent = tangent;
-    }
-    for (int i = 0; i < mesh->GetElementBinormalCount(); ++i) {
-        const FbxLayerElementBinormal *binormal = mesh->GetElementBinormal(i);
-        if (!*binormal->GetName())
-            log.LogWarning("Binormal mesh layer with empty name is not supported, skipping it.");
-        else
-            bases[binormal->GetName()].binormal = binormal;
-    }
+    auto collect = [&](int count, auto element, auto Basis::*side, const char *kind) {
+        for (int i = 0; i < count; ++i) {
+            const auto *e = element(i);
+            if (!*e->GetName())
+                log.LogWarning("%s mesh layer with empty name is not supported, skipping it.", kind);
+            else
+                bases[e->GetName()].*side = e;
+        }
+    };
+    collect(mesh->GetElementTangentCount(), [mesh](int i) { return mesh->GetElementTangent(i); }, &Basis::tangent, "Tangent");
+    collect(mesh->GetElementBinormalCount(), [mesh](int i) { return mesh->GetElementBinormal(i); }, &Basis::binormal,
+            "Binormal");
 
     const uint32_t type = StringToID4("TBAS");
     const MapTarget target{mesh, polygons, polygonCount, points, pointCount};
@@ -171,6 +174,10 @@ void FbxLoader::LoadTangentLayers(FbxMesh *mesh, CZrUser_MeshMap &maps, int poly
         }
         if (!KnownReference(*basis.binormal)) {
             log.LogWarning("Unsupported binormal layer referencing mode, only direct and indexed vertex arrays are supported (in %s mapping)", where);
+            continue;
+        }
+        if (!FiniteValues(*basis.tangent) || !FiniteValues(*basis.binormal)) {
+            log.LogWarning("Tangent basis \"%s\" has non-finite values, skipping it.", name.c_str());
             continue;
         }
         builder.AddVertexMap(type, name.c_str());

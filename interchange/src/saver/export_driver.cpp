@@ -1,6 +1,8 @@
 // The writing pass: the FBX scene built stage by stage, then exported.
 #include "fbx_saver.hpp"
 
+#include "../render_settings_node.hpp"
+
 #include <zrsdk/global_cache.hpp>
 
 #include <cstring>
@@ -144,8 +146,7 @@ void FbxSaver::CreateRenderSettings()
             }
         }
     }
-    // Kept out of the node tree, where readers would show it as an object.
-    FbxNode *node = FbxNode::Create(fbxScene, "ORVO_RenderSettings");
+    FbxNode *node = FbxNode::Create(fbxScene, kRenderSettingsNode);
     node->FindProperty("Visibility").Set(0.0);
     node->SetObjectFlags(FbxObject::eSelected, true);
     UserProperty(node, FbxStringDT, "Camera").Set(FbxString(cameraName.c_str()));

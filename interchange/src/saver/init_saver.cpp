@@ -1,6 +1,8 @@
 // One save's set-up: options, the FBX writer, scene handles, type codes and channel indices.
 #include "fbx_saver.hpp"
 
+#include "../unit_choices.hpp"
+
 #include <zrsdk/global_cache.hpp>
 #include <zrsdk/user_value_reader.hpp>
 
@@ -21,20 +23,6 @@ constexpr const char *kOptionPrefix = "sceneio.fbx.save.";
     X(selectionSets, 1) X(smoothingGroups, 0) X(morphMaps, 1) X(tangentsBitangents, 0)           \
     X(cameras, 1) X(lights, 1) X(materials, 1) X(animationOnly, 0) X(animation, 1)               \
     X(sampleAnimation, 1) X(sampleAnimFpsMultiplier, 0) X(exportActionType, 0) X(units, 0)
-
-struct UnitRow {
-    FbxSystemUnit unit;
-    const char *label;
-};
-
-// Options 1 to 9; anything else keeps the scene's own unit.
-const UnitRow kUnits[] = {
-    {FbxSystemUnit::mm, "Milimeters [mm]"}, {FbxSystemUnit::cm, "Centimeters [cm]"},
-    {FbxSystemUnit::dm, "Decimeters [dm]"}, {FbxSystemUnit::m, "Meters [m]"},
-    {FbxSystemUnit::km, "Kilometers [km]"}, {FbxSystemUnit::Inch, "Inches"},
-    {FbxSystemUnit::Foot, "Feet"},          {FbxSystemUnit::Yard, "Yards"},
-    {FbxSystemUnit::Mile, "Miles"},
-};
 
 const char *VersionName(int32_t format)
 {
@@ -256,13 +244,15 @@ void FbxSaver::SetUnits()
     FbxGlobalSettings &settings = fbxScene->GetGlobalSettings();
     FbxSystemUnit unit = settings.GetSystemUnit();
     const char *label = "FBX Default [cm]";
-    if (options.units >= 1 && options.units <= 9) {
-        unit = kUnits[options.units - 1].unit;
-        label = kUnits[options.units - 1].label;
+    // Options 1 to 9; anything else keeps the scene's own unit.
+    if (options.units >= 1 && options.units < static_cast<int32_t>(kUnitChoiceCount)) {
+        unit = FbxSystemUnit(kUnitChoices[options.units].centimetres);
+        label = kUnitChoices[options.units].logLabel;
     }
     settings.SetSystemUnit(unit);
     // Not above 0, and not a number, count as no scaling.
     const double scale = options.scale > 0.0 && std::isfinite(options.scale) ? options.scale : 1.0;
     lengthFactor = 100.0 / (unit.GetScaleFactor() * unit.GetMultiplier()) * scale;
+    // "legth" as the log has always spelt it: scripts match the line.
     log.LogDetail("Geometry legth values are expressed in %s and scaled by %g", label, scale);
 }

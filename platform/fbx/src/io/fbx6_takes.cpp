@@ -1,5 +1,5 @@
-// FBX 6.x takes as animation stacks: each take's per-model channels become curve nodes on the
-// properties they animate, and each channel's key list a curve.
+// FBX 6.x takes as animation stacks: each take's per-model, per-material and per-texture
+// channels become curve nodes on the properties they animate, and each key list a curve.
 #include "io/fbx6_records.hpp"
 
 #include <fbx/eval/anim_curve_key.hpp>
@@ -168,6 +168,33 @@ ChannelTarget targetOf(const ModelParts &parts, std::string_view channel)
 
 constexpr std::pair<std::string_view, std::string_view> kTransformChannels[] = {
     {"T", "Lcl Translation"}, {"R", "Lcl Rotation"}, {"S", "Lcl Scaling"}};
+// A texture's placement has names of its own.
+constexpr std::pair<std::string_view, std::string_view> kTextureTransformChannels[] = {
+    {"T", "Translation"}, {"R", "Rotation"}, {"S", "Scaling"}};
+
+// "Transform" channels: each T/R/S sub-channel animates its property of `object`.
+template <std::size_t N>
+void addTransformCurveNodes(Upgrade &up, std::int64_t layer, const doc::Record &channel, std::int64_t object,
+                            const std::pair<std::string_view, std::string_view> (&properties)[N])
+{
+    for (const doc::Record &sub : channel.childrenNamed("Channel"))
+        for (const auto &[letter, property] : properties)
+            if (text(sub, 0) == letter)
+                addCurveNode(up, layer, sub, letter, {object, std::string(property)});
+}
+
+// A take's entry for an object that is not a model (a material, a texture): each channel
+// animates the property of its name.
+void addObjectChannels(Upgrade &up, std::int64_t layer, const doc::Record &entry, std::int64_t object)
+{
+    for (const doc::Record &channel : entry.childrenNamed("Channel")) {
+        const std::string_view channelName = text(channel, 0);
+        if (channelName == "Transform")
+            addTransformCurveNodes(up, layer, channel, object, kTextureTransformChannels);
+        else
+            addCurveNode(up, layer, channel, channelName, {object, std::string(channelName)});
+    }
+}
 
 void addTake(Upgrade &up, const doc::Record &take, const std::unordered_map<std::string, ModelParts> &models)
 {
@@ -189,11 +216,22 @@ void addTake(Upgrade &up, const doc::Record &take, const std::unordered_map<std:
         up.add(doc::Record("AnimationLayer", {doc::Value::string(doc::joinObjectName("BaseLayer", "AnimLayer")),
                                               doc::Value::string("")}));
     up.connect(layer, stackId);
+    auto missing = [&](const doc::Record &entry) {
+        up.warnings.push_back(where(entry) + ": take \"" + name + "\" animates \"" + std::string(text(entry, 0)) +
+                              "\", which the file lacks; ignored");
+    };
+    for (const char *kind : {"Material", "Texture"})
+        for (const doc::Record &entry : take.childrenNamed(kind)) {
+            const auto found = up.ids.find(objectKey(text(entry, 0)));
+            if (found == up.ids.end())
+                missing(entry);
+            else
+                addObjectChannels(up, layer, entry, found->second);
+        }
     for (const doc::Record &model : take.childrenNamed("Model")) {
         const auto found = models.find(objectKey(text(model, 0)));
         if (found == models.end()) {
-            up.warnings.push_back(where(model) + ": take \"" + name + "\" animates \"" + std::string(text(model, 0)) +
-                                  "\", which the file lacks; ignored");
+            missing(model);
             continue;
         }
         const ModelParts &parts = found->second;
@@ -203,10 +241,7 @@ void addTake(Upgrade &up, const doc::Record &take, const std::unordered_map<std:
                 addCurveNode(up, layer, channel, channelName, targetOf(parts, channelName));
                 continue;
             }
-            for (const doc::Record &sub : channel.childrenNamed("Channel"))
-                for (const auto &[letter, property] : kTransformChannels)
-                    if (text(sub, 0) == letter)
-                        addCurveNode(up, layer, sub, letter, {parts.model, std::string(property)});
+            addTransformCurveNodes(up, layer, channel, parts.model, kTransformChannels);
         }
     }
 }

@@ -73,6 +73,8 @@ public:
     std::vector<std::uint32_t> pointsWithValues() const;
     // Corner values as (corner, values), ascending.
     template <class F> void forEachCorner(F &&visit) const;
+    // The point pairs of edge values as (a, b), in no particular order.
+    template <class F> void forEachEdge(F &&visit) const;
 
 private:
     using SlotMap = std::unordered_map<std::uint64_t, std::uint32_t>;
@@ -126,6 +128,12 @@ template <class F> void VertexMap::forEachCorner(F &&visit) const
     for (std::uint32_t c = 0; c < hasCorner_.size(); ++c)
         if (hasCorner_[c])
             visit(c, std::span<const float>(cornerData_.data() + std::size_t(c) * dimension_, dimension_));
+}
+
+template <class F> void VertexMap::forEachEdge(F &&visit) const
+{
+    for (const auto &slot : edgeSlots_)
+        visit(static_cast<std::uint32_t>(slot.first >> 32), static_cast<std::uint32_t>(slot.first));
 }
 
 } // namespace orvo::scene
