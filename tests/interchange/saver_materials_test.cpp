@@ -36,7 +36,7 @@ protected:
             file.AddMaterial(file.AddQuad((std::string("Quad") + name).c_str()), name);
         const fs::path source = dir.path() / "source.fbx";
         file.Write(source);
-        orvo::loadScene(host, scene, source, {});
+        interchange_test::LoadScene(host, scene, source, {});
     }
     void Set(Item &item, const char *channel, double value)
     {
@@ -376,7 +376,7 @@ TEST_F(SaverMaterials, ATexturesWrapAndPlacementSurviveARoundTrip)
     texture->SetScale(2.0, 4.0);
     material->FindProperty("DiffuseColor").ConnectSrcObject(texture);
     source.Write(dir.path() / "placed.fbx");
-    orvo::loadScene(host, scene, dir.path() / "placed.fbx", {});
+    interchange_test::LoadScene(host, scene, dir.path() / "placed.fbx", {});
 
     const ReadBack file(Save());
     ASSERT_TRUE(file.ok) << file.error;
