@@ -341,9 +341,11 @@ TEST_F(SaverMaterials, PbrLayersGoToTheSidecarTheHostWrites)
     // A sidecar that cannot be written is an error of its own; the FBX file is written whole.
     const auto savers = host.services().servers.withInterface(IID_IZrSaver);
     void *object = nullptr;
-    for (const auto &entry : savers)
-        if (entry.name == "fbx2013")
+    for (const auto &entry : savers) {
+        if (entry.name == "fbx2013") {
             ASSERT_EQ(entry.generate("fbx2013", IID_IZrSaver, &object), ZR_OK);
+        }
+    }
     ASSERT_NE(object, nullptr);
     const orvo::InterfaceRef saver = orvo::InterfaceRef::adopt(object);
     auto *save = saver.as<vt_IZrSaver>();
