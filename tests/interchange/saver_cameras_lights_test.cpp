@@ -142,7 +142,7 @@ TEST_F(SaverCamerasLights, ARoundTripKeepsTheLensFilmAndLights)
     SetSaveOption(host, "units", 4);
     const fs::path out = SaveScene(host, scene, dir.path() / "again.fbx");
     orvo::HostScene again;
-    orvo::loadScene(host, again, out, {});
+    interchange_test::LoadScene(host, again, out, {});
     orvo::scene::Scene &back = again.model();
 
     Item *camera = Named(back, "Cam", "camera");
@@ -242,7 +242,7 @@ TEST_F(SaverCamerasLights, APostRotationOfTheFileComesBackUnchanged)
         exporter->Destroy();
     }
     orvo::HostScene loaded;
-    orvo::loadScene(host, loaded, source, {});
+    interchange_test::LoadScene(host, loaded, source, {});
     SetSaveOption(host, "units", 2);
     const ReadBack file(SaveScene(host, loaded, dir.path() / "posted-again.fbx"));
     ASSERT_TRUE(file.ok) << file.error;

@@ -4,7 +4,8 @@
 // matrix at the first, middle and last key of the busiest envelope. With the envelopes
 // converted key by key (sampleAnimation 0) each animated transform channel keeps its key
 // count; sampled (sampleAnimation 1) every locator comes back keyed at the frame rate. Morph
-// deformers keep their animated strength.
+// deformers, cameras and lights keep their animated channels (strength, focal length, light
+// intensity, cone and colour).
 //
 // Tolerances: weights are floats written as doubles and read back as floats (exact); morph
 // offsets and bind matrices 1e-5 of their size; world matrices 1e-4 of each row's length, as
@@ -143,6 +144,9 @@ void ExpectNearMatrix(const Matrix4 &got, const Matrix4 &want, double tolerance,
     }
 }
 
+// Items whose own channels the animation export writes besides transforms.
+const char *const kAnimatedTypes[] = {"morphDeform", "camera", "light", "lightMaterial"};
+
 struct Writer {
     int format, ascii;
 };
@@ -177,7 +181,13 @@ TEST_P(SaverDeformersAnimation, EveryWriterKeepsWeightsShapesBindPoseAndMotion)
         const size_t last = busiest->keyCount() - 1;
         times = {busiest->key(0).time, busiest->key(last / 2).time, busiest->key(last).time};
     }
-    EXPECT_FALSE(weights.empty() && morphs.empty() && times.empty()) << "the fixture has nothing this test compares";
+    size_t animatedChannels = 0;
+    for (const auto &item : before.items())
+        for (const char *type : kAnimatedTypes)
+            for (uint32_t c = 0; before.isA(*item, type) && c < item->channelCount(); ++c)
+                animatedChannels += before.channels(Action::Edit).isAnimated(*item, c) ? 1 : 0;
+    EXPECT_FALSE(weights.empty() && morphs.empty() && times.empty() && animatedChannels == 0)
+        << "the fixture has nothing this test compares";
 
     const fs::path dir = fs::temp_directory_path() / ("orvo-deform-" + std::to_string(::getpid()));
     fs::create_directories(dir);
@@ -240,31 +250,40 @@ TEST_P(SaverDeformersAnimation, EveryWriterKeepsWeightsShapesBindPoseAndMotion)
                 }
             }
 
-            // Morph deformers keep their animated strength: its value at each of its keys, and
-            // the key count when converted key by key.
+            // Animated channels of morph deformers, cameras and lights keep their values at each
+            // of their keys, and their key counts when converted key by key.
             const auto editBefore = before.channels(Action::Edit), editAfter = after.channels(Action::Edit);
             for (const auto &item : before.items()) {
-                if (!before.isA(*item, "morphDeform"))
-                    continue;
-                const uint32_t strength = before.channelIndex(*item, "strength");
-                if (!editBefore.isAnimated(*item, strength))
+                const char *type = nullptr;
+                for (const char *candidate : kAnimatedTypes)
+                    if (before.isA(*item, candidate))
+                        type = candidate;
+                if (!type || !item->name())
                     continue;
                 Item *match = nullptr;
                 for (const auto &other : after.items())
-                    if (after.isA(*other, "morphDeform") && std::string(other->name()) == item->name())
+                    if (after.isA(*other, type) && other->name() && std::string(other->name()) == item->name())
                         match = other.get();
-                ASSERT_NE(match, nullptr) << item->name();
-                const uint32_t strengthAfter = after.channelIndex(*match, "strength");
-                ASSERT_TRUE(editAfter.isAnimated(*match, strengthAfter)) << item->name();
-                const auto &want = editBefore.envelope(*item, strength);
-                const auto &got = editAfter.envelope(*match, strengthAfter);
-                if (!sample)
-                    EXPECT_EQ(got.keyCount(), want.keyCount()) << item->name();
-                for (size_t k = 0; k < want.keyCount(); ++k) {
-                    const double t = sample ? gridStart + std::round((want.key(k).time - gridStart) * fps) / fps
-                                            : want.key(k).time;
-                    EXPECT_NEAR(got.evaluate(t).value_or(-1.0), want.evaluate(t).value_or(-2.0), 1e-5)
-                        << item->name() << " at " << t;
+                for (uint32_t c = 0; c < item->channelCount(); ++c) {
+                    const std::string channel = item->channel(c).name;
+                    if (!editBefore.isAnimated(*item, c) || channel.rfind("FBX_", 0) == 0)
+                        continue;
+                    const std::string what = std::string(item->name()) + "." + channel;
+                    ASSERT_NE(match, nullptr) << what;
+                    uint32_t index = 0;
+                    ASSERT_TRUE(match->findChannel(channel, index)) << what;
+                    ASSERT_TRUE(editAfter.isAnimated(*match, index)) << what;
+                    const auto &want = editBefore.envelope(*item, c);
+                    const auto &got = editAfter.envelope(*match, index);
+                    if (!sample)
+                        EXPECT_EQ(got.keyCount(), want.keyCount()) << what;
+                    for (size_t k = 0; k < want.keyCount(); ++k) {
+                        const double t = sample ? gridStart + std::round((want.key(k).time - gridStart) * fps) / fps
+                                                : want.key(k).time;
+                        const double value = want.evaluate(t).value_or(0.0);
+                        EXPECT_NEAR(got.evaluate(t).value_or(1e300), value, 1e-5 * std::max(1.0, std::fabs(value)))
+                            << what << " at " << t;
+                    }
                 }
             }
 
@@ -301,6 +320,7 @@ const char *const kFiles[] = {
     "blender/camera_lights_anim.fbx",
     "other-writers/a6_armature_skin_anim_from_glb.fbx",
     "ufbx-sample/maya_blend_shape_cube_7700_binary.fbx",
+    "ufbx-sample/maya_anim_light_7500_binary.fbx",
     "assimp:animation_with_skeleton.fbx",
 };
 

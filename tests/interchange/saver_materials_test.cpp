@@ -36,7 +36,7 @@ protected:
             file.AddMaterial(file.AddQuad((std::string("Quad") + name).c_str()), name);
         const fs::path source = dir.path() / "source.fbx";
         file.Write(source);
-        orvo::loadScene(host, scene, source, {});
+        interchange_test::LoadScene(host, scene, source, {});
     }
     void Set(Item &item, const char *channel, double value)
     {
@@ -341,9 +341,11 @@ TEST_F(SaverMaterials, PbrLayersGoToTheSidecarTheHostWrites)
     // A sidecar that cannot be written is an error of its own; the FBX file is written whole.
     const auto savers = host.services().servers.withInterface(IID_IZrSaver);
     void *object = nullptr;
-    for (const auto &entry : savers)
-        if (entry.name == "fbx2013")
+    for (const auto &entry : savers) {
+        if (entry.name == "fbx2013") {
             ASSERT_EQ(entry.generate("fbx2013", IID_IZrSaver, &object), ZR_OK);
+        }
+    }
     ASSERT_NE(object, nullptr);
     const orvo::InterfaceRef saver = orvo::InterfaceRef::adopt(object);
     auto *save = saver.as<vt_IZrSaver>();
@@ -374,7 +376,7 @@ TEST_F(SaverMaterials, ATexturesWrapAndPlacementSurviveARoundTrip)
     texture->SetScale(2.0, 4.0);
     material->FindProperty("DiffuseColor").ConnectSrcObject(texture);
     source.Write(dir.path() / "placed.fbx");
-    orvo::loadScene(host, scene, dir.path() / "placed.fbx", {});
+    interchange_test::LoadScene(host, scene, dir.path() / "placed.fbx", {});
 
     const ReadBack file(Save());
     ASSERT_TRUE(file.ok) << file.error;

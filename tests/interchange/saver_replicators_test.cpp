@@ -109,7 +109,7 @@ TEST_F(SaverReplicators, EachReplicaIsANodeSharingItsSourcesMeshAndMaterials)
 
     // Our import and Assimp find the three replicas as meshes where the host put them.
     orvo::HostScene again;
-    orvo::loadScene(host, again, out, {});
+    interchange_test::LoadScene(host, again, out, {});
     std::multiset<double> xs;
     for (const auto &item : again.model().items())
         if (item->parent() && item->parent()->name() && std::strcmp(item->parent()->name(), "Rep") == 0)

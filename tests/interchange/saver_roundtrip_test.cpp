@@ -7,12 +7,9 @@
 // and lights, and per material tag its colours and amounts and the effect, image and UV map of
 // every texture layer. Items that only exist for materials and deformers (texture locators, light
 // materials, morph deformers and the groups "TextureGroup" and "MorphGroup") have no nodes; a
-// light's colour is compared on the light. The saver writes the edit pose (the
-// animation is not written yet), so corners are compared where that pose puts them.
-//
-// Assimp and Blender apply an FBX "PostRotation" as it is, where FBX applies its inverse: the
-// nodes that carry one (cameras and lights always do, for their view axis) and what hangs
-// below them are compared with Assimp by position only.
+// light's colour is compared on the light. Corners are compared where the edit pose puts them.
+// Assimp's reading of each node's world matrix is compared too, cameras and lights by position:
+// their FBX frames look down other axes than the host's.
 #include "assimp_scene_compare.hpp"
 #include "module_test_host.hpp"
 #include "saved_scene.hpp"
@@ -285,9 +282,12 @@ void ExpectSameScenes(Scene &saved, Scene &loaded)
         }
         EXPECT_EQ(found->second.userChannels, detail.userChannels) << path;
         EXPECT_EQ(found->second.view.size(), detail.view.size()) << path;
-        for (const auto &[name, value] : detail.view)
-            if (found->second.view.count(name))
-                EXPECT_NEAR(found->second.view.at(name), value, 1e-5 * std::max(1.0, std::fabs(value))) << path << " " << name;
+        for (const auto &[name, value] : detail.view) {
+            if (found->second.view.count(name)) {
+                EXPECT_NEAR(found->second.view.at(name), value, 1e-5 * std::max(1.0, std::fabs(value)))
+                    << path << " " << name;
+            }
+        }
         EXPECT_EQ(b.hasMesh, a.hasMesh) << path;
         if (!a.hasMesh || !b.hasMesh)
             continue;
@@ -324,27 +324,6 @@ void ExpectSameScenes(Scene &saved, Scene &loaded)
     }
 }
 
-// Name paths (as the summaries make them) of the nodes below a post-rotation.
-void CollectPostRotated(fbx::FbxNode *node, const std::string *prefix, bool below, std::map<std::string, int> &seen,
-                        std::set<std::string> &out)
-{
-    for (int i = 0; i < node->GetChildCount(); ++i) {
-        fbx::FbxNode *child = node->GetChild(i);
-        const fbx::FbxDouble3 post = child->FindProperty("PostRotation").Get<fbx::FbxDouble3>();
-        const bool rotated = below || std::fabs(post[0]) + std::fabs(post[1]) + std::fabs(post[2]) > 1e-9;
-        if (std::strcmp(child->GetName(), "FbxUpAxisConvert") == 0) {
-            CollectPostRotated(child, prefix, rotated, seen, out);
-            continue;
-        }
-        const std::string path = prefix ? *prefix + "/" + child->GetName() : child->GetName();
-        const int repeat = seen[path]++;
-        const std::string key = repeat ? path + "#" + std::to_string(repeat) : path;
-        if (rotated)
-            out.insert(key);
-        CollectPostRotated(child, &key, rotated, seen, out);
-    }
-}
-
 class SaverRoundTrip : public ::testing::TestWithParam<fs::path> {};
 
 TEST_P(SaverRoundTrip, EveryWriterKeepsTheSceneAndAssimpReadsIt)
@@ -371,9 +350,6 @@ TEST_P(SaverRoundTrip, EveryWriterKeepsTheSceneAndAssimpReadsIt)
             CompareOptions options;
             options.cornerPose = orvo::scene::Action::Edit;
             options.uvSetsInAnyOrder = true;
-            const ReadBack written(out);
-            std::map<std::string, int> seen;
-            CollectPostRotated(written.scene->GetRootNode(), nullptr, false, seen, options.positionOnly);
             const std::string unread = ExpectSameAsAssimp(out, saved.model(), options);
             EXPECT_TRUE(unread.empty()) << unread;
         }

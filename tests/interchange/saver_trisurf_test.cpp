@@ -103,7 +103,7 @@ TEST_F(SaverTriSurf, AllSurfacesBecomeOneMeshWithWeldedValuesAndItsMaterials)
 
     // Our import: one mesh of the five triangles with the tags and the UVs.
     orvo::HostScene again;
-    orvo::loadScene(host, again, out, {});
+    interchange_test::LoadScene(host, again, out, {});
     const orvo::scene::Mesh *loaded = nullptr;
     for (const auto &item : again.model().items())
         if (again.model().isA(*item, "mesh") && item->name() && std::string(item->name()) == "Surf")

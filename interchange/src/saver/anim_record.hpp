@@ -21,6 +21,7 @@ struct TransformTrack {
     fbx::FbxVector4 recent[3];   // the last three samples, slot = key index modulo 3
     fbx::FbxTime lastTime;
     int32_t lastKey = -1;
+    int32_t pending[3] = {-1, -1, -1};   // the curves' sample buffers (AnimSet::pending)
 };
 
 // What sampling a transform record reads once, before its first sample: the item's and its
@@ -48,6 +49,7 @@ struct AnimRecord {
     KeyValueConverter convert = KeepValue;
     double factor = 1.0;
     fbx::FbxAnimCurve *curve = nullptr;
+    int32_t pending = -1;   // sampled channel records: the curve's sample buffer
     fbx::FbxProperty property;
     fbx::FbxObject *fbxObject = nullptr;
     void *item = nullptr;
@@ -66,6 +68,16 @@ struct AnimSet {
     std::vector<AnimRecord> channels;
     std::vector<void *> sampledItems;
     std::multimap<void *, AnimRecord> sampleCurves;
+
+    // Samples wait here and go into their curves one curve at a time when sampling ends: a
+    // key per curve per sample, in sample order, as if added at once, without walking every
+    // curve's end at every sample.
+    struct PendingCurve {
+        fbx::FbxAnimCurve *curve = nullptr;
+        std::vector<float> values;
+    };
+    std::vector<PendingCurve> pending;
+    std::vector<fbx::FbxTime> sampleTimes;
 
     // Into the sample set; an item's second transform record merges its flags into the first.
     void AddSampled(const AnimRecord &record);

@@ -152,6 +152,8 @@ void AnimSet::Clear()
     channels.clear();
     sampledItems.clear();
     sampleCurves.clear();
+    pending.clear();
+    sampleTimes.clear();
 }
 
 bool FbxSaver::EnvelopeOf(HostItem item, int32_t channel, CZrUser_Envelope &envelope) const
@@ -181,13 +183,18 @@ ZrResult FbxSaver::CreateAnimStack(FbxAnimStack *stack, double rate)
         const double span = (stop - start) / step;
         const int count = span > 0.0 ? static_cast<int>(std::min(span, 1e9)) : 0;
         log.LogDetail("Init FbxCurves for sampling...");
-        std::vector<FbxAnimCurve *> opened;
-        auto open = [&](FbxProperty property, const char *component) {
+        anim.pending.clear();
+        anim.sampleTimes.clear();
+        anim.sampleTimes.reserve(static_cast<size_t>(count) + 2);
+        auto open = [&](FbxProperty property, const char *component, int32_t &pending) {
             FbxAnimCurve *curve = property.IsValid() ? property.GetCurve(layer, component, true) : nullptr;
+            pending = -1;
             if (curve) {
                 curve->ResizeKeyBuffer(count + 2);
                 curve->KeyModifyBegin();
-                opened.push_back(curve);
+                pending = static_cast<int32_t>(anim.pending.size());
+                anim.pending.push_back({curve, {}});
+                anim.pending.back().values.reserve(static_cast<size_t>(count) + 2);
             }
             return curve;
         };
@@ -196,7 +203,7 @@ ZrResult FbxSaver::CreateAnimStack(FbxAnimStack *stack, double rate)
             for (auto it = first; it != last; ++it) {
                 AnimRecord &record = it->second;
                 if (record.mode != AnimRecord::kTransform) {
-                    record.curve = record.fbxObject ? open(record.property, record.component) : nullptr;
+                    record.curve = record.fbxObject ? open(record.property, record.component, record.pending) : nullptr;
                     continue;
                 }
                 auto *node = (record.fbxObject ? record.fbxObject->As<FbxNode>() : nullptr);
@@ -206,7 +213,7 @@ ZrResult FbxSaver::CreateAnimStack(FbxAnimStack *stack, double rate)
                     {record.sampleScaling, &record.scaling, "Lcl Scaling"}};
                 for (const auto &t : tracks)
                     for (int c = 0; c < 3 && node && t.on; ++c)
-                        t.track->curves[c] = open(node->FindProperty(t.property), kAxisNames[c]);
+                        t.track->curves[c] = open(node->FindProperty(t.property), kAxisNames[c], t.track->pending[c]);
             }
         }
         log.LogDetail("Sampling...");
@@ -216,6 +223,7 @@ ZrResult FbxSaver::CreateAnimStack(FbxAnimStack *stack, double rate)
             if (scene.GetChannels(now, nullptr, t))
                 sample = now;
             sampleWorlds.clear();
+            anim.sampleTimes.push_back(TimeOf(t));
             for (HostItem item : anim.sampledItems) {
                 const auto [first, last] = anim.sampleCurves.equal_range(item);
                 for (auto it = first; it != last; ++it)
@@ -223,8 +231,14 @@ ZrResult FbxSaver::CreateAnimStack(FbxAnimStack *stack, double rate)
             }
         }
         log.LogDetail("Deinit FbxCurves after sampling...");
-        for (FbxAnimCurve *curve : opened)
-            curve->KeyModifyEnd();
+        for (const AnimSet::PendingCurve &pending : anim.pending) {
+            for (size_t k = 0; k < pending.values.size() && k < anim.sampleTimes.size(); ++k) {
+                const FbxTime time = anim.sampleTimes[k];
+                SetSampleKey(pending.curve, pending.curve->KeyAdd(time), time, pending.values[k]);
+            }
+            pending.curve->KeyModifyEnd();
+        }
+        anim.pending.clear();
         log.LogDetail("   start:%f end:%f (%f - %f)", start, stop, start * rate, stop * rate);
     }
     log.LogDetail("---Anim stack:%s (%f - %f)", stack->GetName(), start, stop);
@@ -419,20 +433,18 @@ void FbxSaver::SampleRecord(FbxAnimLayer *, AnimRecord &record, const CZrUser_Ch
         sample.Double(record.item, static_cast<int32_t>(record.channel), &value);
     if (enabled == 0)
         value = 0.0;
-    const FbxTime time = TimeOf(t);
-    SetSampleKey(record.curve, record.curve->KeyAdd(time), time, record.convert(value, record.factor));
+    if (record.pending >= 0)
+        anim.pending[static_cast<size_t>(record.pending)].values.push_back(
+            static_cast<float>(record.convert(value, record.factor)));
 }
 
 void FbxSaver::AddTrackSample(TransformTrack &track, double t, const FbxVector4 &values)
 {
-    const FbxTime time = TimeOf(t);
     const int key = track.lastKey + 1;
-    for (int c = 0; c < 3; ++c) {
-        if (!track.curves[c])
-            continue;
-        SetSampleKey(track.curves[c], track.curves[c]->KeyAdd(time), time, values[c]);
-    }
+    for (int c = 0; c < 3; ++c)
+        if (track.curves[c] && track.pending[c] >= 0)
+            anim.pending[static_cast<size_t>(track.pending[c])].values.push_back(static_cast<float>(values[c]));
     track.recent[key % 3] = values;
-    track.lastTime = time;
+    track.lastTime = TimeOf(t);
     track.lastKey = key;
 }
