@@ -105,8 +105,9 @@ TEST_F(SaverActions, FrameRatesBecomeTimeModesAndOneTakeSpansTheCurrentRange)
         const ReadBack file(Save());
         ASSERT_TRUE(file.ok) << file.error;
         EXPECT_EQ(file.scene->GetGlobalSettings().GetTimeMode(), test.mode);
-        if (test.mode == fbx::FbxTime::eCustom)
+        if (test.mode == fbx::FbxTime::eCustom) {
             EXPECT_DOUBLE_EQ(file.scene->GetGlobalSettings().GetCustomFrameRate(), test.custom);
+        }
         EXPECT_EQ(Stacks(file), std::vector<std::string>{"Take 001 0.5-1.5"});
         if (test.fps == 30.0) {
             // Sampled at twice the rate, from the start to one step past the end.

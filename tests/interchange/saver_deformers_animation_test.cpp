@@ -20,7 +20,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -152,17 +155,35 @@ struct Writer {
 };
 const Writer kWriters[] = {{0, 0}, {0, 1}, {3, 0}, {3, 1}, {4, 0}, {4, 1}, {5, 0}, {5, 1}};
 
-class SaverDeformersAnimation : public ::testing::TestWithParam<const char *> {};
+// A fixture of ours, or "assimp:NAME" from Debian's Assimp models; none when those are missing.
+std::optional<fs::path> FixtureFile(const std::string &name)
+{
+    if (name.rfind("assimp:", 0) != 0)
+        return fs::path(ORVO_FIXTURE(name));
+    const fs::path file = fs::path(ORVO_ASSIMP_MODELS) / name.substr(7);
+    if (!fs::exists(file))
+        return std::nullopt;
+    return file;
+}
+
+class SaverDeformersAnimation : public ::testing::TestWithParam<const char *> {
+protected:
+    void SetUp() override
+    {
+        const std::optional<fs::path> found = FixtureFile(GetParam());
+        if (!found)
+            GTEST_SKIP() << "no Assimp test models";
+        file = *found;
+        ORVO_REQUIRE_FIXTURE(file);
+        SetLoadOption(SharedHost(), "loadSampleAnimation", 0);
+    }
+
+    fs::path file;
+};
 
 TEST_P(SaverDeformersAnimation, EveryWriterKeepsWeightsShapesBindPoseAndMotion)
 {
-    const std::string name = GetParam();
-    const fs::path file = name.rfind("assimp:", 0) == 0 ? fs::path(ORVO_ASSIMP_MODELS) / name.substr(7) : ORVO_FIXTURE(name);
-    if (name.rfind("assimp:", 0) == 0 && !fs::exists(file))
-        GTEST_SKIP() << "no Assimp test models";
-    ORVO_REQUIRE_FIXTURE(file);
     orvo::Host &host = SharedHost();
-    SetLoadOption(host, "loadSampleAnimation", 0);
     orvo::HostScene saved;
     ASSERT_NO_THROW(interchange_test::LoadScene(host, saved, file, {}));
     Scene &before = saved.model();
@@ -275,8 +296,9 @@ TEST_P(SaverDeformersAnimation, EveryWriterKeepsWeightsShapesBindPoseAndMotion)
                     ASSERT_TRUE(editAfter.isAnimated(*match, index)) << what;
                     const auto &want = editBefore.envelope(*item, c);
                     const auto &got = editAfter.envelope(*match, index);
-                    if (!sample)
+                    if (!sample) {
                         EXPECT_EQ(got.keyCount(), want.keyCount()) << what;
+                    }
                     for (size_t k = 0; k < want.keyCount(); ++k) {
                         const double t = sample ? gridStart + std::round((want.key(k).time - gridStart) * fps) / fps
                                                 : want.key(k).time;
@@ -310,6 +332,36 @@ TEST_P(SaverDeformersAnimation, EveryWriterKeepsWeightsShapesBindPoseAndMotion)
                 ExpectNearMatrix(got, want, 1e-5, std::string("bind pose of ") + node->GetName());
             }
         }
+    fs::remove_all(dir);
+}
+
+std::string FileBytes(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Two loads of one file put their items at other addresses; the saves must still be the same
+// bytes, whatever order the saver's tables keyed by items hold them in.
+TEST_P(SaverDeformersAnimation, TwoLoadsOfOneFileSaveTheSameBytes)
+{
+    orvo::Host &host = SharedHost();
+    SetSaveOption(host, "format", 5);
+    SetSaveOption(host, "exportToASCII", 0);
+    const fs::path dir = fs::temp_directory_path() / ("orvo-same-bytes-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    for (const int sample : {0, 1}) {
+        SetSaveOption(host, "sampleAnimation", sample);
+        orvo::HostScene first, second;
+        ASSERT_NO_THROW(interchange_test::LoadScene(host, first, file, {}));
+        std::vector<std::string> spacers(97, std::string(200, 'x'));   // moves the second load's items
+        ASSERT_NO_THROW(interchange_test::LoadScene(host, second, file, {}));
+        // One name for both: the file records where it was saved.
+        const std::string a = FileBytes(SaveScene(host, first, dir / "saved.fbx"));
+        const std::string b = FileBytes(SaveScene(host, second, dir / "saved.fbx"));
+        EXPECT_FALSE(a.empty());
+        EXPECT_TRUE(a == b) << (sample ? "sampled" : "keys") << ": the saves differ";
+    }
     fs::remove_all(dir);
 }
 

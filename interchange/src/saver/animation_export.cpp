@@ -96,18 +96,15 @@ ZrResult FbxSaver::CreateAnimation()
 void FbxSaver::CollectTakeAnimation()
 {
     anim.Clear();
-    for (const auto &[raw, node] : itemNodes) {
+    for (const auto &[raw, node] : InCreationOrder(itemNodes)) {
         CZrUser_Item item;
         if (item.SetFrom(raw))
             CollectItemAnimation(item, node, editRead);
     }
-    for (auto it = animTargets.begin(); it != animTargets.end();) {
-        const auto range = animTargets.equal_range(it->first);
+    for (const auto &[raw, object] : InCreationOrder(animTargets)) {
         CZrUser_Item item;
-        if (item.SetFrom(it->first))
-            for (auto object = range.first; object != range.second; ++object)
-                CollectItemAnimation(item, object->second, editRead);
-        it = range.second;
+        if (item.SetFrom(raw))
+            CollectItemAnimation(item, object, editRead);
     }
 }
 

@@ -21,7 +21,7 @@ void FbxSaver::CreateBindPose()
         pose->Add(node, FbxMatrix(node->EvaluateGlobalTransform(FBXSDK_TIME_INFINITE)), false, true);
         log.LogDetail("Adding mesh node:%s", node->GetName());
     }
-    for (FbxNode *bone : clusterMap) {
+    for (FbxNode *bone : InCreationOrder(clusterMap)) {
         const bool scanned = scanMatrices.count(bone->GetName()) != 0;
         const FbxAMatrix matrix = scanned ? BindLinkMatrix(bone) : bone->EvaluateGlobalTransform(FBXSDK_TIME_INFINITE);
         log.LogDetail("   node:%s", bone->GetName());

@@ -18,6 +18,7 @@
 
 #include <fbx/fbx.hpp>
 
+#include <algorithm>
 #include <array>
 #include <deque>
 #include <map>
@@ -99,6 +100,23 @@ struct SaveOptions {
     X(IkFullBody, "ikFullBody") X(Actionclip, "actionclip") X(Group, "group")                     \
     X(Replicator, "replicator") X(ImageMap, "imageMap") X(UnityShader, "unityShader")                \
     X(UnrealShader, "unrealShader")
+
+// The entries of a table keyed by host pointers, in the order their FBX objects were made:
+// pointer order changes from run to run, and a save writes the same file each time.
+template <class Entry> struct CreationEntry { using type = Entry; };
+template <class Key, class Value> struct CreationEntry<std::pair<const Key, Value>> { using type = std::pair<Key, Value>; };
+inline fbx::FbxUInt64 CreationId(const fbx::FbxObject *object) { return object->GetUniqueID(); }
+template <class Key, class Value> fbx::FbxUInt64 CreationId(const std::pair<Key, Value> &entry)
+{
+    return entry.second->GetUniqueID();
+}
+template <class Table> auto InCreationOrder(const Table &table)
+{
+    std::vector<typename CreationEntry<typename Table::value_type>::type> entries(table.begin(), table.end());
+    std::sort(entries.begin(), entries.end(),
+              [](const auto &a, const auto &b) { return CreationId(a) < CreationId(b); });
+    return entries;
+}
 
 class FbxSaver : public CZrSceneSaver, public CZrImpl_TagDescription, public CZrFileFormat {
 public:

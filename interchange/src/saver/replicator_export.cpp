@@ -35,7 +35,7 @@ void FbxSaver::CreateReplicators()
 {
     // Nested replicators add entries while this runs.
     std::vector<HostItem> replicators;
-    for (const auto &[item, null] : replicatorNulls)
+    for (const auto &[item, null] : InCreationOrder(replicatorNulls))
         replicators.push_back(item);
     for (HostItem item : replicators) {
         const auto node = itemNodes.find(item);
