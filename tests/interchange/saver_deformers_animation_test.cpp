@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -335,10 +336,22 @@ TEST_P(SaverDeformersAnimation, EveryWriterKeepsWeightsShapesBindPoseAndMotion)
     fs::remove_all(dir);
 }
 
-std::string FileBytes(const fs::path &path)
+// The file's bytes with the save times of its document information ("27/12/2026 09:55:08.000")
+// blanked: two saves may fall in different seconds.
+std::string FileBytesWithoutSaveTimes(const fs::path &path)
 {
     std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string shape = "00/00/0000 00:00:00.000";
+    for (size_t at = 0; at + shape.size() <= bytes.size(); ++at) {
+        size_t i = 0;
+        while (i < shape.size() && (shape[i] == '0' ? std::isdigit(static_cast<unsigned char>(bytes[at + i])) != 0
+                                                     : bytes[at + i] == shape[i]))
+            ++i;
+        if (i == shape.size())
+            bytes.replace(at, shape.size(), shape);
+    }
+    return bytes;
 }
 
 // Two loads of one file put their items at other addresses; the saves must still be the same
@@ -357,8 +370,8 @@ TEST_P(SaverDeformersAnimation, TwoLoadsOfOneFileSaveTheSameBytes)
         std::vector<std::string> spacers(97, std::string(200, 'x'));   // moves the second load's items
         ASSERT_NO_THROW(interchange_test::LoadScene(host, second, file, {}));
         // One name for both: the file records where it was saved.
-        const std::string a = FileBytes(SaveScene(host, first, dir / "saved.fbx"));
-        const std::string b = FileBytes(SaveScene(host, second, dir / "saved.fbx"));
+        const std::string a = FileBytesWithoutSaveTimes(SaveScene(host, first, dir / "saved.fbx"));
+        const std::string b = FileBytesWithoutSaveTimes(SaveScene(host, second, dir / "saved.fbx"));
         EXPECT_FALSE(a.empty());
         EXPECT_TRUE(a == b) << (sample ? "sampled" : "keys") << ": the saves differ";
     }

@@ -52,7 +52,7 @@ FbxNode *FbxSaver::NodeOfItem(HostItem item) const
 void FbxSaver::CreateAllDeformers()
 {
     log.LogInfo("Creating deformers");
-    for (const auto &[item, mesh] : meshExport.meshNodes) {
+    for (const auto &[item, mesh] : InCreationOrder(meshExport.meshNodes)) {
         CZrUser_Item meshItem;
         if (mesh && meshItem.SetFrom(item))
             CreateDeformers(mesh, meshItem);

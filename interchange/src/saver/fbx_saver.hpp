@@ -23,6 +23,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -105,10 +106,17 @@ struct SaveOptions {
 // pointer order changes from run to run, and a save writes the same file each time.
 template <class Entry> struct CreationEntry { using type = Entry; };
 template <class Key, class Value> struct CreationEntry<std::pair<const Key, Value>> { using type = std::pair<Key, Value>; };
-inline fbx::FbxUInt64 CreationId(const fbx::FbxObject *object) { return object->GetUniqueID(); }
+inline fbx::FbxUInt64 CreationId(const fbx::FbxObject *object)
+{
+    return object ? object->GetUniqueID() : ~fbx::FbxUInt64{0};
+}
+// By the key when it is an FBX object, else by the value.
 template <class Key, class Value> fbx::FbxUInt64 CreationId(const std::pair<Key, Value> &entry)
 {
-    return entry.second->GetUniqueID();
+    if constexpr (std::is_convertible_v<Key, const fbx::FbxObject *>)
+        return CreationId(entry.first);
+    else
+        return CreationId(entry.second);
 }
 template <class Table> auto InCreationOrder(const Table &table)
 {

@@ -105,7 +105,7 @@ void FbxSaver::CreateMaterials()
                        rgbaEffectsSkipped);
 
     // Material index i of a node is tag i of its mesh, as the geometry wrote the polygons.
-    for (const auto &[mesh, tags] : meshExport.nodeMaterials)
+    for (const auto &[mesh, tags] : InCreationOrder(meshExport.nodeMaterials))
         for (int n = 0; n < mesh->GetNodeCount(); ++n) {
             FbxNode *node = mesh->GetNode(n);
             for (const std::string &tag : tags) {
