@@ -154,6 +154,8 @@ bool printScaling(orvo::Host &host)
 
 int main(int argc, char **argv)
 {
+    // As `orvo` sets its process up; both sides' runs, here and in the children, share it.
+    orvo::keepFreedMemoryForReuse();
     if (isChild(argc, argv))
         return runHostImportChild(argv[2], argv[3], true);
     if (argc == 4 && std::string(argv[1]) == "--write")
