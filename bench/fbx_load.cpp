@@ -25,7 +25,7 @@
 namespace {
 
 constexpr int kRuns = 5;
-constexpr int kGridRounds = 5;
+constexpr int kGridRounds = 9;
 
 // A grid of `side` x `side` quads split into triangles, with per-corner normals and an indexed
 // UV set, as a modelling program writes a dense mesh. Answers its corner count, 0 on failure.
