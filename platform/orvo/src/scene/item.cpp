@@ -6,8 +6,8 @@
 
 namespace orvo::scene {
 
-Item::Item(Scene &scene, TextPool &texts, const ItemType &type, std::string ident)
-    : scene_(&scene), texts_(&texts), type_(&type), ident_(std::move(ident)), name_(texts.intern(""))
+Item::Item(Scene &scene, TextPool &texts, const ItemType &type, std::string ident, std::size_t serial)
+    : scene_(&scene), texts_(&texts), type_(&type), ident_(std::move(ident)), serial_(serial), name_(texts.intern(""))
 {
     channels_.reserve(type.channels.size());
     for (const ChannelDef *def : type.channels)

@@ -77,7 +77,8 @@ Item &Scene::addItem(TypeCode code)
     const ItemType *type = types_.type(code);
     if (!type)
         fail(ZR_E_NOTFOUND);
-    auto item = std::make_unique<Item>(*this, *texts_, *type, "item" + std::to_string(items_.size() + 1));
+    auto item = std::make_unique<Item>(*this, *texts_, *type, "item" + std::to_string(items_.size() + 1),
+                                       items_.size() + removed_.size());
     fillObjects(*item, texts_);
     items_.push_back(std::move(item));
     return *items_.back();
