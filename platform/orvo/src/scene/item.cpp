@@ -46,6 +46,7 @@ void Item::addPackage(const Package &package)
     if (hasPackage(package.name))
         return;
     packages_.push_back(&package);
+    channels_.reserve(channels_.size() + package.channels.size());
     for (const ChannelDef *def : package.channels) {
         std::uint32_t existing = 0;
         // A channel the type already has keeps its index; the package shares it.

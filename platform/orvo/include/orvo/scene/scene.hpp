@@ -140,7 +140,13 @@ public:
 
 private:
     TypeCode requireType(std::string_view name) const;
+    // The transform code asks for these on every call: known once, not looked up by name.
+    TypeCode locatorType() const;
+    TypeCode kindCode(TransformKind kind) const;
+    ItemGraph &transformGraph() const { return *transformGraph_; }
     Matrix4 itemMatrix(const Item &transform, const ChannelAccess &access, int depth) const;
+    // The index of channel "prefix.X", ".Y" or ".Z" (axis 0 to 2).
+    std::uint32_t vectorChannel(const Item &item, std::string_view prefix, int axis) const;
     Vec3 readVector(const Item &item, std::string_view prefix, const ChannelAccess &access) const;
     Item *linkedOfType(const Item &from, std::string_view graph, TypeCode type) const;
     void linkTexture(Item &imageMap, Item &target, std::string_view type);
@@ -151,6 +157,9 @@ private:
     std::vector<std::unique_ptr<Item>> removed_;
     std::vector<std::unique_ptr<ItemGraph>> itemGraphs_;
     std::unique_ptr<ChannelGraph> channelLinks_;
+    ItemGraph *transformGraph_ = nullptr;   // "xfrmCore"
+    TypeCode locatorType_ = kUnknownType;
+    TypeCode kindCodes_[3] = {};
     const char *filePath_ = nullptr;
     const EvaluatedLayer *evaluated_ = nullptr;
     struct GroupMembers {
