@@ -40,6 +40,9 @@ void ItemGraph::insertLink(Item &from, Item &to, std::size_t sideBPosition)
     links_.emplace_back(&from, &to);
     addSides(from).a.push_back(&to);
     auto &b = addSides(to).b;
+    // A locator's transform stack takes three links or more: room for them at once.
+    if (b.empty())
+        b.reserve(4);
     b.insert(b.begin() + static_cast<std::ptrdiff_t>(std::min(sideBPosition, b.size())), &from);
 }
 

@@ -48,6 +48,27 @@ Scene::Scene(ItemTypeRegistry types)
     locatorType_ = types_.lookup("locator");
     for (const TransformKind kind : {TransformKind::Scale, TransformKind::Rotation, TransformKind::Translation})
         kindCodes_[static_cast<int>(kind)] = types_.lookup(kindType(kind));
+    indexVectorChannels();
+}
+
+void Scene::indexVectorChannels()
+{
+    // A type's own channels come first on each of its items, in the type's order, so their
+    // indices hold for every item of the type.
+    for (std::size_t t = 0; t < types_.typeCount(); ++t) {
+        const ItemType &type = types_.typeAt(t);
+        if (type.code >= vectorChannels_.size())
+            vectorChannels_.resize(type.code + 1, {{{-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}}});
+        for (int kind = 0; kind < 3; ++kind)
+            for (int axis = 0; axis < 3; ++axis) {
+                const std::string name = std::string(kindVector(TransformKind(kind))) + '.' + "XYZ"[axis];
+                for (std::size_t i = 0; i < type.channels.size(); ++i)
+                    if (type.channels[i]->name == name) {
+                        vectorChannels_[type.code][kind][axis] = static_cast<std::int32_t>(i);
+                        break;
+                    }
+            }
+    }
 }
 
 Scene::~Scene() = default;
@@ -279,29 +300,27 @@ void Scene::setTransformVector(Item &locator, const ChannelAccess &access, Trans
         channels(Action::Setup).writeInt(*own, channelIndex(*own, "type"), kCoreTransform);
         core.insertLink(*own, locator, position);
     }
-    const std::uint32_t channels[3] = {vectorChannel(*own, kindVector(kind), 0), vectorChannel(*own, kindVector(kind), 1),
-                                       vectorChannel(*own, kindVector(kind), 2)};
+    const std::uint32_t channels[3] = {vectorChannel(*own, kind, 0), vectorChannel(*own, kind, 1),
+                                       vectorChannel(*own, kind, 2)};
     for (int i = 0; i < 3; ++i)
         access.writeDouble(*own, channels[i], value[static_cast<std::size_t>(i)]);
 }
 
-std::uint32_t Scene::vectorChannel(const Item &item, std::string_view prefix, int axis) const
+std::uint32_t Scene::vectorChannel(const Item &item, TransformKind kind, int axis) const
 {
-    // Named in a buffer of its own: transforms are read for every locator at every sample.
-    char name[32];
-    if (prefix.size() + 3 > sizeof name)
-        fail(ZR_E_NOTFOUND);
-    prefix.copy(name, prefix.size());
-    name[prefix.size()] = '.';
-    name[prefix.size() + 1] = "XYZ"[axis];
-    return channelIndex(item, std::string_view(name, prefix.size() + 2));
+    // Transforms are read for every locator at every sample: known indices first.
+    if (item.type() < vectorChannels_.size())
+        if (const std::int32_t known = vectorChannels_[item.type()][static_cast<int>(kind)][axis]; known >= 0)
+            return static_cast<std::uint32_t>(known);
+    const char name[] = {kindVector(kind)[0], kindVector(kind)[1], kindVector(kind)[2], '.', "XYZ"[axis]};
+    return channelIndex(item, std::string_view(name, sizeof name));
 }
 
-Vec3 Scene::readVector(const Item &item, std::string_view prefix, const ChannelAccess &access) const
+Vec3 Scene::readVector(const Item &item, TransformKind kind, const ChannelAccess &access) const
 {
     Vec3 out{};
     for (int i = 0; i < 3; ++i)
-        out[static_cast<std::size_t>(i)] = access.readDouble(item, vectorChannel(item, prefix, i));
+        out[static_cast<std::size_t>(i)] = access.readDouble(item, vectorChannel(item, kind, i));
     return out;
 }
 
@@ -309,21 +328,21 @@ Matrix4 Scene::itemMatrix(const Item &item, const ChannelAccess &access, int dep
 {
     const std::string_view type = item.itemType().name;
     if (type == "translation")
-        return translationMatrix(readVector(item, "pos", access));
+        return translationMatrix(readVector(item, TransformKind::Translation, access));
     if (type == "scale")
-        return scaleMatrix(readVector(item, "scl", access));
+        return scaleMatrix(readVector(item, TransformKind::Scale, access));
     const auto order = [&] {
         return static_cast<RotationOrder>(access.readInt(item, channelIndex(item, "order")));
     };
     if (type == "rotation")
-        return rotationMatrix(readVector(item, "rot", access), order());
+        return rotationMatrix(readVector(item, TransformKind::Rotation, access), order());
     if (type == "transform") {
         // A pivot's inverse follows the pivot it is linked from.
         const auto &pivots = itemGraph("xfrmLocal")->sideB(item);
         if (!pivots.empty() && depth < 4)
             return inverse(itemMatrix(*pivots.front(), access, depth + 1));
-        return scaleMatrix(readVector(item, "scl", access)) * rotationMatrix(readVector(item, "rot", access), order()) *
-               translationMatrix(readVector(item, "pos", access));
+        return scaleMatrix(readVector(item, TransformKind::Scale, access)) * rotationMatrix(readVector(item, TransformKind::Rotation, access), order()) *
+               translationMatrix(readVector(item, TransformKind::Translation, access));
     }
     return Matrix4::identity();
 }
