@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr int kRuns = 5;
+
 bool importOurs(const char *path)
 {
     fbx::FbxManager *manager = fbx::FbxManager::Create();
@@ -63,33 +65,17 @@ int main(int argc, char **argv)
     const double arraysMb = double(decodedArrayBytes(read.document->root())) / 1e6;
     read.document.reset();
 
-    const FirstRuns first = runFirstRuns(argv[0], path.c_str());
-    const ChildRun &oursFirst = first.ours, &assimpFirst = first.assimp;
-    const long oursKb = oursFirst.kilobytes, assimpKb = assimpFirst.kilobytes;
-    const double ours = bestSeconds([&] { return importOurs(path.c_str()); }, 5);
-    const double assimp = bestSeconds([&] { return readWithAssimp(path.c_str(), true); }, 3);
-    const int threads = std::min(usableCpus(), 8);
-    ChildRun oneFirst;
-    double one = -1;
-    {
-        PinnedToOneCpu pin;
-        oneFirst = runChild(argv[0], "ours", path.c_str());
-        one = bestSeconds([&] { return importOurs(path.c_str()); }, 5);
-    }
-    if (ours < 0 || assimp < 0 || oursKb < 0 || assimpKb < 0 || oursFirst.seconds < 0 || assimpFirst.seconds < 0 ||
-        one < 0 || oneFirst.seconds < 0) {
+    const ImportComparison c =
+        compareImports(argv[0], path.c_str(), kRuns, [&] { return importOurs(path.c_str()); },
+                       [&] { return readWithAssimp(path.c_str(), true); });
+    if (!c.ok()) {
         std::printf("an import failed\n");
         return 1;
     }
+    const long oursKb = c.first.ours.kilobytes, assimpKb = c.first.assimp.kilobytes;
     const double budgetMb = (fileMb + arraysMb) * 1.25;
     std::printf("file %.1f MB, decoded arrays %.1f MB\n", fileMb, arraysMb);
-    std::printf("object layer, %d threads, repeated (best of several): %.3f s, Assimp (no post-processing): %.3f s, "
-                "speed ratio %.2fx (target >= 4)\n",
-                threads, ours, assimp, assimp / ours);
-    std::printf("first read in a fresh process, %d threads: %.3f s, Assimp: %.3f s, speed ratio %.2fx (target >= 4)\n",
-                threads, oursFirst.seconds, assimpFirst.seconds, assimpFirst.seconds / oursFirst.seconds);
-    std::printf("one thread: repeated %.3f s, %.2fx Assimp; first %.3f s, %.2fx Assimp\n", one, assimp / one,
-                oneFirst.seconds, assimpFirst.seconds / oneFirst.seconds);
+    c.print("object layer", 4, kRuns);
     std::printf("peak memory: object layer %.1f MB, Assimp %.1f MB, budget (file + arrays + 25%%) %.1f MB; "
                 "ours/budget %.2f (target <= 1), ours/Assimp %.2f (target < 1)\n",
                 oursKb / 1e3, assimpKb / 1e3, budgetMb, oursKb / 1e3 / budgetMb, double(oursKb) / double(assimpKb));

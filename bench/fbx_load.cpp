@@ -5,20 +5,26 @@
 // corners.
 //
 //   bench_fbx_load [file.fbx]       (default: the 1M-triangle fixture)
+//   bench_fbx_load --write EIGHTHS FILE  (writes one grid, to profile its import)
 #include "imports.hpp"
 
 #include <fbx/fbx.hpp>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 namespace {
+
+constexpr int kRuns = 5;
+constexpr int kGridRuns = 3;
 
 // A grid of `side` x `side` quads split into triangles, with per-corner normals and an indexed
 // UV set, as a modelling program writes a dense mesh. Answers its corner count, 0 on failure.
@@ -63,6 +69,9 @@ long writeGrid(const std::string &path, int side)
     return ok ? 6L * side * side : 0;
 }
 
+// The side of the grid holding `eighths` eighths of a million triangles.
+int gridSide(int eighths) { return int(std::lround(std::sqrt(1e6 / 2 * eighths / 8))); }
+
 // Times the import of grids of 1/8 to all of a million triangles; false when one fails.
 bool printScaling(orvo::Host &host)
 {
@@ -71,10 +80,12 @@ bool printScaling(orvo::Host &host)
     double lowest = 1e30, highest = 0;
     bool ok = true;
     for (const int eighths : {1, 2, 4, 8}) {
-        const int side = int(std::lround(std::sqrt(1e6 / 2 * eighths / 8)));
-        const long corners = writeGrid(path, side);
+        const long corners = writeGrid(path, gridSide(eighths));
+        rusage before{}, after{};
+        getrusage(RUSAGE_SELF, &before);
         const double seconds =
-            corners ? bestSeconds([&] { return loadIntoHost(host, path.c_str()); }, 3) : -1;
+            corners ? bestSeconds([&] { return loadIntoHost(host, path.c_str()); }, kGridRuns) : -1;
+        getrusage(RUSAGE_SELF, &after);
         if (seconds < 0) {
             std::printf("grid of %d/8 of a million triangles: writing or importing failed\n", eighths);
             ok = false;
@@ -83,9 +94,11 @@ bool printScaling(orvo::Host &host)
         const double perMillion = seconds / (double(corners) / 1e6);
         lowest = std::min(lowest, perMillion);
         highest = std::max(highest, perMillion);
-        std::printf("grid %d/8 (%ld triangles, %.1f MB, arrays uncompressed): full import %.3f s, %.3f s per million "
-                    "corners\n",
-                    eighths, corners / 3, double(std::filesystem::file_size(path)) / 1e6, seconds, perMillion);
+        // Fresh pages cost about as much as the writes: their count shows where the time goes.
+        const double faults = double(after.ru_minflt - before.ru_minflt) / kGridRuns / (double(corners) / 1e6);
+        std::printf("grid %d/8 (%ld triangles, %.1f MB, arrays uncompressed): full import %.3f s, %.3f s and %.0f page "
+                    "faults per million corners\n",
+                    eighths, corners / 3, double(std::filesystem::file_size(path)) / 1e6, seconds, perMillion, faults);
     }
     if (ok)
         std::printf("time per million corners from 1/8 to all within %.0f%% (target 10%%)\n", (highest / lowest - 1) * 100);
@@ -100,6 +113,8 @@ int main(int argc, char **argv)
 {
     if (isChild(argc, argv))
         return runHostImportChild(argv[2], argv[3], true);
+    if (argc == 4 && std::string(argv[1]) == "--write")
+        return writeGrid(argv[3], gridSide(std::atoi(argv[2]))) ? 0 : 1;
 
     const std::string path = argc > 1 ? argv[1] : std::string(ORVO_FIXTURES_DIR) + "/blender/large_mesh_1m_tris.fbx";
     if (!std::filesystem::exists(path)) {
@@ -107,32 +122,16 @@ int main(int argc, char **argv)
         return 0;
     }
     const auto host = hostWithInterchange();
-    const FirstRuns first = runFirstRuns(argv[0], path.c_str());
-    const ChildRun &oursFirst = first.ours, &assimpFirst = first.assimp;
-    // Then repeated imports in this process, best of five each.
-    const double ours = bestSeconds([&] { return loadIntoHost(*host, path.c_str()); }, 5);
-    const double assimp = bestSeconds([&] { return readWithAssimp(path.c_str(), true); }, 5);
-    const int threads = std::min(usableCpus(), 8);
-    ChildRun oneFirst;
-    double one = -1;
-    {
-        PinnedToOneCpu pin;
-        oneFirst = runChild(argv[0], "ours", path.c_str());
-        one = bestSeconds([&] { return loadIntoHost(*host, path.c_str()); }, 5);
-    }
-    if (ours < 0 || assimp < 0 || oursFirst.seconds < 0 || assimpFirst.seconds < 0 || one < 0 || oneFirst.seconds < 0) {
+    const ImportComparison c =
+        compareImports(argv[0], path.c_str(), kRuns, [&] { return loadIntoHost(*host, path.c_str()); },
+                       [&] { return readWithAssimp(path.c_str(), true); });
+    if (!c.ok()) {
         std::printf("an import failed\n");
         return 1;
     }
     std::printf("file %.1f MB\n", double(std::filesystem::file_size(path)) / 1e6);
-    std::printf("full import into the host scene, %d threads, repeated (best of 5): %.3f s, Assimp (no "
-                "post-processing): %.3f s, speed ratio %.2fx (target >= 2)\n",
-                threads, ours, assimp, assimp / ours);
-    std::printf("first import in a fresh process, %d threads: %.3f s, Assimp: %.3f s, speed ratio %.2fx (target >= 2)\n",
-                threads, oursFirst.seconds, assimpFirst.seconds, assimpFirst.seconds / oursFirst.seconds);
-    std::printf("one CPU: repeated %.3f s, %.2fx Assimp; first %.3f s, %.2fx Assimp\n", one, assimp / one,
-                oneFirst.seconds, assimpFirst.seconds / oneFirst.seconds);
-    std::printf("peak memory: full import %.1f MB, Assimp %.1f MB, ours/Assimp %.2f\n", oursFirst.kilobytes / 1e3,
-                assimpFirst.kilobytes / 1e3, double(oursFirst.kilobytes) / double(assimpFirst.kilobytes));
+    c.print("full import into the host scene", 2, kRuns);
+    std::printf("peak memory: full import %.1f MB, Assimp %.1f MB, ours/Assimp %.2f\n", c.first.ours.kilobytes / 1e3,
+                c.first.assimp.kilobytes / 1e3, c.first.memoryRatio());
     return printScaling(*host) ? 0 : 1;
 }

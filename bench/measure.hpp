@@ -3,6 +3,7 @@
 //   double s = bestSeconds([&] { return runOnce(); }, 3);        // -1 when a run answers false
 //   ChildRun run = runChild(argv[0], "ours", path);              // main must answer --child
 //   if (isChild(argc, argv)) return runChildSide(argv[2], makeOurs, makeTheirs);
+//   ImportComparison c = compareImports(argv[0], path, 5, importOurs, importTheirs);
 #pragma once
 
 #include <sched.h>
@@ -168,4 +169,48 @@ inline FirstRuns runFirstRuns(const char *self, const char *path)
     runs.ours = runChild(self, "ours", path);
     runs.assimp = runChild(self, "assimp", path);
     return runs;
+}
+
+// One import compared with Assimp's read of the same file, in the same run: each side's first
+// run in a fresh process, the best of `runs` repeated runs in this one, and ours once more on
+// one CPU, first and repeated.
+struct ImportComparison {
+    int threads = 1;
+    FirstRuns first;
+    double ours = -1, assimp = -1;
+    ChildRun oneFirst;
+    double one = -1;
+
+    bool ok() const
+    {
+        return first.ok() && first.ours.kilobytes >= 0 && first.assimp.kilobytes >= 0 && ours >= 0 && assimp >= 0 &&
+               oneFirst.seconds >= 0 && one >= 0;
+    }
+    // Prints the ratios for the thread count and for one thread; `what` names our side.
+    void print(const char *what, double target, int runs) const
+    {
+        std::printf("%s, %d threads, repeated (best of %d): %.3f s, Assimp (no post-processing): %.3f s, speed ratio "
+                    "%.2fx (target >= %g)\n",
+                    what, threads, runs, ours, assimp, assimp / ours, target);
+        std::printf("%s, %d threads, first in a fresh process: %.3f s, Assimp: %.3f s, speed ratio %.2fx (target >= %g)\n",
+                    what, threads, first.ours.seconds, first.assimp.seconds, first.ratio(), target);
+        std::printf("%s, 1 thread, repeated: %.3f s, speed ratio %.2fx; first: %.3f s, speed ratio %.2fx\n", what, one,
+                    assimp / one, oneFirst.seconds, first.assimp.seconds / oneFirst.seconds);
+    }
+};
+
+// `ours` and `theirs` answer whether one import worked; the children are `self --child ours|assimp
+// path`, so main must answer isChild first.
+template <class Ours, class Theirs>
+ImportComparison compareImports(const char *self, const char *path, int runs, Ours &&ours, Theirs &&theirs)
+{
+    ImportComparison c;
+    c.threads = std::min(usableCpus(), 8);
+    c.first = runFirstRuns(self, path);
+    c.ours = bestSeconds(ours, runs);
+    c.assimp = bestSeconds(theirs, runs);
+    PinnedToOneCpu pin;
+    c.oneFirst = runChild(self, "ours", path);
+    c.one = bestSeconds(ours, runs);
+    return c;
 }

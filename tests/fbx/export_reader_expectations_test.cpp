@@ -1,6 +1,7 @@
 // What other programs rely on in the files we write: user enums always carry their item list,
-// blend-shape in-betweens are never silently turned into other shapes, and objects the writer
-// cannot write are named in the exporter's warnings instead of vanishing.
+// blend-shape in-betweens are never silently turned into other shapes, clusters hold the
+// geometry's bind matrix relative to the bone's, and objects the writer cannot write are named
+// in the exporter's warnings instead of vanishing.
 #include <gtest/gtest.h>
 
 #include <fbx/document/object_name.hpp>
@@ -160,6 +161,53 @@ TEST(ExportForReaders, InBetweenTargetsAreKeptFromTheirFirstVersionAndWarnedBefo
         std::vector<double> full;
         ASSERT_TRUE(channel->child("FullWeights")->valueAt(0)->decodeInto(full));
         EXPECT_EQ(full, (std::vector<double>{50.0, 100.0}));
+    }
+}
+
+std::vector<double> matrixOf(const doc::Record &object, const char *name)
+{
+    std::vector<double> m;
+    const doc::Record *r = object.child(name);
+    EXPECT_TRUE(r && r->valueAt(0) && r->valueAt(0)->decodeInto(m)) << name;
+    return m;
+}
+
+// Readers take a cluster's "Transform" as inverse(TransformLink) x the geometry's world matrix
+// at bind time; a bone away from the origin shows which of the two was written.
+TEST(ExportForReaders, ClusterTransformIsRelativeToTheBoneBindMatrix)
+{
+    ManagerPtr manager{FbxManager::Create()};
+    FbxScene *scene = FbxScene::Create(manager.get(), "");
+    FbxMesh *mesh = quadMesh(scene, "Skinned");
+    FbxAMatrix meshWorld, boneWorld;
+    meshWorld.SetTRS(FbxVector4(1, 2, 3), FbxVector4(0, 0, 90), FbxVector4(2, 2, 2));
+    boneWorld.SetTRS(FbxVector4(0, 5, 0), FbxVector4(30, 0, 0), FbxVector4(1, 1, 1));
+    FbxNode *bone = FbxNode::Create(scene, "Bone");
+    bone->SetNodeAttribute(FbxSkeleton::Create(scene, "Bone"));
+    scene->GetRootNode()->AddChild(bone);
+    FbxSkin *skin = FbxSkin::Create(scene, "Skin");
+    mesh->AddDeformer(skin);
+    FbxCluster *cluster = FbxCluster::Create(scene, "Cluster");
+    cluster->SetLink(bone);
+    cluster->AddControlPointIndex(0, 1.0);
+    cluster->SetTransformMatrix(meshWorld);
+    cluster->SetTransformLinkMatrix(boneWorld);
+    skin->AddCluster(cluster);
+
+    const FbxAMatrix relative = boneWorld.Inverse() * meshWorld;
+    for (const ExportCase &c : kExportCases) {
+        if (c.ascii)
+            continue;
+        const Written w = build(*scene, c.version);
+        const doc::Record *written = objectNamed(w.document, "Cluster");
+        ASSERT_NE(written, nullptr) << c.version;
+        const std::vector<double> transform = matrixOf(*written, "Transform"), link = matrixOf(*written, "TransformLink");
+        ASSERT_EQ(transform.size(), 16u);
+        ASSERT_EQ(link.size(), 16u);
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_NEAR(transform[i], relative[i / 4][i % 4], 1e-12) << c.version << " element " << i;
+            EXPECT_NEAR(link[i], boneWorld[i / 4][i % 4], 1e-12) << c.version << " element " << i;
+        }
     }
 }
 

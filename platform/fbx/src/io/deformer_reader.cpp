@@ -75,11 +75,15 @@ void ReadCluster(SceneReader &reader, FbxCluster &cluster, const doc::Record &re
         weights = std::move(keptWeights);
     }
     cluster.SetControlPoints(std::move(indices), std::move(weights));
+    // Files hold the geometry's bind matrix relative to the bone's; the cluster keeps it in
+    // world space, as its readers expect.
+    FbxAMatrix transform, link;
+    const bool hasTransform = readMatrix(reader, record, "Transform", transform);
+    if (readMatrix(reader, record, "TransformLink", link))
+        cluster.SetTransformLinkMatrix(link);
+    if (hasTransform)
+        cluster.SetTransformMatrix(link * transform);
     FbxAMatrix m;
-    if (readMatrix(reader, record, "Transform", m))
-        cluster.SetTransformMatrix(m);
-    if (readMatrix(reader, record, "TransformLink", m))
-        cluster.SetTransformLinkMatrix(m);
     if (readMatrix(reader, record, "TransformAssociateModel", m))
         cluster.SetTransformAssociateModelMatrix(m);
     const std::string_view mode = childText(record, "Mode");

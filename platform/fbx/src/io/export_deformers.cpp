@@ -59,9 +59,11 @@ void writeCluster(ExportContext &ctx, const FbxCluster &cluster)
     const int n = cluster.GetControlPointIndicesCount();
     addArray(rec, "Indexes", std::span<const int>(cluster.GetControlPointIndices(), static_cast<std::size_t>(n)));
     addArray(rec, "Weights", std::span<const double>(cluster.GetControlPointWeights(), static_cast<std::size_t>(n)));
-    FbxAMatrix m;
-    rec.add("Transform", {matrixValue(cluster.GetTransformMatrix(m))});
-    rec.add("TransformLink", {matrixValue(cluster.GetTransformLinkMatrix(m))});
+    // Written relative to the bone's bind matrix, as readers of the format take it.
+    FbxAMatrix m, link;
+    cluster.GetTransformLinkMatrix(link);
+    rec.add("Transform", {matrixValue(link.Inverse() * cluster.GetTransformMatrix(m))});
+    rec.add("TransformLink", {matrixValue(link)});
     if (cluster.GetAssociateModel())
         rec.add("TransformAssociateModel", {matrixValue(cluster.GetTransformAssociateModelMatrix(m))});
 }
