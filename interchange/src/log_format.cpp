@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 namespace {
 
@@ -59,6 +60,18 @@ public:
         char digits[512];   // a fixed double reaches 309 digits before its point
         const auto [last, ec] = std::to_chars(digits, digits + sizeof digits, value, how...);
         Put(ec == std::errc() ? std::string_view(digits, static_cast<std::size_t>(last - digits)) : "");
+    }
+    template <class T> void Integer(T value)
+    {
+        using Unsigned = std::make_unsigned_t<T>;
+        const auto bits = static_cast<Unsigned>(value);
+        const Unsigned magnitude = value < 0 ? Unsigned(0) - bits : bits;
+        char text[24];
+        char *const end = text + sizeof text;
+        char *start = DigitsBefore(end, magnitude, 1);
+        if (value < 0)
+            *--start = '-';
+        Put(std::string_view(start, static_cast<std::size_t>(end - start)));
     }
     // "%f": most values a log shows (0, 1, 0.5, 12.25) are six-digit decimals, written from
     // their integer millionths; the rest go through to_chars.
@@ -123,15 +136,15 @@ bool FormatPlain(char *out, std::size_t size, const char *format, va_list args)
         case 'd':
         case 'i':
             if (isLong)
-                o.Number(va_arg(args, long));
+                o.Integer(va_arg(args, long));
             else
-                o.Number(va_arg(args, int));
+                o.Integer(va_arg(args, int));
             break;
         case 'u':
             if (isLong)
-                o.Number(va_arg(args, unsigned long));
+                o.Integer(va_arg(args, unsigned long));
             else
-                o.Number(va_arg(args, unsigned));
+                o.Integer(va_arg(args, unsigned));
             break;
         case 'f': {
             const double value = va_arg(args, double);

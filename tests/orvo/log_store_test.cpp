@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -91,6 +92,41 @@ TEST(LogStore, ReadsManyNestedEntriesBackInTheOrderWritten)
             EXPECT_EQ(entry.children[1]->text, i == 1499 ? longText : "late");
         }
     }
+}
+
+// The visit walks what entries() copies, in the same order, and a chain nested far deeper
+// than a call stack could follow.
+TEST(LogStore, VisitsEveryEntryInOrderAtAnyDepth)
+{
+    LogStore log;
+    const auto a = log.newEntry(ZR_LOG_INFO, "a");
+    const auto b = log.newEntry(ZR_LOG_WARNING, "b");
+    ASSERT_EQ(log.nest(a, b), ZR_OK);
+    ASSERT_EQ(log.nest(b, log.newEntry(ZR_LOG_INFO, "c")), ZR_OK);
+    ASSERT_EQ(log.nest(a, log.newEntry(ZR_LOG_INFO, "d")), ZR_OK);
+    ASSERT_EQ(log.append("io-status", a), ZR_OK);
+    ASSERT_EQ(log.append("io-status", ZR_LOG_ERROR, "e"), ZR_OK);
+    std::string seen;
+    log.visit("io-status", [&](int depth, ZrResult kind, std::string_view text) {
+        seen += std::to_string(depth) + std::string(LogStore::kindName(kind)) + std::string(text) + ' ';
+    });
+    EXPECT_EQ(seen, "0infoa 1warningb 2infoc 1infod 0errore ");
+    log.visit("no-such-log", [&](int, ZrResult, std::string_view) { ADD_FAILURE(); });
+
+    auto up = log.newEntry(ZR_LOG_INFO, "deep");
+    ASSERT_EQ(log.append("logsys", up), ZR_OK);
+    for (int i = 0; i < 200000; ++i) {
+        const auto down = log.newEntry(ZR_LOG_INFO, "deeper");
+        ASSERT_EQ(log.nest(up, down), ZR_OK);
+        up = down;
+    }
+    int deepest = 0, count = 0;
+    log.visit("logsys", [&](int depth, ZrResult, std::string_view) {
+        deepest = std::max(deepest, depth);
+        ++count;
+    });
+    EXPECT_EQ(deepest, 200000);
+    EXPECT_EQ(count, 200001);
 }
 
 TEST(LogStore, KeepsEveryEntryWrittenFromSeveralThreads)

@@ -76,10 +76,14 @@ ZrResult LogStore::nest(LogEntryId parent, LogEntryId child)
     std::lock_guard hold(lock_);
     if (!records_.has(parent) || !records_.has(child) || records_[child].placed)
         return ZR_E_INVALID;
-    // A child not yet placed has no parent, so the only cycle is the parent's own ancestry.
-    for (LogEntryId up = parent; up != kNoLogEntry; up = records_[up].parent)
-        if (up == child)
-            return ZR_E_INVALID;
+    // A child not yet placed has no parent, so the only cycle is the parent's own ancestry,
+    // and only a child with entries of its own can be in it: a fresh line needs no walk.
+    if (parent == child)
+        return ZR_E_INVALID;
+    if (records_[child].firstChild != kNoLogEntry)
+        for (LogEntryId up = records_[parent].parent; up != kNoLogEntry; up = records_[up].parent)
+            if (up == child)
+                return ZR_E_INVALID;
     LogRecord &above = records_[parent];
     LogRecord &below = records_[child];
     below.placed = true;
@@ -116,13 +120,35 @@ std::vector<std::shared_ptr<const LogEntry>> LogStore::entries(std::string_view 
     return found;
 }
 
-void LogStore::printEntry(std::ostream &out, LogEntryId id, int depth) const
+void LogStore::walk(const std::vector<LogEntryId> &tops, const Visitor &visitor) const
 {
-    const LogRecord &record = records_[id];
-    out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << kindName(record.kind) << ": " << record.text()
-        << '\n';
-    for (LogEntryId child = record.firstChild; child != kNoLogEntry; child = records_[child].next)
-        printEntry(out, child, depth + 1);
+    // Along the links rather than by recursion, so no nesting depth can exhaust the stack.
+    for (const LogEntryId top : tops) {
+        LogEntryId id = top;
+        for (int depth = 0;;) {
+            const LogRecord &record = records_[id];
+            visitor(depth, record.kind, record.text());
+            if (record.firstChild != kNoLogEntry) {
+                id = record.firstChild;
+                ++depth;
+                continue;
+            }
+            while (id != top && records_[id].next == kNoLogEntry) {
+                id = records_[id].parent;
+                --depth;
+            }
+            if (id == top)
+                break;
+            id = records_[id].next;
+        }
+    }
+}
+
+void LogStore::visit(std::string_view subsystem, const Visitor &visitor) const
+{
+    std::lock_guard hold(lock_);
+    if (const auto it = subsystems_.find(subsystem); it != subsystems_.end())
+        walk(it->second, visitor);
 }
 
 void LogStore::print(std::ostream &out) const
@@ -132,8 +158,10 @@ void LogStore::print(std::ostream &out) const
         if (entries.empty())
             continue;
         out << '[' << name << "]\n";
-        for (const LogEntryId id : entries)
-            printEntry(out, id, 1);
+        walk(entries, [&](int depth, ZrResult kind, std::string_view text) {
+            out << std::string(static_cast<std::size_t>(depth + 1) * 2, ' ') << kindName(kind) << ": " << text
+                << '\n';
+        });
     }
 }
 

@@ -20,6 +20,7 @@
 
 #include <orvo_abi/result.h>
 
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -69,6 +70,11 @@ public:
 
     // A copy of a subsystem's top-level entries (empty for an unknown one).
     std::vector<std::shared_ptr<const LogEntry>> entries(std::string_view subsystem) const;
+    // Each entry of the subsystem in order, every one followed by its nested entries, with its
+    // depth (0 at the top), copying nothing: for logs of millions of lines. The visitor must
+    // not call the store.
+    using Visitor = std::function<void(int depth, ZrResult kind, std::string_view text)>;
+    void visit(std::string_view subsystem, const Visitor &visitor) const;
 
     // Every subsystem that holds entries, then its entries indented by depth.
     void print(std::ostream &out) const;
@@ -77,7 +83,7 @@ public:
 
 private:
     std::shared_ptr<const LogEntry> copyOf(LogEntryId id) const;
-    void printEntry(std::ostream &out, LogEntryId id, int depth) const;
+    void walk(const std::vector<LogEntryId> &tops, const Visitor &visitor) const;
 
     mutable SpinLock lock_;
     LogRecords records_;
