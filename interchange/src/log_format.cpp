@@ -73,33 +73,40 @@ public:
             *--start = '-';
         Put(std::string_view(start, static_cast<std::size_t>(end - start)));
     }
-    // "%f": most values a log shows (0, 1, 0.5, 12.25) are six-digit decimals, written from
-    // their integer millionths; the rest go through to_chars.
+    // "%f" from the value's count of millionths when that count is certain; values near a
+    // rounding tie and very large ones go through to_chars.
     void Fixed(double value)
     {
-        // Below 2^32 half an ulp is under half a millionth, so a value that is the nearest
-        // double to n / 1e6 prints as n / 1e6 exactly.
-        if (std::fabs(value) < 4294967296.0) {
+        const double magnitude = std::fabs(value);
+        if (magnitude < 4294967296.0) {
             const double scaled = value * 1e6;
             const auto n = static_cast<std::int64_t>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
-            if (static_cast<double>(n) / 1e6 == value) {
-                const auto millionths = static_cast<std::uint64_t>(n < 0 ? -n : n);
-                char text[32];
-                char *const end = text + sizeof text;
-                char *start = end - 6;
-                if (const std::uint64_t fraction = millionths % 1000000)
-                    start = DigitsBefore(end, fraction, 6);
-                else
-                    std::memcpy(start, "000000", 6);
-                *--start = '.';
-                start = DigitsBefore(start, millionths / 1000000, 1);
-                if (std::signbit(value))
-                    *--start = '-';
-                Put(std::string_view(start, static_cast<std::size_t>(end - start)));
+            // Below 2^20 the product is off by under 2^-13, so a count clear of the tie is the
+            // rounded one. Below 2^32 half an ulp is under half a millionth, so a value that is
+            // the nearest double to n / 1e6 prints as n / 1e6 exactly.
+            const bool certain = magnitude < 1048576.0 ? std::fabs(scaled - static_cast<double>(n)) < 0.499
+                                                       : static_cast<double>(n) / 1e6 == value;
+            if (certain) {
+                Millionths(static_cast<std::uint64_t>(n < 0 ? -n : n), std::signbit(value));
                 return;
             }
         }
         Number(value, std::chars_format::fixed, 6);
+    }
+    void Millionths(std::uint64_t millionths, bool negative)
+    {
+        char text[32];
+        char *const end = text + sizeof text;
+        char *start = end - 6;
+        if (const std::uint64_t fraction = millionths % 1000000)
+            start = DigitsBefore(end, fraction, 6);
+        else
+            std::memcpy(start, "000000", 6);
+        *--start = '.';
+        start = DigitsBefore(start, millionths / 1000000, 1);
+        if (negative)
+            *--start = '-';
+        Put(std::string_view(start, static_cast<std::size_t>(end - start)));
     }
     // "%p" as glibc writes it.
     void Pointer(const void *value)

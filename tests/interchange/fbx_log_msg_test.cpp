@@ -66,18 +66,22 @@ TEST(LogLineFormat, WritesWhatPrintfWrites)
               Printed(64, "%p %p", static_cast<void *>(&local), static_cast<void *>(nullptr)));
 }
 
-// Six-digit decimals take a short path; values near it, on either side of its range and at
-// rounding ties must still come out as printf writes them.
+// Most values take a short path; values on either side of its ranges, at or near rounding ties
+// and of any bit pattern must still come out as printf writes them.
 TEST(LogLineFormat, FixedValuesMatchPrintfOverTheirRange)
 {
     std::vector<double> values = {0.1,          0.5,          1.0,           12.25,        -3.0,         1e-6,
                                   5e-7,         -5e-7,        1.5e-6,        0.0000025,    123456.000001, 4294967295.5,
-                                  4294967296.0, -4294967296.0, 4294967295.999999, 8589934591.999999, 1e15, 0.3};
+                                  4294967296.0, -4294967296.0, 4294967295.999999, 8589934591.999999, 1e15, 0.3,
+                                  1.0 / 3,      -2.0 / 3,     1048575.9999995, 1048576.0000005};
     std::mt19937_64 random(22);
     for (int i = 0; i < 20000; ++i) {
         const auto millionths = static_cast<std::int64_t>(random() % 20000000000000ull) - 10000000000000ll;
         values.push_back(static_cast<double>(millionths) / 1e6);
         values.push_back(static_cast<double>(millionths) / 1e6 + 5e-7);
+        values.push_back(static_cast<double>(millionths % 1000000000000ll) / 1e6 - 5e-7);
+        values.push_back(std::ldexp(static_cast<double>(random() >> 11) / 9007199254740992.0 - 0.5,
+                                    static_cast<int>(random() % 48) - 20));
         double bits = 0;
         const std::uint64_t word = random();
         std::memcpy(&bits, &word, sizeof bits);
