@@ -472,3 +472,26 @@ TEST_F(SceneFacesTest, GroupsListTheirMembersAndClipsTheirState)
 }
 
 } // namespace
+
+TEST_F(SceneFacesTest, AnItemMadeAfterARemovalHasAnObjectAndLinksOfItsOwn)
+{
+    orvo::scene::Scene &model = host_->model();
+    orvo::scene::Item &locator = model.addItem("locator");
+    orvo::scene::Item &gone = model.addItem("translation");
+    model.itemGraph("xfrmCore")->addLink(gone, locator);
+    InterfaceRef goneFace = InterfaceRef::adopt(host_->itemInterface(gone));
+    model.removeItem(gone);
+
+    // Same place in the item list as the removed one: neither its object nor its links.
+    orvo::scene::Item &made = model.addItem("translation");
+    InterfaceRef madeFace = InterfaceRef::adopt(host_->itemInterface(made));
+    EXPECT_NE(madeFace.get(), goneFace.get());
+    EXPECT_EQ(&host_->itemOf(madeFace.get()), &made);
+    EXPECT_EQ(&host_->itemOf(goneFace.get()), &gone);
+    const orvo::scene::ItemGraph &core = *model.itemGraph("xfrmCore");
+    EXPECT_TRUE(core.sideA(made).empty());
+    EXPECT_TRUE(core.sideB(locator).empty());
+    model.itemGraph("xfrmCore")->addLink(made, locator);
+    EXPECT_EQ(core.sideB(locator), (std::vector<orvo::scene::Item *>{&made}));
+    EXPECT_TRUE(core.sideA(gone).empty());
+}

@@ -42,15 +42,15 @@ ZrResult HostObject::queryInterface(const ZrGuid *iid, void **out)
     if (!out)
         return ZR_E_INVALID;
     *out = nullptr;
-    if (faces_.empty())
+    if (!firstFace_)
         return ZR_E_NOINTERFACE;
     HostFace *found = nullptr;
     if (!iid || ZrGuidEqual(iid, &kAnyInterface)) {
-        found = faces_.front().face;
+        found = firstFace_;
     } else {
-        for (const auto &entry : faces_)
-            if (ZrGuidEqual(iid, entry.iid)) {
-                found = entry.face;
+        for (HostFace *face = firstFace_; face; face = face->next)
+            if (ZrGuidEqual(iid, face->iid)) {
+                found = face;
                 break;
             }
     }
@@ -66,7 +66,10 @@ void HostObject::addFace(const ZrGuid &iid, HostFace &face, const void *table, v
     face.table = table;
     face.owner = this;
     face.impl = impl;
-    faces_.push_back({&iid, &face});
+    face.iid = &iid;
+    face.next = nullptr;
+    (lastFace_ ? lastFace_->next : firstFace_) = &face;
+    lastFace_ = &face;
 }
 
 } // namespace orvo

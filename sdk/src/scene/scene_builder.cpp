@@ -21,6 +21,7 @@ void CZrSceneBuilder::Open(void *destination)
     Clear();
     data->meshService = GetGlobalService<vt_IZrMeshService>();
     data->sceneService = GetGlobalService<vt_IZrSceneService>();
+    data->valueService = GetGlobalService<vt_IZrValueService>();
     const bool bound = data->scene.SetFrom(destination) && data->scene.GetChannels(data->setup, "setup", 0.0) &&
                        data->scene.GetChannels(data->edit, "edit", 0.0);
     m_data = data.release();

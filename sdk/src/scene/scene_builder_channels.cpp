@@ -38,7 +38,9 @@ void CZrSceneBuilder::WriteString(int32_t channel, const char *value)
 void CZrSceneBuilder::WriteHint(int32_t channel, const char *text)
 {
     RequireItem();
-    auto **values = GetGlobalService<vt_IZrValueService>();
+    if (!m_data->valueService)
+        m_data->valueService = GetGlobalService<vt_IZrValueService>();
+    auto **values = m_data->valueService;
     if (!values)
         Fail(ZR_E_FAILED);
     const ZrTextHint *hints = nullptr;

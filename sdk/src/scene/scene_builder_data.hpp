@@ -6,13 +6,26 @@
 #include "id_array.hpp"
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
+
+// The value kept for a name in a short list, made by make() the first time the name is asked.
+template <class Value, class Make>
+Value &NamedEntry(std::vector<std::pair<std::string, Value>> &list, std::string_view name, Make &&make)
+{
+    for (auto &entry : list)
+        if (entry.first == name)
+            return entry.second;
+    list.emplace_back(std::string(name), make());
+    return list.back().second;
+}
 
 struct SceneBuilderData {
     ZrResult result = ZR_OK;
     vt_IZrMeshService **meshService = nullptr;    // not owned; may be null
     vt_IZrSceneService **sceneService = nullptr;  // not owned; may be null
+    vt_IZrValueService **valueService = nullptr;  // not owned; may be null
     CZrUser_Scene scene;
     bool sceneItemKnown = false;
     uint32_t sceneItem = 0;
@@ -38,4 +51,6 @@ struct SceneBuilderData {
     uint32_t lastMask = 0;
     // Type codes by name, asked of the host once: a load adds items of a handful of types.
     std::vector<std::pair<std::string, uint32_t>> typeCodes;
+    // Item graphs by name, asked of the scene once: a load links in one or two graphs.
+    std::vector<std::pair<std::string, CZrUser_ItemGraph>> itemGraphs;
 };

@@ -11,15 +11,11 @@ uint32_t CZrSceneBuilder::AddItem(const char *typeName)
     auto **service = m_data->sceneService;
     if (!service)
         Fail(ZR_E_FAILED);
-    const std::string_view name = typeName ? typeName : "";
-    auto known = std::find_if(m_data->typeCodes.begin(), m_data->typeCodes.end(),
-                              [&](const auto &entry) { return entry.first == name; });
-    if (known == m_data->typeCodes.end()) {
+    const uint32_t type = NamedEntry(m_data->typeCodes, typeName ? typeName : "", [&] {
         uint32_t code = 0;
         Check((*service)->ItemTypeLookup(service, typeName, &code));
-        known = m_data->typeCodes.emplace(m_data->typeCodes.end(), name, code);
-    }
-    const uint32_t type = known->second;
+        return code;
+    });
     void *raw = nullptr;
     if (ZR_FAILED(m_data->scene.ItemAdd(type, &raw)) || !m_data->item.TakeFrom(raw))
         Fail(ZR_E_FAILED);
@@ -118,12 +114,15 @@ void CZrSceneBuilder::AddLink(const char *graphName, uint32_t index)
     if (!Ready())
         return;
     RequireItem();
-    CZrUser_SceneGraph sceneGraph;
-    if (!m_data->scene.GetGraph(graphName, sceneGraph))
-        Fail(ZR_E_FAILED);
-    CZrUser_ItemGraph graph;
-    if (!graph.SetFrom(sceneGraph.RawPointer()))
-        Fail(ZR_E_NOINTERFACE);
+    CZrUser_ItemGraph &graph = NamedEntry(m_data->itemGraphs, graphName ? graphName : "", [&] {
+        CZrUser_SceneGraph sceneGraph;
+        if (!m_data->scene.GetGraph(graphName, sceneGraph))
+            Fail(ZR_E_FAILED);
+        CZrUser_ItemGraph made;
+        if (!made.SetFrom(sceneGraph.RawPointer()))
+            Fail(ZR_E_NOINTERFACE);
+        return made;
+    });
     CheckIndex(index, m_data->items.size());
     Check(graph.AddLink(m_data->item.RawPointer(), m_data->items[index]));
 }

@@ -21,7 +21,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <vector>
 
 namespace orvo {
 
@@ -31,6 +30,10 @@ struct HostFace {
     const void *table = nullptr;   // must stay first: the module calls through it
     HostObject *owner = nullptr;
     void *impl = nullptr;          // the object the table's entries call
+    // The owner's faces form a list through the faces themselves: an object with faces
+    // costs no allocation beyond its own.
+    const ZrGuid *iid = nullptr;
+    HostFace *next = nullptr;
 };
 
 class HostObject {
@@ -66,7 +69,7 @@ public:
 
     // The first face's interface pointer, without adding a reference: how a new object
     // (count 1) is handed out.
-    void *primaryInterface() { return faces_.empty() ? nullptr : faces_.front().face; }
+    void *primaryInterface() { return firstFace_; }
 
 protected:
     HostObject();
@@ -76,12 +79,9 @@ protected:
     void addFace(const ZrGuid &iid, HostFace &face, const void *table, void *impl);
 
 private:
-    struct FaceEntry {
-        const ZrGuid *iid;
-        HostFace *face;
-    };
     std::atomic<std::uint32_t> refs_{1};
-    std::vector<FaceEntry> faces_;
+    HostFace *firstFace_ = nullptr;
+    HostFace *lastFace_ = nullptr;
 };
 
 } // namespace orvo

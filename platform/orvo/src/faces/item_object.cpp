@@ -58,17 +58,33 @@ void writeTransformVector(const scene::ChannelAccess &access, scene::Item &item,
     }
 }
 
-ItemObject::ItemObject(std::shared_ptr<SceneFaces> faces, scene::Item &item) : faces_(std::move(faces)), item_(item)
+unsigned ItemObject::faceBits(const scene::Scene &scene, scene::TypeCode type)
+{
+    const auto &types = scene.types();
+    unsigned bits = 0;
+    if (types.derives(type, types.lookup("locator")))
+        bits |= kLocator;
+    if (types.derives(type, types.lookup("imageMap")))
+        bits |= kTexture;
+    if (types.derives(type, types.lookup("group")))
+        bits |= kGroup;
+    if (types.derives(type, types.lookup("actionclip")))
+        bits |= kClip;
+    return bits;
+}
+
+ItemObject::ItemObject(std::shared_ptr<SceneFaces> faces, scene::Item &item, unsigned bits)
+    : faces_(std::move(faces)), item_(item)
 {
     addFace(IID_IZrItem, itemFace_, &kItemTable, &itemImpl_);
     addFace(IID_IZrStringTag, tagFace_, &kTagTable, &tagImpl_);
-    if (scene().isA(item, "locator"))
+    if (bits & kLocator)
         addFace(IID_IZrLocator, locatorFace_, &kLocatorTable, &locatorImpl_);
-    if (scene().isA(item, "imageMap"))
+    if (bits & kTexture)
         addFace(IID_IZrTexture, textureFace_, &kTextureTable, &textureImpl_);
-    if (scene().isA(item, "group"))
+    if (bits & kGroup)
         addFace(IID_IZrGroupItem, groupFace_, &kGroupTable, &groupImpl_);
-    if (scene().isA(item, "actionclip"))
+    if (bits & kClip)
         addFace(IID_IZrActionClip, clipFace_, &kClipTable, &clipImpl_);
 }
 

@@ -111,7 +111,12 @@ private:
 
 class ItemObject : public HostObject {
 public:
-    ItemObject(std::shared_ptr<SceneFaces> faces, scene::Item &item);
+    // The optional faces an item answers, by its type.
+    enum FaceBits : unsigned { kLocator = 1, kTexture = 2, kGroup = 4, kClip = 8 };
+    static unsigned faceBits(const scene::Scene &scene, scene::TypeCode type);
+
+    // bits: what faceBits answers for the item's type.
+    ItemObject(std::shared_ptr<SceneFaces> faces, scene::Item &item, unsigned bits);
 
     // The item object behind any of its faces; null for any other pointer.
     static ItemObject *from(void *iface);

@@ -29,9 +29,30 @@ void *SceneFaces::sceneInterface()
     return cached<SceneObject>(*scene_);
 }
 
+HostObject *SceneFaces::makeItemObject(scene::Item &item)
+{
+    const scene::TypeCode type = item.type();
+    if (type >= faceBits_.size())
+        faceBits_.resize(type + 1, -1);
+    if (faceBits_[type] < 0)
+        faceBits_[type] = static_cast<int>(ItemObject::faceBits(*scene_, type));
+    return new ItemObject(shared_from_this(), item, static_cast<unsigned>(faceBits_[type]));
+}
+
 void *SceneFaces::itemInterface(scene::Item &item)
 {
-    return cached<ItemObject>(item);
+    if (&item.scene() != scene_.get())
+        scene::fail(ZR_E_INVALID);
+    std::lock_guard lock(mutex_);
+    if (closed_)
+        return makeItemObject(item)->primaryInterface();
+    if (item.serial() >= items_.size())
+        items_.resize(item.serial() + 1);
+    HostObject *&slot = items_[item.serial()];
+    if (!slot)
+        slot = makeItemObject(item);   // its first reference is the cache's
+    slot->addRef();
+    return slot->primaryInterface();
 }
 
 void *SceneFaces::meshInterface(scene::Mesh &mesh)
@@ -94,14 +115,19 @@ bool SceneFaces::providePackage(std::string_view name)
 void SceneFaces::close()
 {
     std::unordered_map<const void *, HostObject *> objects;
+    std::vector<HostObject *> items;
     {
         std::lock_guard lock(mutex_);
         closed_ = true;
         objects.swap(objects_);
+        items.swap(items_);
     }
     // Releasing may delete objects whose last holder was the cache; none calls back in here.
     for (auto &entry : objects)
         entry.second->release();
+    for (HostObject *object : items)
+        if (object)
+            object->release();
 }
 
 } // namespace orvo

@@ -55,11 +55,16 @@ public:
 private:
     template <class Object, class Model>
     void *cached(const Model &model);
+    HostObject *makeItemObject(scene::Item &item);
 
     std::shared_ptr<scene::Scene> scene_;
     std::mutex mutex_;
     bool closed_ = false;
     std::unordered_map<const void *, HostObject *> objects_;
+    // Item objects by the item's serial, and the optional faces of each type code (-1: not
+    // asked yet): an item's interface is a plain index on the paths a load takes per item.
+    std::vector<HostObject *> items_;
+    std::vector<int> faceBits_;
     std::unordered_map<const scene::ChannelDef *, std::vector<ZrTextHint>> hints_;
     PackageSource packageSource_;
 };

@@ -11,6 +11,26 @@ namespace {
 const std::vector<Item *> kNoLinks;
 }
 
+ItemGraph::Sides *ItemGraph::sidesOf(const Item &item) const
+{
+    const std::size_t serial = item.serial();
+    if (serial >= sidesAt_.size() || sidesAt_[serial] == 0)
+        return nullptr;
+    return const_cast<Sides *>(&sides_[sidesAt_[serial] - 1]);
+}
+
+ItemGraph::Sides &ItemGraph::addSides(const Item &item)
+{
+    if (Sides *sides = sidesOf(item))
+        return *sides;
+    const std::size_t serial = item.serial();
+    if (serial >= sidesAt_.size())
+        sidesAt_.resize(serial + 1, 0);
+    sides_.emplace_back();
+    sidesAt_[serial] = static_cast<std::uint32_t>(sides_.size());
+    return sides_.back();
+}
+
 void ItemGraph::addLink(Item &from, Item &to) { insertLink(from, to, static_cast<std::size_t>(-1)); }
 
 void ItemGraph::insertLink(Item &from, Item &to, std::size_t sideBPosition)
@@ -18,8 +38,11 @@ void ItemGraph::insertLink(Item &from, Item &to, std::size_t sideBPosition)
     if (hasLink(from, to))
         return;
     links_.emplace_back(&from, &to);
-    a_[&from].push_back(&to);
-    auto &b = b_[&to];
+    addSides(from).a.push_back(&to);
+    auto &b = addSides(to).b;
+    // A locator's transform stack takes three links or more: room for them at once.
+    if (b.empty())
+        b.reserve(4);
     b.insert(b.begin() + static_cast<std::ptrdiff_t>(std::min(sideBPosition, b.size())), &from);
 }
 
@@ -34,8 +57,8 @@ void ItemGraph::removeLink(Item &from, Item &to)
     if (it == links_.end())
         return;
     links_.erase(it);
-    drop(a_[&from], &to);
-    drop(b_[&to], &from);
+    drop(addSides(from).a, &to);
+    drop(addSides(to).b, &from);
 }
 
 bool ItemGraph::hasLink(const Item &from, const Item &to) const
@@ -46,14 +69,14 @@ bool ItemGraph::hasLink(const Item &from, const Item &to) const
 
 const std::vector<Item *> &ItemGraph::sideA(const Item &item) const
 {
-    auto it = a_.find(&item);
-    return it == a_.end() ? kNoLinks : it->second;
+    const Sides *sides = sidesOf(item);
+    return sides ? sides->a : kNoLinks;
 }
 
 const std::vector<Item *> &ItemGraph::sideB(const Item &item) const
 {
-    auto it = b_.find(&item);
-    return it == b_.end() ? kNoLinks : it->second;
+    const Sides *sides = sidesOf(item);
+    return sides ? sides->b : kNoLinks;
 }
 
 void ChannelGraph::addLink(Item &from, std::uint32_t fromChannel, Item &to, std::uint32_t toChannel)

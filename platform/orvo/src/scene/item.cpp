@@ -6,8 +6,8 @@
 
 namespace orvo::scene {
 
-Item::Item(Scene &scene, TextPool &texts, const ItemType &type, std::string ident)
-    : scene_(&scene), texts_(&texts), type_(&type), ident_(std::move(ident)), name_(texts.intern(""))
+Item::Item(Scene &scene, TextPool &texts, const ItemType &type, std::string ident, std::size_t serial)
+    : scene_(&scene), texts_(&texts), type_(&type), ident_(std::move(ident)), serial_(serial), name_(texts.intern(""))
 {
     channels_.reserve(type.channels.size());
     for (const ChannelDef *def : type.channels)
@@ -46,6 +46,7 @@ void Item::addPackage(const Package &package)
     if (hasPackage(package.name))
         return;
     packages_.push_back(&package);
+    channels_.reserve(channels_.size() + package.channels.size());
     for (const ChannelDef *def : package.channels) {
         std::uint32_t existing = 0;
         // A channel the type already has keeps its index; the package shares it.

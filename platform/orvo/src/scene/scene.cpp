@@ -42,9 +42,47 @@ Scene::Scene(ItemTypeRegistry types)
 {
     for (const char *name : kItemGraphs)
         itemGraphs_.push_back(std::make_unique<ItemGraph>(name));
+    transformGraph_ = itemGraph("xfrmCore");
+    // Codes never change once given, so a type known now stays known; one added later is
+    // still found by name.
+    locatorType_ = types_.lookup("locator");
+    for (const TransformKind kind : {TransformKind::Scale, TransformKind::Rotation, TransformKind::Translation})
+        kindCodes_[static_cast<int>(kind)] = types_.lookup(kindType(kind));
+    indexVectorChannels();
+}
+
+void Scene::indexVectorChannels()
+{
+    // A type's own channels come first on each of its items, in the type's order, so their
+    // indices hold for every item of the type.
+    for (std::size_t t = 0; t < types_.typeCount(); ++t) {
+        const ItemType &type = types_.typeAt(t);
+        if (type.code >= vectorChannels_.size())
+            vectorChannels_.resize(type.code + 1, {{{-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}}});
+        for (int kind = 0; kind < 3; ++kind)
+            for (int axis = 0; axis < 3; ++axis) {
+                const std::string name = std::string(kindVector(TransformKind(kind))) + '.' + "XYZ"[axis];
+                for (std::size_t i = 0; i < type.channels.size(); ++i)
+                    if (type.channels[i]->name == name) {
+                        vectorChannels_[type.code][kind][axis] = static_cast<std::int32_t>(i);
+                        break;
+                    }
+            }
+    }
 }
 
 Scene::~Scene() = default;
+
+TypeCode Scene::locatorType() const
+{
+    return locatorType_ != kUnknownType ? locatorType_ : types_.lookup("locator");
+}
+
+TypeCode Scene::kindCode(TransformKind kind) const
+{
+    const TypeCode code = kindCodes_[static_cast<int>(kind)];
+    return code != kUnknownType ? code : requireType(kindType(kind));
+}
 
 TypeCode Scene::requireType(std::string_view name) const
 {
@@ -77,7 +115,8 @@ Item &Scene::addItem(TypeCode code)
     const ItemType *type = types_.type(code);
     if (!type)
         fail(ZR_E_NOTFOUND);
-    auto item = std::make_unique<Item>(*this, *texts_, *type, "item" + std::to_string(items_.size() + 1));
+    auto item = std::make_unique<Item>(*this, *texts_, *type, "item" + std::to_string(items_.size() + 1),
+                                       items_.size() + removed_.size());
     fillObjects(*item, texts_);
     items_.push_back(std::move(item));
     return *items_.back();
@@ -211,10 +250,10 @@ std::uint32_t Scene::channelIndex(const Item &item, std::string_view name) const
 
 Item *Scene::transformItem(const Item &locator, TransformKind kind) const
 {
-    const TypeCode type = requireType(kindType(kind));
+    const TypeCode type = kindCode(kind);
     Item *first = nullptr;
     const ChannelAccess setup = channels(Action::Setup);
-    for (Item *candidate : itemGraph("xfrmCore")->sideB(locator)) {
+    for (Item *candidate : transformGraph().sideB(locator)) {
         if (!isA(*candidate, type))
             continue;
         std::uint32_t channel = 0;
@@ -228,26 +267,26 @@ Item *Scene::transformItem(const Item &locator, TransformKind kind) const
 
 Item &Scene::addTransformItem(Item &locator, TransformKind kind)
 {
-    if (!isA(locator, "locator"))
+    if (!isA(locator, locatorType()))
         fail(ZR_E_NOINTERFACE);
     const bool firstOfKind = transformItem(locator, kind) == nullptr;
-    Item &item = addItem(kindType(kind));
+    Item &item = addItem(kindCode(kind));
     if (firstOfKind)
         channels(Action::Setup).writeInt(item, channelIndex(item, "type"), kCoreTransform);
-    itemGraph("xfrmCore")->addLink(item, locator);
+    transformGraph().addLink(item, locator);
     return item;
 }
 
 void Scene::setTransformVector(Item &locator, const ChannelAccess &access, TransformKind kind, const Vec3 &value)
 {
-    if (!isA(locator, "locator"))
+    if (!isA(locator, locatorType()))
         fail(ZR_E_NOINTERFACE);
     if (!access.writable())
         fail(ZR_E_INVALID);
     Item *own = transformItem(locator, kind);
     if (!own) {
         // Keep the stack in the order scale, rotation, translation.
-        ItemGraph &core = *itemGraph("xfrmCore");
+        ItemGraph &core = transformGraph();
         std::size_t position = core.sideB(locator).size();
         if (kind == TransformKind::Scale) {
             position = 0;
@@ -257,31 +296,31 @@ void Scene::setTransformVector(Item &locator, const ChannelAccess &access, Trans
                 position = static_cast<std::size_t>(std::find(stack.begin(), stack.end(), translation) - stack.begin());
             }
         }
-        own = &addItem(kindType(kind));
+        own = &addItem(kindCode(kind));
         channels(Action::Setup).writeInt(*own, channelIndex(*own, "type"), kCoreTransform);
         core.insertLink(*own, locator, position);
     }
-    const std::string prefix = kindVector(kind);
-    const std::uint32_t channels[3] = {channelIndex(*own, prefix + ".X"), channelIndex(*own, prefix + ".Y"),
-                                       channelIndex(*own, prefix + ".Z")};
+    const std::uint32_t channels[3] = {vectorChannel(*own, kind, 0), vectorChannel(*own, kind, 1),
+                                       vectorChannel(*own, kind, 2)};
     for (int i = 0; i < 3; ++i)
         access.writeDouble(*own, channels[i], value[static_cast<std::size_t>(i)]);
 }
 
-Vec3 Scene::readVector(const Item &item, std::string_view prefix, const ChannelAccess &access) const
+std::uint32_t Scene::vectorChannel(const Item &item, TransformKind kind, int axis) const
 {
-    // Named in a buffer of its own: transforms are read for every locator at every sample.
+    // Transforms are read for every locator at every sample: known indices first.
+    if (item.type() < vectorChannels_.size())
+        if (const std::int32_t known = vectorChannels_[item.type()][static_cast<int>(kind)][axis]; known >= 0)
+            return static_cast<std::uint32_t>(known);
+    const char name[] = {kindVector(kind)[0], kindVector(kind)[1], kindVector(kind)[2], '.', "XYZ"[axis]};
+    return channelIndex(item, std::string_view(name, sizeof name));
+}
+
+Vec3 Scene::readVector(const Item &item, TransformKind kind, const ChannelAccess &access) const
+{
     Vec3 out{};
-    char name[32];
-    if (prefix.size() + 3 > sizeof name)
-        fail(ZR_E_NOTFOUND);
-    prefix.copy(name, prefix.size());
-    name[prefix.size()] = '.';
-    for (int i = 0; i < 3; ++i) {
-        name[prefix.size() + 1] = "XYZ"[i];
-        out[static_cast<std::size_t>(i)] =
-            access.readDouble(item, channelIndex(item, std::string_view(name, prefix.size() + 2)));
-    }
+    for (int i = 0; i < 3; ++i)
+        out[static_cast<std::size_t>(i)] = access.readDouble(item, vectorChannel(item, kind, i));
     return out;
 }
 
@@ -289,31 +328,31 @@ Matrix4 Scene::itemMatrix(const Item &item, const ChannelAccess &access, int dep
 {
     const std::string_view type = item.itemType().name;
     if (type == "translation")
-        return translationMatrix(readVector(item, "pos", access));
+        return translationMatrix(readVector(item, TransformKind::Translation, access));
     if (type == "scale")
-        return scaleMatrix(readVector(item, "scl", access));
+        return scaleMatrix(readVector(item, TransformKind::Scale, access));
     const auto order = [&] {
         return static_cast<RotationOrder>(access.readInt(item, channelIndex(item, "order")));
     };
     if (type == "rotation")
-        return rotationMatrix(readVector(item, "rot", access), order());
+        return rotationMatrix(readVector(item, TransformKind::Rotation, access), order());
     if (type == "transform") {
         // A pivot's inverse follows the pivot it is linked from.
         const auto &pivots = itemGraph("xfrmLocal")->sideB(item);
         if (!pivots.empty() && depth < 4)
             return inverse(itemMatrix(*pivots.front(), access, depth + 1));
-        return scaleMatrix(readVector(item, "scl", access)) * rotationMatrix(readVector(item, "rot", access), order()) *
-               translationMatrix(readVector(item, "pos", access));
+        return scaleMatrix(readVector(item, TransformKind::Scale, access)) * rotationMatrix(readVector(item, TransformKind::Rotation, access), order()) *
+               translationMatrix(readVector(item, TransformKind::Translation, access));
     }
     return Matrix4::identity();
 }
 
 Matrix4 Scene::localMatrix(const Item &locator, const ChannelAccess &access) const
 {
-    if (!isA(locator, "locator"))
+    if (!isA(locator, locatorType()))
         fail(ZR_E_NOINTERFACE);
     Matrix4 local = Matrix4::identity();
-    for (const Item *transform : itemGraph("xfrmCore")->sideB(locator))
+    for (const Item *transform : transformGraph().sideB(locator))
         local = local * itemMatrix(*transform, access, 0);
     return local;
 }
@@ -321,9 +360,9 @@ Matrix4 Scene::localMatrix(const Item &locator, const ChannelAccess &access) con
 Matrix4 Scene::worldMatrix(const Item &locator, const ChannelAccess &access) const
 {
     Matrix4 world = localMatrix(locator, access);
-    const TypeCode locatorType = types_.lookup("locator");
+    const TypeCode locatorCode = locatorType();
     for (const Item *up = locator.parent(); up; up = up->parent())
-        if (isA(*up, locatorType))
+        if (isA(*up, locatorCode))
             world = world * localMatrix(*up, access);
     return world;
 }

@@ -4,6 +4,8 @@ namespace orvo::scene {
 
 const char *TextPool::intern(std::string_view text)
 {
+    if (text.empty())
+        return empty_;
     std::lock_guard lock(mutex_);
     auto it = texts_.find(text);
     if (it == texts_.end())

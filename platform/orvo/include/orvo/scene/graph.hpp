@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <deque>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -35,9 +36,19 @@ public:
     const std::vector<std::pair<Item *, Item *>> &links() const { return links_; }
 
 private:
+    struct Sides {
+        std::vector<Item *> a, b;
+    };
+    Sides *sidesOf(const Item &item) const;
+    Sides &addSides(const Item &item);
+
     std::string name_;
     std::vector<std::pair<Item *, Item *>> links_;
-    std::unordered_map<const Item *, std::vector<Item *>> a_, b_;
+    // The sides of the items with links, and where each item's are by its serial (0: none), so
+    // a lookup is two indexings and a graph that links few items stays small. A deque: side
+    // lists handed out stay where they are as items are added.
+    std::deque<Sides> sides_;
+    std::vector<std::uint32_t> sidesAt_;
 };
 
 // Links from one item's channel to another's ("chanLinks").

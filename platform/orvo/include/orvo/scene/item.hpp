@@ -43,12 +43,15 @@ struct ChannelSlot {
 
 class Item {
 public:
-    Item(Scene &scene, TextPool &texts, const ItemType &type, std::string ident);
+    // The serial numbers items in creation order over the scene's life, removed ones included:
+    // tables of per-item state index by it.
+    Item(Scene &scene, TextPool &texts, const ItemType &type, std::string ident, std::size_t serial);
     Item(const Item &) = delete;
     Item &operator=(const Item &) = delete;
 
     Scene &scene() const { return *scene_; }
     const char *ident() const { return ident_.c_str(); }
+    std::size_t serial() const { return serial_; }
     const char *name() const { return name_; }
     void setName(std::string_view name) { name_ = texts_->intern(name); }
 
@@ -88,6 +91,7 @@ private:
     TextPool *texts_;
     const ItemType *type_;
     std::string ident_;
+    std::size_t serial_;
     const char *name_;
     Item *parent_ = nullptr;
     std::vector<Item *> children_;

@@ -16,6 +16,7 @@
 // run on several at once.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -140,8 +141,15 @@ public:
 
 private:
     TypeCode requireType(std::string_view name) const;
+    // The transform code asks for these on every call: known once, not looked up by name.
+    TypeCode locatorType() const;
+    TypeCode kindCode(TransformKind kind) const;
+    ItemGraph &transformGraph() const { return *transformGraph_; }
     Matrix4 itemMatrix(const Item &transform, const ChannelAccess &access, int depth) const;
-    Vec3 readVector(const Item &item, std::string_view prefix, const ChannelAccess &access) const;
+    // The index of the kind's "pos", "rot" or "scl" channel ".X", ".Y" or ".Z" (axis 0 to 2).
+    std::uint32_t vectorChannel(const Item &item, TransformKind kind, int axis) const;
+    Vec3 readVector(const Item &item, TransformKind kind, const ChannelAccess &access) const;
+    void indexVectorChannels();
     Item *linkedOfType(const Item &from, std::string_view graph, TypeCode type) const;
     void linkTexture(Item &imageMap, Item &target, std::string_view type);
 
@@ -151,6 +159,12 @@ private:
     std::vector<std::unique_ptr<Item>> removed_;
     std::vector<std::unique_ptr<ItemGraph>> itemGraphs_;
     std::unique_ptr<ChannelGraph> channelLinks_;
+    ItemGraph *transformGraph_ = nullptr;   // "xfrmCore"
+    TypeCode locatorType_ = kUnknownType;
+    TypeCode kindCodes_[3] = {};
+    // By type code and kind, the index of each axis channel among the type's own (-1: none);
+    // types added after the scene was made are looked up by name.
+    std::vector<std::array<std::array<std::int32_t, 3>, 3>> vectorChannels_;
     const char *filePath_ = nullptr;
     const EvaluatedLayer *evaluated_ = nullptr;
     struct GroupMembers {

@@ -16,6 +16,7 @@ namespace orvo::scene {
 
 class TextPool {
 public:
+    TextPool() : empty_(texts_.emplace().first->c_str()) {}
     const char *intern(std::string_view text);
 
 private:
@@ -25,6 +26,7 @@ private:
     };
     std::mutex mutex_;
     std::unordered_set<std::string, Hash, std::equal_to<>> texts_;
+    const char *empty_;   // every new item's name: answered without the lock
 };
 
 } // namespace orvo::scene
