@@ -277,6 +277,69 @@ TEST_F(BuiltFile, NormalsFollowTheInverseTransposeOfTheGeometryMatrix)
     }
 }
 
+TEST_F(BuiltFile, NormalsAndUvsReadThroughEachMappingAndIndexArray)
+{
+    // Each row gives a strip (12 corners over 8 points) one element; the value stored at v
+    // has v + 1 first. Positions past the index array read value 0, indices outside the
+    // values read zeros.
+    using Element = fbx::FbxLayerElement;
+    const struct {
+        const char *name;
+        bool normal;
+        Element::EMappingMode mapping;
+        int values;
+        std::vector<int> indices;   // empty: direct
+        std::vector<float> expected; // first scalar per corner, or per point
+    } rows[] = {
+        {"uvCorner", false, Element::eByPolygonVertex, 12, {}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+        {"uvCornerIndexed", false, Element::eByPolygonVertex, 4, {3, 2, 1, 0, -1, 7, 0, 1, 2, 3}, {4, 3, 2, 1, 0, 0, 1, 2, 3, 4, 1, 1}},
+        {"uvPoint", false, Element::eByControlPoint, 8, {}, {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"uvPointIndexed", false, Element::eByControlPoint, 3, {2, 1, 0, 2, 1, 0, 9}, {3, 2, 1, 3, 2, 1, 0, 1}},
+        {"normalCorner", true, Element::eByPolygonVertex, 12, {}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+        {"normalCornerIndexed", true, Element::eByPolygonVertex, 2, {1, 0, 1, 0, 5, 1, 0, 1, 0, 1, 0, -3}, {2, 1, 2, 1, 0, 2, 1, 2, 1, 2, 1, 0}},
+        {"normalPointIndexed", true, Element::eByControlPoint, 2, {0, 1, 1, 0, 0, 1, 1, 0}, {1, 2, 2, 1, 1, 2, 2, 1}},
+    };
+    for (const auto &row : rows) {
+        fbx::FbxMesh *mesh = AddStrip(row.name);
+        const auto reference = row.indices.empty() ? Element::eDirect : Element::eIndexToDirect;
+        if (row.normal) {
+            fbx::FbxLayerElementNormal *e = mesh->CreateElementNormal();
+            e->SetMappingMode(row.mapping);
+            e->SetReferenceMode(reference);
+            for (int v = 0; v < row.values; ++v)
+                e->GetDirectArray().Add(fbx::FbxVector4(v + 1, 0.5, 0.25));
+            for (int i : row.indices)
+                e->GetIndexArray().Add(i);
+        } else {
+            fbx::FbxLayerElementUV *e = mesh->CreateElementUV("set");
+            e->SetMappingMode(row.mapping);
+            e->SetReferenceMode(reference);
+            for (int v = 0; v < row.values; ++v)
+                e->GetDirectArray().Add(fbx::FbxVector2(v + 1, 0.5));
+            for (int i : row.indices)
+                e->GetIndexArray().Add(i);
+        }
+    }
+    Load();
+
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const orvo::scene::Mesh &host = MeshNamed(row.name);
+        const orvo::scene::VertexMap *map = row.normal ? Map(host, "NORM", "FBX_Normals") : Map(host, "TXUV", "set");
+        ASSERT_NE(map, nullptr);
+        const bool perCorner = row.mapping == Element::eByPolygonVertex;
+        ASSERT_EQ(perCorner ? map->cornerValueCount() : map->pointValueCount(), row.expected.size());
+        for (uint32_t i = 0; i < row.expected.size(); ++i) {
+            const float *value = perCorner ? CornerValue(host, *map, i / 4, i % 4) : map->point(i);
+            ASSERT_NE(value, nullptr) << i;
+            // A zero value stands for one read outside the values: all of it is zero.
+            const float second = row.expected[i] == 0 ? 0.0f : 0.5f;
+            EXPECT_EQ(value[0], row.expected[i]) << i;
+            EXPECT_EQ(value[1], second) << i;
+        }
+    }
+}
+
 // --- UVs of a big mesh, read ahead of the host writes in blocks of corners
 
 TEST_F(BuiltFile, EveryCornerOfABigMeshGetsItsUvs)

@@ -1,10 +1,11 @@
-// Where each polygon corner of a mesh reads its value in a layer element (normals, UVs,
-// colours, tangents): per polygon-vertex at the running corner counter, by control point at
-// the point, through the index array when the element is indexed; other mappings read at the
-// point. Reads go straight to the element's packed scalars, with no copy per corner.
+// Where each polygon corner of a mesh reads its value in a layer element (normals, UVs):
+// per polygon-vertex at the running corner counter, by control point at the point, through
+// the index array when the element is indexed; other mappings read at the point. Values are
+// gathered a run of corners at a time, with the mapping settled once per run rather than per
+// corner: indexed values lie out of order, and one tight loop lets their memory waits overlap.
 //
 //   CornerValues uvs(*uvElement, uvElement->GetIndexArray().GetCount() > 0);
-//   const double *uv = uvs.At(counter + k, point);   // uvs.Width() scalars
+//   uvs.Gather<2>(counter, count, vertices, out, [](const double *v, float *o) { ... });
 //   if (uvs.PerPolygonVertex()) ... else ...
 //
 // A position outside the index array reads index 0, one outside the values reads zeros, as
@@ -12,8 +13,6 @@
 #pragma once
 
 #include <fbx/fbx.hpp>
-
-#include <vector>
 
 class CornerValues {
 public:
@@ -23,75 +22,65 @@ public:
           width_(fbx::FbxLayerElementArrayTemplate<T>::kWidth), indices_(element.GetIndexArray().Scalars().data()),
           indexCount_(element.GetIndexArray().GetCount()),
           perPolygonVertex_(element.GetMappingMode() == fbx::FbxLayerElement::eByPolygonVertex),
-          byControlPoint_(element.GetMappingMode() == fbx::FbxLayerElement::eByControlPoint), indexed_(indexed)
+          source_(SourceOf(element.GetMappingMode(), indexed))
     {
         static_assert(fbx::FbxLayerElementArrayTemplate<T>::kWidth <= 4, "values of at most four scalars");
     }
 
-    int Width() const { return width_; }
     bool PerPolygonVertex() const { return perPolygonVertex_; }
 
-    const double *At(int counter, int point) const
+    // Hands emit(value, out) the values of corners first .. first + count - 1, out advancing by
+    // Stride floats a corner; points[c] is the control point of corner c.
+    template <int Stride, class Emit>
+    void Gather(int first, int count, const int *points, float *out, Emit emit) const
     {
-        int k = perPolygonVertex_ ? counter : point;
-        if (indexed_ && (perPolygonVertex_ || byControlPoint_))
-            k = k >= 0 && k < indexCount_ ? indices_[k] : 0;
-        return k >= 0 && k < count_ ? values_ + static_cast<long>(k) * width_ : zeros_;
+        // Copies, not members, so they stay in registers across the stores through out.
+        const int *p = points + first, *indices = indices_;
+        const unsigned indexCount = static_cast<unsigned>(indexCount_);
+        const auto indexed = [indices, indexCount](int k) {
+            return static_cast<unsigned>(k) < indexCount ? indices[k] : 0;
+        };
+        switch (source_) {
+        case Source::Corner:
+            return Run<Stride>(count, out, emit, [first](int c) { return first + c; });
+        case Source::IndexedCorner:
+            return Run<Stride>(count, out, emit, [indexed, first](int c) { return indexed(first + c); });
+        case Source::Point:
+            return Run<Stride>(count, out, emit, [p](int c) { return p[c]; });
+        case Source::IndexedPoint:
+            return Run<Stride>(count, out, emit, [indexed, p](int c) { return indexed(p[c]); });
+        }
     }
 
 private:
+    enum class Source { Corner, IndexedCorner, Point, IndexedPoint };
+
+    static Source SourceOf(fbx::FbxLayerElement::EMappingMode mode, bool indexed)
+    {
+        if (mode == fbx::FbxLayerElement::eByPolygonVertex)
+            return indexed ? Source::IndexedCorner : Source::Corner;
+        if (mode == fbx::FbxLayerElement::eByControlPoint && indexed)
+            return Source::IndexedPoint;
+        return Source::Point;
+    }
+
+    template <int Stride, class Emit, class Key> void Run(int count, float *out, Emit emit, Key key) const
+    {
+        const double *values = values_, *zeros = zeros_;
+        const unsigned valueCount = static_cast<unsigned>(count_);
+        const long width = width_;
+        for (int c = 0; c < count; ++c, out += Stride) {
+            const int k = key(c);
+            emit(static_cast<unsigned>(k) < valueCount ? values + k * width : zeros, out);
+        }
+    }
+
     const double *values_;
     int count_;
     int width_;
     const int *indices_;
     int indexCount_;
     bool perPolygonVertex_;
-    bool byControlPoint_;
-    bool indexed_;
+    Source source_;
     double zeros_[4] = {0, 0, 0, 0};
-};
-
-// The values of a run of corners, read ahead into a small buffer. Indexed values lie out of
-// order; read one per host write, each read waits for memory in turn, while one tight loop over
-// a block lets the processor overlap those waits.
-//
-//   CornerBlock block(uvs);
-//   block.Read(counter, count, vertices);   // corners counter .. counter + count - 1
-//   const double *uv = block.At(counter + k);
-class CornerBlock {
-public:
-    explicit CornerBlock(const CornerValues &values) : values_(&values), width_(values.Width()) {}
-
-    // points[c] is the control point of corner c.
-    void Read(int first, int count, const int *points)
-    {
-        // A local copy stays in registers: the stores below could otherwise change it.
-        const CornerValues values = *values_;
-        const int width = width_;
-        buffer_.resize(static_cast<size_t>(count) * width);
-        double *out = buffer_.data();
-        if (width == 2) { // UVs: two stores, no loop
-            for (int c = first; c < first + count; ++c, out += 2) {
-                const double *v = values.At(c, points[c]);
-                out[0] = v[0], out[1] = v[1];
-            }
-        } else {
-            for (int c = first; c < first + count; ++c, out += width) {
-                const double *v = values.At(c, points[c]);
-                for (int w = 0; w < width; ++w) // a few scalars: no call to memmove
-                    out[w] = v[w];
-            }
-        }
-        first_ = first;
-    }
-    const double *At(int counter) const
-    {
-        return buffer_.data() + static_cast<size_t>(counter - first_) * width_;
-    }
-
-private:
-    const CornerValues *values_;
-    int width_;
-    std::vector<double> buffer_;
-    int first_ = 0;
 };

@@ -82,6 +82,8 @@ struct MeshAccess {
     void Open(int pointCount);
     // 0 for an index the mesh does not have.
     ZrPointID PointId(int point) const;
+    // The identifiers of points[0 .. count - 1] into out.
+    void PointIds(const int *points, int count, ZrPointID *out) const;
 };
 
 struct NodeTransform;

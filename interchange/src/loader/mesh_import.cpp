@@ -110,7 +110,20 @@ void MeshAccess::Open(int pointCount)
 
 ZrPointID MeshAccess::PointId(int point) const
 {
-    return point >= 0 && static_cast<size_t>(point) < pointIds.size() ? pointIds[static_cast<size_t>(point)] : 0;
+    ZrPointID id;
+    PointIds(&point, 1, &id);
+    return id;
+}
+
+void MeshAccess::PointIds(const int *points, int count, ZrPointID *out) const
+{
+    // Copies, not members, so they stay in registers across the stores through out.
+    const ZrPointID *ids = pointIds.data();
+    const size_t idCount = pointIds.size();
+    for (int c = 0; c < count; ++c) {
+        const auto point = static_cast<size_t>(static_cast<unsigned>(points[c]));
+        out[c] = point < idCount ? ids[point] : 0;
+    }
 }
 
 void FbxLoader::LogMeshLayers(const FbxMesh *mesh)
@@ -263,30 +276,32 @@ void FbxLoader::AddMeshPolygons(const FbxMesh *mesh, uint32_t polygonType)
     }
 }
 
-// Normals and UVs, one polygon selection per polygon and one write per corner and map. Normals
-// go from the element's packed doubles to floats with no copy between; UVs, mostly indexed and
-// so read out of order, are gathered a block of corners ahead.
+// Normals and UVs, one polygon selection per polygon and one write per corner and map, the
+// normal first. A block of corners is gathered ahead, as floats with their point identifiers,
+// so the loop around the host writes does nothing else.
 void FbxLoader::WriteCornerMaps(const FbxMesh *mesh, MeshAccess &access, const FbxLayerElementNormal *normals,
                                 const GeometryMatrix &geometry, const std::vector<std::string> &uvNames)
 {
+    struct MapTarget {
+        MapTarget(const CornerValues &cornerValues, ZrMapID id, int width, bool uvs)
+            : values(cornerValues), map(id), width(width), uvs(uvs), perCorner(values.PerPolygonVertex()) {}
+        CornerValues values;
+        ZrMapID map;
+        int width;
+        bool uvs;
+        bool perCorner;
+        std::vector<float> block;
+    };
+    std::vector<MapTarget> targets;
+    targets.reserve(uvNames.size() + 1);
+
     // A "no" from a select by name is not a failure: it leaves the previous map selected.
     ZrMapID normalId = 0;
     if (normals && access.maps.SelectByName(StringToID4("NORM"), "FBX_Normals") == ZR_YES)
         normalId = access.maps.ID();
-    std::optional<CornerValues> normalValues;
     if (normalId)
-        normalValues.emplace(*normals, normals->GetReferenceMode() == FbxLayerElement::eIndexToDirect);
-
-    struct UvTarget {
-        UvTarget(const FbxLayerElementUV &uv, ZrMapID id)
-            : values(uv, uv.GetIndexArray().GetCount() > 0), map(id), block(values) {}
-        // The index array, not the reference mode, says whether UVs are indexed.
-        CornerValues values;
-        ZrMapID map;
-        CornerBlock block;
-    };
-    std::vector<UvTarget> uvTargets;
-    uvTargets.reserve(uvNames.size());   // a block points at its values: no moves
+        targets.emplace_back(CornerValues(*normals, normals->GetReferenceMode() == FbxLayerElement::eIndexToDirect),
+                             normalId, 3, false);
     for (size_t j = 0; j < uvNames.size(); ++j) {
         if (uvNames[j].empty())
             continue;
@@ -294,42 +309,56 @@ void FbxLoader::WriteCornerMaps(const FbxMesh *mesh, MeshAccess &access, const F
             log.LogWarning("Failed to get texture vmap:%s...Skipping it ", uvNames[j].c_str());
             continue;
         }
-        uvTargets.emplace_back(*mesh->GetElementUV(static_cast<int>(j)), access.maps.ID());
+        // The index array, not the reference mode, says whether UVs are indexed.
+        const FbxLayerElementUV &uv = *mesh->GetElementUV(static_cast<int>(j));
+        targets.emplace_back(CornerValues(uv, uv.GetIndexArray().GetCount() > 0), access.maps.ID(), 2, true);
     }
-    if (!normalValues && uvTargets.empty())
+    if (targets.empty())
         return;
 
-    constexpr int kBlockCorners = 1024;
     const int *vertices = mesh->GetPolygonVertices();
+    std::vector<ZrPointID> blockPoints;
+    const auto readBlock = [&](int first, int count) {
+        blockPoints.resize(static_cast<size_t>(count));
+        access.PointIds(vertices + first, count, blockPoints.data());
+        for (MapTarget &target : targets) {
+            target.block.resize(static_cast<size_t>(count) * static_cast<size_t>(target.width));
+            float *out = target.block.data();
+            if (target.uvs)
+                target.values.Gather<2>(first, count, vertices, out, [](const double *v, float *o) {
+                    o[0] = static_cast<float>(v[0]), o[1] = static_cast<float>(v[1]);
+                });
+            else if (geometry.applies)
+                target.values.Gather<3>(first, count, vertices, out, [&geometry](const double *n, float *o) {
+                    TransformNormal(geometry.normalMatrix, n, o);
+                });
+            else
+                target.values.Gather<3>(first, count, vertices, out, [](const double *n, float *o) {
+                    o[0] = static_cast<float>(n[0]), o[1] = static_cast<float>(n[1]), o[2] = static_cast<float>(n[2]);
+                });
+        }
+    };
+
+    constexpr int kBlockCorners = 1024;
     const int cornerCount = mesh->GetPolygonVertexCount();
-    int counter = 0, blockEnd = 0;
+    int counter = 0, blockFirst = 0, blockEnd = 0;
     for (int i = 0; i < mesh->GetPolygonCount(); ++i) {
         const int size = mesh->GetPolygonSize(i);
         access.polygons.SelectByIndex(i);
         if (counter + size > blockEnd) {
             const int count = std::min(std::max(kBlockCorners, size), cornerCount - counter);
-            for (UvTarget &target : uvTargets)
-                target.block.Read(counter, count, vertices);
+            readBlock(counter, count);
+            blockFirst = counter;
             blockEnd = counter + count;
         }
+        const size_t b = static_cast<size_t>(counter - blockFirst);
         for (int k = 0; k < size; ++k) {
             const int point = vertices[counter + k];
-            const ZrPointID pointId = access.PointId(point);
-            if (normalValues) {
-                const double *n = normalValues->At(counter + k, point);
-                float value[3] = {static_cast<float>(n[0]), static_cast<float>(n[1]), static_cast<float>(n[2])};
-                if (geometry.applies)
-                    TransformNormal(geometry.normalMatrix, n, value);
-                if (normalValues->PerPolygonVertex())
-                    access.polygons.SetMapValue(pointId, normalId, value);
-                else if (ZR_SUCCEEDED(access.points.SelectByIndex(point)))
-                    access.points.SetMapValue(normalId, value);
-            }
-            for (const UvTarget &target : uvTargets) {
-                const double *uv = target.block.At(counter + k);
-                const float value[2] = {static_cast<float>(uv[0]), static_cast<float>(uv[1])};
-                if (target.values.PerPolygonVertex()) {
-                    if (ZR_FAILED(access.polygons.SetMapValue(pointId, target.map, value)))
+            const ZrPointID pointId = blockPoints[b + k];
+            for (const MapTarget &target : targets) {
+                const float *value = target.block.data() + (b + k) * static_cast<size_t>(target.width);
+                if (target.perCorner) {
+                    if (ZR_FAILED(access.polygons.SetMapValue(pointId, target.map, value)) && target.uvs)
                         log.LogError("Failed to set texture uvmap for polygon:%d vertex:%d", i, point);
                 } else if (ZR_SUCCEEDED(access.points.SelectByIndex(point))) {
                     access.points.SetMapValue(target.map, value);
