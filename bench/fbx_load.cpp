@@ -20,11 +20,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr int kRuns = 5;
-constexpr int kGridRuns = 3;
+constexpr int kGridRounds = 9;
 
 // A grid of `side` x `side` quads split into triangles, with per-corner normals and an indexed
 // UV set, as a modelling program writes a dense mesh. Answers its corner count, 0 on failure.
@@ -69,41 +70,83 @@ long writeGrid(const std::string &path, int side)
     return ok ? 6L * side * side : 0;
 }
 
+double cpuSeconds(const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
+
 // The side of the grid holding `eighths` eighths of a million triangles.
 int gridSide(int eighths) { return int(std::lround(std::sqrt(1e6 / 2 * eighths / 8))); }
+
+// One grid of the scaling rows: its file, and what its imports took.
+struct GridRun {
+    int eighths = 0;
+    std::string path;
+    long corners = 0;
+    double best = 1e30;
+    long faults = 0;
+    double system = 0;
+    double perMillion() const { return best / (double(corners) / 1e6); }
+};
+
+// Imports each grid once per round, all sizes in turn: a change of the machine's load meanwhile
+// falls on every size alike instead of on whichever was being timed.
+bool timeGridRounds(orvo::Host &host, std::vector<GridRun> &grids)
+{
+    for (int round = 0; round < kGridRounds; ++round)
+        for (GridRun &grid : grids) {
+            rusage before{}, after{};
+            getrusage(RUSAGE_SELF, &before);
+            const double seconds = bestSeconds([&] { return loadIntoHost(host, grid.path.c_str()); }, 1);
+            getrusage(RUSAGE_SELF, &after);
+            if (seconds < 0)
+                return false;
+            grid.best = std::min(grid.best, seconds);
+            grid.faults += after.ru_minflt - before.ru_minflt;
+            grid.system += cpuSeconds(after.ru_stime) - cpuSeconds(before.ru_stime);
+        }
+    return true;
+}
 
 // Times the import of grids of 1/8 to all of a million triangles; false when one fails.
 bool printScaling(orvo::Host &host)
 {
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("orvo_bench_grid_" + std::to_string(::getpid()) + ".fbx")).string();
-    double lowest = 1e30, highest = 0;
+    std::vector<GridRun> grids;
     bool ok = true;
     for (const int eighths : {1, 2, 4, 8}) {
-        const long corners = writeGrid(path, gridSide(eighths));
-        rusage before{}, after{};
-        getrusage(RUSAGE_SELF, &before);
-        const double seconds =
-            corners ? bestSeconds([&] { return loadIntoHost(host, path.c_str()); }, kGridRuns) : -1;
-        getrusage(RUSAGE_SELF, &after);
-        if (seconds < 0) {
-            std::printf("grid of %d/8 of a million triangles: writing or importing failed\n", eighths);
+        GridRun grid;
+        grid.eighths = eighths;
+        grid.path = (std::filesystem::temp_directory_path() /
+                     ("orvo_bench_grid_" + std::to_string(::getpid()) + "_" + std::to_string(eighths) + ".fbx"))
+                        .string();
+        grid.corners = writeGrid(grid.path, gridSide(eighths));
+        grids.push_back(grid);
+        if (!grid.corners) {
+            std::printf("grid of %d/8 of a million triangles: writing failed\n", eighths);
             ok = false;
             break;
         }
-        const double perMillion = seconds / (double(corners) / 1e6);
-        lowest = std::min(lowest, perMillion);
-        highest = std::max(highest, perMillion);
-        // Fresh pages cost about as much as the writes: their count shows where the time goes.
-        const double faults = double(after.ru_minflt - before.ru_minflt) / kGridRuns / (double(corners) / 1e6);
-        std::printf("grid %d/8 (%ld triangles, %.1f MB, arrays uncompressed): full import %.3f s, %.3f s and %.0f page "
-                    "faults per million corners\n",
-                    eighths, corners / 3, double(std::filesystem::file_size(path)) / 1e6, seconds, perMillion, faults);
+    }
+    if (ok && !timeGridRounds(host, grids)) {
+        std::printf("importing a grid failed\n");
+        ok = false;
+    }
+    double lowest = 1e30, highest = 0;
+    for (const GridRun &grid : ok ? grids : std::vector<GridRun>{}) {
+        lowest = std::min(lowest, grid.perMillion());
+        highest = std::max(highest, grid.perMillion());
+        // Fresh pages cost about as much as the writes: their count and the system's time show
+        // where growth comes from.
+        const double importsPerMillion = kGridRounds * (double(grid.corners) / 1e6);
+        std::printf("grid %d/8 (%ld triangles, %.1f MB, arrays uncompressed): full import %.3f s (best of %d rounds); "
+                    "per million corners %.3f s, %.0f page faults, %.3f s of system time\n",
+                    grid.eighths, grid.corners / 3, double(std::filesystem::file_size(grid.path)) / 1e6, grid.best,
+                    kGridRounds, grid.perMillion(), double(grid.faults) / importsPerMillion,
+                    grid.system / importsPerMillion);
     }
     if (ok)
         std::printf("time per million corners from 1/8 to all within %.0f%% (target 10%%)\n", (highest / lowest - 1) * 100);
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
+    for (const GridRun &grid : grids) {
+        std::error_code ec;
+        std::filesystem::remove(grid.path, ec);
+    }
     return ok;
 }
 
@@ -111,6 +154,8 @@ bool printScaling(orvo::Host &host)
 
 int main(int argc, char **argv)
 {
+    // As `orvo` sets its process up; both sides' runs, here and in the children, share it.
+    orvo::keepFreedMemoryForReuse();
     if (isChild(argc, argv))
         return runHostImportChild(argv[2], argv[3], true);
     if (argc == 4 && std::string(argv[1]) == "--write")

@@ -45,6 +45,8 @@ bool writeNodes(const std::string &path, int count, bool chain)
 
 int main(int argc, char **argv)
 {
+    // As `orvo` sets its process up; both sides' runs, here and in the children, share it.
+    orvo::keepFreedMemoryForReuse();
     if (isChild(argc, argv))
         return runHostImportChild(argv[2], argv[3], false);
     if (argc == 5 && std::string(argv[1]) == "--write")

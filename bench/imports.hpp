@@ -19,6 +19,7 @@ inline bool readWithAssimp(const char *path, bool needMeshes)
 #ifdef ORVO_INTERCHANGE_PATH
 #include <orvo/host.hpp>
 #include <orvo/host_scene.hpp>
+#include <orvo/memory_reuse.hpp>
 #include <orvo/scene/scene.hpp>
 #include <orvo/scene_io.hpp>
 

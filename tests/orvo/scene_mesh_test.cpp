@@ -343,4 +343,19 @@ TEST_F(Cube, CornerValuesKeepTheirPlacesWhileTheMeshGrows)
     polygons.setMapValue(elementId(5), elementId(0), down);
     EXPECT_NE(mesh.map(0).corner(4), nullptr);
     EXPECT_EQ(mesh.map(0).corner(5), nullptr);
+
+    // Cleared to fewer points under the same selection: the remembered point is gone.
+    mesh.clear();
+    for (int i = 0; i < 3; ++i)
+        mesh.addPoint({double(i), 0, 0});
+    mesh.addPolygon(kPolyFace, std::array<std::uint32_t, 3>{0, 1, 2});
+    mesh.addPolygon(kPolyFace, std::array<std::uint32_t, 3>{2, 1, 0});
+    mesh.addMap(kMapNormal, "FBX_Normals");
+    try {
+        polygons.setMapValue(elementId(5), elementId(0), up);
+        ADD_FAILURE() << "a point past the rebuilt mesh took a value";
+    } catch (const SceneError &e) {
+        EXPECT_EQ(e.code(), ZR_E_NOTFOUND);
+    }
+    EXPECT_EQ(mesh.map(0).cornerValueCount(), 0u);
 }

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -286,7 +285,8 @@ void FbxLoader::WriteCornerMaps(const FbxMesh *mesh, MeshAccess &access, const F
         ZrMapID map;
         CornerBlock block;
     };
-    std::deque<UvTarget> uvTargets;   // a block points at its values: no moves
+    std::vector<UvTarget> uvTargets;
+    uvTargets.reserve(uvNames.size());   // a block points at its values: no moves
     for (size_t j = 0; j < uvNames.size(); ++j) {
         if (uvNames[j].empty())
             continue;

@@ -59,11 +59,8 @@ void Mesh::copyFrom(const Mesh &other)
     caches_ = std::make_unique<Caches>();
 }
 
-void Mesh::invalidate()
+void Mesh::dropCaches()
 {
-    // Building runs alone (no reader meanwhile), so the flags may be tested before locking.
-    if (!caches_->edgesReady && !caches_->adjacencyReady)
-        return;
     std::lock_guard lock(caches_->mutex);
     caches_->edgesReady = false;
     caches_->adjacencyReady = false;
@@ -81,13 +78,16 @@ std::uint32_t Mesh::addPolygon(FourCC type, std::span<const std::uint32_t> point
 {
     if (points.empty() || type == 0)
         fail(ZR_E_INVALID);
+    const std::uint32_t known = pointCount();
     for (std::uint32_t p : points)
-        if (p >= pointCount())
+        if (p >= known)
             fail(ZR_E_OUTOFRANGE);
     reserveMore(polygons_, 1);
     reserveMore(vertices_, points.size());
     polygons_.push_back({type, static_cast<std::uint32_t>(vertices_.size()), static_cast<std::uint32_t>(points.size()), 0});
-    vertices_.insert(vertices_.end(), points.begin(), points.end());
+    // Room is reserved: one store per vertex, where a range insert costs a memmove call each.
+    for (std::uint32_t p : points)
+        vertices_.push_back(p);
     invalidate();
     return polygonCount() - 1;
 }

@@ -92,9 +92,9 @@ void PolygonAccessor::selectByIndex(std::uint32_t index)
     selectIndex(index, mesh_->polygonCount());
 }
 
-bool PolygonAccessor::findCorner(std::uint32_t point, std::uint32_t &corner)
+bool PolygonAccessor::findCorner(ElementId point, std::uint32_t &corner)
 {
-    if (!mesh_->findCorner(index(), point, corner))
+    if (!mesh_->findCorner(index(), pointOf(point), corner))
         return false;
     lastPoint_ = point;
     lastCorner_ = corner;
@@ -161,7 +161,7 @@ void PolygonAccessor::setMapValue(ElementId point, ElementId map, const float *v
 {
     std::uint32_t corner = 0;
     // A value for a point the polygon does not use could never be read back.
-    if (!cornerOf(pointOf(point), corner))
+    if (!cornerOf(point, corner))
         fail(ZR_E_NOTFOUND);
     VertexMap &m = mapOf(*mesh_, map);
     if (corner >= m.cornerCapacity())

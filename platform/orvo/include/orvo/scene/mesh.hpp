@@ -133,7 +133,13 @@ private:
     };
     const Caches &edgesReady() const;
     const Caches &adjacencyReady() const;
-    void invalidate();
+    // Building runs alone (no reader meanwhile), so the flags may be tested before locking.
+    void invalidate()
+    {
+        if (caches_->edgesReady || caches_->adjacencyReady)
+            dropCaches();
+    }
+    void dropCaches();
 
     std::shared_ptr<TextPool> texts_;
     BulkVector<std::array<float, 3>> positions_;

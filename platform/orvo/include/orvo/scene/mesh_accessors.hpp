@@ -107,20 +107,20 @@ public:
 private:
     std::uint32_t pointOf(ElementId point) const { return elementIndex(point, mesh_->pointCount()); }
     // The corner of a point in the selected polygon; false when the polygon does not use it.
-    bool cornerOf(std::uint32_t point, std::uint32_t &corner)
+    bool cornerOf(ElementId point, std::uint32_t &corner)
     {
+        // The identifier was checked when its corner was found, and points stay until a clear.
         if (point == lastPoint_ && mesh_->clearCount() == lastClear_) {
             corner = lastCorner_;
             return true;
         }
         return findCorner(point, corner);
     }
-    bool findCorner(std::uint32_t point, std::uint32_t &corner);
-    void forgetCorner() { lastPoint_ = kNoPoint; }
-    static constexpr std::uint32_t kNoPoint = 0xFFFFFFFFu;
+    bool findCorner(ElementId point, std::uint32_t &corner);
+    void forgetCorner() { lastPoint_ = 0; }
     Mesh *mesh_;
-    // The last corner found, as writers give each corner its values map after map.
-    std::uint32_t lastPoint_ = kNoPoint;
+    // The last corner found, as writers give each corner its values map after map; 0: none.
+    ElementId lastPoint_ = 0;
     std::uint32_t lastCorner_ = 0;
     std::uint32_t lastClear_ = 0;
 };
