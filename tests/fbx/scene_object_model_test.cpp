@@ -55,6 +55,9 @@ const char *kNodeTemplate = R"(ObjectType: "Model" {
       P: "Lcl Scaling", "Lcl Scaling", "", "A",2,2,2
       P: "RotationOrder", "enum", "", "",4
       P: "TemplateOnly", "Number", "", "",5
+      P: "A rather long template-only name", "Number", "Shared label", "",5
+      P: "Note", "KString", "", "", "from the template"
+      P: "Mode", "enum", "", "",1,"Off~On"
     }
   }
 }
@@ -91,6 +94,76 @@ Model: 11, "Model::Plain", "Null" {
     auto *phong = fbx::FbxSurfacePhong::Create(l->scene, "Default");
     EXPECT_EQ(phong->FindProperty(fbx::FbxSurfaceMaterial::sTransparentColor).Get<fbx::FbxDouble3>(), fbx::FbxDouble3(0, 0, 0));
     EXPECT_EQ(phong->FindProperty(fbx::FbxSurfaceMaterial::sDiffuse).Get<fbx::FbxDouble3>(), fbx::FbxDouble3(0.8, 0.8, 0.8));
+}
+
+// Objects made from one template share the names and labels of its properties: each keeps its
+// own values, labels and later properties, and the names outlive the import that read them.
+TEST(ScenePropertyModel, ObjectsOfOneTemplateShareNamesButNothingTheyChange)
+{
+    auto l = load(R"(Model: 10, "Model::A", "Null" {
+}
+Model: 11, "Model::B", "Null" {
+  Properties70:  {
+    P: "Own", "int", "Integer", "U",7
+    P: "Note", "KString", "", "", "from B"
+  }
+}
+Model: 12, "Model::C", "Null" {
+}
+)",
+                  "C: \"OO\",10,0\nC: \"OO\",11,0\nC: \"OO\",12,0\n", kNodeTemplate);
+    ASSERT_TRUE(l->ok) << l->importer->GetStatus().GetErrorString();
+    l->importer->Destroy(); // the reader and its copies of the template go
+    fbx::FbxNode *a = l->scene->FindNodeByName("A");
+    fbx::FbxNode *b = l->scene->FindNodeByName("B");
+    fbx::FbxNode *c = l->scene->FindNodeByName("C");
+    ASSERT_TRUE(a && b && c);
+    const char *kLong = "A rather long template-only name";
+    for (fbx::FbxNode *n : {a, b, c}) {
+        SCOPED_TRACE(n->GetName());
+        EXPECT_EQ(n->FindProperty("Lcl Scaling").Get<fbx::FbxDouble3>(), fbx::FbxDouble3(2, 2, 2));
+        EXPECT_EQ(n->FindProperty("RotationOrder").Get<int>(), 4);
+        EXPECT_DOUBLE_EQ(n->FindProperty(kLong).Get<double>(), 5.0);
+        EXPECT_STREQ(n->FindProperty(kLong).GetLabel(), "Shared label");
+        EXPECT_TRUE(n->FindProperty("a RATHER long TEMPLATE-ONLY name", false).IsValid());
+        EXPECT_FALSE(n->FindProperty("a RATHER long TEMPLATE-ONLY name").IsValid());
+        EXPECT_FALSE(n->FindProperty("Lcl Scalin").IsValid());
+        EXPECT_STREQ(n->FindProperty("Mode").GetEnumValue(1), "On");
+        EXPECT_EQ(n->FindProperty("Own").IsValid(), n == b);
+    }
+    EXPECT_EQ(a->FindProperty("Note").Get<fbx::FbxString>(), "from the template");
+    EXPECT_EQ(b->FindProperty("Note").Get<fbx::FbxString>(), "from B");
+    EXPECT_EQ(b->FindProperty("Own").Get<int>(), 7);
+
+    // Same names in the same order, whichever object was read first.
+    auto names = [](const fbx::FbxNode *n) {
+        std::vector<std::string> out;
+        for (auto p = n->GetFirstProperty(); p.IsValid(); p = n->GetNextProperty(p))
+            out.emplace_back(p.GetName());
+        return out;
+    };
+    EXPECT_EQ(names(a), names(c));
+
+    // Changes stay with the object changed.
+    fbx::FbxProperty changed = a->FindProperty(kLong);
+    changed.Set(9.0);
+    changed.SetLabel("Mine");
+    a->FindProperty("Mode").AddEnumValue("Auto");
+    fbx::FbxProperty later = fbx::FbxProperty::Create(c, fbx::FbxDoubleDT, "Later");
+    later.Set(3.0);
+    EXPECT_STREQ(a->FindProperty(kLong).GetLabel(), "Mine");
+    EXPECT_STREQ(c->FindProperty(kLong).GetLabel(), "Shared label");
+    EXPECT_DOUBLE_EQ(c->FindProperty(kLong).Get<double>(), 5.0);
+    EXPECT_EQ(a->FindProperty("Mode").GetEnumCount(), 3);
+    EXPECT_EQ(c->FindProperty("Mode").GetEnumCount(), 2);
+    EXPECT_DOUBLE_EQ(c->FindProperty("Later").Get<double>(), 3.0);
+    EXPECT_FALSE(a->FindProperty("Later").IsValid());
+    EXPECT_EQ(fbx::FbxProperty::Create(c, fbx::FbxDoubleDT, kLong), c->FindProperty(kLong)); // no second one
+
+    // The others keep working once one of them is gone.
+    a->Destroy();
+    EXPECT_STREQ(c->FindProperty(kLong).GetName(), kLong);
+    EXPECT_STREQ(b->FindProperty(kLong).GetLabel(), "Shared label");
 }
 
 TEST(ScenePropertyModel, FileTypeNamesMapToTheDataTypesCallersCompare)

@@ -7,9 +7,13 @@
 
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -55,6 +59,36 @@ TEST(LogLineFormat, WritesWhatPrintfWrites)
     EXPECT_EQ(Formatted(64, "[%s] [%s]", "name", static_cast<const char *>(nullptr)), "[name] [(null)]");
     EXPECT_EQ(Formatted(8, "%s and more", "long"), "long an");
     EXPECT_EQ(Formatted(64, "%5.2f|%g|%x", 3.14159, 0.5, 255u), Printed(64, "%5.2f|%g|%x", 3.14159, 0.5, 255u));
+    // Plain conversions ahead of one the plain path leaves to printf.
+    EXPECT_EQ(Formatted(64, "%s:%d %f %g", "a", 3, 0.25, 1e-5), Printed(64, "%s:%d %f %g", "a", 3, 0.25, 1e-5));
+    int local = 0;
+    EXPECT_EQ(Formatted(64, "%p %p", static_cast<void *>(&local), static_cast<void *>(nullptr)),
+              Printed(64, "%p %p", static_cast<void *>(&local), static_cast<void *>(nullptr)));
+}
+
+// Most values take a short path; values on either side of its ranges, at or near rounding ties
+// and of any bit pattern must still come out as printf writes them.
+TEST(LogLineFormat, FixedValuesMatchPrintfOverTheirRange)
+{
+    std::vector<double> values = {0.1,          0.5,          1.0,           12.25,        -3.0,         1e-6,
+                                  5e-7,         -5e-7,        1.5e-6,        0.0000025,    123456.000001, 4294967295.5,
+                                  4294967296.0, -4294967296.0, 4294967295.999999, 8589934591.999999, 1e15, 0.3,
+                                  1.0 / 3,      -2.0 / 3,     1048575.9999995, 1048576.0000005};
+    std::mt19937_64 random(22);
+    for (int i = 0; i < 20000; ++i) {
+        const auto millionths = static_cast<std::int64_t>(random() % 20000000000000ull) - 10000000000000ll;
+        values.push_back(static_cast<double>(millionths) / 1e6);
+        values.push_back(static_cast<double>(millionths) / 1e6 + 5e-7);
+        values.push_back(static_cast<double>(millionths % 1000000000000ll) / 1e6 - 5e-7);
+        values.push_back(std::ldexp(static_cast<double>(random() >> 11) / 9007199254740992.0 - 0.5,
+                                    static_cast<int>(random() % 48) - 20));
+        double bits = 0;
+        const std::uint64_t word = random();
+        std::memcpy(&bits, &word, sizeof bits);
+        values.push_back(bits);
+    }
+    for (const double v : values)
+        ASSERT_EQ(Formatted(1024, "%f", v), Printed(1024, "%f", v)) << std::hexfloat << v;
 }
 
 TEST_F(FbxLogMsgTest, SortsLinesByKindAndCountsOnlyLoggedProblems)

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <sstream>
+#include <string>
 #include <thread>
 
 namespace {
@@ -26,6 +27,9 @@ class HostContextTest : public ::testing::Test {
 protected:
     void TearDown() override
     {
+        if (host_) {
+            EXPECT_EQ(host_->services().logFaces.held(), 0u) << "log entries still held";
+        }
         host_.reset();
         EXPECT_EQ(orvo::HostObject::liveCount(), baseline_) << "host objects leaked";
     }
@@ -181,6 +185,78 @@ TEST_F(HostContextTest, LogEntriesNestAndLandInTheirSubsystem)
     std::ostringstream out;
     host_->log().print(out);
     EXPECT_EQ(out.str(), "[io-status]\n  info: fbx2013: Input/output\n    info: Testing\n");
+}
+
+// Entries are pooled: many taken and let go while others are held keep their own text and
+// place, each answers one pointer for its interface, and a held entry outlives the host.
+TEST_F(HostContextTest, LogEntriesHeldWhileManyMoreComeAndGoKeepTheirPlace)
+{
+    auto logServiceRef = service<vt_IZrLogService>();
+    auto *logs = face<vt_IZrLogService>(logServiceRef);
+    void *raw = nullptr;
+    ASSERT_EQ((*logs)->SubSystemLookup(logs, "io-status", &raw), ZR_OK);
+    auto log = InterfaceRef::adopt(raw);
+    auto newEntry = [&](const std::string &text) {
+        void *entry = nullptr;
+        EXPECT_EQ((*logs)->NewEntry(logs, ZR_LOG_INFO, text.c_str(), &entry), ZR_OK);
+        return InterfaceRef::adopt(entry);
+    };
+    auto nest = [](const InterfaceRef &parent, const InterfaceRef &child) {
+        auto *p = parent.as<vt_IZrLogEntry>();
+        return (*p)->AddEntry(p, child.get());
+    };
+
+    auto first = newEntry("first");
+    auto second = newEntry("second");
+    EXPECT_NE(first.get(), second.get());
+    void *same = nullptr;
+    ASSERT_EQ(ZrQueryInterface(first.get(), &IID_IZrLogEntry, &same), ZR_OK);
+    EXPECT_EQ(same, first.get());
+    ZrRelease(same);
+    ASSERT_EQ(ZrQueryInterface(first.get(), &ZR_IID_ANY, &same), ZR_OK);
+    EXPECT_EQ(same, first.get());
+    ZrRelease(same);
+    EXPECT_EQ(ZrQueryInterface(first.get(), &IID_IZrLog, &same), ZR_E_NOINTERFACE);
+    EXPECT_EQ(same, nullptr);
+
+    for (int i = 0; i < 500; ++i) {
+        ASSERT_EQ(nest(i % 2 ? second : first, newEntry("line " + std::to_string(i))), ZR_OK);
+        if (i == 250) {
+            auto *l = log.as<vt_IZrLog>();
+            ASSERT_EQ((*l)->AddEntry(l, first.get()), ZR_OK);
+        }
+    }
+    EXPECT_EQ(host_->services().logFaces.held(), 2u);
+
+    // Another host's entry is not one of these.
+    {
+        Host other;
+        void *foreign = nullptr;
+        auto otherLogs = InterfaceRef::retain(other.context()).query(IID_IZrLogService);
+        auto *o = otherLogs.as<vt_IZrLogService>();
+        ASSERT_EQ((*o)->NewEntry(o, ZR_LOG_INFO, "elsewhere", &foreign), ZR_OK);
+        auto held = InterfaceRef::adopt(foreign);
+        EXPECT_EQ(nest(first, held), ZR_E_INVALID);
+        auto *l = log.as<vt_IZrLog>();
+        EXPECT_EQ((*l)->AddEntry(l, held.get()), ZR_E_INVALID);
+    }
+
+    const auto entries = host_->log().entries("io-status");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0]->text, "first");
+    ASSERT_EQ(entries[0]->children.size(), 250u);
+    EXPECT_EQ(entries[0]->children[0]->text, "line 0");
+    EXPECT_EQ(entries[0]->children[249]->text, "line 498");
+
+    // A module may let its entries go after the host: they keep what they need.
+    auto late = newEntry("late");
+    logServiceRef = InterfaceRef();
+    log = InterfaceRef();
+    host_.reset();
+    EXPECT_EQ(nest(second, late), ZR_OK);
+    first = InterfaceRef();
+    second = InterfaceRef();
+    late = InterfaceRef();
 }
 
 TEST_F(HostContextTest, MessageTextsComeFromTheTablesWithTheirArguments)

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
+#include <string>
 #include <thread>
 
 namespace {
@@ -12,14 +14,15 @@ using orvo::LogStore;
 TEST(LogStore, NestsEntriesAndPrintsThemAsATree)
 {
     LogStore log;
-    auto entry = LogStore::newEntry(ZR_LOG_INFO, "fbx2013: Input/output");
-    ASSERT_EQ(log.nest(entry, LogStore::newEntry(ZR_LOG_INFO, "Testing")), ZR_OK);
+    const auto entry = log.newEntry(ZR_LOG_INFO, "fbx2013: Input/output");
+    ASSERT_EQ(log.nest(entry, log.newEntry(ZR_LOG_INFO, "Testing")), ZR_OK);
     ASSERT_EQ(log.append("io-status", entry), ZR_OK);
-    auto warning = LogStore::newEntry(ZR_LOG_WARNING, "Mesh has no normals");
-    ASSERT_EQ(log.append("logsys", warning), ZR_OK);
-    ASSERT_EQ(log.append("logsys", LogStore::newEntry(ZR_LOG_ERROR, "Cannot read")), ZR_OK);
+    ASSERT_EQ(log.append("logsys", ZR_LOG_WARNING, "Mesh has no normals"), ZR_OK);
+    ASSERT_EQ(log.append("logsys", log.newEntry(ZR_LOG_ERROR, "Cannot read")), ZR_OK);
     // Lines added after the entry went into the log still show under it.
-    ASSERT_EQ(log.nest(entry, LogStore::newEntry(ZR_LOG_INFO, "Done")), ZR_OK);
+    ASSERT_EQ(log.nest(entry, log.newEntry(ZR_LOG_INFO, "Done")), ZR_OK);
+    // An entry never placed is not read back.
+    log.newEntry(ZR_LOG_INFO, "dropped");
 
     std::ostringstream out;
     log.print(out);
@@ -35,10 +38,11 @@ TEST(LogStore, NestsEntriesAndPrintsThemAsATree)
 TEST(LogStore, RefusesUnknownSubsystemsAndEntriesPlacedTwiceOrInACycle)
 {
     LogStore log({"io-status"});
-    auto a = LogStore::newEntry(ZR_LOG_INFO, "a");
-    auto b = LogStore::newEntry(ZR_LOG_INFO, "b");
-    auto c = LogStore::newEntry(ZR_LOG_INFO, "c");
+    const auto a = log.newEntry(ZR_LOG_INFO, "a");
+    const auto b = log.newEntry(ZR_LOG_INFO, "b");
+    const auto c = log.newEntry(ZR_LOG_INFO, "c");
     EXPECT_EQ(log.append("logsys", a), ZR_E_NOTFOUND);
+    EXPECT_EQ(log.append("logsys", ZR_LOG_INFO, "x"), ZR_E_NOTFOUND);
     EXPECT_FALSE(log.hasSubsystem("logsys"));
 
     EXPECT_EQ(log.nest(a, a), ZR_E_INVALID);
@@ -49,25 +53,98 @@ TEST(LogStore, RefusesUnknownSubsystemsAndEntriesPlacedTwiceOrInACycle)
     ASSERT_EQ(log.append("io-status", a), ZR_OK);
     EXPECT_EQ(log.append("io-status", a), ZR_E_INVALID);
     EXPECT_EQ(log.append("io-status", b), ZR_E_INVALID);
+    // Indices this store never handed out.
+    EXPECT_EQ(log.append("io-status", c + 1), ZR_E_INVALID);
+    EXPECT_EQ(log.nest(c + 1, log.newEntry(ZR_LOG_INFO, "d")), ZR_E_INVALID);
+    EXPECT_EQ(log.nest(a, orvo::kNoLogEntry), ZR_E_INVALID);
     EXPECT_EQ(log.entries("io-status").size(), 1u);
+}
+
+// More entries than a block holds and more text than a text block, nested while further
+// top-level entries are written, with a text longer than a whole text block among them.
+TEST(LogStore, ReadsManyNestedEntriesBackInTheOrderWritten)
+{
+    LogStore log;
+    const std::string longText(100 * 1024, 'x');
+    std::vector<orvo::LogEntryId> tops;
+    for (int i = 0; i < 3000; ++i) {
+        tops.push_back(log.newEntry(i % 3 ? ZR_LOG_INFO : ZR_LOG_WARNING, "entry " + std::to_string(i)));
+        ASSERT_EQ(log.append("io-status", tops.back()), ZR_OK);
+        if (i > 0) {
+            ASSERT_EQ(log.nest(tops[i - 1], log.newEntry(ZR_LOG_INFO, i == 1500 ? longText : "late")), ZR_OK);
+        }
+        const auto line = log.newEntry(ZR_LOG_INFO, "line " + std::to_string(i));
+        ASSERT_EQ(log.nest(tops.back(), line), ZR_OK);
+        ASSERT_EQ(log.nest(line, log.newEntry(ZR_LOG_INFO, "")), ZR_OK);
+    }
+    const auto entries = log.entries("io-status");
+    ASSERT_EQ(entries.size(), 3000u);
+    for (int i = 0; i < 3000; ++i) {
+        const orvo::LogEntry &entry = *entries[static_cast<std::size_t>(i)];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(entry.kind, i % 3 ? ZR_LOG_INFO : ZR_LOG_WARNING);
+        EXPECT_EQ(entry.text, "entry " + std::to_string(i));
+        ASSERT_EQ(entry.children.size(), i < 2999 ? 2u : 1u);
+        EXPECT_EQ(entry.children[0]->text, "line " + std::to_string(i));
+        ASSERT_EQ(entry.children[0]->children.size(), 1u);
+        EXPECT_EQ(entry.children[0]->children[0]->text, "");
+        if (i < 2999) {
+            EXPECT_EQ(entry.children[1]->text, i == 1499 ? longText : "late");
+        }
+    }
+}
+
+// The visit walks what entries() copies, in the same order, and a chain nested far deeper
+// than a call stack could follow.
+TEST(LogStore, VisitsEveryEntryInOrderAtAnyDepth)
+{
+    LogStore log;
+    const auto a = log.newEntry(ZR_LOG_INFO, "a");
+    const auto b = log.newEntry(ZR_LOG_WARNING, "b");
+    ASSERT_EQ(log.nest(a, b), ZR_OK);
+    ASSERT_EQ(log.nest(b, log.newEntry(ZR_LOG_INFO, "c")), ZR_OK);
+    ASSERT_EQ(log.nest(a, log.newEntry(ZR_LOG_INFO, "d")), ZR_OK);
+    ASSERT_EQ(log.append("io-status", a), ZR_OK);
+    ASSERT_EQ(log.append("io-status", ZR_LOG_ERROR, "e"), ZR_OK);
+    std::string seen;
+    log.visit("io-status", [&](int depth, ZrResult kind, std::string_view text) {
+        seen += std::to_string(depth) + std::string(LogStore::kindName(kind)) + std::string(text) + ' ';
+    });
+    EXPECT_EQ(seen, "0infoa 1warningb 2infoc 1infod 0errore ");
+    log.visit("no-such-log", [&](int, ZrResult, std::string_view) { ADD_FAILURE(); });
+
+    auto up = log.newEntry(ZR_LOG_INFO, "deep");
+    ASSERT_EQ(log.append("logsys", up), ZR_OK);
+    for (int i = 0; i < 200000; ++i) {
+        const auto down = log.newEntry(ZR_LOG_INFO, "deeper");
+        ASSERT_EQ(log.nest(up, down), ZR_OK);
+        up = down;
+    }
+    int deepest = 0, count = 0;
+    log.visit("logsys", [&](int depth, ZrResult, std::string_view) {
+        deepest = std::max(deepest, depth);
+        ++count;
+    });
+    EXPECT_EQ(deepest, 200000);
+    EXPECT_EQ(count, 200001);
 }
 
 TEST(LogStore, KeepsEveryEntryWrittenFromSeveralThreads)
 {
     LogStore log;
-    auto parent = LogStore::newEntry(ZR_LOG_INFO, "parent");
+    const auto parent = log.newEntry(ZR_LOG_INFO, "parent");
     ASSERT_EQ(log.append("io-status", parent), ZR_OK);
     std::vector<std::thread> writers;
     for (int t = 0; t < 4; ++t)
         writers.emplace_back([&] {
             for (int i = 0; i < 500; ++i) {
-                log.nest(parent, LogStore::newEntry(ZR_LOG_INFO, "line"));
-                log.append("logsys", LogStore::newEntry(ZR_LOG_WARNING, "warning"));
+                log.nest(parent, log.newEntry(ZR_LOG_INFO, "line"));
+                log.append("logsys", ZR_LOG_WARNING, "warning");
             }
         });
     for (auto &w : writers)
         w.join();
-    EXPECT_EQ(parent->children.size(), 2000u);
+    EXPECT_EQ(log.entries("io-status").at(0)->children.size(), 2000u);
     EXPECT_EQ(log.entries("logsys").size(), 2000u);
 }
 

@@ -60,28 +60,38 @@ private:
 //   const double *uv = block.At(counter + k);
 class CornerBlock {
 public:
-    explicit CornerBlock(const CornerValues &values) : values_(&values) {}
+    explicit CornerBlock(const CornerValues &values) : values_(&values), width_(values.Width()) {}
 
     // points[c] is the control point of corner c.
     void Read(int first, int count, const int *points)
     {
-        const int width = values_->Width();
+        // A local copy stays in registers: the stores below could otherwise change it.
+        const CornerValues values = *values_;
+        const int width = width_;
         buffer_.resize(static_cast<size_t>(count) * width);
         double *out = buffer_.data();
-        for (int c = first; c < first + count; ++c, out += width) {
-            const double *v = values_->At(c, points[c]);
-            for (int w = 0; w < width; ++w) // a few scalars: no call to memmove
-                out[w] = v[w];
+        if (width == 2) { // UVs: two stores, no loop
+            for (int c = first; c < first + count; ++c, out += 2) {
+                const double *v = values.At(c, points[c]);
+                out[0] = v[0], out[1] = v[1];
+            }
+        } else {
+            for (int c = first; c < first + count; ++c, out += width) {
+                const double *v = values.At(c, points[c]);
+                for (int w = 0; w < width; ++w) // a few scalars: no call to memmove
+                    out[w] = v[w];
+            }
         }
         first_ = first;
     }
     const double *At(int counter) const
     {
-        return buffer_.data() + static_cast<size_t>(counter - first_) * values_->Width();
+        return buffer_.data() + static_cast<size_t>(counter - first_) * width_;
     }
 
 private:
     const CornerValues *values_;
+    int width_;
     std::vector<double> buffer_;
     int first_ = 0;
 };

@@ -136,20 +136,21 @@ StageStatus FbxLoader::LoadTransform(NodeItem &nodeItem, FbxNode *node)
 
 NodeTransform FbxLoader::ReadNodeTransform(const FbxNode *node)
 {
+    // The static values in one pass; orders outside the known ones read as XYZ, as they do
+    // wherever the order is used.
+    const FbxNodeTransformInputs in = node->GetTransformInputs();
     NodeTransform xf;
-    xf.t = Read3(node, "Lcl Translation");
-    xf.r = Read3(node, "Lcl Rotation");
-    xf.s = Read3(node, "Lcl Scaling");
-    xf.roff = Read3(node, "RotationOffset");
-    xf.rpiv = Read3(node, "RotationPivot");
-    xf.rpre = Read3(node, "PreRotation");
-    xf.rpost = Read3(node, "PostRotation");
-    xf.soff = Read3(node, "ScalingOffset");
-    xf.spiv = Read3(node, "ScalingPivot");
-    const FbxProperty orderProperty = node->FindProperty("RotationOrder");
-    xf.order = orderProperty.IsValid() ? orderProperty.Get<int>() : 0;
-    const FbxProperty rsloProperty = node->FindProperty("RotationSpaceForLimitOnly");
-    xf.rslo = rsloProperty.IsValid() && rsloProperty.Get<bool>();
+    xf.t = ToDouble3(in.translation);
+    xf.r = ToDouble3(in.rotation);
+    xf.s = ToDouble3(in.scaling);
+    xf.roff = ToDouble3(in.rotationOffset);
+    xf.rpiv = ToDouble3(in.rotationPivot);
+    xf.rpre = ToDouble3(in.preRotation);
+    xf.rpost = ToDouble3(in.postRotation);
+    xf.soff = ToDouble3(in.scalingOffset);
+    xf.spiv = ToDouble3(in.scalingPivot);
+    xf.order = in.rotationOrder;
+    xf.rslo = in.rotationSpaceForLimitOnly;
     const FbxPivotSet &pivots = node->GetTransform();
     xf.hasRoff = pivots.HasROffset();
     xf.hasRpiv = pivots.HasRPivot();

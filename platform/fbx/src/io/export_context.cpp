@@ -129,7 +129,7 @@ void appendPropertyRecord(doc::Record &properties70, const FbxProperty &property
     using doc::Value;
     const FbxPropertyData &d = *property.Data();
     const std::string typeName = d.type.Valid() && *d.type.GetName() ? d.type.GetName() : d.FileTypeName();
-    const std::string label = d.Label().empty() ? std::string(typeLabel(typeName)) : d.Label();
+    const std::string label(d.Label().empty() ? typeLabel(typeName) : d.Label());
     bool animated = false;
     for (const FbxObject *src : d.SrcObjects())
         animated = animated || src->Is<FbxAnimCurveNode>();

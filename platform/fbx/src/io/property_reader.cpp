@@ -81,8 +81,8 @@ void SceneReader::ReadProperties(FbxObject &object, const doc::Record &record)
             prop = FbxProperty::Create(&object, type, name.c_str(), std::string(text(2)).c_str());
             if (!type.Valid())
                 prop.Data()->Extra().fileTypeName = std::string(typeName);
-        } else if (!text(2).empty()) {
-            prop.SetLabel(std::string(text(2)).c_str());
+        } else if (!text(2).empty() && text(2) != prop.Data()->Label()) {
+            prop.Data()->SetLabel(std::string(text(2)));
         }
         FbxPropertyData &d = *prop.Data();
         d.flags = (d.flags & ~(FbxPropertyFlags::eAnimated | FbxPropertyFlags::eUserDefined)) | parseFlags(text(3));

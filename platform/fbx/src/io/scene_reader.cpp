@@ -3,6 +3,7 @@
 #include <fbx/document/object_name.hpp>
 #include <fbx/scene/fbx_document_info.hpp>
 #include <fbx/scene/fbx_global_settings.hpp>
+#include <fbx/scene/fbx_property_layout.hpp>
 
 #include <strings.h>
 
@@ -91,7 +92,10 @@ void SceneReader::Warn(const doc::Record &at, const std::string &message)
     mInfo.warnings.push_back(where(at) + ": " + message);
 }
 
-void SceneReader::TakeMemory(const doc::Record &at, std::uint64_t bytes) { mBudget.Take(bytes, where(at)); }
+void SceneReader::TakeMemory(const doc::Record &at, std::uint64_t bytes)
+{
+    mBudget.Take(bytes, [&] { return where(at); });
+}
 
 const doc::Record *SceneReader::ArrayRecord(const doc::Record &owner, const char *childName)
 {
@@ -149,7 +153,17 @@ namespace fbx {
 class FbxObjectAccess
 {
 public:
-    static std::vector<FbxPropertyData> &Properties(FbxObject &o) { return o.mProperties; }
+    static const std::vector<FbxPropertyData> &Properties(const FbxObject &o) { return o.mProperties; }
+    // Copies of `properties` in place of the object's, named by `layout`.
+    static void Replace(FbxObject &o, const std::vector<FbxPropertyData> &properties,
+                        const std::shared_ptr<const FbxPropertyLayout> &layout)
+    {
+        o.mProperties.clear();
+        o.mProperties.reserve(properties.size());
+        for (const FbxPropertyData &d : properties)
+            o.mProperties.push_back(d.CloneValue(d.NameCStr(), d.LabelCStr()));
+        o.mLayout = layout;
+    }
 };
 } // namespace fbx
 
@@ -157,15 +171,12 @@ namespace fbx::io {
 
 void SceneReader::ApplyTemplate(FbxObject &object, std::string_view objectType)
 {
-    auto &properties = FbxObjectAccess::Properties(object);
+    const auto &properties = FbxObjectAccess::Properties(object);
     for (const Prototype &p : mPrototypes)
         if (p.classId == &object.GetClassId() && p.objectType == objectType) {
             if (properties.size() != p.classPropertyCount)
                 break;
-            properties.clear();
-            properties.reserve(p.properties.size());
-            for (const FbxPropertyData &d : p.properties)
-                properties.push_back(d.CloneValue());
+            FbxObjectAccess::Replace(object, p.properties, p.layout);
             return;
         }
     // The template of the object's own class, else of the nearest base class.
@@ -174,10 +185,17 @@ void SceneReader::ApplyTemplate(FbxObject &object, std::string_view objectType)
         for (const Template &t : mTemplates)
             if (t.objectType == objectType && t.className == c->GetName()) {
                 ReadProperties(object, *t.properties);
-                Prototype proto{&object.GetClassId(), objectType, classCount, {}};
+                // Later objects of the class share the names and copy the values. The class's
+                // own names stay the literals they are, which its code compares by address.
+                Prototype proto{&object.GetClassId(), objectType, classCount,
+                                std::make_shared<const FbxPropertyLayout>(properties), {}};
                 proto.properties.reserve(properties.size());
-                for (const FbxPropertyData &d : properties)
-                    proto.properties.push_back(d.CloneValue());
+                for (std::size_t i = 0; i < properties.size(); ++i) {
+                    const FbxPropertyData &d = properties[i];
+                    const char *name = d.OwnsName() ? proto.layout->Name(i) : d.NameCStr();
+                    proto.properties.push_back(d.CloneValue(name, proto.layout->Label(i)));
+                }
+                FbxObjectAccess::Replace(object, proto.properties, proto.layout);
                 mPrototypes.push_back(std::move(proto));
                 return;
             }

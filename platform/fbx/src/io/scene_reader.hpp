@@ -31,6 +31,7 @@
 namespace fbx {
 
 class FbxShape;
+class FbxPropertyLayout;
 struct FbxTakeInfo;
 
 namespace io {
@@ -125,7 +126,8 @@ private:
         const FbxClassId *classId;
         std::string_view objectType;
         std::size_t classPropertyCount;
-        std::vector<FbxPropertyData> properties;
+        std::shared_ptr<const FbxPropertyLayout> layout;
+        std::vector<FbxPropertyData> properties; // named by the layout
     };
     std::vector<Prototype> mPrototypes;
     std::vector<std::pair<FbxObject *, const doc::Record *>> mDeferred; // read after connections

@@ -1,6 +1,7 @@
 #include <fbx/scene/fbx_manager.hpp>
 
 #include <fbx/scene/fbx_object.hpp>
+#include <fbx/scene/fbx_property_layout.hpp>
 
 namespace fbx {
 
@@ -22,6 +23,14 @@ void FbxManager::Adopt(FbxObject *object)
 {
     object->mOwnerSlot = mObjects.size();
     mObjects.emplace_back(object);
+}
+
+const std::shared_ptr<const FbxPropertyLayout> &FbxManager::ClassLayout(const FbxObject &object)
+{
+    std::shared_ptr<const FbxPropertyLayout> &layout = mClassLayouts[&object.GetClassId()];
+    if (!layout && !object.mProperties.empty())
+        layout = std::make_shared<const FbxPropertyLayout>(object.mProperties);
+    return layout;
 }
 
 void FbxManager::Release(FbxObject *object)

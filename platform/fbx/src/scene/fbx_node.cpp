@@ -1,5 +1,7 @@
 #include <fbx/scene/fbx_node.hpp>
 
+#include "scene/node_properties.hpp"
+
 #include <fbx/scene/fbx_camera.hpp>
 #include <fbx/scene/fbx_light.hpp>
 #include <fbx/scene/fbx_mesh.hpp>
@@ -13,46 +15,7 @@ namespace fbx {
 
 FBX_OBJECT_CLASS_IMPL(FbxNode, FbxObject)
 
-using F = FbxPropertyFlags;
-
-FbxNode::FbxNode()
-{
-    AddProperty("QuaternionInterpolate", FbxEnumDT, 0.0);
-    AddProperty("RotationOffset", FbxDouble3DT, 0, 0, 0);
-    AddProperty("RotationPivot", FbxDouble3DT, 0, 0, 0);
-    AddProperty("ScalingOffset", FbxDouble3DT, 0, 0, 0);
-    AddProperty("ScalingPivot", FbxDouble3DT, 0, 0, 0);
-    AddProperty("TranslationActive", FbxBoolDT, 0.0);
-    AddProperty("TranslationMin", FbxDouble3DT, 0, 0, 0);
-    AddProperty("TranslationMax", FbxDouble3DT, 0, 0, 0);
-    AddProperty("RotationOrder", FbxEnumDT, 0.0);
-    AddProperty("RotationSpaceForLimitOnly", FbxBoolDT, 0.0);
-    AddProperty("AxisLen", FbxDoubleDT, 10.0);
-    AddProperty("PreRotation", FbxDouble3DT, 0, 0, 0);
-    AddProperty("PostRotation", FbxDouble3DT, 0, 0, 0);
-    AddProperty("RotationActive", FbxBoolDT, 0.0);
-    AddProperty("RotationMin", FbxDouble3DT, 0, 0, 0);
-    AddProperty("RotationMax", FbxDouble3DT, 0, 0, 0);
-    AddProperty("ScalingActive", FbxBoolDT, 0.0);
-    AddProperty("ScalingMin", FbxDouble3DT, 0, 0, 0);
-    AddProperty("ScalingMax", FbxDouble3DT, 1, 1, 1);
-    AddProperty("GeometricTranslation", FbxDouble3DT, 0, 0, 0);
-    AddProperty("GeometricRotation", FbxDouble3DT, 0, 0, 0);
-    AddProperty("GeometricScaling", FbxDouble3DT, 1, 1, 1);
-    AddProperty("InheritType", FbxEnumDT, 0.0);
-    AddProperty("DefaultAttributeIndex", FbxIntDT, -1.0);
-    AddProperty("Lcl Translation", FbxLocalTranslationDT, 0, 0, 0, 0, F::eAnimatable);
-    AddProperty("Lcl Rotation", FbxLocalRotationDT, 0, 0, 0, 0, F::eAnimatable);
-    AddProperty("Lcl Scaling", FbxLocalScalingDT, 1, 1, 1, 0, F::eAnimatable);
-    AddProperty("Visibility", FbxVisibilityDT, 1.0, 0, 0, 0, F::eAnimatable);
-    AddProperty("Visibility Inheritance", FbxVisibilityInheritanceDT, 1.0);
-    AddProperty("Show", FbxBoolDT, 1.0);
-    AddProperty("NegativePercentShapeSupport", FbxBoolDT, 1.0);
-    AddProperty("Freeze", FbxBoolDT, 0.0);
-    AddProperty("LODBox", FbxBoolDT, 0.0);
-    AddProperty("LookAtProperty", FbxReferenceDT);
-    AddProperty("UpVectorProperty", FbxReferenceDT);
-}
+FbxNode::FbxNode() { AddProperties(kNodeProperties); }
 
 int FbxNode::GetChildCount(bool recursive) const
 {
@@ -116,13 +79,13 @@ FbxNode *FbxNode::FindChild(const char *name, bool recursive) const
     return nullptr;
 }
 
-int FbxNode::GetDefaultNodeAttributeIndex() const { return FindProperty("DefaultAttributeIndex").Get<int>(); }
+int FbxNode::GetDefaultNodeAttributeIndex() const { return nodeProperty(*this, "DefaultAttributeIndex").Get<int>(); }
 
 bool FbxNode::SetDefaultNodeAttributeIndex(int index)
 {
     if (index < 0 || index >= GetNodeAttributeCount())
         return false;
-    return FindProperty("DefaultAttributeIndex").Set(index);
+    return nodeProperty(*this, "DefaultAttributeIndex").Set(index);
 }
 
 FbxNodeAttribute *FbxNode::GetNodeAttribute() const
@@ -146,9 +109,9 @@ FbxNodeAttribute *FbxNode::SetNodeAttribute(FbxNodeAttribute *attribute)
         DisconnectSrcObject(mAttributes.back());
     if (attribute) {
         ConnectSrcObject(attribute);
-        FindProperty("DefaultAttributeIndex").Set(0);
+        nodeProperty(*this, "DefaultAttributeIndex").Set(0);
     } else {
-        FindProperty("DefaultAttributeIndex").Set(-1);
+        nodeProperty(*this, "DefaultAttributeIndex").Set(-1);
     }
     return previous == attribute ? nullptr : previous;
 }
@@ -193,18 +156,18 @@ int FbxNode::GetMaterialIndex(const char *name) const
     return -1;
 }
 
-FbxNode *FbxNode::GetTarget() const { return FindProperty("LookAtProperty").GetSrcObject<FbxNode>(0); }
+FbxNode *FbxNode::GetTarget() const { return nodeProperty(*this, "LookAtProperty").GetSrcObject<FbxNode>(0); }
 
 void FbxNode::SetTarget(FbxNode *target)
 {
-    FbxProperty p = FindProperty("LookAtProperty");
+    FbxProperty p = nodeProperty(*this, "LookAtProperty");
     p.DisconnectAllSrcObject();
     if (target)
         p.ConnectSrcObject(target);
 }
 
-bool FbxNode::GetVisibility() const { return FindProperty("Visibility").Get<double>() != 0.0; }
-void FbxNode::SetVisibility(bool visible) { FindProperty("Visibility").Set(visible ? 1.0 : 0.0); }
+bool FbxNode::GetVisibility() const { return nodeProperty(*this, "Visibility").Get<double>() != 0.0; }
+void FbxNode::SetVisibility(bool visible) { nodeProperty(*this, "Visibility").Set(visible ? 1.0 : 0.0); }
 
 void FbxNode::OnSrcConnected(FbxObject *object)
 {

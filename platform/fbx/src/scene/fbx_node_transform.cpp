@@ -4,19 +4,21 @@
 #include <fbx/scene/fbx_node.hpp>
 #include <fbx/scene/fbx_scene.hpp>
 
+#include "scene/node_properties.hpp"
+
 namespace fbx {
 
 namespace {
 
-FbxVector4 staticVector(const FbxNode &node, const char *name)
+FbxVector4 staticVector(const FbxNode &node, NodeProperty p)
 {
-    const FbxDouble3 v = node.FindProperty(name).Get<FbxDouble3>();
+    const FbxDouble3 v = nodeProperty(node, p).Get<FbxDouble3>();
     return FbxVector4(v[0], v[1], v[2]);
 }
 
-void setVector(FbxNode &node, const char *name, const FbxVector4 &v)
+void setVector(FbxNode &node, NodeProperty p, const FbxVector4 &v)
 {
-    node.FindProperty(name).Set(FbxDouble3(v[0], v[1], v[2]));
+    nodeProperty(node, p).Set(FbxDouble3(v[0], v[1], v[2]));
 }
 
 } // namespace
@@ -25,10 +27,10 @@ FbxNodeTransformInputs FbxNode::GetTransformInputs(FbxTime time) const
 {
     FbxAnimEvaluator *ev = GetScene() ? GetScene()->GetAnimationEvaluator() : nullptr;
     const bool animated = ev && time != FBXSDK_TIME_INFINITE && ev->GetContext();
-    auto vec = [&](const char *name) {
+    auto vec = [&](NodeProperty name) {
         if (!animated)
             return staticVector(*this, name);
-        const FbxProperty p = FindProperty(name);
+        const FbxProperty p = nodeProperty(*this, name);
         return FbxVector4(ev->GetPropertyValue(p, 0, time), ev->GetPropertyValue(p, 1, time),
                           ev->GetPropertyValue(p, 2, time));
     };
@@ -42,11 +44,11 @@ FbxNodeTransformInputs FbxNode::GetTransformInputs(FbxTime time) const
     in.postRotation = staticVector(*this, "PostRotation");
     in.scalingOffset = staticVector(*this, "ScalingOffset");
     in.scalingPivot = staticVector(*this, "ScalingPivot");
-    const int order = FindProperty("RotationOrder").Get<int>();
+    const int order = nodeProperty(*this, "RotationOrder").Get<int>();
     in.rotationOrder = order >= eEulerXYZ && order <= eSphericXYZ ? static_cast<EFbxRotationOrder>(order) : eEulerXYZ;
-    in.rotationActive = FindProperty("RotationActive").Get<bool>();
-    in.rotationSpaceForLimitOnly = FindProperty("RotationSpaceForLimitOnly").Get<bool>();
-    in.inheritType = FbxInheritTypeFromInt(FindProperty("InheritType").Get<int>());
+    in.rotationActive = nodeProperty(*this, "RotationActive").Get<bool>();
+    in.rotationSpaceForLimitOnly = nodeProperty(*this, "RotationSpaceForLimitOnly").Get<bool>();
+    in.inheritType = FbxInheritTypeFromInt(nodeProperty(*this, "InheritType").Get<int>());
     in.geometricTranslation = staticVector(*this, "GeometricTranslation");
     in.geometricRotation = staticVector(*this, "GeometricRotation");
     in.geometricScaling = staticVector(*this, "GeometricScaling");
@@ -58,7 +60,7 @@ namespace {
 constexpr unsigned kOrderPending = 1u << FbxPivotSet::ePartCount;
 constexpr unsigned kLimitSpacePending = kOrderPending << 1;
 constexpr unsigned kQuaternionPending = kOrderPending << 2;
-constexpr const char *kPartProperties[FbxPivotSet::ePartCount] = {"RotationOffset", "RotationPivot", "PreRotation",
+constexpr NodeProperty kPartProperties[FbxPivotSet::ePartCount] = {"RotationOffset", "RotationPivot", "PreRotation",
                                                                   "PostRotation", "ScalingOffset", "ScalingPivot"};
 
 } // namespace
@@ -94,7 +96,7 @@ void FbxNode::SetQuaternionInterpolation(EPivotSet set, int mode)
 void FbxNode::UpdatePivotsAndLimitsFromProperties()
 {
     mPivots.FromInputs(eSourcePivot, GetTransformInputs());
-    mPivots.Get(eSourcePivot).quaternionInterpolation = FindProperty("QuaternionInterpolate").Get<int>();
+    mPivots.Get(eSourcePivot).quaternionInterpolation = nodeProperty(*this, "QuaternionInterpolate").Get<int>();
     mPendingPivots = 0;
 }
 
@@ -105,11 +107,11 @@ void FbxNode::UpdatePropertiesFromPivotsAndLimits()
         if (mPendingPivots & (1u << part))
             setVector(*this, kPartProperties[part], src.Get(static_cast<FbxPivotSet::EPart>(part)));
     if (mPendingPivots & kOrderPending)
-        FindProperty("RotationOrder").Set(static_cast<int>(src.rotationOrder));
+        nodeProperty(*this, "RotationOrder").Set(static_cast<int>(src.rotationOrder));
     if (mPendingPivots & kLimitSpacePending)
-        FindProperty("RotationSpaceForLimitOnly").Set(src.useRotationSpaceForLimitOnly);
+        nodeProperty(*this, "RotationSpaceForLimitOnly").Set(src.useRotationSpaceForLimitOnly);
     if (mPendingPivots & kQuaternionPending)
-        FindProperty("QuaternionInterpolate").Set(src.quaternionInterpolation);
+        nodeProperty(*this, "QuaternionInterpolate").Set(src.quaternionInterpolation);
     mPendingPivots = 0;
 }
 

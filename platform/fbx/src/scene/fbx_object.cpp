@@ -1,6 +1,7 @@
 #include <fbx/scene/fbx_object.hpp>
 
 #include <fbx/scene/fbx_manager.hpp>
+#include <fbx/scene/fbx_property_layout.hpp>
 #include <fbx/scene/fbx_scene.hpp>
 
 #include <algorithm>
@@ -20,6 +21,7 @@ FbxObject *FbxObject::Register(FbxManager *manager, FbxObject *object, const cha
     object->mUniqueId = manager->NextUniqueId();
     manager->Adopt(object);
     object->OnCreated();
+    object->mLayout = manager->ClassLayout(*object);
     return object;
 }
 
@@ -40,12 +42,23 @@ FbxProperty FbxObject::FindProperty(const char *name, bool caseSensitive) const
 {
     if (!name)
         return {};
-    const std::size_t len = std::strlen(name);
-    for (std::size_t i = 0; i < mProperties.size(); ++i) {
+    const std::string_view wanted(name);
+    std::size_t from = 0;
+    if (mLayout && caseSensitive) {
+        // The layout's names are those of the first properties: a miss there leaves only the
+        // properties added after them to search.
+        from = std::min(mLayout->Size(), mProperties.size());
+        const int i = mLayout->Find(wanted);
+        if (i >= 0 && static_cast<std::size_t>(i) < from && mProperties[i].Name() == wanted)
+            return FbxProperty(const_cast<FbxObject *>(this), i);
+        if (i >= 0)
+            from = 0;
+    }
+    for (std::size_t i = from; i < mProperties.size(); ++i) {
         const std::string_view n = mProperties[i].Name();
-        if (n.size() != len)
+        if (n.size() != wanted.size())
             continue;
-        if (caseSensitive ? std::memcmp(n.data(), name, len) == 0 : strncasecmp(n.data(), name, len) == 0)
+        if (caseSensitive ? n == wanted : strncasecmp(n.data(), name, n.size()) == 0)
             return FbxProperty(const_cast<FbxObject *>(this), static_cast<int>(i));
     }
     return {};
@@ -90,6 +103,19 @@ FbxProperty FbxObject::AddProperty(const char *name, const FbxDataType &type, do
     d.number = {x, y, z, w};
     d.integer = static_cast<FbxLongLong>(x);
     return p;
+}
+
+void FbxObject::AddProperties(std::span<const FbxClassProperty> properties)
+{
+    mProperties.reserve(mProperties.size() + properties.size());
+    for (const FbxClassProperty &p : properties) {
+        FbxPropertyData &d = mProperties.emplace_back();
+        d.SetStaticName(p.name);
+        d.type = p.type;
+        d.flags = p.flags;
+        d.number = p.value;
+        d.integer = static_cast<FbxLongLong>(p.value[0]);
+    }
 }
 
 FbxProperty FbxObject::AddTextProperty(const char *name, const char *value, const FbxDataType &type)

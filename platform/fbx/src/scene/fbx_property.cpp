@@ -41,22 +41,32 @@ void FbxPropertyData::SetOwnedName(std::string text)
 
 FbxPropertyData FbxPropertyData::CloneValue() const
 {
+    // An owned name is copied once the rest is.
+    FbxPropertyData c = CloneValue(name, label ? label : "");
+    if (OwnsName())
+        c.SetOwnedName(extra->ownedName);
+    if (!label)
+        c.SetLabel(extra->label);
+    return c;
+}
+
+FbxPropertyData FbxPropertyData::CloneValue(const char *stableName, const char *stableLabel) const
+{
     FbxPropertyData c;
     c.type = type;
     c.flags = flags;
     c.number = number;
     c.integer = integer;
-    if (extra) {
+    // Most properties keep nothing of their own in the extra part; copies then have none.
+    if (extra && (!extra->fileTypeName.empty() || !extra->text.empty() || !extra->enumItems.empty())) {
         FbxPropertyExtra &e = c.Extra();
-        e.label = extra->label;
         e.fileTypeName = extra->fileTypeName;
         e.text = extra->text;
         e.enumItems = extra->enumItems;
     }
-    if (extra && name == extra->ownedName.c_str())
-        c.SetOwnedName(extra->ownedName);
-    else
-        c.SetStaticName(name);
+    c.name = stableName;
+    c.nameLength = nameLength;
+    c.label = stableLabel;
     return c;
 }
 
@@ -69,7 +79,7 @@ FbxProperty FbxProperty::Create(FbxObject *object, const FbxDataType &type, cons
     FbxProperty p = object->AddProperty("", type);
     p.Data()->SetOwnedName(name);
     if (label && *label)
-        p.Data()->Extra().label = label;
+        p.Data()->SetLabel(label);
     return p;
 }
 
@@ -91,13 +101,13 @@ const char *FbxProperty::GetName() const
 const char *FbxProperty::GetLabel() const
 {
     const FbxPropertyData *d = Data();
-    return d ? d->Label().c_str() : "";
+    return d ? d->LabelCStr() : "";
 }
 
 void FbxProperty::SetLabel(const char *label)
 {
     if (FbxPropertyData *d = Data())
-        d->Extra().label = label ? label : "";
+        d->SetLabel(label ? label : "");
 }
 
 FbxDataType FbxProperty::GetPropertyDataType() const

@@ -11,6 +11,7 @@
 #include <orvo/config_store.hpp>
 #include <orvo/identifier_registry.hpp>
 #include <orvo/interface_ref.hpp>
+#include <orvo/log_entry_faces.hpp>
 #include <orvo/log_store.hpp>
 #include <orvo/message_tables.hpp>
 #include <orvo/shown_messages.hpp>
@@ -41,6 +42,7 @@ private:
 
 struct HostServices {
     LogStore log;
+    LogEntryFaces logFaces;       // the log entries modules hold
     MessageTables messages;
     UserValueStore userValues;
     IdentifierRegistry identifiers;

@@ -1,10 +1,12 @@
 // The host's event log, kept in memory: named subsystems holding entries with a kind,
-// a text and nested child entries.
+// a text and nested child entries. Entries are addressed by index and live as long as the
+// store; readers get copies.
 //
 //   orvo::LogStore log;                                   // has "io-status" and "logsys"
-//   auto entry = orvo::LogStore::newEntry(ZR_LOG_INFO, "fbx2013: load/save");
-//   log.nest(entry, orvo::LogStore::newEntry(ZR_LOG_INFO, "Testing"));
+//   const orvo::LogEntryId entry = log.newEntry(ZR_LOG_INFO, "fbx2013: load/save");
+//   log.nest(entry, log.newEntry(ZR_LOG_INFO, "Testing"));
 //   log.append("io-status", entry);
+//   log.append("logsys", ZR_LOG_WARNING, "Mesh has no normals");
 //   log.print(std::cout);
 //
 // An entry is placed once: nesting or appending an entry that already has a place, or
@@ -13,8 +15,12 @@
 // entries (or print) once they are done.
 #pragma once
 
+#include <orvo/log_records.hpp>
+#include <orvo/spin_lock.hpp>
+
 #include <orvo_abi/result.h>
 
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -25,12 +31,11 @@
 
 namespace orvo {
 
+// A copy of an entry and its nested entries, as read back.
 struct LogEntry {
     ZrResult kind = ZR_LOG_INFO;   // 1 information, 2 warning, a failure code: error
     std::string text;
-    std::vector<std::shared_ptr<LogEntry>> children;
-    std::weak_ptr<LogEntry> parent;   // set when the entry is nested
-    bool placed = false;
+    std::vector<std::shared_ptr<const LogEntry>> children;
 };
 
 class LogStore {
@@ -46,12 +51,17 @@ public:
 
     bool hasSubsystem(std::string_view name) const;
 
-    static std::shared_ptr<LogEntry> newEntry(ZrResult kind, std::string_view text);
+    // An entry not yet placed; it stays unread until nested or appended.
+    LogEntryId newEntry(ZrResult kind, std::string_view text);
 
-    // ZR_OK, ZR_E_NOTFOUND for an unknown subsystem, ZR_E_INVALID for an entry already placed.
-    ZrResult append(std::string_view subsystem, const std::shared_ptr<LogEntry> &entry);
-    // ZR_OK, or ZR_E_INVALID when the child is placed already or would make a cycle.
-    ZrResult nest(const std::shared_ptr<LogEntry> &parent, const std::shared_ptr<LogEntry> &child);
+    // ZR_OK, ZR_E_NOTFOUND for an unknown subsystem, ZR_E_INVALID for an entry already placed
+    // or not of this store.
+    ZrResult append(std::string_view subsystem, LogEntryId entry);
+    // A new top-level entry of the subsystem.
+    ZrResult append(std::string_view subsystem, ZrResult kind, std::string_view text);
+    // ZR_OK, or ZR_E_INVALID when the child is placed already, would make a cycle or either
+    // is not of this store.
+    ZrResult nest(LogEntryId parent, LogEntryId child);
 
     // Appends a line to the output without its final newline.
     void writeLine(std::string_view text);
@@ -60,6 +70,11 @@ public:
 
     // A copy of a subsystem's top-level entries (empty for an unknown one).
     std::vector<std::shared_ptr<const LogEntry>> entries(std::string_view subsystem) const;
+    // Each entry of the subsystem in order, every one followed by its nested entries, with its
+    // depth (0 at the top), copying nothing: for logs of millions of lines. The visitor must
+    // not call the store.
+    using Visitor = std::function<void(int depth, ZrResult kind, std::string_view text)>;
+    void visit(std::string_view subsystem, const Visitor &visitor) const;
 
     // Every subsystem that holds entries, then its entries indented by depth.
     void print(std::ostream &out) const;
@@ -67,8 +82,12 @@ public:
     static std::string_view kindName(ZrResult kind);
 
 private:
-    mutable std::mutex mutex_;
-    std::map<std::string, std::vector<std::shared_ptr<LogEntry>>, std::less<>> subsystems_;
+    std::shared_ptr<const LogEntry> copyOf(LogEntryId id) const;
+    void walk(const std::vector<LogEntryId> &tops, const Visitor &visitor) const;
+
+    mutable SpinLock lock_;
+    LogRecords records_;
+    std::map<std::string, std::vector<LogEntryId>, std::less<>> subsystems_;
 };
 
 } // namespace orvo

@@ -9,13 +9,6 @@
 namespace orvo {
 namespace {
 
-void printStatusEntry(std::ostream &out, const LogEntry &entry, int depth)
-{
-    out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << entry.text << '\n';
-    for (const auto &child : entry.children)
-        printStatusEntry(out, *child, depth + 1);
-}
-
 // An entry's text with its nested lines after it, on one line.
 std::string withChildren(const LogEntry &entry)
 {
@@ -56,8 +49,9 @@ LoadEvents collectLoadEvents(CliSession &session)
 void printLoadReport(CliSession &session, bool verbose)
 {
     if (verbose)
-        for (const auto &entry : session.host().log().entries(LogStore::kStatusSubsystem))
-            printStatusEntry(session.out, *entry, 1);
+        session.host().log().visit(LogStore::kStatusSubsystem, [&](int depth, ZrResult, std::string_view text) {
+            session.out << std::string(static_cast<std::size_t>(depth + 1) * 2, ' ') << text << '\n';
+        });
     const LoadEvents events = collectLoadEvents(session);
     for (const auto &event : events.entries)
         session.out << "  " << event.kind << ": " << event.text << '\n';

@@ -60,7 +60,7 @@ void Evaluator::report(const std::string &problem) const
     if (!reported_.insert(problem).second)
         return;
     problems_.push_back(problem);
-    services_.log.append(LogStore::kEventSubsystem, LogStore::newEntry(ZR_LOG_ERROR, problem));
+    services_.log.append(LogStore::kEventSubsystem, ZR_LOG_ERROR, problem);
 }
 
 std::vector<std::string> Evaluator::problems() const

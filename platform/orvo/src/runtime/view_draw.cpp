@@ -103,8 +103,8 @@ std::vector<Stroke> drawItems(const SceneRuntime &runtime)
         if (ZR_FAILED(rc)) {
             char code[16];
             std::snprintf(code, sizeof code, "0x%08X", rc);
-            runtime.services().log.append(LogStore::kEventSubsystem,
-                                          LogStore::newEntry(ZR_LOG_ERROR, "item '" + nameOf(*item) + "' failed to draw (" + code + ")"));
+            runtime.services().log.append(LogStore::kEventSubsystem, ZR_LOG_ERROR,
+                                          "item '" + nameOf(*item) + "' failed to draw (" + code + ")");
             continue;
         }
         for (Stroke &stroke : recorder->take(nameOf(*item)))

@@ -25,7 +25,7 @@ const char *tagValue(const InterfaceRef &object, const char *key)
 
 void note(HostServices &services, const std::string &text)
 {
-    services.log.append(LogStore::kEventSubsystem, LogStore::newEntry(ZR_LOG_WARNING, text));
+    services.log.append(LogStore::kEventSubsystem, ZR_LOG_WARNING, text);
 }
 
 } // namespace

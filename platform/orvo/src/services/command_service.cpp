@@ -22,10 +22,10 @@ ZrResult CommandServiceImpl::SpawnCommand(void *, const char *command, void **ou
         ZrAddRef(*outCommand);
         return ZR_OK;
     } catch (const CommandError &e) {
-        services_->log.append(LogStore::kEventSubsystem, LogStore::newEntry(ZR_LOG_ERROR, e.what()));
+        services_->log.append(LogStore::kEventSubsystem, ZR_LOG_ERROR, e.what());
         return e.code();
     } catch (const CommandLineError &e) {
-        services_->log.append(LogStore::kEventSubsystem, LogStore::newEntry(ZR_LOG_ERROR, e.what()));
+        services_->log.append(LogStore::kEventSubsystem, ZR_LOG_ERROR, e.what());
         return ZR_E_INVALID;
     }
 }

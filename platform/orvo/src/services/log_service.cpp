@@ -2,37 +2,64 @@
 
 #include <orvo/host_adapter.hpp>
 
+#include <new>
+
 ORVO_HOST_TABLE(IZrLog)
-ORVO_HOST_TABLE(IZrLogEntry)
 ORVO_HOST_TABLE(IZrLogService)
 
 namespace orvo {
 namespace {
 
 constexpr vt_IZrLog kLogTable = hostTable_IZrLog<HostLog>();
-constexpr vt_IZrLogEntry kEntryTable = hostTable_IZrLogEntry<HostLogEntry>();
+
+// Log entries are pooled faces, not host objects, so their table is written out here.
+ZrResult entryQueryInterface(vt_IZrLogEntry **self, const ZrGuid *iid, void **out)
+{
+    if (!out)
+        return ZR_E_INVALID;
+    *out = nullptr;
+    if (!ZrGuidIsAny(iid) && !ZrGuidEqual(iid, &IID_IZrLogEntry))
+        return ZR_E_NOINTERFACE;
+    LogEntryFaces::addRef(reinterpret_cast<LogEntryFace *>(self));
+    *out = self;
+    return ZR_OK;
+}
+
+int32_t entryAddRef(vt_IZrLogEntry **self)
+{
+    return static_cast<int32_t>(LogEntryFaces::addRef(reinterpret_cast<LogEntryFace *>(self)));
+}
+
+int32_t entryRelease(vt_IZrLogEntry **self)
+{
+    return static_cast<int32_t>(LogEntryFaces::release(reinterpret_cast<LogEntryFace *>(self)));
+}
+
+ZrResult entryAddEntry(vt_IZrLogEntry **self, void *child);
+
+constexpr vt_IZrLogEntry kEntryTable{entryQueryInterface, entryAddRef, entryRelease, entryAddEntry};
+
+// The entry behind an IZrLogEntry pointer of these services; kNoLogEntry for anything else.
+LogEntryId entryOf(void *iface, const HostServices &services)
+{
+    const LogEntryFace *face = LogEntryFaces::faceOf(iface, &kEntryTable);
+    return face && face->services.get() == &services ? face->entry : kNoLogEntry;
+}
+
+ZrResult entryAddEntry(vt_IZrLogEntry **self, void *child)
+{
+    try {
+        const auto *face = reinterpret_cast<LogEntryFace *>(self);
+        const LogEntryId node = entryOf(child, *face->services);
+        return node == kNoLogEntry ? ZR_E_INVALID : face->services->log.nest(face->entry, node);
+    } catch (...) {
+        return ZR_E_FAILED;
+    }
+}
 
 } // namespace
 
 const vt_IZrLogService LogServiceImpl::table = hostTable_IZrLogService<LogServiceImpl>();
-
-HostLogEntry::HostLogEntry(std::shared_ptr<HostServices> services, std::shared_ptr<LogEntry> entry)
-    : services_(std::move(services)), entry_(std::move(entry))
-{
-    addFace(IID_IZrLogEntry, face_, &kEntryTable, this);
-}
-
-std::shared_ptr<LogEntry> HostLogEntry::entryOf(void *iface)
-{
-    const HostLogEntry *entry = implIfTable<HostLogEntry>(iface, &kEntryTable);
-    return entry ? entry->entry_ : nullptr;
-}
-
-ZrResult HostLogEntry::AddEntry(void *child)
-{
-    auto node = entryOf(child);
-    return node ? services_->log.nest(entry_, node) : ZR_E_INVALID;
-}
 
 HostLog::HostLog(std::shared_ptr<HostServices> services, std::string subsystem)
     : services_(std::move(services)), subsystem_(std::move(subsystem))
@@ -42,8 +69,8 @@ HostLog::HostLog(std::shared_ptr<HostServices> services, std::string subsystem)
 
 ZrResult HostLog::AddEntry(void *entry)
 {
-    auto node = HostLogEntry::entryOf(entry);
-    return node ? services_->log.append(subsystem_, node) : ZR_E_INVALID;
+    const LogEntryId node = entryOf(entry, *services_);
+    return node == kNoLogEntry ? ZR_E_INVALID : services_->log.append(subsystem_, node);
 }
 
 ZrResult LogServiceImpl::SubSystemLookup(const char *subsystem, void **outLog)
@@ -61,7 +88,7 @@ ZrResult LogServiceImpl::NewEntry(ZrResult kind, const char *text, void **outEnt
 {
     if (!text || !outEntry)
         return ZR_E_INVALID;
-    *outEntry = (new HostLogEntry(services_, LogStore::newEntry(kind, text)))->primaryInterface();
+    *outEntry = services_->logFaces.take(&kEntryTable, services_->log.newEntry(kind, text), services_);
     return ZR_OK;
 }
 

@@ -1,4 +1,5 @@
-// The log service: a subsystem's log, entries, and their nesting, over the LogStore.
+// The log service: a subsystem's log, entries (pooled faces, log_entry_faces.hpp) and their
+// nesting, over the LogStore.
 #pragma once
 
 #include <orvo/host_object.hpp>
@@ -10,21 +11,6 @@
 #include <string>
 
 namespace orvo {
-
-class HostLogEntry : public HostObject {
-public:
-    HostLogEntry(std::shared_ptr<HostServices> services, std::shared_ptr<LogEntry> entry);
-
-    ZrResult AddEntry(void *child);
-
-    // The entry behind an IZrLogEntry pointer of this host; null for anything else.
-    static std::shared_ptr<LogEntry> entryOf(void *iface);
-
-private:
-    std::shared_ptr<HostServices> services_;
-    std::shared_ptr<LogEntry> entry_;
-    HostFace face_;
-};
 
 class HostLog : public HostObject {
 public:

@@ -111,12 +111,10 @@ std::optional<nlohmann::json> HostPersistentEntry::Values::storedAs(bool (nlohma
     if (!value || ((*value).*fits)())
         return value;
     const ConfigElementPath &at = e_.state_->element;
-    e_.services_->log.append(
-        LogStore::kEventSubsystem,
-        LogStore::newEntry(ZR_LOG_WARNING, "configuration value \"" + at.configuration + "/" + at.entry + "/" +
-                                               at.element + "/" + e_.name_ + "\" in \"" +
-                                               e_.services_->config.file().string() + "\" is " + value->type_name() +
-                                               ", not " + expected + "; the default is used"));
+    e_.services_->log.append(LogStore::kEventSubsystem, ZR_LOG_WARNING,
+                             "configuration value \"" + at.configuration + "/" + at.entry + "/" + at.element + "/" +
+                                 e_.name_ + "\" in \"" + e_.services_->config.file().string() + "\" is " +
+                                 value->type_name() + ", not " + expected + "; the default is used");
     return std::nullopt;
 }
 
@@ -183,9 +181,9 @@ ZrResult PersistenceServiceImpl::Configure(const char *configuration, void *visi
     if (configuring_)
         return ZR_E_INVALID;
     if (auto warning = services_->config.takeWarning())
-        services_->log.append(LogStore::kEventSubsystem, LogStore::newEntry(ZR_LOG_WARNING, *warning));
+        services_->log.append(LogStore::kEventSubsystem, ZR_LOG_WARNING, *warning);
     if (auto error = services_->config.readError(); error && !std::exchange(readErrorTold_, true))
-        services_->log.append(LogStore::kEventSubsystem, LogStore::newEntry(ZR_LOG_ERROR, *error));
+        services_->log.append(LogStore::kEventSubsystem, ZR_LOG_ERROR, *error);
 
     configuring_ = true;
     configuration_ = configuration;

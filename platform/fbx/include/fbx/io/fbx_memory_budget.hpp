@@ -9,6 +9,7 @@
 #pragma once
 
 #include <atomic>
+#include <concepts>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -31,10 +32,19 @@ public:
     explicit FbxMemoryBudget(std::int64_t limit = kDefaultBytes) : mLimit(limit > 0 ? std::uint64_t(limit) : 0) {}
 
     void Take(std::uint64_t bytes, const std::string &where);
+    // The same, naming the place only when the bytes do not fit (most calls fit).
+    template <std::invocable Where> void Take(std::uint64_t bytes, Where &&where)
+    {
+        if (!TryTake(bytes))
+            Refuse(bytes, where());
+    }
     std::uint64_t Used() const { return mUsed.load(std::memory_order_relaxed); }
     std::uint64_t Limit() const { return mLimit; }
 
 private:
+    bool TryTake(std::uint64_t bytes);
+    [[noreturn]] void Refuse(std::uint64_t bytes, const std::string &where) const;
+
     const std::uint64_t mLimit;
     std::atomic<std::uint64_t> mUsed{0};
 };

@@ -13,11 +13,14 @@
 #include <fbx/scene/fbx_containers.hpp>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace fbx {
 
 class FbxObject;
+class FbxClassId;
+class FbxPropertyLayout;
 class FbxIOSettings;
 class FbxIOPluginRegistry;
 
@@ -42,11 +45,15 @@ public:
     void Adopt(FbxObject *object);
     void Release(FbxObject *object);
     FbxUInt64 NextUniqueId() { return ++mLastId; }
+    // The names of the properties objects of this object's class are made with, taken from the
+    // first one made; null for a class without properties.
+    const std::shared_ptr<const FbxPropertyLayout> &ClassLayout(const FbxObject &object);
 
 private:
     FbxManager();
 
     std::vector<std::unique_ptr<FbxObject>> mObjects;
+    std::unordered_map<const FbxClassId *, std::shared_ptr<const FbxPropertyLayout>> mClassLayouts;
     FbxIOSettings *mIOSettings = nullptr;
     FbxUInt64 mLastId = 0;
     bool mDestroying = false;

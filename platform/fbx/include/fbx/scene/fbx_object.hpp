@@ -15,6 +15,9 @@
 #include <fbx/scene/fbx_class_id.hpp>
 #include <fbx/scene/fbx_property.hpp>
 
+#include <array>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,16 @@ namespace fbx {
 
 class FbxManager;
 class FbxScene;
+class FbxPropertyLayout;
+
+// One property a class gives each of its objects, with its default value.
+struct FbxClassProperty
+{
+    std::string_view name; // a literal, so its text ends with a NUL
+    FbxDataType type;
+    std::array<double, 4> value;
+    unsigned flags;
+};
 
 class FbxObject
 {
@@ -107,6 +120,8 @@ protected:
     FbxProperty AddProperty(const char *name, const FbxDataType &type, double x, double y = 0, double z = 0, double w = 0,
                             unsigned flags = FbxPropertyFlags::eNone);
     FbxProperty AddTextProperty(const char *name, const char *value, const FbxDataType &type = FbxStringDT);
+    // A class's properties from its table, in one step.
+    void AddProperties(std::span<const FbxClassProperty> properties);
 
     // Whether one source may be connected more than once, each connection counting on its own
     // (a layered texture that uses one texture in several layers).
@@ -138,6 +153,8 @@ private:
     FbxScene *mScene = nullptr;
     unsigned mObjectFlags = eNone;
     std::vector<FbxPropertyData> mProperties;
+    // Names of the first properties, shared with every object laid out alike; null for none.
+    std::shared_ptr<const FbxPropertyLayout> mLayout;
     std::vector<FbxObject *> mSrc;
     std::vector<FbxObject *> mDst;
     std::vector<FbxProperty> mDstProperties;

@@ -57,7 +57,7 @@ struct FbxPropertyFlags
 struct FbxPropertyExtra
 {
     std::string ownedName;               // names made at run time; class names are literals
-    std::string label;
+    std::string label;                   // when not shared
     std::string fileTypeName;            // the file's own type name when it maps to no known type
     std::string text;                    // string values, unit of a distance
     std::vector<std::string> enumItems;
@@ -77,7 +77,13 @@ struct FbxPropertyData
     const char *NameCStr() const { return name; }
     // `literal` must outlive the object (class property names are string literals).
     void SetStaticName(const char *literal);
+    void SetStaticName(std::string_view literal)
+    {
+        name = literal.data();
+        nameLength = static_cast<std::uint32_t>(literal.size());
+    }
     void SetOwnedName(std::string text);
+    bool OwnsName() const { return extra && name == extra->ownedName.c_str(); }
 
     const std::string &Text() const { return extra ? extra->text : Empty().text; }
     void SetText(std::string value)
@@ -85,7 +91,17 @@ struct FbxPropertyData
         if (extra || !value.empty())
             Extra().text = std::move(value);
     }
-    const std::string &Label() const { return extra ? extra->label : Empty().label; }
+    // The label lives in the extra part once set here; labels shared by objects laid out alike
+    // stay where they are.
+    const char *LabelCStr() const { return label ? label : extra->label.c_str(); }
+    std::string_view Label() const { return LabelCStr(); }
+    void SetLabel(std::string text)
+    {
+        if (text != Label()) {
+            Extra().label = std::move(text);
+            label = nullptr;
+        }
+    }
     const std::string &FileTypeName() const { return extra ? extra->fileTypeName : Empty().fileTypeName; }
     const std::vector<std::string> &EnumItems() const { return extra ? extra->enumItems : Empty().enumItems; }
     const std::vector<FbxObject *> &SrcObjects() const { return extra ? extra->srcObjects : Empty().srcObjects; }
@@ -97,6 +113,9 @@ struct FbxPropertyData
     }
     // A copy with the same value and no connections.
     FbxPropertyData CloneValue() const;
+    // The same, named and labelled by the same texts kept where they outlive the copy (a
+    // layout's).
+    FbxPropertyData CloneValue(const char *stableName, const char *stableLabel) const;
 
 private:
     static const FbxPropertyExtra &Empty()
@@ -105,6 +124,7 @@ private:
         return none;
     }
     const char *name = "";
+    const char *label = ""; // null when the extra part holds it
     std::unique_ptr<FbxPropertyExtra> extra;
 };
 

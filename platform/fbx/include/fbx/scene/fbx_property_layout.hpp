@@ -1,0 +1,40 @@
+// The names and labels of the first properties of objects laid out alike (a class's own properties, or
+// those an import's template gives one kind of object), with an index to find them by name.
+//
+//   auto layout = std::make_shared<const fbx::FbxPropertyLayout>(properties);  // names copied
+//   int i = layout->Find("Lcl Translation");   // first of that name, -1 when there is none
+//   layout->Name(i);  layout->Label(i);        // live as long as the layout
+//
+// An object keeps the layout that covers the start of its property list, so lookups by name
+// take a hash instead of a walk; properties added after those are searched one by one.
+#pragma once
+
+#include <fbx/scene/fbx_property.hpp>
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fbx {
+
+class FbxPropertyLayout
+{
+public:
+    explicit FbxPropertyLayout(std::span<const FbxPropertyData> properties);
+    FbxPropertyLayout(const FbxPropertyLayout &) = delete;
+    FbxPropertyLayout &operator=(const FbxPropertyLayout &) = delete;
+
+    std::size_t Size() const { return mNames.size(); }
+    const char *Name(std::size_t index) const { return mNames[index].c_str(); }
+    const char *Label(std::size_t index) const { return mLabels[index].c_str(); }
+    int Find(std::string_view name) const;
+
+private:
+    std::vector<std::string> mNames;
+    std::vector<std::string> mLabels;
+    std::vector<std::int32_t> mSlots; // open addressing over a power of two; -1 is empty
+};
+
+} // namespace fbx

@@ -1,0 +1,61 @@
+// The IZrLogEntry objects handed to modules, pooled: a module asks for an entry per line
+// and lets it go at once, so a face is taken from a free list and goes back to it, with no
+// host object or allocation per line. A face keeps the host services it belongs to alive
+// while a module holds it.
+//
+//   void *iface = services->logFaces.take(&kEntryTable, entry, services);   // count 1
+//   LogEntryFace *face = LogEntryFaces::faceOf(iface, &kEntryTable);          // its entry
+//   LogEntryFaces::release(face);                                             // back to the pool
+#pragma once
+
+#include <orvo/log_records.hpp>
+#include <orvo/spin_lock.hpp>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace orvo {
+
+struct HostServices;
+
+struct LogEntryFace {
+    const void *table = nullptr;   // must stay first: the module calls through it
+    std::atomic<std::uint32_t> refs{0};
+    LogEntryId entry = kNoLogEntry;
+    std::shared_ptr<HostServices> services;   // set while the face is held
+    LogEntryFace *nextFree = nullptr;
+};
+
+class LogEntryFaces {
+public:
+    LogEntryFaces() = default;
+    LogEntryFaces(const LogEntryFaces &) = delete;
+    LogEntryFaces &operator=(const LogEntryFaces &) = delete;
+
+    // A face of the entry with one reference, as an interface pointer.
+    void *take(const void *table, LogEntryId entry, std::shared_ptr<HostServices> services);
+
+    // The face behind an interface pointer when it has that table; null for anything else.
+    static LogEntryFace *faceOf(void *iface, const void *table);
+    static std::uint32_t addRef(LogEntryFace *face);
+    // Puts the face back in its pool when the count reaches 0; answers the new count.
+    static std::uint32_t release(LogEntryFace *face);
+
+    // Faces held by modules now.
+    std::size_t held() const;
+
+private:
+    void giveBack(LogEntryFace *face);
+
+    static constexpr std::size_t kBlockFaces = 64;
+    mutable SpinLock lock_;
+    std::vector<std::unique_ptr<LogEntryFace[]>> blocks_;
+    LogEntryFace *free_ = nullptr;
+    std::size_t held_ = 0;
+};
+
+} // namespace orvo

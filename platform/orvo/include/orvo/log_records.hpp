@@ -1,0 +1,64 @@
+// The entries of a log, addressed by index: one record each in blocks that never move, their
+// texts side by side in a growing text arena. A load writes millions of lines, so a line costs
+// a record and its bytes, and the whole log goes with a few frees.
+//
+//   orvo::LogRecords records;
+//   const orvo::LogEntryId id = records.add(ZR_LOG_INFO, "Loading nodes");
+//   records[id].text();   // "Loading nodes", valid as long as the records are
+#pragma once
+
+#include <orvo_abi/result.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace orvo {
+
+using LogEntryId = std::uint32_t;
+inline constexpr LogEntryId kNoLogEntry = 0xFFFFFFFFu;
+
+// Texts appended one after another; a text never moves once written.
+class LogTextArena {
+public:
+    std::string_view add(std::string_view text);
+
+private:
+    static constexpr std::size_t kBlockSize = 64 * 1024;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    char *at_ = nullptr;
+    std::size_t left_ = 0;
+};
+
+struct LogRecord {
+    const char *textData = nullptr;
+    std::uint32_t textSize = 0;
+    ZrResult kind = ZR_LOG_INFO;   // 1 information, 2 warning, a failure code: error
+    LogEntryId parent = kNoLogEntry;
+    LogEntryId firstChild = kNoLogEntry;
+    LogEntryId lastChild = kNoLogEntry;
+    LogEntryId next = kNoLogEntry;   // the next child of the same parent
+    bool placed = false;             // nested or appended once
+
+    std::string_view text() const { return {textData, textSize}; }
+};
+
+class LogRecords {
+public:
+    // Throws std::length_error when the index space is used up.
+    LogEntryId add(ZrResult kind, std::string_view text);
+
+    bool has(LogEntryId id) const { return id < size_; }
+    LogRecord &operator[](LogEntryId id) { return blocks_[id / kBlockEntries][id % kBlockEntries]; }
+    const LogRecord &operator[](LogEntryId id) const { return blocks_[id / kBlockEntries][id % kBlockEntries]; }
+
+private:
+    static constexpr std::size_t kBlockEntries = 4096;
+    std::vector<std::unique_ptr<LogRecord[]>> blocks_;
+    std::size_t size_ = 0;
+    LogTextArena texts_;
+};
+
+} // namespace orvo
