@@ -95,6 +95,11 @@ TypeCode Scene::requireType(std::string_view name) const
 namespace {
 
 // Object channels the host fills itself start with an empty value.
+bool hostFilled(const ChannelDef &def)
+{
+    return def.kind == ValueKind::Object && (def.valueType == "mesh" || def.valueType == "tgroup");
+}
+
 void fillObjects(Item &item, const std::shared_ptr<TextPool> &texts)
 {
     for (std::uint32_t i = 0; i < item.channelCount(); ++i) {
@@ -115,9 +120,16 @@ Item &Scene::addItem(TypeCode code)
     const ItemType *type = types_.type(code);
     if (!type)
         fail(ZR_E_NOTFOUND);
-    auto item = std::make_unique<Item>(*this, *texts_, *type, "item" + std::to_string(items_.size() + 1),
-                                       items_.size() + removed_.size());
-    fillObjects(*item, texts_);
+    void *storage = itemStorage_.allocate(sizeof(Item), alignof(Item));
+    ItemPtr item(new (storage) Item(*this, *texts_, *type, "item" + std::to_string(items_.size() + 1),
+                                    items_.size() + removed_.size()));
+    if (code >= typeFillsObjects_.size())
+        typeFillsObjects_.resize(code + 1, -1);
+    if (typeFillsObjects_[code] < 0)
+        typeFillsObjects_[code] =
+            std::any_of(type->channels.begin(), type->channels.end(), [](const ChannelDef *def) { return hostFilled(*def); });
+    if (typeFillsObjects_[code])
+        fillObjects(*item, texts_);
     items_.push_back(std::move(item));
     return *items_.back();
 }

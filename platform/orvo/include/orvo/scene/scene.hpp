@@ -19,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -79,7 +80,12 @@ public:
     std::size_t itemCount(TypeCode type = kAnyType) const;
     Item &itemAt(TypeCode type, std::size_t index) const;
     Item *firstItem(TypeCode type) const;
-    const std::vector<std::unique_ptr<Item>> &items() const { return items_; }
+    // Items live in storage of the scene's own, given back all at once when the scene goes.
+    struct ItemDeleter {
+        void operator()(Item *item) const { item->~Item(); }
+    };
+    using ItemPtr = std::unique_ptr<Item, ItemDeleter>;
+    const std::vector<ItemPtr> &items() const { return items_; }
     bool isA(const Item &item, TypeCode type) const { return types_.derives(item.type(), type); }
     bool isA(const Item &item, std::string_view type) const { return isA(item, types_.lookup(type)); }
 
@@ -155,8 +161,9 @@ private:
 
     ItemTypeRegistry types_;
     std::shared_ptr<TextPool> texts_;
-    std::vector<std::unique_ptr<Item>> items_;
-    std::vector<std::unique_ptr<Item>> removed_;
+    std::pmr::monotonic_buffer_resource itemStorage_{std::size_t(16) << 10};   // outlives the items below
+    std::vector<ItemPtr> items_;
+    std::vector<ItemPtr> removed_;
     std::vector<std::unique_ptr<ItemGraph>> itemGraphs_;
     std::unique_ptr<ChannelGraph> channelLinks_;
     ItemGraph *transformGraph_ = nullptr;   // "xfrmCore"
@@ -165,6 +172,8 @@ private:
     // By type code and kind, the index of each axis channel among the type's own (-1: none);
     // types added after the scene was made are looked up by name.
     std::vector<std::array<std::array<std::int32_t, 3>, 3>> vectorChannels_;
+    // By type code, whether a new item has object channels the host fills (-1: not asked yet).
+    std::vector<int> typeFillsObjects_;
     const char *filePath_ = nullptr;
     const EvaluatedLayer *evaluated_ = nullptr;
     struct GroupMembers {
