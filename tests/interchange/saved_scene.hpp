@@ -13,6 +13,8 @@
 #include <fbx/fbx.hpp>
 
 #include <orvo/host_scene.hpp>
+#include <orvo/interface_ref.hpp>
+#include <orvo_abi/saver.h>
 #include <orvo/scene/scene.hpp>
 #include <orvo/scene_io.hpp>
 
@@ -39,6 +41,18 @@ inline std::filesystem::path SaveScene(orvo::Host &host, orvo::HostScene &scene,
 {
     orvo::saveScene(host, scene, out, {"", monitor});
     return out;
+}
+
+// A fresh instance of the module's FBX saver, to drive its entry points directly; empty when the
+// host has none.
+inline orvo::InterfaceRef NewSaver(orvo::Host &host)
+{
+    for (const auto &entry : host.services().servers.withInterface(IID_IZrSaver)) {
+        void *object = nullptr;
+        if (entry.name == "fbx2013" && entry.generate("fbx2013", IID_IZrSaver, &object) == ZR_OK)
+            return orvo::InterfaceRef::adopt(object);
+    }
+    return {};
 }
 
 // A written file as the FBX component reads it.

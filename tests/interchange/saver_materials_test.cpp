@@ -339,15 +339,8 @@ TEST_F(SaverMaterials, PbrLayersGoToTheSidecarTheHostWrites)
     EXPECT_EQ(MaterialOfNode(file, "QuadRed")->FindProperty("DiffuseColor").GetSrcObjectCount<fbx::FbxFileTexture>(), 1);
 
     // A sidecar that cannot be written is an error of its own; the FBX file is written whole.
-    const auto savers = host.services().servers.withInterface(IID_IZrSaver);
-    void *object = nullptr;
-    for (const auto &entry : savers) {
-        if (entry.name == "fbx2013") {
-            ASSERT_EQ(entry.generate("fbx2013", IID_IZrSaver, &object), ZR_OK);
-        }
-    }
-    ASSERT_NE(object, nullptr);
-    const orvo::InterfaceRef saver = orvo::InterfaceRef::adopt(object);
+    const orvo::InterfaceRef saver = NewSaver(host);
+    ASSERT_TRUE(saver);
     auto *save = saver.as<vt_IZrSaver>();
     const fs::path blocked = dir.path() / "blocked.fbx";
     fs::create_directory(blocked.string() + ".xml");

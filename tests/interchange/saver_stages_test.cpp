@@ -313,15 +313,8 @@ TEST_F(SaverStages, RenderSettingsAndDocumentInformation)
 TEST_F(SaverStages, OneInstanceServesTwoSavesWithAndWithoutAMonitor)
 {
     AddLocator(model, "First", nullptr, {1, 0, 0});
-    const auto savers = host.services().servers.withInterface(IID_IZrSaver);
-    void *object = nullptr;
-    for (const auto &entry : savers) {
-        if (entry.name == "fbx2013") {
-            ASSERT_EQ(entry.generate("fbx2013", IID_IZrSaver, &object), ZR_OK);
-        }
-    }
-    ASSERT_NE(object, nullptr);
-    const orvo::InterfaceRef saver = orvo::InterfaceRef::adopt(object);
+    const orvo::InterfaceRef saver = NewSaver(host);
+    ASSERT_TRUE(saver);
     auto *save = saver.as<vt_IZrSaver>();
     orvo::ProgressMonitor *monitor = orvo::ProgressMonitor::create("saving", nullptr);
     const fs::path a = dir.path() / "a.fbx", b = dir.path() / "b.fbx";
