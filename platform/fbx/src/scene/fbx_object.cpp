@@ -84,6 +84,17 @@ FbxProperty FbxObject::GetNextProperty(const FbxProperty &after) const
     return next < GetPropertyCount() ? FbxProperty(const_cast<FbxObject *>(this), next) : FbxProperty();
 }
 
+bool FbxObject::HasPropertyWithFlag(FbxPropertyFlags::EFlags flag) const
+{
+    if (flag == FbxPropertyFlags::eNone)
+        return false;
+    const std::size_t count = static_cast<std::size_t>(GetPropertyCount());
+    for (std::size_t i = 0; i < count; ++i)
+        if ((PropertyAt(i)->flags & flag) == flag)
+            return true;
+    return false;
+}
+
 FbxProperty FbxObject::AddProperty(const char *name, const FbxDataType &type, unsigned flags)
 {
     // Grown in small steps: doubling would leave most objects with a third of their storage idle.

@@ -77,6 +77,8 @@ public:
     {
         return static_cast<int>(mPlaces.empty() ? mProperties.size() : mPlaces.size());
     }
+    // Whether any property carries the flag, without a walk through handles.
+    bool HasPropertyWithFlag(FbxPropertyFlags::EFlags flag) const;
     // Start of the descendant walk: RootProperty.GetFirstDescendent().
     FbxProperty RootProperty{this, -1};
 
