@@ -2,17 +2,27 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace orvo::scene {
 
 namespace {
 
+// Channel names are short and differ at their ends ("pos.X", "rot.X", "pos.Y"): the length
+// and the first and last four bytes tell them apart without a walk over every byte.
 std::uint32_t nameHash(std::string_view name)
 {
-    std::uint32_t hash = 2166136261u;
-    for (const char c : name)
-        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-    return hash;
+    std::uint64_t hash = name.size() * 0x9E3779B97F4A7C15ull;
+    if (name.size() >= 4) {
+        std::uint32_t head = 0, tail = 0;
+        std::memcpy(&head, name.data(), 4);
+        std::memcpy(&tail, name.data() + name.size() - 4, 4);
+        hash ^= (head * 0xC2B2AE3D27D4EB4Full) ^ (tail * 0x165667B19E3779F9ull);
+    } else {
+        for (const char c : name)
+            hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+    }
+    return static_cast<std::uint32_t>(hash ^ (hash >> 32));
 }
 
 } // namespace
@@ -63,7 +73,7 @@ bool ChannelLayout::find(std::string_view name, std::uint32_t &index) const
     const std::uint32_t hash = nameHash(name);
     const std::size_t mask = byName_.size() - 1;
     for (std::size_t at = hash & mask; byName_[at].channel; at = (at + 1) & mask)
-        if (byName_[at].hash == hash && defs_[byName_[at].channel - 1]->name == name) {
+        if (byName_[at].hash == hash && std::string_view(defs_[byName_[at].channel - 1]->name) == name) {
             index = byName_[at].channel - 1;
             return true;
         }
