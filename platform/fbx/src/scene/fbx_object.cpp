@@ -109,10 +109,8 @@ FbxProperty FbxObject::AddProperty(const char *name, const FbxDataType &type, un
     return FbxProperty(this, GetPropertyCount() - 1);
 }
 
-FbxPropertyData &FbxObject::OwnPropertyAt(std::size_t index)
+FbxPropertyData &FbxObject::OwnSharedPropertyAt(std::size_t index)
 {
-    if (mPlaces.empty())
-        return mProperties[index];
     std::uint32_t &place = mPlaces[index];
     if (!place) {
         // Objects write few of their shared values: grown a little at a time.

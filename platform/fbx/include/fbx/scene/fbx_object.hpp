@@ -163,7 +163,11 @@ private:
         const std::uint32_t place = mPlaces[index];
         return place ? &mProperties[place - 1] : &mLayout->Value(index);
     }
-    FbxPropertyData &OwnPropertyAt(std::size_t index);
+    FbxPropertyData &OwnPropertyAt(std::size_t index)
+    {
+        return mPlaces.empty() ? mProperties[index] : OwnSharedPropertyAt(index);
+    }
+    FbxPropertyData &OwnSharedPropertyAt(std::size_t index);
     // Properties read from the layout's values from now on, the current ones dropped.
     void ShareProperties(const std::shared_ptr<const FbxPropertyLayout> &layout);
     // Undoes the links to objects that are not leaving with this one; the rest go with them.
