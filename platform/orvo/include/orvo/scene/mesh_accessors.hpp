@@ -114,15 +114,35 @@ private:
             corner = lastCorner_;
             return true;
         }
-        return findCorner(point, corner);
+        // Polygons never change until a clear, so the selected one's corners stay where they were.
+        if (!has_ || mesh_->clearCount() != selectedClear_)
+            return findCorner(point, corner);
+        const std::uint32_t p = pointOf(point);
+        const std::uint32_t *points = mesh_->cornerPoints() + firstCorner_;
+        for (std::uint32_t k = 0; k < cornerCount_; ++k)
+            if (points[k] == p) {
+                remember(point, corner = firstCorner_ + k);
+                return true;
+            }
+        return false;
     }
     bool findCorner(ElementId point, std::uint32_t &corner);
-    void forgetCorner() { lastPoint_ = 0; }
+    void remember(ElementId point, std::uint32_t corner)
+    {
+        lastPoint_ = point;
+        lastCorner_ = corner;
+        lastClear_ = mesh_->clearCount();
+    }
+    void selected();
     Mesh *mesh_;
     // The last corner found, as writers give each corner its values map after map; 0: none.
     ElementId lastPoint_ = 0;
     std::uint32_t lastCorner_ = 0;
     std::uint32_t lastClear_ = 0;
+    // The selected polygon's corners, as of the selection.
+    std::uint32_t firstCorner_ = 0;
+    std::uint32_t cornerCount_ = 0;
+    std::uint32_t selectedClear_ = 0;
 };
 
 class EdgeAccessor : public ElementCursor {
