@@ -94,13 +94,6 @@ void PolygonAccessor::selectByIndex(std::uint32_t index)
     selected();
 }
 
-void PolygonAccessor::selected()
-{
-    firstCorner_ = mesh_->firstCorner(index_);
-    cornerCount_ = mesh_->polygonSize(index_);
-    selectedClear_ = mesh_->clearCount();
-}
-
 bool PolygonAccessor::findCorner(ElementId point, std::uint32_t &corner)
 {
     if (!mesh_->findCorner(index(), pointOf(point), corner))

@@ -56,7 +56,12 @@ public:
     FourCC polygonType(std::uint32_t polygon) const { return polygons_.at(polygon).type; }
     // A polygon's vertex k is corner firstCorner(polygon) + k.
     std::uint32_t firstCorner(std::uint32_t polygon) const { return polygons_.at(polygon).first; }
-    std::uint32_t polygonSize(std::uint32_t polygon) const { return polygons_.at(polygon).count; }
+    // A polygon's first corner and count, for an index known to be below polygonCount().
+    std::pair<std::uint32_t, std::uint32_t> cornerRange(std::uint32_t polygon) const
+    {
+        const Polygon &p = polygons_[polygon];
+        return {p.first, p.count};
+    }
     // The corner (position in the vertex list) where a polygon uses a point; false when it does not.
     bool findCorner(std::uint32_t polygon, std::uint32_t point, std::uint32_t &corner) const
     {
@@ -169,13 +174,10 @@ template <class PointAt> std::uint32_t Mesh::addCheckedPolygon(FourCC type, std:
         fail(ZR_E_INVALID);
     reserveMore(polygons_, 1);
     reserveMore(vertices_, count);
-    const auto first = static_cast<std::uint32_t>(vertices_.size());
-    polygons_.push_back({type, first, count, 0});
-    // Room is reserved and the growth leaves values unset: one store per vertex.
-    vertices_.resize(first + std::size_t(count));
-    std::uint32_t *out = vertices_.data() + first;
+    polygons_.push_back({type, static_cast<std::uint32_t>(vertices_.size()), count, 0});
+    // Room is reserved: one store per vertex, where a range insert costs a memmove call each.
     for (std::uint32_t k = 0; k < count; ++k)
-        out[k] = pointAt(k);
+        vertices_.push_back(pointAt(k));
     invalidate();
     return polygonCount() - 1;
 }
