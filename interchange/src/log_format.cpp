@@ -100,6 +100,13 @@ public:
     // The format's text up to its next conversion or its end, where that is answered.
     const char *Literal(const char *p)
     {
+        // Between conversions there is mostly nothing or one blank: no search for those.
+        if (*p == '%' || *p == '\0')
+            return p;
+        if (p[1] == '%' && at_ != end_) {
+            *at_++ = *p;
+            return p + 1;
+        }
         const char *stop = strchrnul(p, '%');
         Put(std::string_view(p, static_cast<std::size_t>(stop - p)));
         return stop;
