@@ -362,6 +362,47 @@ TEST(SceneConnections, TypedSourcesByIndexFollowEveryConnectionChange)
     check("connected again, now last");
 }
 
+// A scene goes with all its members at once; objects of another scene that were linked to them
+// (as children, destinations, property sources and targets) keep working, unlinked.
+TEST(SceneConnections, DestroyingASceneUnlinksWhatOutlivesIt)
+{
+    fbx_test::ManagerPtr manager{fbx::FbxManager::Create()};
+    fbx::FbxScene *doomed = fbx::FbxScene::Create(manager.get(), "doomed");
+    fbx::FbxScene *kept = fbx::FbxScene::Create(manager.get(), "kept");
+    fbx::FbxNode *parent = fbx::FbxNode::Create(doomed, "parent");
+    fbx::FbxNode *child = fbx::FbxNode::Create(doomed, "child");
+    parent->AddChild(child);
+    auto *material = fbx::FbxSurfacePhong::Create(doomed, "shared");
+    parent->AddMaterial(material);
+
+    fbx::FbxNode *other = fbx::FbxNode::Create(kept, "other");
+    fbx::FbxNode *otherChild = fbx::FbxNode::Create(kept, "otherChild");
+    other->AddChild(otherChild);
+    parent->AddChild(otherChild);                 // moved under a doomed node
+    other->AddMaterial(material);                 // a doomed source of a kept node
+    parent->SetTarget(other);                     // a kept object on a doomed property
+    other->SetTarget(child);                      // a doomed object on a kept property
+    const int objects = manager->GetObjectCount();
+    const int doomedObjects = doomed->GetSrcObjectCount() + 1;
+
+    doomed->Destroy();
+    EXPECT_EQ(manager->GetObjectCount(), objects - doomedObjects);
+    EXPECT_EQ(otherChild->GetParent(), nullptr);
+    EXPECT_EQ(otherChild->GetDstObjectCount(), 1); // its own scene only
+    EXPECT_EQ(otherChild->GetScene(), kept);
+    EXPECT_EQ(other->GetMaterialCount(), 0);
+    EXPECT_EQ(other->GetSrcObjectCount(), 0);
+    EXPECT_EQ(other->GetDstPropertyCount(), 0);
+    EXPECT_EQ(other->GetTarget(), nullptr);
+    EXPECT_EQ(other->GetChildCount(), 0);
+    EXPECT_EQ(kept->GetNodeCount(), 3); // root, other, otherChild
+    other->AddChild(otherChild);
+    EXPECT_EQ(otherChild->GetParent(), other);
+    const int keptObjects = kept->GetSrcObjectCount() + 1;
+    kept->Destroy();
+    EXPECT_EQ(manager->GetObjectCount(), objects - doomedObjects - keptObjects);
+}
+
 TEST(SceneConnections, BrokenLinksBecomeWarningsNotFailures)
 {
     auto l = load(R"(Model: 1, "Model::A", "Null" {

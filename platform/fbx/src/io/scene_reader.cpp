@@ -5,6 +5,7 @@
 #include <fbx/scene/fbx_global_settings.hpp>
 #include <fbx/scene/fbx_property_layout.hpp>
 
+#include <algorithm>
 #include <strings.h>
 
 namespace fbx::io {
@@ -158,10 +159,15 @@ public:
     static void Replace(FbxObject &o, const std::vector<FbxPropertyData> &properties,
                         const std::shared_ptr<const FbxPropertyLayout> &layout)
     {
-        o.mProperties.clear();
-        o.mProperties.reserve(properties.size());
-        for (const FbxPropertyData &d : properties)
-            o.mProperties.push_back(d.CloneValue(d.NameCStr(), d.LabelCStr()));
+        // The object's own class properties come first in both: overwritten where they are.
+        auto &mine = o.mProperties;
+        const std::size_t kept = std::min(mine.size(), properties.size());
+        mine.resize(kept);
+        mine.reserve(properties.size());
+        for (std::size_t i = 0; i < kept; ++i)
+            mine[i].AssignValue(properties[i], properties[i].NameCStr(), properties[i].LabelCStr());
+        for (std::size_t i = kept; i < properties.size(); ++i)
+            mine.push_back(properties[i].CloneValue(properties[i].NameCStr(), properties[i].LabelCStr()));
         o.mLayout = layout;
     }
 };

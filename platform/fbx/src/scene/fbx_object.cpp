@@ -261,6 +261,33 @@ void FbxObject::DisconnectAll()
     }
 }
 
+void FbxObject::DisconnectSurvivors()
+{
+    // From the back, as the plain disconnects search: entries after the cursor are gone or stay.
+    for (std::size_t i = mSrc.size(); i-- > 0;)
+        if (i < mSrc.size() && !mSrc[i]->mLeaving)
+            DisconnectSrcObject(mSrc[i]);
+    for (std::size_t i = mDst.size(); i-- > 0;)
+        if (i < mDst.size() && !mDst[i]->mLeaving)
+            mDst[i]->DisconnectSrcObject(this);
+    for (std::size_t i = mDstProperties.size(); i-- > 0;) {
+        if (i >= mDstProperties.size())
+            continue;
+        FbxProperty p = mDstProperties[i];
+        if (!p.GetFbxObject()->mLeaving && !p.DisconnectSrcObject(this))
+            mDstProperties.erase(mDstProperties.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    for (FbxPropertyData &d : mProperties)
+        for (FbxObject *src : d.SrcObjects()) {
+            if (src->mLeaving)
+                continue;
+            auto &back = src->mDstProperties;
+            back.erase(std::remove_if(back.begin(), back.end(),
+                                      [&](const FbxProperty &p) { return p.GetFbxObject() == this; }),
+                       back.end());
+        }
+}
+
 void FbxObject::Destroy()
 {
     DisconnectAll();

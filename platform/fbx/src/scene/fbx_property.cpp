@@ -53,21 +53,35 @@ FbxPropertyData FbxPropertyData::CloneValue() const
 FbxPropertyData FbxPropertyData::CloneValue(const char *stableName, const char *stableLabel) const
 {
     FbxPropertyData c;
-    c.type = type;
-    c.flags = flags;
-    c.number = number;
-    c.integer = integer;
-    // Most properties keep nothing of their own in the extra part; copies then have none.
-    if (extra && (!extra->fileTypeName.empty() || !extra->text.empty() || !extra->enumItems.empty())) {
-        FbxPropertyExtra &e = c.Extra();
-        e.fileTypeName = extra->fileTypeName;
-        e.text = extra->text;
-        e.enumItems = extra->enumItems;
-    }
-    c.name = stableName;
-    c.nameLength = nameLength;
-    c.label = stableLabel;
+    c.AssignValue(*this, stableName, stableLabel);
     return c;
+}
+
+void FbxPropertyData::AssignValue(const FbxPropertyData &from, const char *stableName, const char *stableLabel)
+{
+    type = from.type;
+    flags = from.flags;
+    number = from.number;
+    integer = from.integer;
+    // Most properties keep nothing of their own in the extra part; copies then have none.
+    const FbxPropertyExtra *e = from.extra.get();
+    if (e && (!e->fileTypeName.empty() || !e->text.empty() || !e->enumItems.empty())) {
+        FbxPropertyExtra &mine = Extra();
+        if (&mine != e) {
+            mine.fileTypeName = e->fileTypeName;
+            mine.text = e->text;
+            mine.enumItems = e->enumItems;
+        }
+    } else if (extra && extra->srcObjects.empty()) {
+        extra.reset();
+    } else if (extra) {
+        extra->fileTypeName.clear();
+        extra->text.clear();
+        extra->enumItems.clear();
+    }
+    name = stableName;
+    nameLength = from.nameLength;
+    label = stableLabel;
 }
 
 FbxProperty FbxProperty::Create(FbxObject *object, const FbxDataType &type, const char *name, const char *label)

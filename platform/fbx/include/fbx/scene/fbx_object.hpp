@@ -145,6 +145,8 @@ private:
     static FbxObject *Register(FbxManager *manager, FbxObject *object, const char *name);
     static FbxObject *RegisterIn(FbxObject *container, FbxObject *object, const char *name);
     void DisconnectAll();
+    // Undoes the links to objects that are not leaving with this one; the rest go with them.
+    void DisconnectSurvivors();
 
     std::string mName;
     FbxUInt64 mUniqueId = 0;
@@ -152,6 +154,7 @@ private:
     std::size_t mOwnerSlot = 0; // position in the manager's list
     FbxScene *mScene = nullptr;
     unsigned mObjectFlags = eNone;
+    bool mLeaving = false; // its scene is being torn down with it
     std::vector<FbxPropertyData> mProperties;
     // Names of the first properties, shared with every object laid out alike; null for none.
     std::shared_ptr<const FbxPropertyLayout> mLayout;

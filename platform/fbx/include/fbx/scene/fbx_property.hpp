@@ -116,6 +116,9 @@ struct FbxPropertyData
     // The same, named and labelled by the same texts kept where they outlive the copy (a
     // layout's).
     FbxPropertyData CloneValue(const char *stableName, const char *stableLabel) const;
+    // Takes the value of `from` as CloneValue would copy it, keeping this one's connections and
+    // reusing its storage.
+    void AssignValue(const FbxPropertyData &from, const char *stableName, const char *stableLabel);
 
 private:
     static const FbxPropertyExtra &Empty()
