@@ -220,6 +220,12 @@ TEST(ScenePropertyModel, UserPropertiesKeepFileOrderFlagsAndEnumItems)
     EXPECT_EQ(n->FindProperty("note").Get<fbx::FbxString>(), "hello");
     EXPECT_EQ(n->FindProperty("odd").GetPropertyDataType().GetType(), fbx::eFbxUndefined);
     EXPECT_FALSE(n->FindProperty("Visibility").GetFlag(fbx::FbxPropertyFlags::eUserDefined));
+    EXPECT_TRUE(n->HasPropertyWithFlag(fbx::FbxPropertyFlags::eUserDefined));
+    EXPECT_FALSE(n->HasPropertyWithFlag(fbx::FbxPropertyFlags::eNone));
+    fbx::FbxNode *plain = fbx::FbxNode::Create(l->scene, "plain");
+    EXPECT_FALSE(plain->HasPropertyWithFlag(fbx::FbxPropertyFlags::eUserDefined));
+    fbx::FbxProperty::Create(plain, fbx::FbxIntDT, "later").ModifyFlag(fbx::FbxPropertyFlags::eUserDefined, true);
+    EXPECT_TRUE(plain->HasPropertyWithFlag(fbx::FbxPropertyFlags::eUserDefined));
     EXPECT_DOUBLE_EQ(n->FindProperty("Visibility").Get<double>(), 1.0); // a text is no visibility
     EXPECT_TRUE(anyWarningContains(*l->importer, "\"Visibility\" of type Visibility holds no number"));
 

@@ -83,6 +83,12 @@ FbxProperty FbxObject::GetNextProperty(const FbxProperty &after) const
     return next < GetPropertyCount() ? FbxProperty(const_cast<FbxObject *>(this), next) : FbxProperty();
 }
 
+bool FbxObject::HasPropertyWithFlag(FbxPropertyFlags::EFlags flag) const
+{
+    return flag != FbxPropertyFlags::eNone &&
+           std::any_of(mProperties.begin(), mProperties.end(), [&](const FbxPropertyData &d) { return (d.flags & flag) == flag; });
+}
+
 FbxProperty FbxObject::AddProperty(const char *name, const FbxDataType &type, unsigned flags)
 {
     // Grown in small steps: doubling would leave most objects with a third of their storage idle.

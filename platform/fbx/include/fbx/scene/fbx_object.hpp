@@ -72,6 +72,8 @@ public:
     FbxProperty GetFirstProperty() const;
     FbxProperty GetNextProperty(const FbxProperty &after) const;
     int GetPropertyCount() const { return static_cast<int>(mProperties.size()); }
+    // Whether any property carries the flag, without a walk through handles.
+    bool HasPropertyWithFlag(FbxPropertyFlags::EFlags flag) const;
     // Start of the descendant walk: RootProperty.GetFirstDescendent().
     FbxProperty RootProperty{this, -1};
 
