@@ -159,6 +159,17 @@ Model: 12, "Model::C", "Null" {
     EXPECT_DOUBLE_EQ(c->FindProperty("Later").Get<double>(), 3.0);
     EXPECT_FALSE(a->FindProperty("Later").IsValid());
     EXPECT_EQ(fbx::FbxProperty::Create(c, fbx::FbxDoubleDT, kLong), c->FindProperty(kLong)); // no second one
+    a->FindProperty("Lcl Scaling").ModifyFlag(fbx::FbxPropertyFlags::eAnimatable, false);
+    a->FindProperty("TemplateOnly").ConnectSrcObject(b);
+    EXPECT_FALSE(a->FindProperty("Lcl Scaling").GetFlag(fbx::FbxPropertyFlags::eAnimatable));
+    EXPECT_TRUE(c->FindProperty("Lcl Scaling").GetFlag(fbx::FbxPropertyFlags::eAnimatable));
+    EXPECT_EQ(a->FindProperty("TemplateOnly").GetSrcObject(), b);
+    EXPECT_EQ(c->FindProperty("TemplateOnly").GetSrcObjectCount(), 0);
+    // Writes keep each property in its place; an added one comes last.
+    std::vector<std::string> cNames = names(c);
+    EXPECT_EQ(cNames.back(), "Later");
+    cNames.pop_back();
+    EXPECT_EQ(names(a), cNames);
 
     // The others keep working once one of them is gone.
     a->Destroy();

@@ -47,15 +47,16 @@ FbxProperty FbxObject::FindProperty(const char *name, bool caseSensitive) const
     if (mLayout && caseSensitive) {
         // The layout's names are those of the first properties: a miss there leaves only the
         // properties added after them to search.
-        from = std::min(mLayout->Size(), mProperties.size());
+        from = std::min(mLayout->Size(), static_cast<std::size_t>(GetPropertyCount()));
         const int i = mLayout->Find(wanted);
-        if (i >= 0 && static_cast<std::size_t>(i) < from && mProperties[i].Name() == wanted)
+        if (i >= 0 && static_cast<std::size_t>(i) < from && PropertyAt(i)->Name() == wanted)
             return FbxProperty(const_cast<FbxObject *>(this), i);
         if (i >= 0)
             from = 0;
     }
-    for (std::size_t i = from; i < mProperties.size(); ++i) {
-        const std::string_view n = mProperties[i].Name();
+    const std::size_t count = static_cast<std::size_t>(GetPropertyCount());
+    for (std::size_t i = from; i < count; ++i) {
+        const std::string_view n = PropertyAt(i)->Name();
         if (n.size() != wanted.size())
             continue;
         if (caseSensitive ? n == wanted : strncasecmp(n.data(), name, n.size()) == 0)
@@ -72,7 +73,7 @@ FbxProperty FbxObject::FindProperty(const char *name, const FbxDataType &type, b
 
 FbxProperty FbxObject::GetFirstProperty() const
 {
-    return mProperties.empty() ? FbxProperty() : FbxProperty(const_cast<FbxObject *>(this), 0);
+    return GetPropertyCount() == 0 ? FbxProperty() : FbxProperty(const_cast<FbxObject *>(this), 0);
 }
 
 FbxProperty FbxObject::GetNextProperty(const FbxProperty &after) const
@@ -85,20 +86,50 @@ FbxProperty FbxObject::GetNextProperty(const FbxProperty &after) const
 
 bool FbxObject::HasPropertyWithFlag(FbxPropertyFlags::EFlags flag) const
 {
-    return flag != FbxPropertyFlags::eNone &&
-           std::any_of(mProperties.begin(), mProperties.end(), [&](const FbxPropertyData &d) { return (d.flags & flag) == flag; });
+    if (flag == FbxPropertyFlags::eNone)
+        return false;
+    const std::size_t count = static_cast<std::size_t>(GetPropertyCount());
+    for (std::size_t i = 0; i < count; ++i)
+        if ((PropertyAt(i)->flags & flag) == flag)
+            return true;
+    return false;
 }
 
 FbxProperty FbxObject::AddProperty(const char *name, const FbxDataType &type, unsigned flags)
 {
     // Grown in small steps: doubling would leave most objects with a third of their storage idle.
     if (mProperties.size() == mProperties.capacity())
-        mProperties.reserve(mProperties.size() + 12);
+        mProperties.reserve(mProperties.size() + (mPlaces.empty() ? 12 : 4));
     FbxPropertyData &d = mProperties.emplace_back();
     d.SetStaticName(name);
     d.type = type;
     d.flags = flags;
-    return FbxProperty(this, static_cast<int>(mProperties.size() - 1));
+    if (!mPlaces.empty())
+        mPlaces.push_back(static_cast<std::uint32_t>(mProperties.size()));
+    return FbxProperty(this, GetPropertyCount() - 1);
+}
+
+FbxPropertyData &FbxObject::OwnPropertyAt(std::size_t index)
+{
+    if (mPlaces.empty())
+        return mProperties[index];
+    std::uint32_t &place = mPlaces[index];
+    if (!place) {
+        // Objects write few of their shared values: grown a little at a time.
+        if (mProperties.size() == mProperties.capacity())
+            mProperties.reserve(mProperties.size() + 4);
+        const FbxPropertyData &shared = mLayout->Value(index);
+        mProperties.push_back(shared.CloneValue(shared.NameCStr(), shared.LabelCStr()));
+        place = static_cast<std::uint32_t>(mProperties.size());
+    }
+    return mProperties[place - 1];
+}
+
+void FbxObject::ShareProperties(const std::shared_ptr<const FbxPropertyLayout> &layout)
+{
+    mProperties = std::vector<FbxPropertyData>();
+    mLayout = layout;
+    mPlaces.assign(layout->Size(), 0);
 }
 
 FbxProperty FbxObject::AddProperty(const char *name, const FbxDataType &type, double x, double y, double z,
@@ -137,6 +168,9 @@ bool FbxObject::ConnectSrcObject(FbxObject *src)
         return false;
     mSrc.push_back(src);
     mSrcCursor = {};
+    // Most objects have two destinations: their scene and the one object they belong to.
+    if (src->mDst.capacity() == 0)
+        src->mDst.reserve(2);
     src->mDst.push_back(this);
     OnSrcConnected(src);
     src->OnDstConnected(this);

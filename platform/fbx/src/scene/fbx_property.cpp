@@ -99,22 +99,25 @@ FbxProperty FbxProperty::Create(FbxObject *object, const FbxDataType &type, cons
 
 FbxPropertyData *FbxProperty::Data() const
 {
-    if (!mObject || mIndex < 0 || mIndex >= mObject->GetPropertyCount())
-        return nullptr;
-    return &mObject->mProperties[mIndex];
+    return IsValid() ? &mObject->OwnPropertyAt(static_cast<std::size_t>(mIndex)) : nullptr;
 }
 
-bool FbxProperty::IsValid() const { return Data() != nullptr; }
+const FbxPropertyData *FbxProperty::View() const
+{
+    return mObject && mIndex >= 0 ? mObject->PropertyAt(static_cast<std::size_t>(mIndex)) : nullptr;
+}
+
+bool FbxProperty::IsValid() const { return mObject && mIndex >= 0 && mIndex < mObject->GetPropertyCount(); }
 
 const char *FbxProperty::GetName() const
 {
-    const FbxPropertyData *d = Data();
+    const FbxPropertyData *d = View();
     return d ? d->NameCStr() : "";
 }
 
 const char *FbxProperty::GetLabel() const
 {
-    const FbxPropertyData *d = Data();
+    const FbxPropertyData *d = View();
     return d ? d->LabelCStr() : "";
 }
 
@@ -126,13 +129,13 @@ void FbxProperty::SetLabel(const char *label)
 
 FbxDataType FbxProperty::GetPropertyDataType() const
 {
-    const FbxPropertyData *d = Data();
+    const FbxPropertyData *d = View();
     return d ? d->type : FbxUndefinedDT;
 }
 
 bool FbxProperty::GetFlag(FbxPropertyFlags::EFlags flag) const
 {
-    const FbxPropertyData *d = Data();
+    const FbxPropertyData *d = View();
     return d && (d->flags & flag) == flag && flag != FbxPropertyFlags::eNone;
 }
 
@@ -147,7 +150,7 @@ bool FbxProperty::ModifyFlag(FbxPropertyFlags::EFlags flag, bool value)
 
 unsigned FbxProperty::GetFlags() const
 {
-    const FbxPropertyData *d = Data();
+    const FbxPropertyData *d = View();
     return d ? d->flags : 0u;
 }
 
@@ -174,7 +177,7 @@ void FbxProperty::GetValue(unsigned &v) const
 
 void FbxProperty::GetValue(FbxLongLong &v) const
 {
-    const FbxPropertyData *d = Data();
+    const FbxPropertyData *d = View();
     if (!d)
         v = 0;
     else if (isIntegral(d->type.GetType()))
@@ -194,7 +197,7 @@ void FbxProperty::GetValue(float &v) const
 
 void FbxProperty::GetValue(double &v) const
 {
-    const FbxPropertyData *d = Data();
+    const FbxPropertyData *d = View();
     if (!d)
         v = 0;
     else
@@ -210,19 +213,19 @@ template <class T> void readTuple(const FbxPropertyData *d, T &v)
 }
 } // namespace
 
-void FbxProperty::GetValue(FbxDouble2 &v) const { readTuple(Data(), v); }
-void FbxProperty::GetValue(FbxDouble3 &v) const { readTuple(Data(), v); }
-void FbxProperty::GetValue(FbxDouble4 &v) const { readTuple(Data(), v); }
+void FbxProperty::GetValue(FbxDouble2 &v) const { readTuple(View(), v); }
+void FbxProperty::GetValue(FbxDouble3 &v) const { readTuple(View(), v); }
+void FbxProperty::GetValue(FbxDouble4 &v) const { readTuple(View(), v); }
 
 void FbxProperty::GetValue(FbxString &v) const
 {
-    const FbxPropertyData *d = Data();
+    const FbxPropertyData *d = View();
     v = d ? FbxString(d->Text()) : FbxString();
 }
 
 void FbxProperty::GetValue(std::string &v) const
 {
-    const FbxPropertyData *d = Data();
+    const FbxPropertyData *d = View();
     v = d ? d->Text() : std::string();
 }
 
@@ -282,13 +285,13 @@ bool FbxProperty::SetValue(const char *v) { return SetValue(std::string(v ? v : 
 
 int FbxProperty::GetEnumCount() const
 {
-    const FbxPropertyData *d = Data();
+    const FbxPropertyData *d = View();
     return d ? static_cast<int>(d->EnumItems().size()) : 0;
 }
 
 const char *FbxProperty::GetEnumValue(int index) const
 {
-    const FbxPropertyData *d = Data();
+    const FbxPropertyData *d = View();
     if (!d || index < 0 || index >= static_cast<int>(d->EnumItems().size()))
         return "";
     return d->EnumItems()[index].c_str();
@@ -315,19 +318,19 @@ void FbxProperty::InsertEnumValue(int index, const char *item)
 
 int FbxProperty::GetSrcObjectCount() const
 {
-    const FbxPropertyData *d = Data();
+    const FbxPropertyData *d = View();
     return d ? static_cast<int>(d->SrcObjects().size()) : 0;
 }
 
 FbxObject *FbxProperty::GetSrcObject(int index) const
 {
-    const FbxPropertyData *d = Data();
+    const FbxPropertyData *d = View();
     return d && index >= 0 && index < static_cast<int>(d->SrcObjects().size()) ? d->SrcObjects()[index] : nullptr;
 }
 
 int FbxProperty::GetSrcObjectCount(const FbxClassId &classId) const
 {
-    const FbxPropertyData *d = Data();
+    const FbxPropertyData *d = View();
     if (!d)
         return 0;
     const auto &objects = d->SrcObjects();
@@ -337,7 +340,7 @@ int FbxProperty::GetSrcObjectCount(const FbxClassId &classId) const
 
 FbxObject *FbxProperty::GetSrcObject(const FbxClassId &classId, int index) const
 {
-    const FbxPropertyData *d = Data();
+    const FbxPropertyData *d = View();
     if (!d || index < 0)
         return nullptr;
     for (FbxObject *o : d->SrcObjects())

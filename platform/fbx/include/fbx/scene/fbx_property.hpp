@@ -193,7 +193,10 @@ public:
     FbxProperty GetFirstDescendent() const;
     FbxProperty GetNextDescendent(const FbxProperty &after) const;
 
+    // The property's storage to change (the object's own copy from then on), or to read; null
+    // for an invalid handle.
     FbxPropertyData *Data() const;
+    const FbxPropertyData *View() const;
 
     bool operator==(const FbxProperty &o) const { return mObject == o.mObject && mIndex == o.mIndex; }
 
