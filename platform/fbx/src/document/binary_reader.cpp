@@ -46,7 +46,7 @@ public:
         wide_ = version >= kWideRecordVersion;
         headerSize_ = recordHeaderSize(version);
 
-        Document doc(version, Encoding::Binary);
+        Document doc = Document::withArena(version, Encoding::Binary, data_.size());
         std::uint64_t pos = kBinaryHeaderSize;
         // Some writers end the top-level list with the file, or with fewer zero bytes than a null
         // record; other readers take those files, and nothing of the scene is missing.
@@ -105,8 +105,8 @@ private:
             const std::uint64_t start = pos;
             const std::uint8_t nameLength = static_cast<std::uint8_t>(data_[pos + headerSize_ - 1]);
             need(pos + headerSize_, nameLength, end, "a record name");
-            Record &record = parent.children().emplace_back(
-                Record::view(data_.substr(pos + headerSize_, nameLength), start));
+            Record &record =
+                parent.children().emplace_back(Record::SourceName{data_.substr(pos + headerSize_, nameLength), start});
             readRecord(record, pos, recordEnd, end, depth);
         }
         return false;

@@ -2,12 +2,17 @@
 
 namespace fbx::doc {
 
-Record Record::view(std::string_view name, std::uint64_t offset)
+Record::Record(const Record &other, const allocator_type &alloc)
+    : nameView_(other.nameView_), ownedName_(other.ownedName_), owned_(other.owned_), block_(other.block_),
+      offset_(other.offset_), values_(other.values_, alloc), children_(other.children_, alloc)
 {
-    Record r;
-    r.nameView_ = name;
-    r.offset_ = offset;
-    return r;
+}
+
+Record::Record(Record &&other, const allocator_type &alloc)
+    : nameView_(other.nameView_), ownedName_(std::move(other.ownedName_)), owned_(other.owned_),
+      block_(other.block_), offset_(other.offset_), values_(std::move(other.values_), alloc),
+      children_(std::move(other.children_), alloc)
+{
 }
 
 const Record *Record::child(std::string_view name) const
@@ -30,7 +35,7 @@ Record &Record::add(Record child)
 
 Record &Record::add(std::string name, std::initializer_list<Value> values)
 {
-    return children_.emplace_back(std::move(name), std::vector<Value>(values));
+    return children_.emplace_back(std::move(name), Values(values, children_.get_allocator()));
 }
 
 Diagnostic Record::diagnostic(ErrorCode code, std::string message) const

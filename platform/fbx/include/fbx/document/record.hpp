@@ -11,11 +11,13 @@
 //                                         Value::string("Mesh")});
 //   model.add("Version", {Value::int32(232)});
 //
-// Records read from a file view the source for their names.
+// Records read from a file view the source for their names. A record's lists take their memory
+// from its allocator, which a reader points at its document's arena; copies take the default.
 #pragma once
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,20 +30,40 @@ namespace fbx::doc {
 
 class Record {
 public:
+    using allocator_type = std::pmr::polymorphic_allocator<>;
+    using Values = std::pmr::vector<Value>;
+    using Children = std::pmr::vector<Record>;
+
     Record() = default;
+    explicit Record(const allocator_type &alloc) : values_(alloc), children_(alloc) {}
     explicit Record(std::string name) : ownedName_(std::move(name)), owned_(true) {}
-    Record(std::string name, std::vector<Value> values)
+    Record(std::string name, Values values)
         : ownedName_(std::move(name)), owned_(true), values_(std::move(values)) {}
+    Record(std::string name, Values values, const allocator_type &alloc)
+        : ownedName_(std::move(name)), owned_(true), values_(std::move(values), alloc), children_(alloc) {}
     // A record named by a view into a source the caller keeps alive.
-    static Record view(std::string_view name, std::uint64_t offset);
+    struct SourceName {
+        std::string_view text;
+        std::uint64_t offset;
+    };
+    explicit Record(SourceName name, const allocator_type &alloc = {})
+        : nameView_(name.text), offset_(name.offset), values_(alloc), children_(alloc) {}
+
+    // Copies and moves into a container take the container's allocator.
+    Record(const Record &) = default;
+    Record(Record &&) noexcept = default;
+    Record(const Record &other, const allocator_type &alloc);
+    Record(Record &&other, const allocator_type &alloc);
+    Record &operator=(const Record &) = default;
+    Record &operator=(Record &&) = default;
 
     std::string_view name() const { return owned_ ? std::string_view(ownedName_) : nameView_; }
     std::uint64_t offset() const { return offset_; } // kNoOffset for records built in memory
 
-    std::vector<Value> &values() { return values_; }
-    const std::vector<Value> &values() const { return values_; }
-    std::vector<Record> &children() { return children_; }
-    const std::vector<Record> &children() const { return children_; }
+    Values &values() { return values_; }
+    const Values &values() const { return values_; }
+    Children &children() { return children_; }
+    const Children &children() const { return children_; }
 
     // A block is written with a nested list ("{ }" in ASCII, a null record in binary) even when it
     // has no children; records with children are always blocks.
@@ -85,8 +107,8 @@ private:
     bool owned_ = false;
     bool block_ = false;
     std::uint64_t offset_ = kNoOffset;
-    std::vector<Value> values_;
-    std::vector<Record> children_;
+    Values values_;
+    Children children_;
 };
 
 class Record::NamedChildren {
@@ -128,7 +150,7 @@ public:
         std::string_view name_;
     };
 
-    NamedChildren(const std::vector<Record> &children, std::string_view name)
+    NamedChildren(const Children &children, std::string_view name)
         : begin_(children.data(), children.data() + children.size(), name),
           end_(children.data() + children.size(), children.data() + children.size(), name)
     {
