@@ -2,7 +2,6 @@
 // records taken out of a read document stay whole after the document is gone.
 #include <gtest/gtest.h>
 
-#include <memory_resource>
 #include <optional>
 #include <vector>
 
@@ -99,8 +98,7 @@ TEST(DocumentReadTree, RecordsTakenFromAReadDocumentOutliveIt)
     std::vector<Record> kept;
     kept.push_back(std::move(assembled.root().children().back()));
     assembled.root().children().pop_back();
-    EXPECT_EQ(assembled.root().children().back().children().get_allocator().resource(),
-              std::pmr::get_default_resource());
+    EXPECT_EQ(assembled.root().children().back().children().get_allocator().arena(), nullptr);
 
     read.reset();
     moved = Document();

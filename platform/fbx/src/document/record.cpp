@@ -2,19 +2,6 @@
 
 namespace fbx::doc {
 
-Record::Record(const Record &other, const allocator_type &alloc)
-    : nameView_(other.nameView_), ownedName_(other.ownedName_), owned_(other.owned_), block_(other.block_),
-      offset_(other.offset_), values_(other.values_, alloc), children_(other.children_, alloc)
-{
-}
-
-Record::Record(Record &&other, const allocator_type &alloc)
-    : nameView_(other.nameView_), ownedName_(std::move(other.ownedName_)), owned_(other.owned_),
-      block_(other.block_), offset_(other.offset_), values_(std::move(other.values_), alloc),
-      children_(std::move(other.children_), alloc)
-{
-}
-
 const Record *Record::child(std::string_view name) const
 {
     for (const Record &r : children_)

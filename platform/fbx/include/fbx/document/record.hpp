@@ -11,28 +11,29 @@
 //                                         Value::string("Mesh")});
 //   model.add("Version", {Value::int32(232)});
 //
-// Records read from a file view the source for their names. A record's lists take their memory
-// from its allocator, which a reader points at its document's arena; copies take the default.
+// Records read from a file view the source for their names, and keep their lists in the arena of
+// the document that read them (see RecordAllocator).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "fbx/document/diagnostic.hpp"
+#include "fbx/document/record_allocator.hpp"
 #include "fbx/document/value.hpp"
 
 namespace fbx::doc {
 
 class Record {
 public:
-    using allocator_type = std::pmr::polymorphic_allocator<>;
-    using Values = std::pmr::vector<Value>;
-    using Children = std::pmr::vector<Record>;
+    using allocator_type = RecordAllocator<std::byte>;
+    using Values = std::vector<Value, RecordAllocator<Value>>;
+    using Children = std::vector<Record, RecordAllocator<Record>>;
 
     Record() = default;
     explicit Record(const allocator_type &alloc) : values_(alloc), children_(alloc) {}
@@ -52,8 +53,17 @@ public:
     // Copies and moves into a container take the container's allocator.
     Record(const Record &) = default;
     Record(Record &&) noexcept = default;
-    Record(const Record &other, const allocator_type &alloc);
-    Record(Record &&other, const allocator_type &alloc);
+    Record(const Record &other, const allocator_type &alloc)
+        : nameView_(other.nameView_), ownedName_(other.ownedName_), owned_(other.owned_), block_(other.block_),
+          offset_(other.offset_), values_(other.values_, alloc), children_(other.children_, alloc)
+    {
+    }
+    Record(Record &&other, const allocator_type &alloc)
+        : nameView_(other.nameView_), ownedName_(std::move(other.ownedName_)), owned_(other.owned_),
+          block_(other.block_), offset_(other.offset_), values_(std::move(other.values_), alloc),
+          children_(std::move(other.children_), alloc)
+    {
+    }
     Record &operator=(const Record &) = default;
     Record &operator=(Record &&) = default;
 
