@@ -150,7 +150,9 @@ private:
                     fail(ErrorCode::Malformed, "'}' without a matching '{'", lex_.offset());
                 return;
             case AsciiToken::Key:
-                readRecord(parent.children().emplace_back(Record::SourceName{lex_.text(), lex_.offset()}), depth);
+                readRecord(parent.children().emplace_back(Record::SourceName{lex_.text(), lex_.offset()},
+                                                          parent.children().get_allocator()),
+                           depth);
                 break;
             default:
                 if (text_[lex_.offset()] == '"' && t == AsciiToken::Bad)

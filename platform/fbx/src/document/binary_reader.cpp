@@ -111,7 +111,8 @@ private:
             const std::uint8_t nameLength = static_cast<std::uint8_t>(data_[pos + headerSize_ - 1]);
             need(pos + headerSize_, nameLength, end, "a record name");
             Record &record =
-                parent.children().emplace_back(Record::SourceName{data_.substr(pos + headerSize_, nameLength), start});
+                parent.children().emplace_back(Record::SourceName{data_.substr(pos + headerSize_, nameLength), start},
+                                               parent.children().get_allocator());
             readRecord(record, pos, recordEnd, end, depth);
         }
         return false;

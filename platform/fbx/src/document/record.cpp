@@ -17,6 +17,9 @@ Record *Record::child(std::string_view name)
 
 Record &Record::add(Record child)
 {
+    const auto *arena = children_.get_allocator().arena();
+    if (child.children_.get_allocator().arena() != arena || child.values_.get_allocator().arena() != arena)
+        return children_.emplace_back(child, children_.get_allocator());
     return children_.emplace_back(std::move(child));
 }
 

@@ -76,7 +76,7 @@ private:
     // the arena outlives every record in it.
     struct Tree {
         Tree() = default;
-        explicit Tree(std::size_t firstBlock) : arena(firstBlock), root(Record::allocator_type(&arena)) {}
+        explicit Tree(std::size_t firstBlock) : arena(firstBlock), root(Record::Allocator(&arena)) {}
         explicit Tree(const Record &copy) : root(copy) {}
         std::pmr::monotonic_buffer_resource arena;
         Record root;

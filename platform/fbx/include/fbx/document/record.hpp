@@ -31,39 +31,30 @@ namespace fbx::doc {
 
 class Record {
 public:
-    using allocator_type = RecordAllocator<std::byte>;
+    using Allocator = RecordAllocator<std::byte>;
     using Values = std::vector<Value, RecordAllocator<Value>>;
     using Children = std::vector<Record, RecordAllocator<Record>>;
 
     Record() = default;
-    explicit Record(const allocator_type &alloc) : values_(alloc), children_(alloc) {}
+    explicit Record(const Allocator &alloc) : values_(alloc), children_(alloc) {}
     explicit Record(std::string name) : ownedName_(std::move(name)), owned_(true) {}
     Record(std::string name, Values values)
         : ownedName_(std::move(name)), owned_(true), values_(std::move(values)) {}
-    Record(std::string name, Values values, const allocator_type &alloc)
-        : ownedName_(std::move(name)), owned_(true), values_(std::move(values), alloc), children_(alloc) {}
-    // A record named by a view into a source the caller keeps alive.
+    // A record named by a view into a source the caller keeps alive, its lists in `alloc`.
     struct SourceName {
         std::string_view text;
         std::uint64_t offset;
     };
-    explicit Record(SourceName name, const allocator_type &alloc = {})
+    Record(SourceName name, const Allocator &alloc)
         : nameView_(name.text), offset_(name.offset), values_(alloc), children_(alloc) {}
-
-    // Copies and moves into a container take the container's allocator.
-    Record(const Record &) = default;
-    Record(Record &&) noexcept = default;
-    Record(const Record &other, const allocator_type &alloc)
+    // A copy whose own lists take `alloc` (the records below it take the heap).
+    Record(const Record &other, const Allocator &alloc)
         : nameView_(other.nameView_), ownedName_(other.ownedName_), owned_(other.owned_), block_(other.block_),
           offset_(other.offset_), values_(other.values_, alloc), children_(other.children_, alloc)
     {
     }
-    Record(Record &&other, const allocator_type &alloc)
-        : nameView_(other.nameView_), ownedName_(std::move(other.ownedName_)), owned_(other.owned_),
-          block_(other.block_), offset_(other.offset_), values_(std::move(other.values_), alloc),
-          children_(std::move(other.children_), alloc)
-    {
-    }
+    Record(const Record &) = default;
+    Record(Record &&) noexcept = default;
     Record &operator=(const Record &) = default;
     Record &operator=(Record &&) = default;
 
@@ -87,7 +78,9 @@ public:
     class NamedChildren;
     NamedChildren childrenNamed(std::string_view name) const;
 
-    // Appends a child and returns it.
+    // Appends a child and returns it. A child whose lists live in another allocator (another
+    // document's arena) is copied into this record's, so the tree never points into a document it
+    // does not belong to; moving one in through children() keeps it tied to its document.
     Record &add(Record child);
     Record &add(std::string name, std::initializer_list<Value> values = {});
 

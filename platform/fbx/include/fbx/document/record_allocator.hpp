@@ -3,9 +3,7 @@
 //
 // Records built in memory (writers) take plain operator new, as std::allocator does; a reader
 // points its records at its document's arena, where freeing is a no-op and the whole arena goes
-// with the document. Copies take the heap, and a record moved into a container takes that
-// container's allocator, copying when the two differ, so nothing outside a document keeps
-// pointers into its arena.
+// with the document. Copies take the heap.
 #pragma once
 
 #include <cstddef>
@@ -41,13 +39,6 @@ public:
     {
         if (!arena_)
             std::allocator<T>().deallocate(p, n);
-    }
-
-    // Elements that take an allocator (records) are built with this one.
-    template <class U, class... Args>
-    void construct(U *p, Args &&...args)
-    {
-        std::uninitialized_construct_using_allocator(p, *this, std::forward<Args>(args)...);
     }
 
     RecordAllocator select_on_container_copy_construction() const noexcept { return RecordAllocator(); }
