@@ -29,10 +29,10 @@ Document deepDocument(std::uint32_t version, int depth)
         const std::string n = std::to_string(level);
         r->add("Before" + n, {Value::int32(level), Value::string("s" + n)});
         r->add("Array" + n, {Value::array(std::vector<double>(static_cast<std::size_t>(level % 5), level + 0.5))});
-        Record &next = r->add("Level" + n, {Value::int64(-level)});
+        r->add("Level" + n, {Value::int64(-level)});
         r->add("After" + n, {Value::string("after " + n)});
         r->add("Empty" + n).setBlock(level % 2 == 0);
-        r = &next;
+        r = &r->children()[2];
     }
     return doc;
 }
