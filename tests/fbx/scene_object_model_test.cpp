@@ -159,6 +159,17 @@ Model: 12, "Model::C", "Null" {
     EXPECT_DOUBLE_EQ(c->FindProperty("Later").Get<double>(), 3.0);
     EXPECT_FALSE(a->FindProperty("Later").IsValid());
     EXPECT_EQ(fbx::FbxProperty::Create(c, fbx::FbxDoubleDT, kLong), c->FindProperty(kLong)); // no second one
+    a->FindProperty("Lcl Scaling").ModifyFlag(fbx::FbxPropertyFlags::eAnimatable, false);
+    a->FindProperty("TemplateOnly").ConnectSrcObject(b);
+    EXPECT_FALSE(a->FindProperty("Lcl Scaling").GetFlag(fbx::FbxPropertyFlags::eAnimatable));
+    EXPECT_TRUE(c->FindProperty("Lcl Scaling").GetFlag(fbx::FbxPropertyFlags::eAnimatable));
+    EXPECT_EQ(a->FindProperty("TemplateOnly").GetSrcObject(), b);
+    EXPECT_EQ(c->FindProperty("TemplateOnly").GetSrcObjectCount(), 0);
+    // Writes keep each property in its place; an added one comes last.
+    std::vector<std::string> cNames = names(c);
+    EXPECT_EQ(cNames.back(), "Later");
+    cNames.pop_back();
+    EXPECT_EQ(names(a), cNames);
 
     // The others keep working once one of them is gone.
     a->Destroy();
@@ -220,6 +231,12 @@ TEST(ScenePropertyModel, UserPropertiesKeepFileOrderFlagsAndEnumItems)
     EXPECT_EQ(n->FindProperty("note").Get<fbx::FbxString>(), "hello");
     EXPECT_EQ(n->FindProperty("odd").GetPropertyDataType().GetType(), fbx::eFbxUndefined);
     EXPECT_FALSE(n->FindProperty("Visibility").GetFlag(fbx::FbxPropertyFlags::eUserDefined));
+    EXPECT_TRUE(n->HasPropertyWithFlag(fbx::FbxPropertyFlags::eUserDefined));
+    EXPECT_FALSE(n->HasPropertyWithFlag(fbx::FbxPropertyFlags::eNone));
+    fbx::FbxNode *plain = fbx::FbxNode::Create(l->scene, "plain");
+    EXPECT_FALSE(plain->HasPropertyWithFlag(fbx::FbxPropertyFlags::eUserDefined));
+    fbx::FbxProperty::Create(plain, fbx::FbxIntDT, "later").ModifyFlag(fbx::FbxPropertyFlags::eUserDefined, true);
+    EXPECT_TRUE(plain->HasPropertyWithFlag(fbx::FbxPropertyFlags::eUserDefined));
     EXPECT_DOUBLE_EQ(n->FindProperty("Visibility").Get<double>(), 1.0); // a text is no visibility
     EXPECT_TRUE(anyWarningContains(*l->importer, "\"Visibility\" of type Visibility holds no number"));
 
@@ -360,6 +377,47 @@ TEST(SceneConnections, TypedSourcesByIndexFollowEveryConnectionChange)
     check("one taken away");
     parent->ConnectSrcObject(made[4]);
     check("connected again, now last");
+}
+
+// A scene goes with all its members at once; objects of another scene that were linked to them
+// (as children, destinations, property sources and targets) keep working, unlinked.
+TEST(SceneConnections, DestroyingASceneUnlinksWhatOutlivesIt)
+{
+    fbx_test::ManagerPtr manager{fbx::FbxManager::Create()};
+    fbx::FbxScene *doomed = fbx::FbxScene::Create(manager.get(), "doomed");
+    fbx::FbxScene *kept = fbx::FbxScene::Create(manager.get(), "kept");
+    fbx::FbxNode *parent = fbx::FbxNode::Create(doomed, "parent");
+    fbx::FbxNode *child = fbx::FbxNode::Create(doomed, "child");
+    parent->AddChild(child);
+    auto *material = fbx::FbxSurfacePhong::Create(doomed, "shared");
+    parent->AddMaterial(material);
+
+    fbx::FbxNode *other = fbx::FbxNode::Create(kept, "other");
+    fbx::FbxNode *otherChild = fbx::FbxNode::Create(kept, "otherChild");
+    other->AddChild(otherChild);
+    parent->AddChild(otherChild);                 // moved under a doomed node
+    other->AddMaterial(material);                 // a doomed source of a kept node
+    parent->SetTarget(other);                     // a kept object on a doomed property
+    other->SetTarget(child);                      // a doomed object on a kept property
+    const int objects = manager->GetObjectCount();
+    const int doomedObjects = doomed->GetSrcObjectCount() + 1;
+
+    doomed->Destroy();
+    EXPECT_EQ(manager->GetObjectCount(), objects - doomedObjects);
+    EXPECT_EQ(otherChild->GetParent(), nullptr);
+    EXPECT_EQ(otherChild->GetDstObjectCount(), 1); // its own scene only
+    EXPECT_EQ(otherChild->GetScene(), kept);
+    EXPECT_EQ(other->GetMaterialCount(), 0);
+    EXPECT_EQ(other->GetSrcObjectCount(), 0);
+    EXPECT_EQ(other->GetDstPropertyCount(), 0);
+    EXPECT_EQ(other->GetTarget(), nullptr);
+    EXPECT_EQ(other->GetChildCount(), 0);
+    EXPECT_EQ(kept->GetNodeCount(), 3); // root, other, otherChild
+    other->AddChild(otherChild);
+    EXPECT_EQ(otherChild->GetParent(), other);
+    const int keptObjects = kept->GetSrcObjectCount() + 1;
+    kept->Destroy();
+    EXPECT_EQ(manager->GetObjectCount(), objects - doomedObjects - keptObjects);
 }
 
 TEST(SceneConnections, BrokenLinksBecomeWarningsNotFailures)

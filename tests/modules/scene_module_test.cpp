@@ -456,6 +456,49 @@ TEST_F(SceneModuleTest, PackagesClipsPolygonAndEdgeValuesAndKeys)
     EXPECT_NE(Saved(scene, "zscn.report").find("rotation visible order yxz\n"), std::string::npos);
 }
 
+// Channel indexes and hint values the builder keeps for items laid out alike must not serve
+// items laid out otherwise (another type, packages added in another order, channels added
+// outside the builder) nor another name or text.
+TEST_F(SceneModuleTest, ChannelWritesByNameReachEachItemsOwnChannel)
+{
+    orvo::HostScene scene;
+    Load(scene, Write("layouts.zscn", "zscn 1\n"
+                                      "item pointLight p1 -\nint fallType 1\n"
+                                      "item spotLight s1 -\nint fallType 2\n"
+                                      "item pointLight p2 -\nint fallType 3\n"
+                                      "item locator a -\npackage glDraw\npackage glItemShape\nint isShape 4\n"
+                                      "item locator b -\npackage glItemShape\npackage glDraw\nint isShape 5\n"
+                                      "int fillOptions 6\n"
+                                      "item locator c0 -\npackage glDraw\nint fillOptions 7\n"
+                                      "item locator c -\nuchan extra\npackage glDraw\nint fillOptions 8\n"
+                                      "item locator d -\npackage glDraw\nuchan extra\npackage glItemShape\n"
+                                      "int isShape 9\n"
+                                      "item locator e -\npackage glDraw\npackage glItemShape\nint isShape 10\n"
+                                      "int fillOptions 12\n"   // another name where the last one was
+                                      "select 2\nint fallType 11\n"
+                                      "item rotation r1 -\nhint order zyx\nhint type core\n"
+                                      "item rotation r2 -\nhint order xzy\nhint type piv\n"));
+    orvo::scene::Scene &model = scene.model();
+    const auto access = model.channels(Action::Setup);
+    struct Expected {
+        const char *item;
+        const char *channel;
+        int value;
+    };
+    const Expected values[] = {
+        {"p1", "fallType", 1}, {"s1", "fallType", 2}, {"p2", "fallType", 11}, {"a", "isShape", 4},
+        {"a", "drawShape", 0}, {"b", "isShape", 5}, {"b", "fillOptions", 6}, {"c0", "fillOptions", 7},
+        {"c", "fillOptions", 8}, {"c", "wireOptions", 0}, {"c", "extra", 0}, {"d", "isShape", 9},
+        {"d", "isStyle", 0}, {"e", "isShape", 10}, {"e", "fillOptions", 12}, {"r1", "order", 5}, {"r1", "type", 1},
+        {"r2", "order", 1}, {"r2", "type", 2},
+    };
+    for (const Expected &e : values) {
+        Item *item = Named(model, e.item);
+        ASSERT_TRUE(item) << e.item;
+        EXPECT_EQ(access.readInt(*item, model.channelIndex(*item, e.channel)), e.value) << e.item << " " << e.channel;
+    }
+}
+
 TEST_F(SceneModuleTest, DamagedBinaryFilesFailCleanly)
 {
     orvo::HostScene scene;

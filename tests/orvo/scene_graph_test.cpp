@@ -62,3 +62,64 @@ TEST(SceneGraph, ChannelLinksCountAtEitherEnd)
     EXPECT_EQ(links.linkCount(driven, scene.channelIndex(driven, "pos.Z")), 0u);
     EXPECT_THROW(links.addLink(driver, driver.channelCount(), driven, posX), SceneError);
 }
+
+TEST(SceneGraph, AHubLinkedToAndFromManyKeepsOneLinkPerPairInOrder)
+{
+    Scene scene;
+    ItemGraph &graph = *scene.itemGraph("shadeLoc");
+    Item &hub = scene.addItem("polyRender");
+    std::vector<Item *> spokes;
+    for (int i = 0; i < 2000; ++i)
+        spokes.push_back(&scene.addItem("camera"));
+    // Linked in a shuffled order, each pair twice: from the hub, and to it from every spoke.
+    for (int round = 0; round < 2; ++round)
+        for (std::size_t i = 0; i < spokes.size(); ++i) {
+            Item &spoke = *spokes[(i * 7919) % spokes.size()];
+            graph.addLink(hub, spoke);
+            graph.addLink(spoke, hub);
+        }
+    ASSERT_EQ(graph.links().size(), 2 * spokes.size());
+    for (std::size_t i = 0; i < spokes.size(); ++i) {
+        Item *spoke = spokes[(i * 7919) % spokes.size()];
+        ASSERT_EQ(graph.sideA(hub)[i], spoke);
+        ASSERT_EQ(graph.sideB(hub)[i], spoke);
+        EXPECT_TRUE(graph.hasLink(hub, *spoke) && graph.hasLink(*spoke, hub));
+        EXPECT_EQ(graph.sideA(*spoke), (std::vector<Item *>{&hub}));
+    }
+    EXPECT_FALSE(graph.hasLink(*spokes[0], *spokes[1]));
+}
+
+TEST(SceneGraph, ADeepChainLosesOnlyWhatARemovedItemHeldAndNewItemsLinkAfterIt)
+{
+    Scene scene;
+    const ChannelAccess setup = scene.channels(Action::Setup);
+    constexpr int kDepth = 100000;
+    std::vector<Item *> chain;
+    for (int i = 0; i < kDepth; ++i) {
+        Item &node = scene.addItem("locator");
+        node.setParent(chain.empty() ? nullptr : chain.back());
+        scene.setTransformVector(node, setup, TransformKind::Translation, {1.0, 0.0, 0.0});
+        chain.push_back(&node);
+    }
+    EXPECT_EQ(scene.worldMatrix(*chain.back(), setup).m[3][0], double(kDepth));
+
+    Item &middle = *chain[kDepth / 2];
+    Item *moved = scene.transformItem(middle, TransformKind::Translation);
+    ASSERT_NE(moved, nullptr);
+    const std::size_t before = scene.items().size();
+    scene.removeItem(middle);
+    EXPECT_EQ(scene.items().size(), before - 1);
+    EXPECT_EQ(chain[kDepth / 2 + 1]->parent(), nullptr);
+    EXPECT_TRUE(chain[kDepth / 2 - 1]->children().empty());
+    EXPECT_FALSE(scene.itemGraph("xfrmCore")->hasLink(*moved, middle));
+    EXPECT_EQ(scene.worldMatrix(*chain.back(), setup).m[3][0], double(kDepth - kDepth / 2 - 1));
+
+    // A new item takes a serial never used, so it starts with no links of the removed one's.
+    Item &late = scene.addItem("locator");
+    EXPECT_EQ(late.serial(), before);
+    EXPECT_TRUE(scene.itemGraph("xfrmCore")->sideB(late).empty());
+    late.setParent(chain.front());
+    scene.setTransformVector(late, setup, TransformKind::Translation, {0.0, 2.0, 0.0});
+    EXPECT_EQ(scene.worldMatrix(late, setup).m[3][1], 2.0);
+    EXPECT_EQ(chain.front()->children(), (std::vector<Item *>{chain[1], &late}));
+}

@@ -6,6 +6,7 @@
 #include "property_read.hpp"
 #include "rotation_math.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -173,6 +174,7 @@ StageStatus FbxLoader::LoadNodes()
     log.LogInfo("Loading nodes");
     log.LogDetail("   FBX has %d nodes and %d materials", nodeCount, fbxScene->GetMaterialCount());
     MakeMaterialNamesUnique();
+    nodeItems.reserve(static_cast<std::size_t>(std::max(nodeCount, 0)));
 
     // Merging goes through the scene's node list instead: nothing is walked and no target linked.
     FbxNode *root = fbxScene->GetRootNode();
@@ -252,7 +254,7 @@ int32_t FbxLoader::CreateItemFromNode(FbxNode *node, int32_t parentIndex)
     // lights keep theirs on the node too, so every other item takes them here.
     if (!meshLoaded)
         LoadUserProperties(nodeItem.item, node);
-    nodeItems[node] = std::move(nodeItem);
+    nodeItems.insert_or_assign(node, std::move(nodeItem));
     return index;
 }
 

@@ -1,12 +1,12 @@
 // The transform stage: an FBX node's transform as a stack of host transform items.
 #include "fbx_loader.hpp"
 
-#include "property_read.hpp"
 #include "rotation_math.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
-#include <string>
 
 using namespace fbx;
 
@@ -18,8 +18,6 @@ int32_t HostRotationOrder(int fbxOrder)
     static const int32_t kCodes[] = {0, 1, 3, 2, 4, 5};
     return fbxOrder >= 0 && fbxOrder < 6 ? kCodes[fbxOrder] : 0;
 }
-
-FbxDouble3 Read3(const FbxNode *node, const char *name) { return PropertyOr(node, name, FbxDouble3(0, 0, 0)); }
 
 FbxAMatrix TranslationMatrix(const FbxDouble3 &t)
 {
@@ -56,26 +54,49 @@ uint32_t FbxLoader::AddStackItem(NodeItem &nodeItem, const char *type, const cha
     return index;
 }
 
+namespace {
+
+// "pos.X", "pos.Y", "pos.Z" from "pos": the vector channels' names, made on the stack, each
+// at its own address so the builder's look-ups by address keep their answers.
+struct VectorChannelNames {
+    explicit VectorChannelNames(const char *prefix)
+    {
+        const std::size_t length = std::min(std::strlen(prefix), sizeof text[0] - 3);
+        for (int i = 0; i < 3; ++i) {
+            std::memcpy(text[i], prefix, length);
+            text[i][length] = '.';
+            text[i][length + 1] = "XYZ"[i];
+            text[i][length + 2] = '\0';
+        }
+    }
+    const char *operator()(int i) const { return text[i]; }
+    char text[3][32];
+};
+
+} // namespace
+
 void FbxLoader::SetVector(const char *prefix, const double *xyz, double factor)
 {
-    std::string name = std::string(prefix) + ".X";
-    for (int i = 0; i < 3; ++i) {
-        name.back() = "XYZ"[i];
-        builder.SetChannelFloat(name.c_str(), xyz[i] * factor);
-    }
+    const VectorChannelNames name(prefix);
+    for (int i = 0; i < 3; ++i)
+        builder.SetChannelFloat(name(i), xyz[i] * factor);
 }
 
 void FbxLoader::WriteEdit(int32_t index, const char *prefix, const FbxDouble3 &xyz, double factor)
 {
     builder.SelectItem(static_cast<uint32_t>(index));
-    CZrUser_Item item;
-    if (!editWrite.IsSet() || !builder.GetItem(item))
+    if (!editWrite.IsSet())
         return;
-    std::string name = std::string(prefix) + ".X";
-    for (int i = 0; i < 3; ++i) {
-        name.back() = "XYZ"[i];
-        editWrite.SetDouble(item, name.c_str(), xyz[i] * factor);
-    }
+    const VectorChannelNames name(prefix);
+    int32_t channels[3];
+    for (int i = 0; i < 3; ++i)
+        channels[i] = builder.FindChannel(name(i));
+    void *item = builder.CurrentItem();
+    if (!item)
+        return;
+    for (int i = 0; i < 3; ++i)
+        if (channels[i] >= 0)
+            editWrite.Double(item, channels[i], xyz[i] * factor);
 }
 
 bool FbxLoader::LinkPivotsToInverses(const NodeItem &nodeItem)
@@ -115,6 +136,8 @@ StageStatus FbxLoader::LoadTransform(NodeItem &nodeItem, FbxNode *node)
         builder.SelectItem(owner);
     node->UpdatePropertiesFromPivotsAndLimits();
     NodeTransform xf = ReadNodeTransform(node);
+    // The file's own values, before a bind pose takes their place.
+    const FbxDouble3 fileT = xf.t, fileR = xf.r, fileS = xf.s;
     SetUpPose(node, xf);
     AddTransformStack(nodeItem, xf, PostRotation(node, xf));
 
@@ -127,9 +150,9 @@ StageStatus FbxLoader::LoadTransform(NodeItem &nodeItem, FbxNode *node)
     }
 
     // The edit action holds the file's pose, also for bones set up from the bind pose.
-    WriteEdit(nodeItem.translationItem, "pos", Read3(node, "Lcl Translation"), unitFactor);
-    WriteEdit(nodeItem.rotationItem, "rot", Read3(node, "Lcl Rotation"), kDegToRad);
-    WriteEdit(nodeItem.scaleItem, "scl", Read3(node, "Lcl Scaling"), 1.0);
+    WriteEdit(nodeItem.translationItem, "pos", fileT, unitFactor);
+    WriteEdit(nodeItem.rotationItem, "rot", fileR, kDegToRad);
+    WriteEdit(nodeItem.scaleItem, "scl", fileS, 1.0);
     builder.SelectItem(owner);
     return StageStatus::Done;
 }

@@ -49,7 +49,7 @@ int32_t TruncatedInt(double x)
 
 bool FbxLoader::LoadUserProperties(CZrUser_Item &item, FbxObject *object)
 {
-    if (!object || !item.IsSet())
+    if (!object || !item.IsSet() || !object->HasPropertyWithFlag(FbxPropertyFlags::eUserDefined))
         return false;
     const FbxProperty &root = object->RootProperty;
     for (FbxProperty p = root.GetFirstDescendent(); p.IsValid(); p = root.GetNextDescendent(p))

@@ -56,12 +56,17 @@ public:
     uint32_t AddDerivedItem(uint32_t index);
     uint32_t CurrentIndex() const;
     bool GetItem(CZrLocalizedObject &item) const;
+    // The current item's IZrItem, no reference added; null when there is none.
+    void *CurrentItem() const;
     void SetName(const char *name);
     void SetTag(uint32_t tagType, const char *text);
     void SetParent(uint32_t index);
     void AddLink(const char *graphName, uint32_t index);
     void AddPackage(const char *packageName);
 
+    // The current item's index of the channel, -1 when it has none or the builder is closed or
+    // failed; stores no failure.
+    int32_t FindChannel(const char *name);
     // Channels of the current item, written through the "setup" action at time 0.
     void SetChannelBool(const char *name, bool value);
     void SetChannelBool(int32_t channel, bool value);
@@ -147,16 +152,18 @@ private:
     void Check(ZrResult code);
     template <class Vector, class Value>
     void Append(Vector &vector, Value value);
-    uint32_t AppendCurrent();
+    // With the channel layout the item is known to have (a constant for none).
+    uint32_t AppendCurrent(uint32_t layout);
     void RequireItem();
     void CheckIndex(uint32_t index, size_t size);
+    ZrResult CachedChannel(const char *name, int32_t &channel);
     int32_t LookupChannel(const char *name);
     void WriteInt(int32_t channel, int32_t value);
     void WriteDouble(int32_t channel, double value);
     void WriteString(int32_t channel, const char *value);
     void WriteHint(int32_t channel, const char *text);
     void TakeEnvelope(int32_t channel, CZrLocalizedObject &envelope);
-    void RequireLocator(CZrUser_Locator &locator);
+    CZrUser_Locator &CurrentLocator();
     template <class HostCall>
     uint32_t AddTransformVia(HostCall &&call);
     void SelectPoint(uint32_t pointIndex);

@@ -62,6 +62,8 @@ void CZrSceneBuilder::Fail(ZrResult code)
     m_data->setup.Clear();
     m_data->edit.Clear();
     m_data->mesh.Clear();
+    m_data->locator.Clear();
+    m_data->locatorOf = nullptr;
     throw ZrResult(code);
 }
 
@@ -83,16 +85,14 @@ void CZrSceneBuilder::Append(Vector &vector, Value value)
     }
 }
 
-template void CZrSceneBuilder::Append(std::vector<void *> &, void *);
+template void CZrSceneBuilder::Append(std::vector<BuilderItem> &, BuilderItem);
 template void CZrSceneBuilder::Append(std::vector<uintptr_t> &, uintptr_t);
 template void CZrSceneBuilder::Append(IdArray &, uintptr_t);
 
-uint32_t CZrSceneBuilder::AppendCurrent()
+uint32_t CZrSceneBuilder::AppendCurrent(uint32_t layout)
 {
-    void *item = m_data->item.RawPointer();
-    Append(m_data->items, item);
+    Append(m_data->items, BuilderItem{m_data->item.RawPointer(), layout});
     m_data->current = static_cast<uint32_t>(m_data->items.size() - 1);
-    m_data->itemTag.SetFrom(item);
     return m_data->current;
 }
 

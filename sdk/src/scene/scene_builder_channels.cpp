@@ -5,12 +5,34 @@
 
 #include <string>
 
+// Asks the host only for a name not yet seen on the current item's layout, and learns from
+// items whose every channel change went through the builder.
+ZrResult CZrSceneBuilder::CachedChannel(const char *name, int32_t &channel)
+{
+    const BuilderItem &entry = m_data->items[m_data->current];
+    const bool known = entry.layout != ChannelIndexCache::kNoLayout && name;
+    if (known && m_data->channelIndexes.Find(entry.layout, name, channel))
+        return ZR_OK;
+    const ZrResult result = m_data->item.ChannelLookup(name, &channel);
+    if (known && !entry.handedOut && ZR_SUCCEEDED(result))
+        m_data->channelIndexes.Remember(entry.layout, name, channel);
+    return result;
+}
+
 int32_t CZrSceneBuilder::LookupChannel(const char *name)
 {
     RequireItem();
     int32_t channel = -1;
-    Check(m_data->item.ChannelLookup(name, &channel));
+    Check(CachedChannel(name, channel));
     return channel;
+}
+
+int32_t CZrSceneBuilder::FindChannel(const char *name)
+{
+    if (!Ready() || !m_data->item.IsSet())
+        return -1;
+    int32_t channel = -1;
+    return ZR_FAILED(CachedChannel(name, channel)) ? -1 : channel;
 }
 
 // The host's refusal of a write is not kept: a refused write is a failed build.
@@ -43,10 +65,17 @@ void CZrSceneBuilder::WriteHint(int32_t channel, const char *text)
     auto **values = m_data->valueService;
     if (!values)
         Fail(ZR_E_FAILED);
-    const ZrTextHint *hints = nullptr;
-    m_data->item.ChannelHints(channel, &hints);
+    // A channel below the layout's end has the same hints on every item of the layout.
+    const BuilderItem &entry = m_data->items[m_data->current];
+    const bool known = entry.layout != ChannelIndexCache::kNoLayout && text;
     int32_t value = 0;
-    Check((*values)->TextHintDecode(values, text, hints, &value));
+    if (!known || !m_data->channelIndexes.FindHint(entry.layout, channel, text, value)) {
+        const ZrTextHint *hints = nullptr;
+        m_data->item.ChannelHints(channel, &hints);
+        Check((*values)->TextHintDecode(values, text, hints, &value));
+        if (known && !entry.handedOut)
+            m_data->channelIndexes.RememberHint(entry.layout, channel, text, value);
+    }
     WriteInt(channel, value);
 }
 
@@ -115,11 +144,15 @@ void CZrSceneBuilder::SetChannelRGB(const char *name, const double *rgb)
     if (!Ready())
         return;
     RequireItem();
-    const std::string base = name;
+    std::string component = std::string(name) + ".R";
+    const auto lookup = [&](char letter) {
+        component.back() = letter;
+        return LookupChannel(component.c_str());
+    };
     // All three first, so a missing component leaves the colour untouched.
-    const int32_t r = LookupChannel((base + ".R").c_str());
-    const int32_t g = LookupChannel((base + ".G").c_str());
-    const int32_t b = LookupChannel((base + ".B").c_str());
+    const int32_t r = lookup('R');
+    const int32_t g = lookup('G');
+    const int32_t b = lookup('B');
     WriteDouble(r, rgb[0]);
     WriteDouble(g, rgb[1]);
     WriteDouble(b, rgb[2]);
@@ -155,19 +188,25 @@ void CZrSceneBuilder::SetEditTime(double time)
         Fail(ZR_E_FAILED);
 }
 
-void CZrSceneBuilder::RequireLocator(CZrUser_Locator &locator)
+// The locator face is asked for once per item, not once per transform written.
+CZrUser_Locator &CZrSceneBuilder::CurrentLocator()
 {
     RequireItem();
-    if (!locator.SetFrom(m_data->item.RawPointer()))
-        Fail(ZR_E_NOINTERFACE);
+    void *item = m_data->item.RawPointer();
+    if (m_data->locatorOf != item) {
+        m_data->locatorOf = nullptr;
+        if (!m_data->locator.SetFrom(item))
+            Fail(ZR_E_NOINTERFACE);
+        m_data->locatorOf = item;
+    }
+    return m_data->locator;
 }
 
 void CZrSceneBuilder::SetTransform(int32_t kind, const double *xyz)
 {
     if (!Ready())
         return;
-    CZrUser_Locator locator;
-    RequireLocator(locator);
+    CZrUser_Locator &locator = CurrentLocator();
     Check(locator.SetTransformVector(m_data->setup.RawPointer(), kind, xyz));
 }
 
@@ -184,13 +223,12 @@ uint32_t CZrSceneBuilder::AddTransformVia(HostCall &&call)
 {
     if (!Ready())
         return 0;
-    CZrUser_Locator locator;
-    RequireLocator(locator);
+    CZrUser_Locator &locator = CurrentLocator();
     void *raw = nullptr;
     Check(call(locator, &raw));
     if (!m_data->item.TakeFrom(raw))
         Fail(ZR_E_NOINTERFACE);
-    return AppendCurrent();
+    return AppendCurrent(ChannelIndexCache::kNoLayout);
 }
 
 uint32_t CZrSceneBuilder::AddTransformItem(int32_t kind, void *extra)

@@ -3,6 +3,7 @@
 
 #include <zrsdk/scene_builder.hpp>
 
+#include "channel_index_cache.hpp"
 #include "id_array.hpp"
 
 #include <string>
@@ -21,6 +22,15 @@ Value &NamedEntry(std::vector<std::pair<std::string, Value>> &list, std::string_
     return list.back().second;
 }
 
+// An item the builder made or found. The layout is known for items the builder made by type
+// and has added every package to; once the item has been handed out, others may have added
+// channels after that layout, so its indexes still hold but no new ones are learnt from it.
+struct BuilderItem {
+    void *item = nullptr;   // no reference: the scene holds its items
+    uint32_t layout = ChannelIndexCache::kNoLayout;
+    bool handedOut = false;
+};
+
 struct SceneBuilderData {
     ZrResult result = ZR_OK;
     vt_IZrMeshService **meshService = nullptr;    // not owned; may be null
@@ -32,10 +42,13 @@ struct SceneBuilderData {
     CZrUser_ChannelWrite setup;
     CZrUser_ChannelWrite edit;
     CZrUser_Item item;
-    CZrUser_StringTag itemTag;
+    CZrUser_StringTag itemTag;   // taken for the current item when a tag is first set on it
+    void *itemTagOf = nullptr;
     CZrUser_Mesh mesh;
+    CZrUser_Locator locator;   // the locator face of the item last given a transform
+    void *locatorOf = nullptr;
     uint32_t current = 0;
-    std::vector<void *> items;       // no references: the scene holds its items
+    std::vector<BuilderItem> items;
     CZrUser_Point point;
     IdArray points;
     CZrUser_Edge edge;
@@ -51,6 +64,7 @@ struct SceneBuilderData {
     uint32_t lastMask = 0;
     // Type codes by name, asked of the host once: a load adds items of a handful of types.
     std::vector<std::pair<std::string, uint32_t>> typeCodes;
+    ChannelIndexCache channelIndexes;
     // Item graphs by name, asked of the scene once: a load links in one or two graphs.
     std::vector<std::pair<std::string, CZrUser_ItemGraph>> itemGraphs;
 };

@@ -19,7 +19,8 @@ uint32_t CZrSceneBuilder::AddItem(const char *typeName)
     void *raw = nullptr;
     if (ZR_FAILED(m_data->scene.ItemAdd(type, &raw)) || !m_data->item.TakeFrom(raw))
         Fail(ZR_E_FAILED);
-    return AppendCurrent();
+    // A new item has its type's channels and no others.
+    return AppendCurrent(m_data->channelIndexes.TypeLayout(type));
 }
 
 uint32_t CZrSceneBuilder::SceneItem()
@@ -36,7 +37,7 @@ uint32_t CZrSceneBuilder::SceneItem()
         void *raw = nullptr;
         if (ZR_SUCCEEDED(m_data->scene.ItemByIndex(type, 0, &raw))) {
             if (m_data->item.TakeFrom(raw))
-                m_data->sceneItem = AppendCurrent();
+                m_data->sceneItem = AppendCurrent(ChannelIndexCache::kNoLayout);
         }
     }
     m_data->sceneItemKnown = true;
@@ -59,9 +60,10 @@ void CZrSceneBuilder::SelectItem(uint32_t index)
     if (!Ready())
         return;
     CheckIndex(index, m_data->items.size());
-    void *item = m_data->items[index];
-    m_data->item.SetFrom(item);
-    m_data->itemTag.SetFrom(item);
+    // The loader selects the item it is on again and again; the wrapper holds it already.
+    void *item = m_data->items[index].item;
+    if (m_data->item.RawPointer() != item)
+        m_data->item.SetFrom(item);
     m_data->current = index;
 }
 
@@ -72,16 +74,25 @@ uint32_t CZrSceneBuilder::AddDerivedItem(uint32_t index)
     CheckIndex(index, m_data->items.size());
     m_data->item.Clear();
     void *raw = nullptr;
-    if (ZR_FAILED(m_data->scene.DeriveItem(m_data->items[index], &raw)) || !m_data->item.TakeFrom(raw))
+    if (ZR_FAILED(m_data->scene.DeriveItem(m_data->items[index].item, &raw)) || !m_data->item.TakeFrom(raw))
         Fail(ZR_E_FAILED);
-    return AppendCurrent();
+    return AppendCurrent(ChannelIndexCache::kNoLayout);
 }
 
 uint32_t CZrSceneBuilder::CurrentIndex() const { return m_data ? m_data->current : 0; }
 
+// Whoever holds the item may add channels to it from now on.
+void *CZrSceneBuilder::CurrentItem() const
+{
+    if (!m_data || !m_data->item.IsSet())
+        return nullptr;
+    m_data->items[m_data->current].handedOut = true;
+    return m_data->item.RawPointer();
+}
+
 bool CZrSceneBuilder::GetItem(CZrLocalizedObject &item) const
 {
-    return m_data && item.SetFrom(m_data->item.RawPointer());
+    return m_data && item.SetFrom(CurrentItem());
 }
 
 void CZrSceneBuilder::SetName(const char *name)
@@ -97,6 +108,10 @@ void CZrSceneBuilder::SetTag(uint32_t tagType, const char *text)
     if (!Ready())
         return;
     RequireItem();
+    if (void *item = m_data->item.RawPointer(); m_data->itemTagOf != item) {
+        m_data->itemTag.SetFrom(item);
+        m_data->itemTagOf = item;
+    }
     Check(m_data->itemTag.IsSet() ? m_data->itemTag.Set(tagType, text) : ZR_E_NOINTERFACE);
 }
 
@@ -106,7 +121,7 @@ void CZrSceneBuilder::SetParent(uint32_t index)
         return;
     RequireItem();
     CheckIndex(index, m_data->items.size());
-    Check(m_data->item.SetParent(m_data->items[index]));
+    Check(m_data->item.SetParent(m_data->items[index].item));
 }
 
 void CZrSceneBuilder::AddLink(const char *graphName, uint32_t index)
@@ -124,7 +139,7 @@ void CZrSceneBuilder::AddLink(const char *graphName, uint32_t index)
         return made;
     });
     CheckIndex(index, m_data->items.size());
-    Check(graph.AddLink(m_data->item.RawPointer(), m_data->items[index]));
+    Check(graph.AddLink(m_data->item.RawPointer(), m_data->items[index].item));
 }
 
 void CZrSceneBuilder::AddPackage(const char *packageName)
@@ -133,4 +148,7 @@ void CZrSceneBuilder::AddPackage(const char *packageName)
         return;
     RequireItem();
     Check(m_data->item.PackageAdd(packageName));
+    // Only while the builder has seen every change does the item's layout follow its packages.
+    if (BuilderItem &entry = m_data->items[m_data->current]; entry.layout != ChannelIndexCache::kNoLayout && !entry.handedOut)
+        entry.layout = m_data->channelIndexes.PackageLayout(entry.layout, packageName ? packageName : "");
 }

@@ -100,7 +100,7 @@ uint32_t CZrSceneBuilder::AddImageMap(const char *fileName, const char *effect, 
     if (!texture.Query(m_data->item.RawPointer(), kTextureId))
         Fail(ZR_E_FAILED);
     const uint32_t locatorIndex = AddItem("txtrLocator");
-    void *locator = m_data->items[locatorIndex];
+    void *locator = m_data->items[locatorIndex].item;
 
     vt_IZrTexture **t = texture.Get();
     (*t)->SetImage(t, clip.Get());

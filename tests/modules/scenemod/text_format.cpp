@@ -253,6 +253,19 @@ private:
             b.SetChannelRGB(a.c_str(), rgb);
             return true;
         }
+        if (verb == "uchan") {
+            // An integer user channel added outside the builder, as loaders add theirs.
+            if (!m_parser.ReadText(a))
+                return false;
+            CZrUser_Item item;
+            void *raw = nullptr;
+            CZrUser_AddChannel add;
+            if (!b.GetItem(item) || ZR_FAILED(item.ChannelAdd(&raw)) || !add.TakeFrom(raw) ||
+                ZR_FAILED(add.NewChannel(a.c_str(), "integer")))
+                return false;
+            add.NewChannel(nullptr, nullptr);
+            return true;
+        }
         if (verb == "package" || verb == "clip") {
             if (!m_parser.ReadText(a))
                 return false;

@@ -25,7 +25,7 @@ void addConnectionsOf(ExportContext &ctx, const FbxObject &object)
         if (ctx.isExported(src))
             section.add("C", {Value::string("OO"), Value::int64(ctx.idOf(src)), dst});
     for (FbxProperty p = object.GetFirstProperty(); p.IsValid(); p = object.GetNextProperty(p))
-        for (const FbxObject *src : p.Data()->SrcObjects())
+        for (const FbxObject *src : p.View()->SrcObjects())
             if (ctx.isExported(src))
                 section.add("C", {Value::string("OP"), Value::int64(ctx.idOf(src)), dst,
                                   Value::string(std::string(ctx.propertyFileName(object, p.GetName())))});
@@ -66,7 +66,7 @@ void writeDefinitions(ExportContext &ctx, Record &definitions)
 void addInlineChannelConnections(ExportContext &ctx, const FbxMesh &mesh)
 {
     for (const InlineChannel &c : inlineChannels(mesh))
-        for (const FbxObject *src : c.channel->FindProperty("DeformPercent").Data()->SrcObjects())
+        for (const FbxObject *src : c.channel->FindProperty("DeformPercent").View()->SrcObjects())
             if (ctx.isExported(src))
                 ctx.connectionsSection().add("C", {Value::string("OP"), Value::int64(ctx.idOf(src)),
                                                    Value::int64(ctx.idOf(&mesh)), Value::string(c.name)});

@@ -127,7 +127,7 @@ std::string objectName(const FbxObject &object, std::string_view className)
 void appendPropertyRecord(doc::Record &properties70, const FbxProperty &property, std::string_view fileName)
 {
     using doc::Value;
-    const FbxPropertyData &d = *property.Data();
+    const FbxPropertyData &d = *property.View();
     const std::string typeName = d.type.Valid() && *d.type.GetName() ? d.type.GetName() : d.FileTypeName();
     const std::string label(d.Label().empty() ? typeLabel(typeName) : d.Label());
     bool animated = false;
@@ -201,7 +201,7 @@ void ExportContext::gather()
         for (const FbxObject *src : o->SrcObjects())
             reach(src);
         for (FbxProperty p = o->GetFirstProperty(); p.IsValid(); p = o->GetNextProperty(p))
-            for (const FbxObject *src : p.Data()->SrcObjects())
+            for (const FbxObject *src : p.View()->SrcObjects())
                 reach(src);
     }
     std::int64_t next = kFirstId;
@@ -301,7 +301,7 @@ void ExportContext::addProperties(doc::Record &record, const FbxObject &object, 
 {
     doc::Record props("Properties70");
     for (FbxProperty p = object.GetFirstProperty(); p.IsValid(); p = object.GetNextProperty(p)) {
-        const FbxPropertyData &d = *p.Data();
+        const FbxPropertyData &d = *p.View();
         if (d.flags & FbxPropertyFlags::eNotSavable)
             continue;
         if (std::find(skip.begin(), skip.end(), d.Name()) != skip.end())
@@ -309,9 +309,9 @@ void ExportContext::addProperties(doc::Record &record, const FbxObject &object, 
         if (base && !(d.flags & FbxPropertyFlags::eUserDefined)) {
             // Class properties sit at the same place in the template; look further only if not.
             const FbxProperty same(const_cast<FbxObject *>(base), p.GetIndex());
-            const FbxPropertyData *t = same.IsValid() && same.Data()->Name() == d.Name()
-                                           ? same.Data()
-                                           : base->FindProperty(d.NameCStr()).Data();
+            const FbxPropertyData *t = same.IsValid() && same.View()->Name() == d.Name()
+                                           ? same.View()
+                                           : base->FindProperty(d.NameCStr()).View();
             if (t && sameValue(d, *t) && d.SrcObjects().empty())
                 continue;
         }

@@ -5,6 +5,7 @@
 #include <fbx/scene/fbx_global_settings.hpp>
 #include <fbx/scene/fbx_property_layout.hpp>
 
+#include <algorithm>
 #include <strings.h>
 
 namespace fbx::io {
@@ -154,15 +155,9 @@ class FbxObjectAccess
 {
 public:
     static const std::vector<FbxPropertyData> &Properties(const FbxObject &o) { return o.mProperties; }
-    // Copies of `properties` in place of the object's, named by `layout`.
-    static void Replace(FbxObject &o, const std::vector<FbxPropertyData> &properties,
-                        const std::shared_ptr<const FbxPropertyLayout> &layout)
+    static void Share(FbxObject &o, const std::shared_ptr<const FbxPropertyLayout> &layout)
     {
-        o.mProperties.clear();
-        o.mProperties.reserve(properties.size());
-        for (const FbxPropertyData &d : properties)
-            o.mProperties.push_back(d.CloneValue(d.NameCStr(), d.LabelCStr()));
-        o.mLayout = layout;
+        o.ShareProperties(layout);
     }
 };
 } // namespace fbx
@@ -176,7 +171,7 @@ void SceneReader::ApplyTemplate(FbxObject &object, std::string_view objectType)
         if (p.classId == &object.GetClassId() && p.objectType == objectType) {
             if (properties.size() != p.classPropertyCount)
                 break;
-            FbxObjectAccess::Replace(object, p.properties, p.layout);
+            FbxObjectAccess::Share(object, p.layout);
             return;
         }
     // The template of the object's own class, else of the nearest base class.
@@ -185,17 +180,11 @@ void SceneReader::ApplyTemplate(FbxObject &object, std::string_view objectType)
         for (const Template &t : mTemplates)
             if (t.objectType == objectType && t.className == c->GetName()) {
                 ReadProperties(object, *t.properties);
-                // Later objects of the class share the names and copy the values. The class's
-                // own names stay the literals they are, which its code compares by address.
+                // Objects of the class read the template's values until the file gives their own.
                 Prototype proto{&object.GetClassId(), objectType, classCount,
-                                std::make_shared<const FbxPropertyLayout>(properties), {}};
-                proto.properties.reserve(properties.size());
-                for (std::size_t i = 0; i < properties.size(); ++i) {
-                    const FbxPropertyData &d = properties[i];
-                    const char *name = d.OwnsName() ? proto.layout->Name(i) : d.NameCStr();
-                    proto.properties.push_back(d.CloneValue(name, proto.layout->Label(i)));
-                }
-                FbxObjectAccess::Replace(object, proto.properties, proto.layout);
+                                std::make_shared<const FbxPropertyLayout>(
+                                    properties, FbxPropertyLayout::EValues::eNamesAndValues)};
+                FbxObjectAccess::Share(object, proto.layout);
                 mPrototypes.push_back(std::move(proto));
                 return;
             }

@@ -120,14 +120,13 @@ private:
     };
     std::vector<Template> mTemplates;
     // Properties of the first object of each class once its template applied: later objects of
-    // that class start from a copy instead of reading the template again.
+    // that class share them instead of reading the template again.
     struct Prototype
     {
         const FbxClassId *classId;
         std::string_view objectType;
         std::size_t classPropertyCount;
-        std::shared_ptr<const FbxPropertyLayout> layout;
-        std::vector<FbxPropertyData> properties; // named by the layout
+        std::shared_ptr<const FbxPropertyLayout> layout; // with values
     };
     std::vector<Prototype> mPrototypes;
     std::vector<std::pair<FbxObject *, const doc::Record *>> mDeferred; // read after connections

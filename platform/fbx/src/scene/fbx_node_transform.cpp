@@ -12,8 +12,9 @@ namespace {
 
 FbxVector4 staticVector(const FbxNode &node, NodeProperty p)
 {
-    const FbxDouble3 v = nodeProperty(node, p).Get<FbxDouble3>();
-    return FbxVector4(v[0], v[1], v[2]);
+    // Read in place: a node's transform takes a dozen of these.
+    const FbxPropertyData *d = nodeValue(node, p);
+    return d ? FbxVector4(d->number[0], d->number[1], d->number[2]) : FbxVector4(0, 0, 0);
 }
 
 void setVector(FbxNode &node, NodeProperty p, const FbxVector4 &v)

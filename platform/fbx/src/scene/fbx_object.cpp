@@ -47,15 +47,16 @@ FbxProperty FbxObject::FindProperty(const char *name, bool caseSensitive) const
     if (mLayout && caseSensitive) {
         // The layout's names are those of the first properties: a miss there leaves only the
         // properties added after them to search.
-        from = std::min(mLayout->Size(), mProperties.size());
+        from = std::min(mLayout->Size(), static_cast<std::size_t>(GetPropertyCount()));
         const int i = mLayout->Find(wanted);
-        if (i >= 0 && static_cast<std::size_t>(i) < from && mProperties[i].Name() == wanted)
+        if (i >= 0 && static_cast<std::size_t>(i) < from && PropertyAt(i)->Name() == wanted)
             return FbxProperty(const_cast<FbxObject *>(this), i);
         if (i >= 0)
             from = 0;
     }
-    for (std::size_t i = from; i < mProperties.size(); ++i) {
-        const std::string_view n = mProperties[i].Name();
+    const std::size_t count = static_cast<std::size_t>(GetPropertyCount());
+    for (std::size_t i = from; i < count; ++i) {
+        const std::string_view n = PropertyAt(i)->Name();
         if (n.size() != wanted.size())
             continue;
         if (caseSensitive ? n == wanted : strncasecmp(n.data(), name, n.size()) == 0)
@@ -72,7 +73,7 @@ FbxProperty FbxObject::FindProperty(const char *name, const FbxDataType &type, b
 
 FbxProperty FbxObject::GetFirstProperty() const
 {
-    return mProperties.empty() ? FbxProperty() : FbxProperty(const_cast<FbxObject *>(this), 0);
+    return GetPropertyCount() == 0 ? FbxProperty() : FbxProperty(const_cast<FbxObject *>(this), 0);
 }
 
 FbxProperty FbxObject::GetNextProperty(const FbxProperty &after) const
@@ -83,16 +84,52 @@ FbxProperty FbxObject::GetNextProperty(const FbxProperty &after) const
     return next < GetPropertyCount() ? FbxProperty(const_cast<FbxObject *>(this), next) : FbxProperty();
 }
 
+bool FbxObject::HasPropertyWithFlag(FbxPropertyFlags::EFlags flag) const
+{
+    if (flag == FbxPropertyFlags::eNone)
+        return false;
+    const std::size_t count = static_cast<std::size_t>(GetPropertyCount());
+    for (std::size_t i = 0; i < count; ++i)
+        if ((PropertyAt(i)->flags & flag) == flag)
+            return true;
+    return false;
+}
+
 FbxProperty FbxObject::AddProperty(const char *name, const FbxDataType &type, unsigned flags)
 {
     // Grown in small steps: doubling would leave most objects with a third of their storage idle.
     if (mProperties.size() == mProperties.capacity())
-        mProperties.reserve(mProperties.size() + 12);
+        mProperties.reserve(mProperties.size() + (mPlaces.empty() ? 12 : 4));
     FbxPropertyData &d = mProperties.emplace_back();
     d.SetStaticName(name);
     d.type = type;
     d.flags = flags;
-    return FbxProperty(this, static_cast<int>(mProperties.size() - 1));
+    if (!mPlaces.empty())
+        mPlaces.push_back(static_cast<std::uint32_t>(mProperties.size()));
+    return FbxProperty(this, GetPropertyCount() - 1);
+}
+
+FbxPropertyData &FbxObject::OwnPropertyAt(std::size_t index)
+{
+    if (mPlaces.empty())
+        return mProperties[index];
+    std::uint32_t &place = mPlaces[index];
+    if (!place) {
+        // Objects write few of their shared values: grown a little at a time.
+        if (mProperties.size() == mProperties.capacity())
+            mProperties.reserve(mProperties.size() + 4);
+        const FbxPropertyData &shared = mLayout->Value(index);
+        mProperties.push_back(shared.CloneValue(shared.NameCStr(), shared.LabelCStr()));
+        place = static_cast<std::uint32_t>(mProperties.size());
+    }
+    return mProperties[place - 1];
+}
+
+void FbxObject::ShareProperties(const std::shared_ptr<const FbxPropertyLayout> &layout)
+{
+    mProperties = std::vector<FbxPropertyData>();
+    mLayout = layout;
+    mPlaces.assign(layout->Size(), 0);
 }
 
 FbxProperty FbxObject::AddProperty(const char *name, const FbxDataType &type, double x, double y, double z,
@@ -131,6 +168,9 @@ bool FbxObject::ConnectSrcObject(FbxObject *src)
         return false;
     mSrc.push_back(src);
     mSrcCursor = {};
+    // Most objects have two destinations: their scene and the one object they belong to.
+    if (src->mDst.capacity() == 0)
+        src->mDst.reserve(2);
     src->mDst.push_back(this);
     OnSrcConnected(src);
     src->OnDstConnected(this);
@@ -259,6 +299,33 @@ void FbxObject::DisconnectAll()
         }
         d.Extra().srcObjects.clear();
     }
+}
+
+void FbxObject::DisconnectSurvivors()
+{
+    // From the back, as the plain disconnects search: entries after the cursor are gone or stay.
+    for (std::size_t i = mSrc.size(); i-- > 0;)
+        if (i < mSrc.size() && !mSrc[i]->mLeaving)
+            DisconnectSrcObject(mSrc[i]);
+    for (std::size_t i = mDst.size(); i-- > 0;)
+        if (i < mDst.size() && !mDst[i]->mLeaving)
+            mDst[i]->DisconnectSrcObject(this);
+    for (std::size_t i = mDstProperties.size(); i-- > 0;) {
+        if (i >= mDstProperties.size())
+            continue;
+        FbxProperty p = mDstProperties[i];
+        if (!p.GetFbxObject()->mLeaving && !p.DisconnectSrcObject(this))
+            mDstProperties.erase(mDstProperties.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    for (FbxPropertyData &d : mProperties)
+        for (FbxObject *src : d.SrcObjects()) {
+            if (src->mLeaving)
+                continue;
+            auto &back = src->mDstProperties;
+            back.erase(std::remove_if(back.begin(), back.end(),
+                                      [&](const FbxProperty &p) { return p.GetFbxObject() == this; }),
+                       back.end());
+        }
 }
 
 void FbxObject::Destroy()

@@ -53,21 +53,35 @@ FbxPropertyData FbxPropertyData::CloneValue() const
 FbxPropertyData FbxPropertyData::CloneValue(const char *stableName, const char *stableLabel) const
 {
     FbxPropertyData c;
-    c.type = type;
-    c.flags = flags;
-    c.number = number;
-    c.integer = integer;
-    // Most properties keep nothing of their own in the extra part; copies then have none.
-    if (extra && (!extra->fileTypeName.empty() || !extra->text.empty() || !extra->enumItems.empty())) {
-        FbxPropertyExtra &e = c.Extra();
-        e.fileTypeName = extra->fileTypeName;
-        e.text = extra->text;
-        e.enumItems = extra->enumItems;
-    }
-    c.name = stableName;
-    c.nameLength = nameLength;
-    c.label = stableLabel;
+    c.AssignValue(*this, stableName, stableLabel);
     return c;
+}
+
+void FbxPropertyData::AssignValue(const FbxPropertyData &from, const char *stableName, const char *stableLabel)
+{
+    type = from.type;
+    flags = from.flags;
+    number = from.number;
+    integer = from.integer;
+    // Most properties keep nothing of their own in the extra part; copies then have none.
+    const FbxPropertyExtra *e = from.extra.get();
+    if (e && (!e->fileTypeName.empty() || !e->text.empty() || !e->enumItems.empty())) {
+        FbxPropertyExtra &mine = Extra();
+        if (&mine != e) {
+            mine.fileTypeName = e->fileTypeName;
+            mine.text = e->text;
+            mine.enumItems = e->enumItems;
+        }
+    } else if (extra && extra->srcObjects.empty()) {
+        extra.reset();
+    } else if (extra) {
+        extra->fileTypeName.clear();
+        extra->text.clear();
+        extra->enumItems.clear();
+    }
+    name = stableName;
+    nameLength = from.nameLength;
+    label = stableLabel;
 }
 
 FbxProperty FbxProperty::Create(FbxObject *object, const FbxDataType &type, const char *name, const char *label)
@@ -85,22 +99,25 @@ FbxProperty FbxProperty::Create(FbxObject *object, const FbxDataType &type, cons
 
 FbxPropertyData *FbxProperty::Data() const
 {
-    if (!mObject || mIndex < 0 || mIndex >= mObject->GetPropertyCount())
-        return nullptr;
-    return &mObject->mProperties[mIndex];
+    return IsValid() ? &mObject->OwnPropertyAt(static_cast<std::size_t>(mIndex)) : nullptr;
 }
 
-bool FbxProperty::IsValid() const { return Data() != nullptr; }
+const FbxPropertyData *FbxProperty::View() const
+{
+    return mObject && mIndex >= 0 ? mObject->PropertyAt(static_cast<std::size_t>(mIndex)) : nullptr;
+}
+
+bool FbxProperty::IsValid() const { return mObject && mIndex >= 0 && mIndex < mObject->GetPropertyCount(); }
 
 const char *FbxProperty::GetName() const
 {
-    const FbxPropertyData *d = Data();
+    const FbxPropertyData *d = View();
     return d ? d->NameCStr() : "";
 }
 
 const char *FbxProperty::GetLabel() const
 {
-    const FbxPropertyData *d = Data();
+    const FbxPropertyData *d = View();
     return d ? d->LabelCStr() : "";
 }
 
@@ -112,13 +129,13 @@ void FbxProperty::SetLabel(const char *label)
 
 FbxDataType FbxProperty::GetPropertyDataType() const
 {
-    const FbxPropertyData *d = Data();
+    const FbxPropertyData *d = View();
     return d ? d->type : FbxUndefinedDT;
 }
 
 bool FbxProperty::GetFlag(FbxPropertyFlags::EFlags flag) const
 {
-    const FbxPropertyData *d = Data();
+    const FbxPropertyData *d = View();
     return d && (d->flags & flag) == flag && flag != FbxPropertyFlags::eNone;
 }
 
@@ -133,7 +150,7 @@ bool FbxProperty::ModifyFlag(FbxPropertyFlags::EFlags flag, bool value)
 
 unsigned FbxProperty::GetFlags() const
 {
-    const FbxPropertyData *d = Data();
+    const FbxPropertyData *d = View();
     return d ? d->flags : 0u;
 }
 
@@ -160,7 +177,7 @@ void FbxProperty::GetValue(unsigned &v) const
 
 void FbxProperty::GetValue(FbxLongLong &v) const
 {
-    const FbxPropertyData *d = Data();
+    const FbxPropertyData *d = View();
     if (!d)
         v = 0;
     else if (isIntegral(d->type.GetType()))
@@ -180,7 +197,7 @@ void FbxProperty::GetValue(float &v) const
 
 void FbxProperty::GetValue(double &v) const
 {
-    const FbxPropertyData *d = Data();
+    const FbxPropertyData *d = View();
     if (!d)
         v = 0;
     else
@@ -196,19 +213,19 @@ template <class T> void readTuple(const FbxPropertyData *d, T &v)
 }
 } // namespace
 
-void FbxProperty::GetValue(FbxDouble2 &v) const { readTuple(Data(), v); }
-void FbxProperty::GetValue(FbxDouble3 &v) const { readTuple(Data(), v); }
-void FbxProperty::GetValue(FbxDouble4 &v) const { readTuple(Data(), v); }
+void FbxProperty::GetValue(FbxDouble2 &v) const { readTuple(View(), v); }
+void FbxProperty::GetValue(FbxDouble3 &v) const { readTuple(View(), v); }
+void FbxProperty::GetValue(FbxDouble4 &v) const { readTuple(View(), v); }
 
 void FbxProperty::GetValue(FbxString &v) const
 {
-    const FbxPropertyData *d = Data();
+    const FbxPropertyData *d = View();
     v = d ? FbxString(d->Text()) : FbxString();
 }
 
 void FbxProperty::GetValue(std::string &v) const
 {
-    const FbxPropertyData *d = Data();
+    const FbxPropertyData *d = View();
     v = d ? d->Text() : std::string();
 }
 
@@ -268,13 +285,13 @@ bool FbxProperty::SetValue(const char *v) { return SetValue(std::string(v ? v : 
 
 int FbxProperty::GetEnumCount() const
 {
-    const FbxPropertyData *d = Data();
+    const FbxPropertyData *d = View();
     return d ? static_cast<int>(d->EnumItems().size()) : 0;
 }
 
 const char *FbxProperty::GetEnumValue(int index) const
 {
-    const FbxPropertyData *d = Data();
+    const FbxPropertyData *d = View();
     if (!d || index < 0 || index >= static_cast<int>(d->EnumItems().size()))
         return "";
     return d->EnumItems()[index].c_str();
@@ -301,19 +318,19 @@ void FbxProperty::InsertEnumValue(int index, const char *item)
 
 int FbxProperty::GetSrcObjectCount() const
 {
-    const FbxPropertyData *d = Data();
+    const FbxPropertyData *d = View();
     return d ? static_cast<int>(d->SrcObjects().size()) : 0;
 }
 
 FbxObject *FbxProperty::GetSrcObject(int index) const
 {
-    const FbxPropertyData *d = Data();
+    const FbxPropertyData *d = View();
     return d && index >= 0 && index < static_cast<int>(d->SrcObjects().size()) ? d->SrcObjects()[index] : nullptr;
 }
 
 int FbxProperty::GetSrcObjectCount(const FbxClassId &classId) const
 {
-    const FbxPropertyData *d = Data();
+    const FbxPropertyData *d = View();
     if (!d)
         return 0;
     const auto &objects = d->SrcObjects();
@@ -323,7 +340,7 @@ int FbxProperty::GetSrcObjectCount(const FbxClassId &classId) const
 
 FbxObject *FbxProperty::GetSrcObject(const FbxClassId &classId, int index) const
 {
-    const FbxPropertyData *d = Data();
+    const FbxPropertyData *d = View();
     if (!d || index < 0)
         return nullptr;
     for (FbxObject *o : d->SrcObjects())

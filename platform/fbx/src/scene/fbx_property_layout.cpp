@@ -29,7 +29,7 @@ std::size_t slotOf(std::string_view name, std::size_t mask)
 
 } // namespace
 
-FbxPropertyLayout::FbxPropertyLayout(std::span<const FbxPropertyData> properties)
+FbxPropertyLayout::FbxPropertyLayout(std::span<const FbxPropertyData> properties, EValues kept)
 {
     mNames.reserve(properties.size());
     mLabels.reserve(properties.size());
@@ -47,6 +47,14 @@ FbxPropertyLayout::FbxPropertyLayout(std::span<const FbxPropertyData> properties
         while (mSlots[s] >= 0)
             s = (s + 1) & mask;
         mSlots[s] = static_cast<std::int32_t>(i);
+    }
+    if (kept != EValues::eNamesAndValues)
+        return;
+    // A class's own names stay the literals they are, which its code compares by address.
+    mValues.reserve(properties.size());
+    for (std::size_t i = 0; i < properties.size(); ++i) {
+        const FbxPropertyData &d = properties[i];
+        mValues.push_back(d.CloneValue(d.OwnsName() ? mNames[i].c_str() : d.NameCStr(), mLabels[i].c_str()));
     }
 }
 

@@ -4,6 +4,7 @@
 #include <fbx/scene/fbx_anim.hpp>
 #include <fbx/scene/fbx_document_info.hpp>
 #include <fbx/scene/fbx_global_settings.hpp>
+#include <fbx/scene/fbx_manager.hpp>
 #include <fbx/scene/fbx_node.hpp>
 #include <fbx/scene/fbx_pose.hpp>
 #include <fbx/scene/fbx_surface_material.hpp>
@@ -120,14 +121,28 @@ FbxAnimEvaluator *FbxScene::GetAnimationEvaluator() const { return mEvaluator.ge
 
 void FbxScene::Destroy()
 {
-    // Members first (newest first), then the scene itself.
-    while (!SrcObjects().empty()) {
-        FbxObject *member = SrcObjects().back();
-        if (member->GetScene() == this && member != this)
-            member->Destroy();
-        else
-            DisconnectSrcObject(member);
-    }
+    // The members leave together: links among them go with them, so only links to objects that
+    // outlive the scene are undone one by one.
+    std::vector<FbxObject *> members;
+    members.reserve(SrcObjects().size());
+    for (FbxObject *o : SrcObjects())
+        if (o->GetScene() == this && o != this) {
+            o->mLeaving = true;
+            members.push_back(o);
+        }
+    mLeaving = true;
+    for (FbxObject *m : members)
+        m->DisconnectSurvivors();
+    std::erase_if(mSrc, [](const FbxObject *o) { return o->mLeaving; });
+    mSrcCursor = {};
+    mMembers.clear();
+    mSceneInfo = nullptr;
+    mCurrentStack = nullptr;
+    // Newest first, as the objects were made.
+    for (auto it = members.rbegin(); it != members.rend(); ++it)
+        if (FbxManager *manager = (*it)->GetFbxManager())
+            manager->Release(*it);
+    mLeaving = false;
     FbxObject::Destroy();
 }
 

@@ -16,7 +16,7 @@ FbxSurfaceMaterial::FbxSurfaceMaterial()
 
 const char *FbxSurfaceMaterial::GetShadingModel() const
 {
-    const FbxPropertyData *d = FindProperty(sShadingModel).Data();
+    const FbxPropertyData *d = FindProperty(sShadingModel).View();
     return d ? d->Text().c_str() : "";
 }
 

@@ -69,10 +69,19 @@ private:
 inline FbxProperty nodeProperty(const FbxNode &node, NodeProperty p)
 {
     const FbxProperty at(const_cast<FbxNode *>(&node), static_cast<int>(p.index));
-    const FbxPropertyData *d = at.Data();
+    const FbxPropertyData *d = at.View();
     if (d && d->NameCStr() == kNodeProperties[p.index].name.data())
         return at;
     return node.FindProperty(kNodeProperties[p.index].name.data());
+}
+
+// Its storage to read, found the same way; null when the node has no such property.
+inline const FbxPropertyData *nodeValue(const FbxNode &node, NodeProperty p)
+{
+    const FbxPropertyData *d = FbxProperty(const_cast<FbxNode *>(&node), static_cast<int>(p.index)).View();
+    if (d && d->NameCStr() == kNodeProperties[p.index].name.data())
+        return d;
+    return node.FindProperty(kNodeProperties[p.index].name.data()).View();
 }
 
 } // namespace fbx

@@ -63,8 +63,13 @@ void ItemGraph::removeLink(Item &from, Item &to)
 
 bool ItemGraph::hasLink(const Item &from, const Item &to) const
 {
+    // Either side answers; the shorter one is searched, so an item that links to many (or
+    // that many link to) costs no walk over all of them.
     const auto &a = sideA(from);
-    return std::find(a.begin(), a.end(), &to) != a.end();
+    const auto &b = sideB(to);
+    if (a.size() <= b.size())
+        return std::find(a.begin(), a.end(), &to) != a.end();
+    return std::find(b.begin(), b.end(), &from) != b.end();
 }
 
 const std::vector<Item *> &ItemGraph::sideA(const Item &item) const

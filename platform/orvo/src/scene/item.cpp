@@ -6,19 +6,37 @@
 
 namespace orvo::scene {
 
-Item::Item(Scene &scene, TextPool &texts, const ItemType &type, std::string ident, std::size_t serial)
-    : scene_(&scene), texts_(&texts), type_(&type), ident_(std::move(ident)), serial_(serial), name_(texts.intern(""))
+Item::Item(Scene &scene, TextPool &texts, const ItemType &type, const ChannelLayout &layout,
+           std::pmr::memory_resource &storage, std::string ident, std::size_t serial)
+    : scene_(&scene), texts_(&texts), type_(&type), ident_(std::move(ident)), serial_(serial), name_(texts.intern("")),
+      storage_(&storage), layout_(&layout)
 {
-    channels_.reserve(type.channels.size());
-    for (const ChannelDef *def : type.channels)
-        addChannel(def);
+    relayout(layout, 0, layout.size());
 }
 
-void Item::addChannel(const ChannelDef *def)
+Item::~Item()
 {
-    ChannelSlot slot;
-    slot.def = def;
-    channels_.push_back(std::move(slot));
+    if (!slots_)
+        return;
+    std::destroy_n(slots_, layout_->size());
+    storage_->deallocate(slots_, sizeof(ChannelSlot) * capacity_, alignof(ChannelSlot));
+}
+
+void Item::relayout(const ChannelLayout &layout, std::uint32_t kept, std::uint32_t capacity)
+{
+    if (layout.size() > capacity_) {
+        auto *slots = static_cast<ChannelSlot *>(storage_->allocate(sizeof(ChannelSlot) * capacity, alignof(ChannelSlot)));
+        if (slots_) {
+            std::uninitialized_move_n(slots_, kept, slots);
+            std::destroy_n(slots_, kept);
+            storage_->deallocate(slots_, sizeof(ChannelSlot) * capacity_, alignof(ChannelSlot));
+        }
+        slots_ = slots;
+        capacity_ = capacity;
+    }
+    for (std::uint32_t i = kept; i < layout.size(); ++i)
+        new (slots_ + i) ChannelSlot{layout.def(i), {}, {}, {}, {}};
+    layout_ = &layout;
 }
 
 void Item::setParent(Item *parent)
@@ -45,47 +63,35 @@ void Item::addPackage(const Package &package)
 {
     if (hasPackage(package.name))
         return;
-    packages_.push_back(&package);
-    channels_.reserve(channels_.size() + package.channels.size());
-    for (const ChannelDef *def : package.channels) {
-        std::uint32_t existing = 0;
-        // A channel the type already has keeps its index; the package shares it.
-        if (!findChannel(def->name, existing))
-            addChannel(def);
-    }
+    // A channel the item already has keeps its index; the package shares it.
+    const ChannelLayout &grown = layout_->withPackage(package);
+    relayout(grown, channelCount(), grown.size());
 }
 
 bool Item::hasPackage(std::string_view name) const
 {
-    return std::any_of(packages_.begin(), packages_.end(), [&](const Package *p) { return p->name == name; });
+    const auto &packages = layout_->packages();
+    return std::any_of(packages.begin(), packages.end(), [&](const Package *p) { return p->name == name; });
 }
 
 void Item::setTag(FourCC type, std::string_view text) { scene::setTag(tags_, type, texts_->intern(text)); }
 
 const char *Item::tag(FourCC type) const { return findTag(tags_, type); }
 
-bool Item::findChannel(std::string_view name, std::uint32_t &index) const
-{
-    for (std::uint32_t i = 0; i < channels_.size(); ++i)
-        if (channels_[i].def->name == name) {
-            index = i;
-            return true;
-        }
-    return false;
-}
+bool Item::findChannel(std::string_view name, std::uint32_t &index) const { return layout_->find(name, index); }
 
 ChannelSlot &Item::slot(std::uint32_t index)
 {
-    if (index >= channels_.size())
+    if (index >= layout_->size())
         fail(ZR_E_OUTOFRANGE);
-    return channels_[index];
+    return slots_[index];
 }
 
 const ChannelSlot &Item::slot(std::uint32_t index) const
 {
-    if (index >= channels_.size())
+    if (index >= layout_->size())
         fail(ZR_E_OUTOFRANGE);
-    return channels_[index];
+    return slots_[index];
 }
 
 std::uint32_t Item::addUserChannel(ChannelDef def)
@@ -96,7 +102,19 @@ std::uint32_t Item::addUserChannel(ChannelDef def)
     def.origin = ChannelOrigin::User;
     def.package.clear();
     userDefs_.push_back(std::make_unique<ChannelDef>(std::move(def)));
-    addChannel(userDefs_.back().get());
+    const std::uint32_t kept = channelCount();
+    // Items take user channels one by one, often many: the item's own layout grows in place
+    // and its slots double.
+    const std::uint32_t capacity = std::max(kept + 1, 2 * capacity_);
+    if (ownLayout_ && layout_ == ownLayout_.get()) {
+        ownLayout_->appendOwn(*userDefs_.back());
+        relayout(*ownLayout_, kept, capacity);
+    } else {
+        auto own = layout_->withChannel(*userDefs_.back());
+        relayout(*own, kept, capacity);
+        // The layout it was grown from may be the item's own one before: replaced only now.
+        ownLayout_ = std::move(own);
+    }
     return channelCount() - 1;
 }
 
@@ -106,21 +124,21 @@ void Item::copyStateFrom(const Item &source)
         fail(ZR_E_INVALID);
     // Channels come back in the source's order, so package and user channels keep their indices.
     for (std::uint32_t i = 0; i < source.channelCount(); ++i) {
-        const ChannelDef &def = *source.channels_[i].def;
+        const ChannelDef &def = *source.slots_[i].def;
         if (def.origin == ChannelOrigin::User)
             addUserChannel(def);
         else if (def.origin == ChannelOrigin::Package)
-            for (const Package *package : source.packages_)
+            for (const Package *package : source.packages())
                 if (package->name == def.package)
                     addPackage(*package);
     }
-    for (const Package *package : source.packages_)
+    for (const Package *package : source.packages())
         addPackage(*package);
     for (const auto &[type, text] : source.tags_)
         setTag(type, text);
     for (std::uint32_t i = 0; i < source.channelCount(); ++i) {
-        const ChannelSlot &from = source.channels_[i];
-        ChannelSlot &to = channels_.at(i);
+        const ChannelSlot &from = source.slots_[i];
+        ChannelSlot &to = slot(i);
         to.setup = from.setup;
         to.edit = from.edit;
         to.envelope = from.envelope ? std::make_unique<Envelope>(*from.envelope) : nullptr;

@@ -121,8 +121,8 @@ Item &Scene::addItem(TypeCode code)
     if (!type)
         fail(ZR_E_NOTFOUND);
     void *storage = itemStorage_.allocate(sizeof(Item), alignof(Item));
-    ItemPtr item(new (storage) Item(*this, *texts_, *type, "item" + std::to_string(items_.size() + 1),
-                                    items_.size() + removed_.size()));
+    ItemPtr item(new (storage) Item(*this, *texts_, *type, layouts_.of(*type), itemStorage_,
+                                    "item" + std::to_string(items_.size() + 1), items_.size() + removed_.size()));
     if (code >= typeFillsObjects_.size())
         typeFillsObjects_.resize(code + 1, -1);
     if (typeFillsObjects_[code] < 0)

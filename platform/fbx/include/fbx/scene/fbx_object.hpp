@@ -14,8 +14,10 @@
 
 #include <fbx/scene/fbx_class_id.hpp>
 #include <fbx/scene/fbx_property.hpp>
+#include <fbx/scene/fbx_property_layout.hpp>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -71,7 +73,12 @@ public:
     FbxProperty FindProperty(const char *name, const FbxDataType &type, bool caseSensitive = true) const;
     FbxProperty GetFirstProperty() const;
     FbxProperty GetNextProperty(const FbxProperty &after) const;
-    int GetPropertyCount() const { return static_cast<int>(mProperties.size()); }
+    int GetPropertyCount() const
+    {
+        return static_cast<int>(mPlaces.empty() ? mProperties.size() : mPlaces.size());
+    }
+    // Whether any property carries the flag, without a walk through handles.
+    bool HasPropertyWithFlag(FbxPropertyFlags::EFlags flag) const;
     // Start of the descendant walk: RootProperty.GetFirstDescendent().
     FbxProperty RootProperty{this, -1};
 
@@ -145,6 +152,22 @@ private:
     static FbxObject *Register(FbxManager *manager, FbxObject *object, const char *name);
     static FbxObject *RegisterIn(FbxObject *container, FbxObject *object, const char *name);
     void DisconnectAll();
+    // The storage of property `index` to read (null past the last), and to write (made the
+    // object's own first).
+    const FbxPropertyData *PropertyAt(std::size_t index) const
+    {
+        if (mPlaces.empty())
+            return index < mProperties.size() ? &mProperties[index] : nullptr;
+        if (index >= mPlaces.size())
+            return nullptr;
+        const std::uint32_t place = mPlaces[index];
+        return place ? &mProperties[place - 1] : &mLayout->Value(index);
+    }
+    FbxPropertyData &OwnPropertyAt(std::size_t index);
+    // Properties read from the layout's values from now on, the current ones dropped.
+    void ShareProperties(const std::shared_ptr<const FbxPropertyLayout> &layout);
+    // Undoes the links to objects that are not leaving with this one; the rest go with them.
+    void DisconnectSurvivors();
 
     std::string mName;
     FbxUInt64 mUniqueId = 0;
@@ -152,9 +175,13 @@ private:
     std::size_t mOwnerSlot = 0; // position in the manager's list
     FbxScene *mScene = nullptr;
     unsigned mObjectFlags = eNone;
+    bool mLeaving = false; // its scene is being torn down with it
     std::vector<FbxPropertyData> mProperties;
     // Names of the first properties, shared with every object laid out alike; null for none.
     std::shared_ptr<const FbxPropertyLayout> mLayout;
+    // Where each property is once the object shares its layout's values: 0 for the layout's,
+    // else 1 + its place in mProperties. Empty while mProperties holds every one in order.
+    std::vector<std::uint32_t> mPlaces;
     std::vector<FbxObject *> mSrc;
     std::vector<FbxObject *> mDst;
     std::vector<FbxProperty> mDstProperties;

@@ -116,6 +116,9 @@ struct FbxPropertyData
     // The same, named and labelled by the same texts kept where they outlive the copy (a
     // layout's).
     FbxPropertyData CloneValue(const char *stableName, const char *stableLabel) const;
+    // Takes the value of `from` as CloneValue would copy it, keeping this one's connections and
+    // reusing its storage.
+    void AssignValue(const FbxPropertyData &from, const char *stableName, const char *stableLabel);
 
 private:
     static const FbxPropertyExtra &Empty()
@@ -190,7 +193,10 @@ public:
     FbxProperty GetFirstDescendent() const;
     FbxProperty GetNextDescendent(const FbxProperty &after) const;
 
+    // The property's storage to change (the object's own copy from then on), or to read; null
+    // for an invalid handle.
     FbxPropertyData *Data() const;
+    const FbxPropertyData *View() const;
 
     bool operator==(const FbxProperty &o) const { return mObject == o.mObject && mIndex == o.mIndex; }
 

@@ -7,6 +7,9 @@
 //
 // An object keeps the layout that covers the start of its property list, so lookups by name
 // take a hash instead of a walk; properties added after those are searched one by one.
+//
+// A layout made with values also holds the properties' values (an import's template applied to
+// a class): objects laid out by it read those until they write their own.
 #pragma once
 
 #include <fbx/scene/fbx_property.hpp>
@@ -22,7 +25,8 @@ namespace fbx {
 class FbxPropertyLayout
 {
 public:
-    explicit FbxPropertyLayout(std::span<const FbxPropertyData> properties);
+    enum class EValues { eNames, eNamesAndValues };
+    explicit FbxPropertyLayout(std::span<const FbxPropertyData> properties, EValues kept = EValues::eNames);
     FbxPropertyLayout(const FbxPropertyLayout &) = delete;
     FbxPropertyLayout &operator=(const FbxPropertyLayout &) = delete;
 
@@ -30,11 +34,15 @@ public:
     const char *Name(std::size_t index) const { return mNames[index].c_str(); }
     const char *Label(std::size_t index) const { return mLabels[index].c_str(); }
     int Find(std::string_view name) const;
+    // The value objects start from, named by this layout; only for layouts made with values.
+    bool HasValues() const { return !mValues.empty(); }
+    const FbxPropertyData &Value(std::size_t index) const { return mValues[index]; }
 
 private:
     std::vector<std::string> mNames;
     std::vector<std::string> mLabels;
     std::vector<std::int32_t> mSlots; // open addressing over a power of two; -1 is empty
+    std::vector<FbxPropertyData> mValues;
 };
 
 } // namespace fbx

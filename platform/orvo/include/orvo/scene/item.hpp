@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,8 +22,10 @@
 #include <vector>
 
 #include "orvo/scene/channel_def.hpp"
+#include "orvo/scene/channel_layout.hpp"
 #include "orvo/scene/envelope.hpp"
 #include "orvo/scene/four_cc.hpp"
+#include "orvo/scene/stored_value.hpp"
 #include "orvo/scene/item_type_registry.hpp"
 #include "orvo/scene/tag_list.hpp"
 #include "orvo/scene/text_pool.hpp"
@@ -35,19 +38,22 @@ class Scene;
 // Stored state of one channel; what a read answers is decided by ChannelAccess.
 struct ChannelSlot {
     const ChannelDef *def = nullptr;
-    std::optional<ChannelValue> setup;
-    std::optional<ChannelValue> edit;
     std::unique_ptr<Envelope> envelope;
     std::unique_ptr<ValueObject> object;
+    StoredValue setup;
+    StoredValue edit;
 };
 
 class Item {
 public:
     // The serial numbers items in creation order over the scene's life, removed ones included:
-    // tables of per-item state index by it.
-    Item(Scene &scene, TextPool &texts, const ItemType &type, std::string ident, std::size_t serial);
+    // tables of per-item state index by it. The channel slots come from storage, which must
+    // outlive the item; layout is the type's.
+    Item(Scene &scene, TextPool &texts, const ItemType &type, const ChannelLayout &layout,
+         std::pmr::memory_resource &storage, std::string ident, std::size_t serial);
     Item(const Item &) = delete;
     Item &operator=(const Item &) = delete;
+    ~Item();
 
     Scene &scene() const { return *scene_; }
     const char *ident() const { return ident_.c_str(); }
@@ -66,13 +72,13 @@ public:
     // Adds a package's channels once; adding it again changes nothing.
     void addPackage(const Package &package);
     bool hasPackage(std::string_view name) const;
-    const std::vector<const Package *> &packages() const { return packages_; }
+    const std::vector<const Package *> &packages() const { return layout_->packages(); }
 
     void setTag(FourCC type, std::string_view text);
     const char *tag(FourCC type) const;
     const TagList &tags() const { return tags_; }
 
-    std::uint32_t channelCount() const { return static_cast<std::uint32_t>(channels_.size()); }
+    std::uint32_t channelCount() const { return layout_->size(); }
     const ChannelDef &channel(std::uint32_t index) const { return *slot(index).def; }
     bool findChannel(std::string_view name, std::uint32_t &index) const;
     ChannelSlot &slot(std::uint32_t index);
@@ -85,7 +91,9 @@ public:
     void copyStateFrom(const Item &source);
 
 private:
-    void addChannel(const ChannelDef *def);
+    // Takes the layout, whose first kept channels the item has; the new channels start empty.
+    // Slots move into a block of the capacity when they do not fit.
+    void relayout(const ChannelLayout &layout, std::uint32_t kept, std::uint32_t capacity);
 
     Scene *scene_;
     TextPool *texts_;
@@ -95,9 +103,13 @@ private:
     const char *name_;
     Item *parent_ = nullptr;
     std::vector<Item *> children_;
-    std::vector<const Package *> packages_;
     TagList tags_;
-    std::vector<ChannelSlot> channels_;
+    std::pmr::memory_resource *storage_;
+    const ChannelLayout *layout_;
+    ChannelSlot *slots_ = nullptr;
+    std::uint32_t capacity_ = 0;
+    // With channels of its own, the item's layout is its own.
+    std::unique_ptr<ChannelLayout> ownLayout_;
     std::vector<std::unique_ptr<ChannelDef>> userDefs_;
 };
 

@@ -161,7 +161,8 @@ private:
 
     ItemTypeRegistry types_;
     std::shared_ptr<TextPool> texts_;
-    std::pmr::monotonic_buffer_resource itemStorage_{std::size_t(16) << 10};   // outlives the items below
+    ChannelLayouts layouts_;   // outlives the items below, as does their storage
+    std::pmr::monotonic_buffer_resource itemStorage_{std::size_t(16) << 10};
     std::vector<ItemPtr> items_;
     std::vector<ItemPtr> removed_;
     std::vector<std::unique_ptr<ItemGraph>> itemGraphs_;
