@@ -40,10 +40,52 @@ char *DigitsBefore(char *end, std::uint64_t value, int width)
     return end;
 }
 
+// How many decimal digits the value has.
+int DigitCount(std::uint64_t value)
+{
+    int count = 1;
+    for (; value >= 100; value /= 100)
+        count += 2;
+    return count + (value >= 10);
+}
+
+// The value's digits from `to` on; answers the end.
+char *DigitsAt(char *to, std::uint64_t value)
+{
+    char *const end = to + DigitCount(value);
+    DigitsBefore(end, value, 1);
+    return end;
+}
+
+// A copy of a few bytes without a call: overlapping fixed-size moves that read and write
+// only the n bytes.
+inline void CopyShort(char *to, const char *from, std::size_t n)
+{
+    if (n >= 8) {
+        if (n > 16) {
+            std::memcpy(to, from, n);
+            return;
+        }
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+}
+
 class Output {
 public:
+    // Longest text of one short conversion: a sign, 20 digits, the point and six more.
+    static constexpr std::size_t kShort = 32;
+
     Output(char *out, std::size_t size) : at_(out), end_(out + size - 1) {}
     ~Output() { *at_ = '\0'; }
+    bool Full() const { return at_ == end_; }
     void Put(char c)
     {
         if (at_ != end_)
@@ -52,8 +94,22 @@ public:
     void Put(std::string_view text)
     {
         const std::size_t n = std::min(text.size(), static_cast<std::size_t>(end_ - at_));
-        std::memcpy(at_, text.data(), n);
+        CopyShort(at_, text.data(), n);
         at_ += n;
+    }
+    // The format's text up to its next conversion or its end, where that is answered.
+    const char *Literal(const char *p)
+    {
+        // Between conversions there is mostly nothing or one blank: no search for those.
+        if (*p == '%' || *p == '\0')
+            return p;
+        if (p[1] == '%' && at_ != end_) {
+            *at_++ = *p;
+            return p + 1;
+        }
+        const char *stop = strchrnul(p, '%');
+        Put(std::string_view(p, static_cast<std::size_t>(stop - p)));
+        return stop;
     }
     template <class T, class... Rest> void Number(T value, Rest... how)
     {
@@ -66,47 +122,68 @@ public:
         using Unsigned = std::make_unsigned_t<T>;
         const auto bits = static_cast<Unsigned>(value);
         const Unsigned magnitude = value < 0 ? Unsigned(0) - bits : bits;
-        char text[24];
-        char *const end = text + sizeof text;
-        char *start = DigitsBefore(end, magnitude, 1);
-        if (value < 0)
-            *--start = '-';
-        Put(std::string_view(start, static_cast<std::size_t>(end - start)));
+        Short([&](char *to) {
+            if (value < 0)
+                *to++ = '-';
+            return DigitsAt(to, magnitude);
+        });
     }
-    // "%f" from the value's count of millionths when that count is certain; values near a
-    // rounding tie and very large ones go through to_chars.
+    // "%f" of a whole number, what most lines write, with no rounding to do; anything else
+    // goes to FixedRounded.
     void Fixed(double value)
     {
         const double magnitude = std::fabs(value);
+        if (magnitude < 4294967296.0 && Room() >= kShort) {
+            const auto whole = static_cast<std::uint32_t>(magnitude);
+            if (static_cast<double>(whole) == magnitude) {
+                char *to = at_;
+                if (std::signbit(value))
+                    *to++ = '-';
+                if (whole < 10)
+                    *to++ = static_cast<char>('0' + whole);
+                else
+                    to = DigitsAt(to, whole);
+                std::memcpy(to, ".000000", 8);   // its terminator lies within the room
+                at_ = to + 7;
+                return;
+            }
+        }
+        FixedRounded(value);
+    }
+    // "%f" from the value's count of millionths when that count is certain; values near a
+    // rounding tie and very large ones go through to_chars.
+    void FixedRounded(double value)
+    {
+        const double magnitude = std::fabs(value);
         if (magnitude < 4294967296.0) {
-            const double scaled = value * 1e6;
-            const auto n = static_cast<std::int64_t>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
+            const double scaled = magnitude * 1e6;
+            const auto n = static_cast<std::uint64_t>(scaled + 0.5);
             // Below 2^20 the product is off by under 2^-13, so a count clear of the tie is the
             // rounded one. Below 2^32 half an ulp is under half a millionth, so a value that is
             // the nearest double to n / 1e6 prints as n / 1e6 exactly.
             const bool certain = magnitude < 1048576.0 ? std::fabs(scaled - static_cast<double>(n)) < 0.499
-                                                       : static_cast<double>(n) / 1e6 == value;
+                                                       : static_cast<double>(n) / 1e6 == magnitude;
             if (certain) {
-                Millionths(static_cast<std::uint64_t>(n < 0 ? -n : n), std::signbit(value));
+                Millionths(n / 1000000, n % 1000000, std::signbit(value));
                 return;
             }
         }
         Number(value, std::chars_format::fixed, 6);
     }
-    void Millionths(std::uint64_t millionths, bool negative)
+    void Millionths(std::uint64_t whole, std::uint64_t fraction, bool negative)
     {
-        char text[32];
-        char *const end = text + sizeof text;
-        char *start = end - 6;
-        if (const std::uint64_t fraction = millionths % 1000000)
-            start = DigitsBefore(end, fraction, 6);
-        else
-            std::memcpy(start, "000000", 6);
-        *--start = '.';
-        start = DigitsBefore(start, millionths / 1000000, 1);
-        if (negative)
-            *--start = '-';
-        Put(std::string_view(start, static_cast<std::size_t>(end - start)));
+        Short([&](char *to) {
+            if (negative)
+                *to++ = '-';
+            to = DigitsAt(to, whole);
+            if (fraction == 0) {
+                std::memcpy(to, ".000000", 7);
+            } else {
+                *to = '.';
+                DigitsBefore(to + 7, fraction, 6);
+            }
+            return to + 7;
+        });
     }
     // "%p" as glibc writes it.
     void Pointer(const void *value)
@@ -120,22 +197,35 @@ public:
     }
 
 private:
+    std::size_t Room() const { return static_cast<std::size_t>(end_ - at_); }
+
+    // A text of at most kShort characters from `write` (to -> end): straight into the line
+    // when it fits whole, else through a scratch and cut.
+    template <class Write> void Short(Write write)
+    {
+        if (Room() >= kShort) {
+            at_ = write(at_);
+            return;
+        }
+        char scratch[kShort];
+        const char *stop = write(scratch);
+        Put(std::string_view(scratch, static_cast<std::size_t>(stop - scratch)));
+    }
+
     char *at_;
     char *end_;
 };
 
 // Answers false, having taken no argument of it, at the first conversion it does not write.
+// A full line ends the work: whatever follows would be cut.
 bool FormatPlain(char *out, std::size_t size, const char *format, va_list args)
 {
     Output o(out, size);
     for (const char *p = format;;) {
-        const char *percent = std::strchr(p, '%');
-        if (!percent) {
-            o.Put(p);
+        p = o.Literal(p);
+        if (*p == '\0' || o.Full())
             return true;
-        }
-        o.Put(std::string_view(p, static_cast<std::size_t>(percent - p)));
-        p = percent + 1;
+        ++p;
         const bool isLong = *p == 'l';
         if (isLong)
             ++p;

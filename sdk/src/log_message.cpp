@@ -124,9 +124,13 @@ void CZrLogMessage::AddInfo(const char *text)
         BeginInfo(text);
         return;
     }
-    CZrUser_LogEntry line;
-    if (r.logService && r.NewEntry(ZR_LOG_INFO, text, line))
-        r.current.AddEntry(line.RawPointer());
+    // The line is only handed on: it needs no interface of its own, just the reference
+    // the service gave, returned once the current entry holds the line.
+    void *line = nullptr;
+    if (r.logService && ZR_SUCCEEDED((*r.logService)->NewEntry(r.logService, ZR_LOG_INFO, text, &line)) && line) {
+        r.current.AddEntry(line);
+        ReleaseObject(line);
+    }
 }
 
 void CZrLogMessage::AddLine(ZrResult kind, const char *title, const char *caption, const char *text)

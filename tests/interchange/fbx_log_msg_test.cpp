@@ -91,6 +91,42 @@ TEST(LogLineFormat, FixedValuesMatchPrintfOverTheirRange)
         ASSERT_EQ(Formatted(1024, "%f", v), Printed(1024, "%f", v)) << std::hexfloat << v;
 }
 
+// Whole numbers take the shortest path; around its bounds and cut anywhere in a line, every
+// conversion and the text between them must still be what printf writes.
+TEST(LogLineFormat, WholeNumbersAndCutLinesMatchPrintf)
+{
+    std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 9.0, 10.0, 99.0, 100.0, 12345.0, -987654321.0,
+                                  4294967295.0, -4294967295.0, 4294967296.0, 4294967297.0, 9007199254740992.0,
+                                  0.5, -0.25, 1.0 - 1e-16, 4294967295.5, std::nextafter(1.0, 2.0),
+                                  std::nextafter(1.0, 0.0), std::nextafter(0.0, 1.0)};
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 20000; ++i) {
+        const auto whole = static_cast<std::int64_t>(random() % 10000000000ull) - 5000000000ll;
+        values.push_back(static_cast<double>(whole));
+        values.push_back(std::ldexp(static_cast<double>(whole), -static_cast<int>(random() % 24)));
+    }
+    for (const double v : values)
+        ASSERT_EQ(Formatted(1024, "%f", v), Printed(1024, "%f", v)) << std::hexfloat << v;
+
+    // Texts between conversions of every length up to past the longest short copy.
+    const std::string text = "Roff:0123456789abcdefghijklmnopqrstuvwxyz";
+    for (std::size_t n = 0; n <= text.size(); ++n) {
+        const std::string format = text.substr(0, n) + "%f" + text.substr(0, n) + "%d%s";
+        ASSERT_EQ(Formatted(1024, format.c_str(), -1.0, 7, text.substr(0, n).c_str()),
+                  Printed(1024, format.c_str(), -1.0, 7, text.substr(0, n).c_str()))
+            << n;
+    }
+    // Every cut of a typical line, and of one whose later conversion the plain path leaves to
+    // printf.
+    for (std::size_t size = 1; size <= 72; ++size) {
+        ASSERT_EQ(Formatted(size, "      T:%f %f %f (%d) %s", -12.0, 0.5, 4294967296.5, -42, "name"),
+                  Printed(size, "      T:%f %f %f (%d) %s", -12.0, 0.5, 4294967296.5, -42, "name"))
+            << size;
+        ASSERT_EQ(Formatted(size, "   S:%f %f %5.2f", 1.0, 1.0, 1.0), Printed(size, "   S:%f %f %5.2f", 1.0, 1.0, 1.0))
+            << size;
+    }
+}
+
 TEST_F(FbxLogMsgTest, SortsLinesByKindAndCountsOnlyLoggedProblems)
 {
     FbxLogMsg log;

@@ -3,7 +3,7 @@
 
 namespace orvo {
 
-void *LogEntryFaces::take(const void *table, LogEntryId entry, std::shared_ptr<HostServices> services)
+void *LogEntryFaces::take(const void *table, LogEntryId entry, const std::shared_ptr<HostServices> &services)
 {
     std::lock_guard hold(lock_);
     if (!free_) {
@@ -18,9 +18,10 @@ void *LogEntryFaces::take(const void *table, LogEntryId entry, std::shared_ptr<H
     face->nextFree = nullptr;
     face->table = table;
     face->entry = entry;
-    face->services = std::move(services);
+    face->services = services.get();
     face->refs.store(1, std::memory_order_relaxed);
-    ++held_;
+    if (held_++ == 0)
+        keepAlive_ = services;
     return face;
 }
 
@@ -38,23 +39,26 @@ std::uint32_t LogEntryFaces::addRef(LogEntryFace *face)
 std::uint32_t LogEntryFaces::release(LogEntryFace *face)
 {
     const std::uint32_t count = face->refs.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (count == 0) {
-        // The services may go with the last face, and the pool with them: nothing of the face
-        // is touched once it is back in the pool.
-        const std::shared_ptr<HostServices> services = std::move(face->services);
-        services->logFaces.giveBack(face);
-    }
+    if (count == 0)
+        face->services->logFaces.giveBack(face);
     return count;
 }
 
 void LogEntryFaces::giveBack(LogEntryFace *face)
 {
-    std::lock_guard hold(lock_);
-    face->table = nullptr;
-    face->entry = kNoLogEntry;
-    face->nextFree = free_;
-    free_ = face;
-    --held_;
+    std::shared_ptr<HostServices> last;
+    {
+        std::lock_guard hold(lock_);
+        face->table = nullptr;
+        face->entry = kNoLogEntry;
+        face->services = nullptr;
+        face->nextFree = free_;
+        free_ = face;
+        if (--held_ == 0)
+            last = std::move(keepAlive_);
+    }
+    // The services may go with the last face, and this pool with them: nothing of it is
+    // touched once its lock is let go.
 }
 
 std::size_t LogEntryFaces::held() const

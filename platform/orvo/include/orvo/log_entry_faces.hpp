@@ -1,7 +1,7 @@
 // The IZrLogEntry objects handed to modules, pooled: a module asks for an entry per line
 // and lets it go at once, so a face is taken from a free list and goes back to it, with no
-// host object or allocation per line. A face keeps the host services it belongs to alive
-// while a module holds it.
+// host object or allocation per line. While a module holds any face, the pool keeps the
+// host services it belongs to alive, so a face itself costs no count of them.
 //
 //   void *iface = services->logFaces.take(&kEntryTable, entry, services);   // count 1
 //   LogEntryFace *face = LogEntryFaces::faceOf(iface, &kEntryTable);          // its entry
@@ -26,7 +26,7 @@ struct LogEntryFace {
     const void *table = nullptr;   // must stay first: the module calls through it
     std::atomic<std::uint32_t> refs{0};
     LogEntryId entry = kNoLogEntry;
-    std::shared_ptr<HostServices> services;   // set while the face is held
+    HostServices *services = nullptr;   // set while the face is held
     LogEntryFace *nextFree = nullptr;
 };
 
@@ -37,7 +37,7 @@ public:
     LogEntryFaces &operator=(const LogEntryFaces &) = delete;
 
     // A face of the entry with one reference, as an interface pointer.
-    void *take(const void *table, LogEntryId entry, std::shared_ptr<HostServices> services);
+    void *take(const void *table, LogEntryId entry, const std::shared_ptr<HostServices> &services);
 
     // The face behind an interface pointer when it has that table; null for anything else.
     static LogEntryFace *faceOf(void *iface, const void *table);
@@ -56,6 +56,7 @@ private:
     std::vector<std::unique_ptr<LogEntryFace[]>> blocks_;
     LogEntryFace *free_ = nullptr;
     std::size_t held_ = 0;
+    std::shared_ptr<HostServices> keepAlive_;   // set while any face is held
 };
 
 } // namespace orvo

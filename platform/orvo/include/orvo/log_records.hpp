@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -23,9 +24,20 @@ inline constexpr LogEntryId kNoLogEntry = 0xFFFFFFFFu;
 // Texts appended one after another; a text never moves once written.
 class LogTextArena {
 public:
-    std::string_view add(std::string_view text);
+    std::string_view add(std::string_view text)
+    {
+        if (text.size() - 1 >= left_)   // empty, or not within the open block
+            return addToNewBlock(text);
+        char *const at = at_;
+        std::memcpy(at, text.data(), text.size());
+        at_ += text.size();
+        left_ -= text.size();
+        return {at, text.size()};
+    }
 
 private:
+    std::string_view addToNewBlock(std::string_view text);
+
     static constexpr std::size_t kBlockSize = 64 * 1024;
     std::vector<std::unique_ptr<char[]>> blocks_;
     char *at_ = nullptr;
@@ -48,13 +60,26 @@ struct LogRecord {
 class LogRecords {
 public:
     // Throws std::length_error when the index space is used up.
-    LogEntryId add(ZrResult kind, std::string_view text);
+    LogEntryId add(ZrResult kind, std::string_view text)
+    {
+        if (size_ % kBlockEntries == 0 || text.size() > UINT32_MAX)
+            makeRoom(text);
+        const std::string_view kept = texts_.add(text);
+        LogRecord &record = (*this)[static_cast<LogEntryId>(size_)];
+        record.textData = kept.data();
+        record.textSize = static_cast<std::uint32_t>(kept.size());
+        record.kind = kind;
+        return static_cast<LogEntryId>(size_++);
+    }
 
     bool has(LogEntryId id) const { return id < size_; }
     LogRecord &operator[](LogEntryId id) { return blocks_[id / kBlockEntries][id % kBlockEntries]; }
     const LogRecord &operator[](LogEntryId id) const { return blocks_[id / kBlockEntries][id % kBlockEntries]; }
 
 private:
+    // A new block of records, or std::length_error.
+    void makeRoom(std::string_view text);
+
     static constexpr std::size_t kBlockEntries = 4096;
     std::vector<std::unique_ptr<LogRecord[]>> blocks_;
     std::size_t size_ = 0;

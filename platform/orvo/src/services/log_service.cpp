@@ -43,7 +43,7 @@ constexpr vt_IZrLogEntry kEntryTable{entryQueryInterface, entryAddRef, entryRele
 LogEntryId entryOf(void *iface, const HostServices &services)
 {
     const LogEntryFace *face = LogEntryFaces::faceOf(iface, &kEntryTable);
-    return face && face->services.get() == &services ? face->entry : kNoLogEntry;
+    return face && face->services == &services ? face->entry : kNoLogEntry;
 }
 
 ZrResult entryAddEntry(vt_IZrLogEntry **self, void *child)
