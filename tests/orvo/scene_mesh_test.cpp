@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -358,4 +359,88 @@ TEST_F(Cube, CornerValuesKeepTheirPlacesWhileTheMeshGrows)
         EXPECT_EQ(e.code(), ZR_E_NOTFOUND);
     }
     EXPECT_EQ(mesh.map(0).cornerValueCount(), 0u);
+}
+
+TEST(MeshCorners, ValuesLandOnTheirCornersForEveryPolygonSizeAndWriteOrder)
+{
+    Mesh mesh;
+    for (int i = 0; i < 40; ++i)
+        mesh.addPoint({double(i), 0, 0});
+    PolygonAccessor polygons(mesh);
+    MeshMapAccessor maps(mesh);
+    const ElementId uv = maps.create(kMapUV, "uv");
+    const ElementId normals = maps.create(kMapNormal, "n");
+    // Sizes 1 to 17, each polygon's points starting elsewhere, and one using a point twice.
+    std::vector<ElementId> ids;
+    for (std::uint32_t size = 1; size <= 17; ++size) {
+        ids.clear();
+        for (std::uint32_t k = 0; k < size; ++k)
+            ids.push_back(elementId((size * 7 + k * 3) % 40));
+        polygons.create(kPolyFace, ids.data(), size);
+    }
+    const ElementId twice[4] = {elementId(1), elementId(2), elementId(1), elementId(3)};
+    polygons.create(kPolyFace, twice, 4);
+
+    // Forwards, backwards and from the middle, map after map and map by map. A point used
+    // twice keeps its values at its first corner; `expected` is that, worked out apart.
+    std::vector<std::vector<float>> expected(mesh.cornerCount());
+    const auto write = [&](std::uint32_t p, std::uint32_t k, ElementId map) {
+        const auto points = mesh.polygonPoints(p);
+        const float value[3] = {float(p), float(k), float(map)};
+        polygons.setMapValue(elementId(points[k]), map, value);
+        if (map == uv) {
+            const auto first = std::find(points.begin(), points.end(), points[k]) - points.begin();
+            expected[mesh.firstCorner(p) + first] = {float(p), float(k)};
+        }
+    };
+    for (std::uint32_t p = 0; p < mesh.polygonCount(); ++p) {
+        polygons.selectByIndex(p);
+        const auto n = static_cast<std::uint32_t>(mesh.polygonPoints(p).size());
+        for (std::uint32_t step = 0; step < n; ++step) {
+            const std::uint32_t k = p % 3 == 0 ? step : p % 3 == 1 ? n - 1 - step : (step + n / 2) % n;
+            write(p, k, uv);
+            if (p % 2 == 0)
+                write(p, k, normals);
+        }
+        if (p % 2 == 1)
+            for (std::uint32_t k = 0; k < n; ++k)
+                write(p, k, normals);
+    }
+
+    const VertexMap &uvMap = mesh.map(0);
+    std::size_t written = 0;
+    for (std::uint32_t corner = 0; corner < mesh.cornerCount(); ++corner) {
+        const float *value = uvMap.corner(corner);
+        if (expected[corner].empty()) {
+            EXPECT_EQ(value, nullptr) << "corner " << corner;
+            continue;
+        }
+        ++written;
+        ASSERT_NE(value, nullptr) << "corner " << corner;
+        EXPECT_EQ(value[0], expected[corner][0]) << "corner " << corner;
+        EXPECT_EQ(value[1], expected[corner][1]) << "corner " << corner;
+        EXPECT_NE(mesh.map(1).corner(corner), nullptr) << "corner " << corner;
+    }
+    EXPECT_EQ(written, mesh.cornerCount() - 1);
+    EXPECT_EQ(uvMap.cornerValueCount(), written);
+}
+
+TEST(MeshCorners, APolygonWithAnUnknownPointAddsNothing)
+{
+    Mesh mesh;
+    for (int i = 0; i < 3; ++i)
+        mesh.addPoint({double(i), 0, 0});
+    PolygonAccessor polygons(mesh);
+    const ElementId bad[3] = {elementId(0), elementId(1), elementId(3)};
+    EXPECT_EQ(codeOf([&] { polygons.create(kPolyFace, bad, 3); }), ZR_E_NOTFOUND);
+    const ElementId none[1] = {0};
+    EXPECT_EQ(codeOf([&] { polygons.create(kPolyFace, none, 1); }), ZR_E_NOTFOUND);
+    const ElementId good[3] = {elementId(0), elementId(1), elementId(2)};
+    EXPECT_EQ(codeOf([&] { polygons.create(0, good, 3); }), ZR_E_INVALID);
+    EXPECT_EQ(codeOf([&] { polygons.create(kPolyFace, good, 0); }), ZR_E_INVALID);
+    EXPECT_EQ(mesh.polygonCount(), 0u);
+    EXPECT_EQ(mesh.cornerCount(), 0u);
+    polygons.create(kPolyFace, good, 3);
+    EXPECT_EQ(mesh.cornerCount(), 3u);
+    EXPECT_EQ(mesh.polygonPoints(0)[2], 2u);
 }

@@ -122,7 +122,12 @@ void CZrSceneBuilder::AddVertex(uint32_t pointIndex)
         return;
     SelectPoint(pointIndex);
     // The selected point's identifier is the one just given: no second host call per vertex.
-    Append(m_data->vertices, m_data->points[pointIndex]);
+    // The list keeps its room from polygon to polygon, so the append seldom grows it.
+    std::vector<ZrPointID> &vertices = m_data->vertices;
+    if (vertices.size() < vertices.capacity())
+        vertices.push_back(m_data->points[pointIndex]);
+    else
+        Append(vertices, m_data->points[pointIndex]);
 }
 
 uint32_t CZrSceneBuilder::EndPolygon(bool flag)

@@ -1,5 +1,6 @@
 #include "io/array_batch.hpp"
 #include "io/scene_reader.hpp"
+#include "util/page_prefault.hpp"
 
 #include <algorithm>
 
@@ -10,6 +11,8 @@ namespace {
 // Waking the workers costs some microseconds; below this much work beside the largest array
 // they would save less than that.
 constexpr std::size_t kSpareBytesForWorkers = std::size_t{1} << 20;
+// Arrays from this size have their pages faulted in ahead of their inflate.
+constexpr std::size_t kPrefaultBytes = std::size_t{2} << 20;
 
 } // namespace
 
@@ -18,10 +21,15 @@ void ArrayBatch::decode(Job &job, doc::Inflater &inflater)
     job.status = job.decode(*job.record->valueAt(0), job.data, job.count, inflater);
 }
 
-void ArrayBatch::decodeFrom(std::span<Job *const> order, std::atomic<std::size_t> &next, doc::Inflater &inflater)
+void ArrayBatch::decodeFrom(std::span<const Task> order, std::atomic<std::size_t> &next, doc::Inflater &inflater)
 {
-    for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < order.size();)
-        decode(*order[i], inflater);
+    for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < order.size();) {
+        Job &job = *order[i].job;
+        if (order[i].prefault)
+            util::PrefaultPages(job.data, job.room);
+        else
+            decode(job, inflater);
+    }
 }
 
 void ArrayBatch::Run()
@@ -41,10 +49,18 @@ void ArrayBatch::Run()
     }
     util::WorkerPool &pool = mReader.Workers();
     if (pool.Size() > 1 && parallel.size() > 1 && total - largest >= kSpareBytesForWorkers) {
-        // Largest first, so no thread starts a big array last.
+        // Largest first, so no thread starts a big array last; the pages of the biggest are
+        // faulted in by a second thread while the first inflates into them.
         std::stable_sort(parallel.begin(), parallel.end(), [](const Job *a, const Job *b) { return a->bytes > b->bytes; });
+        std::vector<Task> order;
+        order.reserve(parallel.size() * 2);
+        for (Job *job : parallel) {
+            order.push_back({job, false});
+            if (job->bytes >= kPrefaultBytes)
+                order.push_back({job, true});
+        }
         std::atomic<std::size_t> next{0};
-        pool.Run([&](unsigned slot) { decodeFrom(parallel, next, mReader.ArrayInflater(slot)); });
+        pool.Run([&](unsigned slot) { decodeFrom(order, next, mReader.ArrayInflater(slot)); });
     } else {
         for (Job *job : parallel)
             decode(*job, mReader.ArrayInflater(0));

@@ -32,7 +32,7 @@ public:
     template <class T> void Add(const doc::Record &arrayRecord, std::span<T> out, std::function<void(bool)> done)
     {
         const doc::Value &v = *arrayRecord.valueAt(0);
-        mJobs.push_back({&arrayRecord, &decodeAs<T>, out.data(), out.size(), v.decodedSize<std::byte>(),
+        mJobs.push_back({&arrayRecord, &decodeAs<T>, out.data(), out.size(), out.size_bytes(), v.decodedSize<std::byte>(),
                          v.decodesInPlace<T>(), std::move(done), {}});
     }
 
@@ -50,13 +50,19 @@ private:
         Decode decode;
         void *data;
         std::size_t count;
+        std::size_t room;   // bytes at data
         std::size_t bytes;  // decoded
         bool inPlace;       // allocates nothing, so it may go to a worker
         std::function<void(bool)> done;
         doc::Status status;
     };
+    // A worker's next piece of work: decoding a job, or faulting in the pages it will fill.
+    struct Task {
+        Job *job;
+        bool prefault;
+    };
     static void decode(Job &job, doc::Inflater &inflater);
-    static void decodeFrom(std::span<Job *const> order, std::atomic<std::size_t> &next, doc::Inflater &inflater);
+    static void decodeFrom(std::span<const Task> order, std::atomic<std::size_t> &next, doc::Inflater &inflater);
 
     SceneReader &mReader;
     std::vector<Job> mJobs;

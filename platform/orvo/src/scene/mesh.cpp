@@ -82,14 +82,7 @@ std::uint32_t Mesh::addPolygon(FourCC type, std::span<const std::uint32_t> point
     for (std::uint32_t p : points)
         if (p >= known)
             fail(ZR_E_OUTOFRANGE);
-    reserveMore(polygons_, 1);
-    reserveMore(vertices_, points.size());
-    polygons_.push_back({type, static_cast<std::uint32_t>(vertices_.size()), static_cast<std::uint32_t>(points.size()), 0});
-    // Room is reserved: one store per vertex, where a range insert costs a memmove call each.
-    for (std::uint32_t p : points)
-        vertices_.push_back(p);
-    invalidate();
-    return polygonCount() - 1;
+    return addCheckedPolygon(type, static_cast<std::uint32_t>(points.size()), [points](std::uint32_t k) { return points[k]; });
 }
 
 std::span<const std::uint32_t> Mesh::polygonPoints(std::uint32_t polygon) const

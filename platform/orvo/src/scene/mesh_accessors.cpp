@@ -82,23 +82,23 @@ ZrResult PointAccessor::enumerate(const Visitor &visit)
 
 void PolygonAccessor::select(ElementId id)
 {
-    forgetCorner();
+    lastPoint_ = 0;
     selectId(id, mesh_->polygonCount());
+    selected();
 }
 
 void PolygonAccessor::selectByIndex(std::uint32_t index)
 {
-    forgetCorner();
+    lastPoint_ = 0;
     selectIndex(index, mesh_->polygonCount());
+    selected();
 }
 
 bool PolygonAccessor::findCorner(ElementId point, std::uint32_t &corner)
 {
     if (!mesh_->findCorner(index(), pointOf(point), corner))
         return false;
-    lastPoint_ = point;
-    lastCorner_ = corner;
-    lastClear_ = mesh_->clearCount();
+    remember(point, corner);
     return true;
 }
 
@@ -114,18 +114,10 @@ ElementId PolygonAccessor::create(FourCC type, const ElementId *points, std::uin
 {
     if (!points && count)
         fail(ZR_E_INVALID);
-    // Most polygons are small: their indices stay on the stack.
-    constexpr std::uint32_t kInline = 16;
-    std::uint32_t inlineIndices[kInline];
-    std::vector<std::uint32_t> heapIndices;
-    std::uint32_t *indices = inlineIndices;
-    if (count > kInline) {
-        heapIndices.resize(count);
-        indices = heapIndices.data();
-    }
     for (std::uint32_t i = 0; i < count; ++i)
-        indices[i] = pointOf(points[i]);
-    const std::uint32_t polygon = mesh_->addPolygon(type, std::span<const std::uint32_t>(indices, count));
+        pointOf(points[i]);
+    const std::uint32_t polygon = mesh_->addCheckedPolygon(
+        type, count, [points](std::uint32_t k) { return static_cast<std::uint32_t>(points[k] - 1); });
     selectByIndex(polygon);
     return id();
 }

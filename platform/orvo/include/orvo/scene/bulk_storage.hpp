@@ -43,15 +43,12 @@ template <class T> struct BulkAllocator {
 
 template <class T> using BulkVector = std::vector<T, BulkAllocator<T>>;
 
-// Room for `more` elements past the end. A big array grows eightfold instead of doubling: pages
-// not written yet cost only address space, while every growth copies the array and faults in
-// fresh pages for it. Where the system refuses that much address space (a strict overcommit
-// policy, a process limit), it doubles as a small one does.
-template <class T> void reserveMore(BulkVector<T> &v, std::size_t more)
+// Room for `needed` elements. A big array grows eightfold instead of doubling: pages not
+// written yet cost only address space, while every growth copies the array and faults in fresh
+// pages for it. Where the system refuses that much address space (a strict overcommit policy, a
+// process limit), it doubles as a small one does.
+template <class T> [[gnu::noinline]] void growFor(BulkVector<T> &v, std::size_t needed)
 {
-    const std::size_t needed = v.size() + more;
-    if (needed <= v.capacity())
-        return;
     if (v.capacity() * sizeof(T) >= detail::kBulkBytes) {
         try {
             v.reserve(std::max(v.capacity() * 8, needed));
@@ -60,6 +57,13 @@ template <class T> void reserveMore(BulkVector<T> &v, std::size_t more)
         }
     }
     v.reserve(std::max(v.capacity() * 2, needed));
+}
+
+// Room for `more` elements past the end. Called per element added, so only the check is inline.
+template <class T> inline void reserveMore(BulkVector<T> &v, std::size_t more)
+{
+    if (v.size() + more > v.capacity())
+        growFor(v, v.size() + more);
 }
 
 // Faults in the pages of a big array that is about to be filled, on a thread of its own and from

@@ -25,6 +25,7 @@
 
 #include "orvo/scene/bulk_storage.hpp"
 #include "orvo/scene/four_cc.hpp"
+#include "orvo/scene/scene_error.hpp"
 #include "orvo/scene/tag_list.hpp"
 #include "orvo/scene/text_pool.hpp"
 #include "orvo/scene/value_object.hpp"
@@ -50,9 +51,17 @@ public:
     std::uint32_t polygonCount() const { return static_cast<std::uint32_t>(polygons_.size()); }
     // Throws ZR_E_INVALID for no vertices or type 0, ZR_E_OUTOFRANGE for an unknown point.
     std::uint32_t addPolygon(FourCC type, std::span<const std::uint32_t> points);
+    // The same for points the caller has checked: pointAt(k) answers vertex k's point.
+    template <class PointAt> std::uint32_t addCheckedPolygon(FourCC type, std::uint32_t count, PointAt pointAt);
     FourCC polygonType(std::uint32_t polygon) const { return polygons_.at(polygon).type; }
     // A polygon's vertex k is corner firstCorner(polygon) + k.
     std::uint32_t firstCorner(std::uint32_t polygon) const { return polygons_.at(polygon).first; }
+    // A polygon's first corner and count, for an index known to be below polygonCount().
+    std::pair<std::uint32_t, std::uint32_t> cornerRange(std::uint32_t polygon) const
+    {
+        const Polygon &p = polygons_[polygon];
+        return {p.first, p.count};
+    }
     // The corner (position in the vertex list) where a polygon uses a point; false when it does not.
     bool findCorner(std::uint32_t polygon, std::uint32_t point, std::uint32_t &corner) const
     {
@@ -65,6 +74,8 @@ public:
         return false;
     }
     std::span<const std::uint32_t> polygonPoints(std::uint32_t polygon) const;
+    // The point of every corner, in corner order; moves when a polygon is added.
+    const std::uint32_t *cornerPoints() const { return vertices_.data(); }
     // Polygon vertices of all polygons, the corners per-polygon map values are kept for.
     std::uint32_t cornerCount() const { return static_cast<std::uint32_t>(vertices_.size()); }
 
@@ -156,5 +167,19 @@ private:
     std::uint32_t clearCount_ = 0;
     mutable std::unique_ptr<Caches> caches_ = std::make_unique<Caches>();
 };
+
+template <class PointAt> std::uint32_t Mesh::addCheckedPolygon(FourCC type, std::uint32_t count, PointAt pointAt)
+{
+    if (count == 0 || type == 0)
+        fail(ZR_E_INVALID);
+    reserveMore(polygons_, 1);
+    reserveMore(vertices_, count);
+    polygons_.push_back({type, static_cast<std::uint32_t>(vertices_.size()), count, 0});
+    // Room is reserved: one store per vertex, where a range insert costs a memmove call each.
+    for (std::uint32_t k = 0; k < count; ++k)
+        vertices_.push_back(pointAt(k));
+    invalidate();
+    return polygonCount() - 1;
+}
 
 } // namespace orvo::scene

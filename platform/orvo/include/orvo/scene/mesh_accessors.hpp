@@ -114,15 +114,34 @@ private:
             corner = lastCorner_;
             return true;
         }
-        return findCorner(point, corner);
+        // Polygons only change in a clear, so the selected one is still there with its corners.
+        if (!has_ || mesh_->clearCount() != selectedClear_)
+            return findCorner(point, corner);
+        const std::uint32_t p = pointOf(point);
+        const auto [first, count] = mesh_->cornerRange(index_);
+        const std::uint32_t *points = mesh_->cornerPoints() + first;
+        for (std::uint32_t k = 0; k < count; ++k)
+            if (points[k] == p) {
+                remember(point, corner = first + k);
+                return true;
+            }
+        return false;
     }
     bool findCorner(ElementId point, std::uint32_t &corner);
-    void forgetCorner() { lastPoint_ = 0; }
+    void remember(ElementId point, std::uint32_t corner)
+    {
+        lastPoint_ = point;
+        lastCorner_ = corner;
+        lastClear_ = mesh_->clearCount();
+    }
+    void selected() { selectedClear_ = mesh_->clearCount(); }
     Mesh *mesh_;
     // The last corner found, as writers give each corner its values map after map; 0: none.
     ElementId lastPoint_ = 0;
     std::uint32_t lastCorner_ = 0;
     std::uint32_t lastClear_ = 0;
+    // The mesh's clears as of the selection: while they stay, the selected polygon exists.
+    std::uint32_t selectedClear_ = 0;
 };
 
 class EdgeAccessor : public ElementCursor {
