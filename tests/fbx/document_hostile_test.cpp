@@ -232,3 +232,41 @@ TEST(DocumentHostile, CorruptDeflateStreamFailsOnDecodeWithItsOffset)
     EXPECT_EQ(decoded.error().code, ErrorCode::Corrupt);
     EXPECT_EQ(decoded.error().offset, data - 13);
 }
+
+TEST(DocumentHostile, DamageIsReportedAtItsRecordAndOffset)
+{
+    const std::string binary = written(Encoding::Binary, 7400, ArrayCompression::Deflate);
+    const std::string plain = written(Encoding::Binary, 7400, ArrayCompression::None);
+    const std::string array = "; FBX 7.4.0 project file\nA: {\n V: *3 {\n  a: 1,2\n }\n}\n";
+    const std::string nested = "; FBX 7.4.0 project file\nA: {\n B: {\n  C: 1, \"x\n";
+    auto patched = [](std::string b, std::size_t at, std::uint32_t v) {
+        patchU32(b, at, v);
+        return b;
+    };
+    constexpr std::size_t kFirstRecord = 27;
+    struct Case {
+        const char *what;
+        std::string bytes;
+        std::uint64_t offset;
+        const char *path;
+    } cases[] = {
+        {"record end beyond the file", patched(binary, kFirstRecord, 0x7FFFFFFF), kFirstRecord, "FBXHeaderExtension"},
+        {"more values than bytes", patched(binary, kFirstRecord + 4, 0x10000000), kFirstRecord, "FBXHeaderExtension"},
+        {"unknown value type",
+         [&] { auto b = plain; b[firstValueOf(b, "FBXHeaderVersion")] = 'Q'; return b; }(),
+         firstValueOf(plain, "FBXHeaderVersion"), "FBXHeaderExtension/FBXHeaderVersion"},
+        {"plain array shorter than its count", patched(plain, firstValueOf(plain, "Vertices") + 1, 301),
+         firstValueOf(plain, "Vertices"), "Objects/Geometry/Vertices"},
+        {"unknown array encoding", patched(binary, firstValueOf(binary, "Vertices") + 5, 7),
+         firstValueOf(binary, "Vertices"), "Objects/Geometry/Vertices"},
+        {"ASCII array count lies", array, array.find('*'), "A/V"},
+        {"ASCII string cut by the line end", nested, nested.find('"'), "A/B"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const ReadResult r = readBytes(c.bytes);
+        ASSERT_FALSE(r.document);
+        EXPECT_EQ(r.error->offset, c.offset) << r.error->text();
+        EXPECT_EQ(r.error->path, c.path) << r.error->text();
+    }
+}

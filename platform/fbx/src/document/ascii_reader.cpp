@@ -95,7 +95,7 @@ public:
         const std::uint32_t commentVersion = asciiHeaderCommentVersion(text_.substr(start));
         lex_ = AsciiLexer(text_, start);
 
-        Document doc(0, Encoding::Ascii);
+        Document doc = Document::withArena(0, Encoding::Ascii, text_.size());
         readList(doc.root(), 0, true);
 
         const std::uint32_t recordVersion = headerRecordVersion(doc.root());
@@ -150,7 +150,9 @@ private:
                     fail(ErrorCode::Malformed, "'}' without a matching '{'", lex_.offset());
                 return;
             case AsciiToken::Key:
-                readRecord(parent.children().emplace_back(), depth);
+                readRecord(parent.children().emplace_back(Record::SourceName{lex_.text(), lex_.offset()},
+                                                          parent.children().get_allocator()),
+                           depth);
                 break;
             default:
                 if (text_[lex_.offset()] == '"' && t == AsciiToken::Bad)
@@ -162,7 +164,6 @@ private:
 
     void readRecord(Record &record, std::uint32_t depth)
     {
-        record = Record::view(lex_.text(), lex_.offset());
         path_.push_back(record.name());
         readValues(record);
         if (lex_.peek() == AsciiToken::Open) {

@@ -46,7 +46,7 @@ public:
         wide_ = version >= kWideRecordVersion;
         headerSize_ = recordHeaderSize(version);
 
-        Document doc(version, Encoding::Binary);
+        Document doc = Document::withArena(version, Encoding::Binary, data_.size());
         std::uint64_t pos = kBinaryHeaderSize;
         // Some writers end the top-level list with the file, or with fewer zero bytes than a null
         // record; other readers take those files, and nothing of the scene is missing.
@@ -64,10 +64,15 @@ private:
         throw ParseError{Error(code, std::move(message), offset, joinPath(path_))};
     }
 
+    // Checked for every field of every record: the check stays inline, the message out of line.
     void need(std::uint64_t pos, std::uint64_t size, std::uint64_t end, const char *what) const
     {
-        if (pos > end || size > end - pos)
-            fail(ErrorCode::Truncated, std::string("data ends inside ") + what, pos);
+        if (pos > end || size > end - pos) [[unlikely]]
+            failTruncated(pos, what);
+    }
+    [[noreturn, gnu::cold, gnu::noinline]] void failTruncated(std::uint64_t pos, const char *what) const
+    {
+        fail(ErrorCode::Truncated, std::string("data ends inside ") + what, pos);
     }
 
     // `size` bytes at `p` as a host-order value of that size.
@@ -105,8 +110,9 @@ private:
             const std::uint64_t start = pos;
             const std::uint8_t nameLength = static_cast<std::uint8_t>(data_[pos + headerSize_ - 1]);
             need(pos + headerSize_, nameLength, end, "a record name");
-            Record &record = parent.children().emplace_back(
-                Record::view(data_.substr(pos + headerSize_, nameLength), start));
+            Record &record =
+                parent.children().emplace_back(Record::SourceName{data_.substr(pos + headerSize_, nameLength), start},
+                                               parent.children().get_allocator());
             readRecord(record, pos, recordEnd, end, depth);
         }
         return false;
@@ -188,28 +194,33 @@ private:
         const std::uint64_t at = pos;
         const auto code = static_cast<std::uint8_t>(data_[pos++]);
         const auto type = static_cast<ValueType>(code);
-        auto scalar = [&](std::size_t size) {
+        const char *p = data_.data() + pos;
+        auto take = [&](std::size_t size) {
             need(pos, size, end, "a value");
-            const char *p = data_.data() + pos;
             pos += size;
-            std::int64_t i = 0;
-            double d = 0;
-            switch (type) {
-            case ValueType::Char: case ValueType::Bool: i = static_cast<std::uint8_t>(*p); break;
-            case ValueType::Int8: i = static_cast<std::int8_t>(*p); break;
-            case ValueType::Int16: i = load<std::int16_t>(p); break;
-            case ValueType::Int32: i = load<std::int32_t>(p); break;
-            case ValueType::Int64: i = load<std::int64_t>(p); break;
-            case ValueType::Float32: d = load<float>(p); break;
-            default: d = load<double>(p); break;
-            }
-            return Value::scalarAt(type, i, d, at);
         };
         switch (type) {
-        case ValueType::Char: case ValueType::Bool: case ValueType::Int8: return scalar(1);
-        case ValueType::Int16: return scalar(2);
-        case ValueType::Int32: case ValueType::Float32: return scalar(4);
-        case ValueType::Int64: case ValueType::Float64: return scalar(8);
+        case ValueType::Char: case ValueType::Bool:
+            take(1);
+            return Value::scalarAt(type, static_cast<std::uint8_t>(*p), 0, at);
+        case ValueType::Int8:
+            take(1);
+            return Value::scalarAt(type, static_cast<std::int8_t>(*p), 0, at);
+        case ValueType::Int16:
+            take(2);
+            return Value::scalarAt(type, load<std::int16_t>(p), 0, at);
+        case ValueType::Int32:
+            take(4);
+            return Value::scalarAt(type, load<std::int32_t>(p), 0, at);
+        case ValueType::Int64:
+            take(8);
+            return Value::scalarAt(type, load<std::int64_t>(p), 0, at);
+        case ValueType::Float32:
+            take(4);
+            return Value::scalarAt(type, 0, load<float>(p), at);
+        case ValueType::Float64:
+            take(8);
+            return Value::scalarAt(type, 0, load<double>(p), at);
         case ValueType::String: case ValueType::Raw: {
             need(pos, 4, end, "a string length");
             const std::uint32_t length = u32(pos);

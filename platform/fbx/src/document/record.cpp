@@ -2,14 +2,6 @@
 
 namespace fbx::doc {
 
-Record Record::view(std::string_view name, std::uint64_t offset)
-{
-    Record r;
-    r.nameView_ = name;
-    r.offset_ = offset;
-    return r;
-}
-
 const Record *Record::child(std::string_view name) const
 {
     for (const Record &r : children_)
@@ -25,12 +17,15 @@ Record *Record::child(std::string_view name)
 
 Record &Record::add(Record child)
 {
+    const auto *arena = children_.get_allocator().arena();
+    if (child.children_.get_allocator().arena() != arena || child.values_.get_allocator().arena() != arena)
+        return children_.emplace_back(child, children_.get_allocator());
     return children_.emplace_back(std::move(child));
 }
 
 Record &Record::add(std::string name, std::initializer_list<Value> values)
 {
-    return children_.emplace_back(std::move(name), std::vector<Value>(values));
+    return children_.emplace_back(std::move(name), Values(values, children_.get_allocator()));
 }
 
 Diagnostic Record::diagnostic(ErrorCode code, std::string message) const

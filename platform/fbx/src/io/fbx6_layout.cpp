@@ -31,9 +31,9 @@ std::string where(const doc::Record &r)
     return s;
 }
 
-doc::Record property(std::string_view name, std::string_view type, std::string_view flags, std::vector<doc::Value> values)
+doc::Record property(std::string_view name, std::string_view type, std::string_view flags, doc::Record::Values values)
 {
-    std::vector<doc::Value> all{doc::Value::string(std::string(name)), doc::Value::string(std::string(type)),
+    doc::Record::Values all{doc::Value::string(std::string(name)), doc::Value::string(std::string(type)),
                                 doc::Value::string(""), doc::Value::string(std::string(flags))};
     all.insert(all.end(), values.begin(), values.end());
     return doc::Record("P", std::move(all));
@@ -45,7 +45,7 @@ doc::Record properties70(const doc::Record *properties60)
     if (!properties60)
         return out;
     for (const doc::Record &p : properties60->childrenNamed("Property")) {
-        std::vector<doc::Value> values = p.values();
+        doc::Record::Values values = p.values();
         if (values.size() < 3)
             continue; // the scene reader warns of short records; these carry nothing to read
         values.insert(values.begin() + 2, doc::Value::string(""));

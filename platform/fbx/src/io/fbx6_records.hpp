@@ -19,7 +19,7 @@ std::string where(const doc::Record &r);
 
 // A Properties60 block as Properties70: "Property: name, type, flags, values" gains an empty label.
 doc::Record properties70(const doc::Record *properties60);
-doc::Record property(std::string_view name, std::string_view type, std::string_view flags, std::vector<doc::Value> values);
+doc::Record property(std::string_view name, std::string_view type, std::string_view flags, doc::Record::Values values);
 
 // The new document's objects and connections, with ids handed out in order.
 struct Upgrade {

@@ -9,11 +9,15 @@
 //   fbx::doc::Document out(7300, Encoding::Binary);   // building for a writer
 //   out.root().add("FBXHeaderExtension") ...
 //
-// A document read from a file holds the file's bytes alive for the views in its tree.
+// A document read from a file holds the file's bytes alive for the views in its tree, and keeps
+// its records in an arena of its own, freed in a few blocks with the document.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <string_view>
 
 #include "fbx/document/record.hpp"
@@ -25,27 +29,67 @@ enum class Encoding : std::uint8_t { Binary = 0, Ascii = 1 };
 
 class Document {
 public:
-    Document() = default;
-    Document(std::uint32_t version, Encoding encoding) : version_(version), encoding_(encoding) {}
+    Document() : tree_(std::make_unique<Tree>()) {}
+    Document(std::uint32_t version, Encoding encoding)
+        : version_(version), encoding_(encoding), tree_(std::make_unique<Tree>())
+    {
+    }
+    // A copy keeps its records on the heap and shares the source its views point into.
+    Document(const Document &other)
+        : version_(other.version_), encoding_(other.encoding_), tree_(std::make_unique<Tree>(other.root())),
+          source_(other.source_)
+    {
+    }
+    Document &operator=(const Document &other)
+    {
+        if (this != &other)
+            *this = Document(other);
+        return *this;
+    }
+    Document(Document &&) noexcept = default;
+    Document &operator=(Document &&) noexcept = default;
+
+    // A document whose records take their lists from an arena of its own (readers), its first
+    // block sized for a source of `sourceBytes`; the arena grows by larger blocks from there.
+    static Document withArena(std::uint32_t version, Encoding encoding, std::size_t sourceBytes)
+    {
+        const std::size_t firstBlock = std::clamp<std::size_t>(sourceBytes, std::size_t{1} << 12, std::size_t{1} << 20);
+        return Document(version, encoding, std::make_unique<Tree>(firstBlock));
+    }
 
     std::uint32_t version() const { return version_; } // 7400 for FBX 7.4
     void setVersion(std::uint32_t version) { version_ = version; }
     Encoding encoding() const { return encoding_; }
     void setEncoding(Encoding encoding) { encoding_ = encoding; }
 
-    Record &root() { return root_; }
-    const Record &root() const { return root_; }
+    Record &root() { return tree_->root; }
+    const Record &root() const { return tree_->root; }
     // First top-level section of that name ("Objects", "Connections"...), or null.
-    const Record *section(std::string_view name) const { return root_.child(name); }
-    Record *section(std::string_view name) { return root_.child(name); }
+    const Record *section(std::string_view name) const { return root().child(name); }
+    Record *section(std::string_view name) { return root().child(name); }
 
     const std::shared_ptr<const Source> &source() const { return source_; }
     void keepSource(std::shared_ptr<const Source> source) { source_ = std::move(source); }
 
 private:
+    // The arena and the root live together off the document, so a moved document keeps both and
+    // the arena outlives every record in it.
+    struct Tree {
+        Tree() = default;
+        explicit Tree(std::size_t firstBlock) : arena(firstBlock), root(Record::Allocator(&arena)) {}
+        explicit Tree(const Record &copy) : root(copy) {}
+        std::pmr::monotonic_buffer_resource arena;
+        Record root;
+    };
+
+    Document(std::uint32_t version, Encoding encoding, std::unique_ptr<Tree> tree)
+        : version_(version), encoding_(encoding), tree_(std::move(tree))
+    {
+    }
+
     std::uint32_t version_ = 7400;
     Encoding encoding_ = Encoding::Binary;
-    Record root_;
+    std::unique_ptr<Tree> tree_;
     std::shared_ptr<const Source> source_;
 };
 

@@ -11,9 +11,11 @@
 //                                         Value::string("Mesh")});
 //   model.add("Version", {Value::int32(232)});
 //
-// Records read from a file view the source for their names.
+// Records read from a file view the source for their names, and keep their lists in the arena of
+// the document that read them (see RecordAllocator).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -22,26 +24,47 @@
 #include <vector>
 
 #include "fbx/document/diagnostic.hpp"
+#include "fbx/document/record_allocator.hpp"
 #include "fbx/document/value.hpp"
 
 namespace fbx::doc {
 
 class Record {
 public:
+    using Allocator = RecordAllocator<std::byte>;
+    using Values = std::vector<Value, RecordAllocator<Value>>;
+    using Children = std::vector<Record, RecordAllocator<Record>>;
+
     Record() = default;
+    explicit Record(const Allocator &alloc) : values_(alloc), children_(alloc) {}
     explicit Record(std::string name) : ownedName_(std::move(name)), owned_(true) {}
-    Record(std::string name, std::vector<Value> values)
+    Record(std::string name, Values values)
         : ownedName_(std::move(name)), owned_(true), values_(std::move(values)) {}
-    // A record named by a view into a source the caller keeps alive.
-    static Record view(std::string_view name, std::uint64_t offset);
+    // A record named by a view into a source the caller keeps alive, its lists in `alloc`.
+    struct SourceName {
+        std::string_view text;
+        std::uint64_t offset;
+    };
+    Record(SourceName name, const Allocator &alloc)
+        : nameView_(name.text), offset_(name.offset), values_(alloc), children_(alloc) {}
+    // A copy whose own lists take `alloc` (the records below it take the heap).
+    Record(const Record &other, const Allocator &alloc)
+        : nameView_(other.nameView_), ownedName_(other.ownedName_), owned_(other.owned_), block_(other.block_),
+          offset_(other.offset_), values_(other.values_, alloc), children_(other.children_, alloc)
+    {
+    }
+    Record(const Record &) = default;
+    Record(Record &&) noexcept = default;
+    Record &operator=(const Record &) = default;
+    Record &operator=(Record &&) = default;
 
     std::string_view name() const { return owned_ ? std::string_view(ownedName_) : nameView_; }
     std::uint64_t offset() const { return offset_; } // kNoOffset for records built in memory
 
-    std::vector<Value> &values() { return values_; }
-    const std::vector<Value> &values() const { return values_; }
-    std::vector<Record> &children() { return children_; }
-    const std::vector<Record> &children() const { return children_; }
+    Values &values() { return values_; }
+    const Values &values() const { return values_; }
+    Children &children() { return children_; }
+    const Children &children() const { return children_; }
 
     // A block is written with a nested list ("{ }" in ASCII, a null record in binary) even when it
     // has no children; records with children are always blocks.
@@ -55,7 +78,9 @@ public:
     class NamedChildren;
     NamedChildren childrenNamed(std::string_view name) const;
 
-    // Appends a child and returns it.
+    // Appends a child and returns it. A child whose lists live in another allocator (another
+    // document's arena) is copied into this record's, so the tree never points into a document it
+    // does not belong to; moving one in through children() keeps it tied to its document.
     Record &add(Record child);
     Record &add(std::string name, std::initializer_list<Value> values = {});
 
@@ -85,8 +110,8 @@ private:
     bool owned_ = false;
     bool block_ = false;
     std::uint64_t offset_ = kNoOffset;
-    std::vector<Value> values_;
-    std::vector<Record> children_;
+    Values values_;
+    Children children_;
 };
 
 class Record::NamedChildren {
@@ -128,7 +153,7 @@ public:
         std::string_view name_;
     };
 
-    NamedChildren(const std::vector<Record> &children, std::string_view name)
+    NamedChildren(const Children &children, std::string_view name)
         : begin_(children.data(), children.data() + children.size(), name),
           end_(children.data() + children.size(), children.data() + children.size(), name)
     {
