@@ -127,7 +127,7 @@ public:
     int32_t next = 10;
     std::string refuse;
     std::vector<double> values;
-    std::string text = std::string(3000, 'x') + "end";
+    std::string text = std::string(3000, 'x').append("end");
     int stringReads = 0;
 
 private:
