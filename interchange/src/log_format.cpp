@@ -133,18 +133,10 @@ public:
     void Fixed(double value)
     {
         const double magnitude = std::fabs(value);
-        if (magnitude < 4294967296.0 && Room() >= kShort) {
+        if (magnitude < 4294967296.0) {
             const auto whole = static_cast<std::uint32_t>(magnitude);
             if (static_cast<double>(whole) == magnitude) {
-                char *to = at_;
-                if (std::signbit(value))
-                    *to++ = '-';
-                if (whole < 10)
-                    *to++ = static_cast<char>('0' + whole);
-                else
-                    to = DigitsAt(to, whole);
-                std::memcpy(to, ".000000", 8);   // its terminator lies within the room
-                at_ = to + 7;
+                Millionths(whole, 0, std::signbit(value));
                 return;
             }
         }
