@@ -57,8 +57,15 @@ void Scene::indexVectorChannels()
     // indices hold for every item of the type.
     for (std::size_t t = 0; t < types_.typeCount(); ++t) {
         const ItemType &type = types_.typeAt(t);
-        if (type.code >= vectorChannels_.size())
+        if (type.code >= vectorChannels_.size()) {
             vectorChannels_.resize(type.code + 1, {{{-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}}});
+            coreChannels_.resize(type.code + 1, -1);
+        }
+        for (std::size_t i = 0; i < type.channels.size(); ++i)
+            if (type.channels[i]->name == "type") {
+                coreChannels_[type.code] = static_cast<std::int32_t>(i);
+                break;
+            }
         for (int kind = 0; kind < 3; ++kind)
             for (int axis = 0; axis < 3; ++axis) {
                 const std::string name = std::string(kindVector(TransformKind(kind))) + '.' + "XYZ"[axis];
@@ -163,9 +170,10 @@ void Scene::removeItem(Item &item)
     for (Item *child : std::vector<Item *>(item.children()))
         child->setParent(nullptr);
     for (const auto &graph : itemGraphs_) {
-        for (Item *to : std::vector<Item *>(graph->sideA(item)))
+        const ItemGraph::Side a = graph->sideA(item), b = graph->sideB(item);
+        for (Item *to : std::vector<Item *>(a.begin(), a.end()))
             graph->removeLink(item, *to);
-        for (Item *from : std::vector<Item *>(graph->sideB(item)))
+        for (Item *from : std::vector<Item *>(b.begin(), b.end()))
             graph->removeLink(*from, item);
     }
     removed_.push_back(std::move(*found));
@@ -268,8 +276,7 @@ Item *Scene::transformItem(const Item &locator, TransformKind kind) const
     for (Item *candidate : transformGraph().sideB(locator)) {
         if (!isA(*candidate, type))
             continue;
-        std::uint32_t channel = 0;
-        if (candidate->findChannel("type", channel) && setup.readInt(*candidate, channel) == kCoreTransform)
+        if (isCoreTransform(*candidate, setup))
             return candidate;
         if (!first)
             first = candidate;
@@ -312,10 +319,25 @@ void Scene::setTransformVector(Item &locator, const ChannelAccess &access, Trans
         channels(Action::Setup).writeInt(*own, channelIndex(*own, "type"), kCoreTransform);
         core.insertLink(*own, locator, position);
     }
-    const std::uint32_t channels[3] = {vectorChannel(*own, kind, 0), vectorChannel(*own, kind, 1),
-                                       vectorChannel(*own, kind, 2)};
+    writeVector(*own, kind, access, value);
+}
+
+void Scene::writeVector(Item &item, TransformKind kind, const ChannelAccess &access, const Vec3 &value) const
+{
+    const std::uint32_t channels[3] = {vectorChannel(item, kind, 0), vectorChannel(item, kind, 1),
+                                       vectorChannel(item, kind, 2)};
     for (int i = 0; i < 3; ++i)
-        access.writeDouble(*own, channels[i], value[static_cast<std::size_t>(i)]);
+        access.writeDouble(item, channels[i], value[static_cast<std::size_t>(i)]);
+}
+
+bool Scene::isCoreTransform(const Item &item, const ChannelAccess &setup) const
+{
+    std::uint32_t channel = 0;
+    if (item.type() < coreChannels_.size() && coreChannels_[item.type()] >= 0)
+        channel = static_cast<std::uint32_t>(coreChannels_[item.type()]);
+    else if (!item.findChannel("type", channel))
+        return false;
+    return setup.readInt(item, channel) == kCoreTransform;
 }
 
 std::uint32_t Scene::vectorChannel(const Item &item, TransformKind kind, int axis) const
