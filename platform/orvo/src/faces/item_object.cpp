@@ -263,8 +263,11 @@ ZrResult ItemFace::ChannelHints(int32_t channel, const ZrTextHint **outHints)
 
 ZrResult ItemFace::PackageAdd(const char *package)
 {
-    if (!o_.scene().types().package(textArg(package)))
-        o_.faces().providePackage(package);
+    if (const scene::Package *known = o_.scene().types().package(textArg(package))) {
+        o_.scene().addPackage(o_.item(), *known);
+        return ZR_OK;
+    }
+    o_.faces().providePackage(package);
     o_.scene().addPackage(o_.item(), package);
     return ZR_OK;
 }

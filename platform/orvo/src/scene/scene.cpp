@@ -1,6 +1,7 @@
 #include "orvo/scene/scene.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <string>
 
 #include "orvo/scene/scene_error.hpp"
@@ -107,6 +108,11 @@ bool hostFilled(const ChannelDef &def)
     return def.kind == ValueKind::Object && (def.valueType == "mesh" || def.valueType == "tgroup");
 }
 
+bool anyHostFilled(const std::vector<const ChannelDef *> &defs)
+{
+    return std::any_of(defs.begin(), defs.end(), [](const ChannelDef *def) { return hostFilled(*def); });
+}
+
 void fillObjects(Item &item, const std::shared_ptr<TextPool> &texts)
 {
     for (std::uint32_t i = 0; i < item.channelCount(); ++i) {
@@ -128,13 +134,14 @@ Item &Scene::addItem(TypeCode code)
     if (!type)
         fail(ZR_E_NOTFOUND);
     void *storage = itemStorage_.allocate(sizeof(Item), alignof(Item));
+    char ident[24] = "item";
+    char *identEnd = std::to_chars(ident + 4, ident + sizeof ident, items_.size() + 1).ptr;
     ItemPtr item(new (storage) Item(*this, *texts_, *type, layouts_.of(*type), itemStorage_,
-                                    "item" + std::to_string(items_.size() + 1), items_.size() + removed_.size()));
+                                    std::string(ident, static_cast<std::size_t>(identEnd - ident)), items_.size() + removed_.size()));
     if (code >= typeFillsObjects_.size())
         typeFillsObjects_.resize(code + 1, -1);
     if (typeFillsObjects_[code] < 0)
-        typeFillsObjects_[code] =
-            std::any_of(type->channels.begin(), type->channels.end(), [](const ChannelDef *def) { return hostFilled(*def); });
+        typeFillsObjects_[code] = anyHostFilled(type->channels);
     if (typeFillsObjects_[code])
         fillObjects(*item, texts_);
     items_.push_back(std::move(item));
@@ -157,8 +164,15 @@ void Scene::addPackage(Item &item, std::string_view name)
     const Package *package = types_.package(name);
     if (!package)
         fail(ZR_E_NOTFOUND);
-    item.addPackage(*package);
-    fillObjects(item, texts_);
+    addPackage(item, *package);
+}
+
+void Scene::addPackage(Item &item, const Package &package)
+{
+    item.addPackage(package);
+    // Only a package's own object channels, or the item's, can be left to fill.
+    if (item.hasUserChannels() || anyHostFilled(package.channels))
+        fillObjects(item, texts_);
 }
 
 void Scene::removeItem(Item &item)

@@ -85,6 +85,7 @@ public:
     const ChannelSlot &slot(std::uint32_t index) const;
     // Adds a channel of the item's own; a name in use is refused (ZR_E_INVALID).
     std::uint32_t addUserChannel(ChannelDef def);
+    bool hasUserChannels() const { return !userDefs_.empty(); }
 
     // Copies packages, tags, user channels and stored values (objects and envelopes deep) from
     // an item of the same type that has no packages or user channels of its own yet.

@@ -71,6 +71,7 @@ public:
     // A new item of the source's type with its name, parent, packages, tags and values copied.
     Item &deriveItem(const Item &source);
     void addPackage(Item &item, std::string_view package);
+    void addPackage(Item &item, const Package &package);
     // Takes the item out of the scene: out of the item lists, its parent, its children (they
     // become top-level) and the item graphs. Its storage stays until the scene goes, so
     // interfaces still held on it do not dangle. ZR_E_NOTFOUND for an item not in the scene.
