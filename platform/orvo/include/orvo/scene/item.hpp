@@ -79,6 +79,7 @@ public:
     const TagList &tags() const { return tags_; }
 
     std::uint32_t channelCount() const { return layout_->size(); }
+    bool hasObjectChannels() const { return layout_->hasObjects(); }
     const ChannelDef &channel(std::uint32_t index) const { return *slot(index).def; }
     bool findChannel(std::string_view name, std::uint32_t &index) const;
     ChannelSlot &slot(std::uint32_t index);
