@@ -87,10 +87,8 @@ void FbxLoader::WriteEdit(int32_t index, const char *prefix, const FbxDouble3 &x
     builder.SelectItem(static_cast<uint32_t>(index));
     if (!editWrite.IsSet())
         return;
-    const VectorChannelNames name(prefix);
     int32_t channels[3];
-    for (int i = 0; i < 3; ++i)
-        channels[i] = builder.FindChannel(name(i));
+    builder.FindChannels(prefix, "XYZ", channels);
     void *item = builder.CurrentItem();
     if (!item)
         return;
