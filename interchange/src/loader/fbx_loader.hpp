@@ -21,6 +21,7 @@
 #include <fbx/fbx.hpp>
 
 #include <deque>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -43,6 +44,10 @@ struct NodeItem {
     int32_t scalingPivotItem = 0;
     int32_t scalingPivotInverseItem = 0;
 };
+
+// Node items by node. A load adds one for each FBX node, so the table's entries come from a
+// pool of its own instead of one heap block each.
+using NodeItemMap = std::pmr::unordered_map<fbx::FbxNode *, NodeItem>;
 
 // What a stage answers. Callers look where it matters: a failed skin ends its mesh's skins, a
 // failed transform leaves its edit values unwritten; the load goes on after every stage.
@@ -228,7 +233,8 @@ private:
     CZrUser_ChannelWrite setupWrite;
     CZrUser_ChannelWrite editWrite;
     CZrLoc_ChannelRead editRead;
-    std::unordered_map<fbx::FbxNode *, NodeItem> nodeItems;
+    std::pmr::unsynchronized_pool_resource nodeItemPool;   // before the table that takes from it
+    NodeItemMap nodeItems{&nodeItemPool};
     BindPoseCache bindPose{log};
     std::vector<MeshEntry> meshes;
     std::deque<std::pair<fbx::FbxNode *, int32_t>> pendingNodes;

@@ -104,7 +104,7 @@ void ChannelIndexCache::Grow()
 bool ChannelIndexCache::FindHint(uint32_t layout, int32_t channel, const char *text, int32_t &value) const
 {
     for (const HintValue &hint : hints_)
-        if (hint.layout == layout && hint.channel == channel && hint.text == text) {
+        if (hint.layout == layout && hint.channel == channel && std::strcmp(hint.text.c_str(), text) == 0) {
             value = hint.value;
             return true;
         }
@@ -123,7 +123,8 @@ bool ChannelIndexCache::FindVector(uint32_t layout, const char *prefix, const ch
     for (const VectorIndexes &vector : vectors_)
         if (vector.layout == layout && std::strcmp(vector.prefix.c_str(), prefix) == 0 &&
             std::strcmp(vector.components.c_str(), components) == 0) {
-            std::copy_n(vector.index, vector.components.size(), indexes);
+            for (std::size_t i = 0; i < vector.components.size(); ++i)
+                indexes[i] = vector.index[i];
             return true;
         }
     return false;

@@ -40,12 +40,14 @@ int32_t CZrSceneBuilder::FindChannel(const char *name)
 // A vector's channels sit at the same indexes on every item of a layout: one look-up for all.
 void CZrSceneBuilder::FindChannels(const char *prefix, const char *components, int32_t *channels)
 {
-    const std::size_t width = components ? std::min(std::strlen(components), ChannelIndexCache::kVectorWidth) : 0;
-    std::fill_n(channels, width, -1);
+    const std::size_t length = components ? std::strlen(components) : 0;
+    const std::size_t width = std::min(length, ChannelIndexCache::kVectorWidth);
+    for (std::size_t i = 0; i < width; ++i)
+        channels[i] = -1;
     if (!width || !prefix || !Ready() || !m_data->item.IsSet())
         return;
     const BuilderItem &entry = m_data->items[m_data->current];
-    const bool known = entry.layout != ChannelIndexCache::kNoLayout && width == std::strlen(components);
+    const bool known = entry.layout != ChannelIndexCache::kNoLayout && width == length;
     if (known && m_data->channelIndexes.FindVector(entry.layout, prefix, components, channels))
         return;
     std::string name = std::string(prefix) + ".X";
