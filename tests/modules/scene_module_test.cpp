@@ -514,6 +514,10 @@ TEST_F(SceneModuleTest, VectorChannelsByOneLookupReachEachItemsOwnChannels)
                                       "item locator c -\nuchan extra\npackage glDraw\nvec fillColor RGB 0.7 0.8 0.9\n"
                                       "item locator a2 -\npackage glDraw\nvec fillColor RGB 1 0.5 0\n"
                                       "select 0\nvec rot XYZ 22 23 24\n"));
+    // A second load's builder learns its own: its first item of a type is laid out otherwise.
+    Load(scene, Write("more.zscn", "zscn 1\n"
+                                   "item locator a3 -\npackage glItemShape\npackage glDraw\nvec fillColor RGB 0 0.25 0.75\n"
+                                   "item transform t3 -\nvec rot XYZ 25 26 27\n"));
     orvo::scene::Scene &model = scene.model();
     const auto access = model.channels(Action::Setup);
     struct Expected {
@@ -527,6 +531,7 @@ TEST_F(SceneModuleTest, VectorChannelsByOneLookupReachEachItemsOwnChannels)
         {"r2", "rot.X", 13},        {"r2", "rot.Z", 15},        {"t2", "rot.Y", 17},        {"t2", "pos.X", 0},
         {"t2", "scl.Y", 20},        {"t2", "scl.Z", 1},         {"a", "fillColor.R", 0.1},  {"a", "fillColor.B", 0.3},
         {"b", "fillColor.G", 0.5},  {"c", "fillColor.B", 0.9},  {"a2", "fillColor.R", 1},   {"a2", "fillColor.G", 0.5},
+        {"a3", "fillColor.G", 0.25}, {"a3", "fillColor.B", 0.75}, {"t3", "rot.X", 25},      {"t3", "rot.Z", 27},
     };
     for (const Expected &e : values) {
         Item *item = Named(model, e.item);
