@@ -18,8 +18,9 @@ const ItemGraph::Sides *ItemGraph::sidesOf(const Item &item) const
 ItemGraph::Sides &ItemGraph::addSides(const Item &item)
 {
     const std::size_t serial = item.serial();
+    // Items link in creation order mostly: the index grows ahead of them.
     if (serial >= sidesAt_.size())
-        sidesAt_.resize(serial + 1, 0);
+        sidesAt_.resize(std::max(serial + 1, 2 * sidesAt_.size()), 0);
     std::uint32_t &at = sidesAt_[serial];
     if (at == 0) {
         sides_.emplace_back();

@@ -288,7 +288,7 @@ Item *Scene::transformItem(const Item &locator, TransformKind kind) const
     Item *first = nullptr;
     const ChannelAccess setup = channels(Action::Setup);
     for (Item *candidate : transformGraph().sideB(locator)) {
-        if (!isA(*candidate, type))
+        if (candidate->type() != type && !isA(*candidate, type))
             continue;
         if (isCoreTransform(*candidate, setup))
             return candidate;
