@@ -40,12 +40,6 @@ std::vector<std::string> LogStore::lines(std::size_t from) const
     return found;
 }
 
-LogEntryId LogStore::newEntry(ZrResult kind, std::string_view text)
-{
-    std::lock_guard hold(lock_);
-    return records_.add(kind, text);
-}
-
 ZrResult LogStore::append(std::string_view subsystem, LogEntryId entry)
 {
     std::lock_guard hold(lock_);
@@ -74,18 +68,14 @@ ZrResult LogStore::append(std::string_view subsystem, ZrResult kind, std::string
 ZrResult LogStore::nest(LogEntryId parent, LogEntryId child)
 {
     std::lock_guard hold(lock_);
-    if (!records_.has(parent) || !records_.has(child) || records_[child].placed)
+    if (!records_.has(parent) || !records_.has(child) || parent == child)
         return ZR_E_INVALID;
-    // A child not yet placed has no parent, so the only cycle is the parent's own ancestry,
-    // and only a child with entries of its own can be in it: a fresh line needs no walk.
-    if (parent == child)
-        return ZR_E_INVALID;
-    if (records_[child].firstChild != kNoLogEntry)
-        for (LogEntryId up = records_[parent].parent; up != kNoLogEntry; up = records_[up].parent)
-            if (up == child)
-                return ZR_E_INVALID;
     LogRecord &above = records_[parent];
     LogRecord &below = records_[child];
+    // A child not yet placed has no parent, so the only cycle is the parent's own ancestry,
+    // and only a child with entries of its own can be in it: a fresh line needs no walk.
+    if (below.placed || (below.firstChild != kNoLogEntry && isAbove(child, parent)))
+        return ZR_E_INVALID;
     below.placed = true;
     below.parent = parent;
     if (above.lastChild == kNoLogEntry)
@@ -94,6 +84,14 @@ ZrResult LogStore::nest(LogEntryId parent, LogEntryId child)
         records_[above.lastChild].next = child;
     above.lastChild = child;
     return ZR_OK;
+}
+
+bool LogStore::isAbove(LogEntryId entry, LogEntryId below) const
+{
+    for (LogEntryId up = records_[below].parent; up != kNoLogEntry; up = records_[up].parent)
+        if (up == entry)
+            return true;
+    return false;
 }
 
 std::shared_ptr<const LogEntry> LogStore::copyOf(LogEntryId id) const
