@@ -234,29 +234,31 @@ bool FormatPlain(char *out, std::size_t size, const char *format, va_list args)
         const bool isLong = *p == 'l';
         if (isLong)
             ++p;
-        switch (*p++) {
-        case 'd':
-        case 'i':
-            if (isLong)
-                o.Integer(va_arg(args, long));
-            else
-                o.Integer(va_arg(args, int));
-            break;
-        case 'u':
-            if (isLong)
-                o.Integer(va_arg(args, unsigned long));
-            else
-                o.Integer(va_arg(args, unsigned));
-            break;
-        case 'f': {
+        const char conversion = *p++;
+        // Most conversions of a line are "%f", then "%d": tested ahead of the others.
+        if (conversion == 'f') {
             const double value = va_arg(args, double);
             // printf's spelling of the values that have no digits.
             if (value != value)
                 o.Put(std::signbit(value) ? "-nan" : "nan");
             else
                 o.Fixed(value);
-            break;
+            continue;
         }
+        if (conversion == 'd' || conversion == 'i') {
+            if (isLong)
+                o.Integer(va_arg(args, long));
+            else
+                o.Integer(va_arg(args, int));
+            continue;
+        }
+        switch (conversion) {
+        case 'u':
+            if (isLong)
+                o.Integer(va_arg(args, unsigned long));
+            else
+                o.Integer(va_arg(args, unsigned));
+            break;
         case 's':
             if (isLong)
                 return false;
