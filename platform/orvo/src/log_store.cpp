@@ -46,10 +46,10 @@ ZrResult LogStore::append(std::string_view subsystem, LogEntryId entry)
     auto it = subsystems_.find(subsystem);
     if (it == subsystems_.end())
         return ZR_E_NOTFOUND;
-    if (!records_.has(entry) || records_[entry].placed)
+    if (!records_.has(entry) || records_[entry].placed())
         return ZR_E_INVALID;
     it->second.push_back(entry);
-    records_[entry].placed = true;
+    records_[entry].parent = kTopLevelEntry;
     return ZR_OK;
 }
 
@@ -61,7 +61,7 @@ ZrResult LogStore::append(std::string_view subsystem, ZrResult kind, std::string
         return ZR_E_NOTFOUND;
     const LogEntryId entry = records_.add(kind, text);
     it->second.push_back(entry);
-    records_[entry].placed = true;
+    records_[entry].parent = kTopLevelEntry;
     return ZR_OK;
 }
 
@@ -74,9 +74,8 @@ ZrResult LogStore::nest(LogEntryId parent, LogEntryId child)
     LogRecord &below = records_[child];
     // A child not yet placed has no parent, so the only cycle is the parent's own ancestry,
     // and only a child with entries of its own can be in it: a fresh line needs no walk.
-    if (below.placed || (below.firstChild != kNoLogEntry && isAbove(child, parent)))
+    if (below.placed() || (below.firstChild != kNoLogEntry && isAbove(child, parent)))
         return ZR_E_INVALID;
-    below.placed = true;
     below.parent = parent;
     if (above.lastChild == kNoLogEntry)
         above.firstChild = child;
@@ -88,7 +87,7 @@ ZrResult LogStore::nest(LogEntryId parent, LogEntryId child)
 
 bool LogStore::isAbove(LogEntryId entry, LogEntryId below) const
 {
-    for (LogEntryId up = records_[below].parent; up != kNoLogEntry; up = records_[up].parent)
+    for (LogEntryId up = records_[below].parent; up != kNoLogEntry && up != kTopLevelEntry; up = records_[up].parent)
         if (up == entry)
             return true;
     return false;
