@@ -112,45 +112,6 @@ Value Value::detached() const
     return v;
 }
 
-// ---- scalar access ------------------------------------------------------------------------
-
-std::optional<std::int64_t> Value::asInt() const
-{
-    if (isIntegerType(type_))
-        return integer();
-    return std::nullopt;
-}
-
-std::optional<double> Value::asNumber() const
-{
-    if (isIntegerType(type_))
-        return static_cast<double>(integer());
-    if (isFloatType(type_))
-        return real();
-    return std::nullopt;
-}
-
-std::optional<char> Value::asChar() const
-{
-    if (type_ == ValueType::Char)
-        return static_cast<char>(integer());
-    return std::nullopt;
-}
-
-std::optional<std::string_view> Value::asString() const
-{
-    if (type_ == ValueType::String)
-        return bytes();
-    return std::nullopt;
-}
-
-std::optional<std::string_view> Value::asBytes() const
-{
-    if (type_ == ValueType::String || type_ == ValueType::Raw)
-        return bytes();
-    return std::nullopt;
-}
-
 // ---- arrays -------------------------------------------------------------------------------
 
 bool inflateExact(std::string_view zlib, std::span<std::byte> out)

@@ -68,10 +68,12 @@ public:
 
     std::string_view text() const
     {
+        // Selects rather than branches: which kind a value holds is unpredictable from one to the next.
         const unsigned t = tag();
-        if (t <= kLocalCapacity)
-            return {reinterpret_cast<const char *>(this), t};
-        return {reinterpret_cast<const char *>(lo_), static_cast<std::size_t>(hi_ & kSizeMask)};
+        const bool local = t <= kLocalCapacity;
+        const char *data = local ? reinterpret_cast<const char *>(this) : reinterpret_cast<const char *>(lo_);
+        const std::size_t size = local ? t : static_cast<std::size_t>(hi_ & kSizeMask);
+        return {data, size};
     }
     // The bits of a word().
     std::uint64_t word() const { return lo_; }

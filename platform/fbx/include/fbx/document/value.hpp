@@ -124,11 +124,38 @@ public:
     bool isNumber() const { return isIntegerType(type_) || isFloatType(type_); }
 
     // Scalar access; empty when the value is not of that kind (never a silent zero).
-    std::optional<std::int64_t> asInt() const;  // C B Z Y I L
-    std::optional<double> asNumber() const;     // any scalar number
-    std::optional<char> asChar() const;         // C
-    std::optional<std::string_view> asString() const; // S
-    std::optional<std::string_view> asBytes() const;  // S or R
+    std::optional<std::int64_t> asInt() const // C B Z Y I L
+    {
+        if (isIntegerType(type_))
+            return integer();
+        return std::nullopt;
+    }
+    std::optional<double> asNumber() const // any scalar number
+    {
+        if (isIntegerType(type_))
+            return static_cast<double>(integer());
+        if (isFloatType(type_))
+            return real();
+        return std::nullopt;
+    }
+    std::optional<char> asChar() const // C
+    {
+        if (type_ == ValueType::Char)
+            return static_cast<char>(integer());
+        return std::nullopt;
+    }
+    std::optional<std::string_view> asString() const // S
+    {
+        if (type_ == ValueType::String)
+            return bytes();
+        return std::nullopt;
+    }
+    std::optional<std::string_view> asBytes() const // S or R
+    {
+        if (type_ == ValueType::String || type_ == ValueType::Raw)
+            return bytes();
+        return std::nullopt;
+    }
 
     // Arrays. count() is the element count; payload() the stored bytes (deflated or plain).
     std::uint32_t count() const { return count_; }
