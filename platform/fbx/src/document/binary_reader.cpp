@@ -203,30 +203,39 @@ private:
             need(pos, size, end, "a value");
             pos += size;
         };
-        auto integer = [&](std::int64_t v) { values.emplace_back(type, static_cast<std::uint64_t>(v), at); };
-        auto real = [&](double v) { values.emplace_back(type, std::bit_cast<std::uint64_t>(v), at); };
+        // Scalars share one place where they are built, so it stays inline.
+        std::uint64_t bits;
+        auto integer = [](std::int64_t v) { return static_cast<std::uint64_t>(v); };
+        auto real = [](double v) { return std::bit_cast<std::uint64_t>(v); };
         switch (type) {
         case ValueType::Char: case ValueType::Bool:
             take(1);
-            return integer(static_cast<std::uint8_t>(*p));
+            bits = integer(static_cast<std::uint8_t>(*p));
+            break;
         case ValueType::Int8:
             take(1);
-            return integer(static_cast<std::int8_t>(*p));
+            bits = integer(static_cast<std::int8_t>(*p));
+            break;
         case ValueType::Int16:
             take(2);
-            return integer(load<std::int16_t>(p));
+            bits = integer(load<std::int16_t>(p));
+            break;
         case ValueType::Int32:
             take(4);
-            return integer(load<std::int32_t>(p));
+            bits = integer(load<std::int32_t>(p));
+            break;
         case ValueType::Int64:
             take(8);
-            return integer(load<std::int64_t>(p));
+            bits = integer(load<std::int64_t>(p));
+            break;
         case ValueType::Float32:
             take(4);
-            return real(load<float>(p));
+            bits = real(load<float>(p));
+            break;
         case ValueType::Float64:
             take(8);
-            return real(load<double>(p));
+            bits = real(load<double>(p));
+            break;
         case ValueType::String: case ValueType::Raw: {
             need(pos, 4, end, "a string length");
             const std::uint32_t length = u32(pos);
@@ -237,11 +246,12 @@ private:
             return;
         }
         default:
-            break;
+            if (!isKnownValueType(code))
+                fail(ErrorCode::Malformed, "unknown value type code " + std::to_string(code), at);
+            values.push_back(readArray(type, pos, end, at));
+            return;
         }
-        if (!isKnownValueType(code))
-            fail(ErrorCode::Malformed, "unknown value type code " + std::to_string(code), at);
-        values.push_back(readArray(type, pos, end, at));
+        values.emplace_back(type, bits, at);
     }
 
     Value readArray(ValueType type, std::uint64_t &pos, std::uint64_t end, std::uint64_t at)
