@@ -67,6 +67,10 @@ public:
     // The current item's index of the channel, -1 when it has none or the builder is closed or
     // failed; stores no failure.
     int32_t FindChannel(const char *name);
+    // The current item's channels prefix.X, prefix.Y ... by the letters of components (at most
+    // four), into channels in that order; -1 for each it lacks, and for all when the builder is
+    // closed or failed. Stores no failure.
+    void FindChannels(const char *prefix, const char *components, int32_t *channels);
     // Channels of the current item, written through the "setup" action at time 0.
     void SetChannelBool(const char *name, bool value);
     void SetChannelBool(int32_t channel, bool value);
