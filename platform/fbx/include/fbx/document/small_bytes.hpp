@@ -49,7 +49,8 @@ public:
         SmallBytes out;
         if (bytes.size() <= kLocalCapacity) {
             unsigned char local[16] = {};
-            std::memcpy(local, bytes.data(), bytes.size());
+            if (!bytes.empty()) // an empty view may have no address
+                std::memcpy(local, bytes.data(), bytes.size());
             local[15] = static_cast<unsigned char>(bytes.size());
             std::memcpy(&out.lo_, local, 8);
             std::memcpy(&out.hi_, local + 8, 8);
