@@ -21,7 +21,11 @@ FbxObject *FbxObject::Register(FbxManager *manager, FbxObject *object, const cha
     object->mUniqueId = manager->NextUniqueId();
     manager->Adopt(object);
     object->OnCreated();
-    object->mLayout = manager->ClassLayout(*object);
+    const std::shared_ptr<const FbxPropertyLayout> &layout = manager->ClassLayout(*object);
+    if (layout && layout->HasValues())
+        object->ShareProperties(layout);
+    else
+        object->mLayout = layout;
     return object;
 }
 
@@ -138,19 +142,6 @@ FbxProperty FbxObject::AddProperty(const char *name, const FbxDataType &type, do
     d.number = {x, y, z, w};
     d.integer = static_cast<FbxLongLong>(x);
     return p;
-}
-
-void FbxObject::AddProperties(std::span<const FbxClassProperty> properties)
-{
-    mProperties.reserve(mProperties.size() + properties.size());
-    for (const FbxClassProperty &p : properties) {
-        FbxPropertyData &d = mProperties.emplace_back();
-        d.SetStaticName(p.name);
-        d.type = p.type;
-        d.flags = p.flags;
-        d.number = p.value;
-        d.integer = static_cast<FbxLongLong>(p.value[0]);
-    }
 }
 
 FbxProperty FbxObject::AddTextProperty(const char *name, const char *value, const FbxDataType &type)
