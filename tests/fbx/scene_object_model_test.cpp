@@ -216,6 +216,8 @@ TEST(ScenePropertyModel, NodesShareTheirClassDefaultsUntilTheyWriteTheirOwn)
         EXPECT_EQ(n->GetDefaultNodeAttributeIndex(), -1);
         EXPECT_FALSE(n->FindProperty("Added").IsValid());
         EXPECT_EQ(names(n), classNames);
+        EXPECT_TRUE(n->HasPropertyWithFlag(fbx::FbxPropertyFlags::eAnimatable)); // a shared value's
+        EXPECT_FALSE(n->HasPropertyWithFlag(fbx::FbxPropertyFlags::eUserDefined));
     }
     EXPECT_EQ(a->FindProperty("Lcl Translation").Get<fbx::FbxDouble3>(), fbx::FbxDouble3(1, 2, 3));
     EXPECT_FALSE(a->GetVisibility());
@@ -223,6 +225,9 @@ TEST(ScenePropertyModel, NodesShareTheirClassDefaultsUntilTheyWriteTheirOwn)
     EXPECT_EQ(a->GetTarget(), b);
     EXPECT_EQ(a->GetDefaultNodeAttributeIndex(), 0);
     EXPECT_DOUBLE_EQ(a->FindProperty("Added").Get<double>(), 4.0);
+    EXPECT_FALSE(a->HasPropertyWithFlag(fbx::FbxPropertyFlags::eUserDefined));
+    a->FindProperty("Lcl Translation").ModifyFlag(fbx::FbxPropertyFlags::eUserDefined, true); // an own copy's
+    EXPECT_TRUE(a->HasPropertyWithFlag(fbx::FbxPropertyFlags::eUserDefined));
     std::vector<std::string> aNames = names(a);
     EXPECT_EQ(aNames.back(), "Added");
     aNames.pop_back();

@@ -92,9 +92,13 @@ bool FbxObject::HasPropertyWithFlag(FbxPropertyFlags::EFlags flag) const
 {
     if (flag == FbxPropertyFlags::eNone)
         return false;
+    auto has = [flag](const FbxPropertyData &d) { return (d.flags & flag) == flag; };
+    // When no shared value carries the flag, only the object's own storage can.
+    if (!mPlaces.empty() && (mLayout->ValueFlags() & flag) != flag)
+        return std::any_of(mProperties.begin(), mProperties.end(), has);
     const std::size_t count = static_cast<std::size_t>(GetPropertyCount());
     for (std::size_t i = 0; i < count; ++i)
-        if ((PropertyAt(i)->flags & flag) == flag)
+        if (has(*PropertyAt(i)))
             return true;
     return false;
 }

@@ -89,6 +89,7 @@ FbxPropertyLayout::FbxPropertyLayout(std::span<const FbxPropertyData *const> pro
     for (std::size_t i = 0; i < properties.size(); ++i) {
         const FbxPropertyData &d = *properties[i];
         mValues.push_back(d.CloneValue(d.OwnsName() ? mNames[i].c_str() : d.NameCStr(), mLabels[i].c_str()));
+        mValueFlags |= d.flags;
     }
 }
 

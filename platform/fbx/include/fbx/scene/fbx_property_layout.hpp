@@ -50,12 +50,15 @@ public:
     // The value objects start from, named by this layout; only for layouts made with values.
     bool HasValues() const { return !mValues.empty(); }
     const FbxPropertyData &Value(std::size_t index) const { return mValues[index]; }
+    // Every flag any of the values carries.
+    unsigned ValueFlags() const { return mValueFlags; }
 
 private:
     std::vector<std::string> mNames;
     std::vector<std::string> mLabels;
     std::vector<std::int32_t> mSlots; // open addressing over a power of two; -1 is empty
     std::vector<FbxPropertyData> mValues;
+    unsigned mValueFlags = 0;
 };
 
 } // namespace fbx
