@@ -499,6 +499,48 @@ TEST_F(SceneModuleTest, ChannelWritesByNameReachEachItemsOwnChannel)
     }
 }
 
+// A vector's indexes found once for a layout must serve only that layout: the same prefix sits
+// elsewhere on another type or after other packages, and a missing letter finds nothing.
+TEST_F(SceneModuleTest, VectorChannelsByOneLookupReachEachItemsOwnChannels)
+{
+    orvo::HostScene scene;
+    Load(scene, Write("vectors.zscn", "zscn 1\n"
+                                      "item rotation r1 -\nvec rot XYZ 1 2 3\n"
+                                      "item transform t1 -\nvec rot XYZ 4 5 6\nvec pos XYZ 7 8 9\nvec scl XYW 10 11 12\n"
+                                      "item rotation r2 -\nvec rot XYZ 13 14 15\n"
+                                      "item transform t2 -\nvec rot XYZ 16 17 18\nvec scl XYW 19 20 21\n"
+                                      "item locator a -\npackage glDraw\nvec fillColor RGB 0.1 0.2 0.3\n"
+                                      "item locator b -\npackage glItemShape\npackage glDraw\nvec fillColor RGB 0.4 0.5 0.6\n"
+                                      "item locator c -\nuchan extra\npackage glDraw\nvec fillColor RGB 0.7 0.8 0.9\n"
+                                      "item locator a2 -\npackage glDraw\nvec fillColor RGB 1 0.5 0\n"
+                                      "select 0\nvec rot XYZ 22 23 24\n"));
+    // A second load's builder learns its own: its first item of a type is laid out otherwise.
+    Load(scene, Write("more.zscn", "zscn 1\n"
+                                   "item locator a3 -\npackage glItemShape\npackage glDraw\nvec fillColor RGB 0 0.25 0.75\n"
+                                   "item transform t3 -\nvec rot XYZ 25 26 27\n"));
+    orvo::scene::Scene &model = scene.model();
+    const auto access = model.channels(Action::Setup);
+    struct Expected {
+        const char *item;
+        const char *channel;
+        double value;
+    };
+    const Expected values[] = {
+        {"r1", "rot.X", 22},        {"r1", "rot.Z", 24},        {"t1", "rot.X", 4},         {"t1", "rot.Z", 6},
+        {"t1", "pos.Y", 8},         {"t1", "scl.X", 10},        {"t1", "scl.Y", 11},        {"t1", "scl.Z", 1},
+        {"r2", "rot.X", 13},        {"r2", "rot.Z", 15},        {"t2", "rot.Y", 17},        {"t2", "pos.X", 0},
+        {"t2", "scl.Y", 20},        {"t2", "scl.Z", 1},         {"a", "fillColor.R", 0.1},  {"a", "fillColor.B", 0.3},
+        {"b", "fillColor.G", 0.5},  {"c", "fillColor.B", 0.9},  {"a2", "fillColor.R", 1},   {"a2", "fillColor.G", 0.5},
+        {"a3", "fillColor.G", 0.25}, {"a3", "fillColor.B", 0.75}, {"t3", "rot.X", 25},      {"t3", "rot.Z", 27},
+    };
+    for (const Expected &e : values) {
+        Item *item = Named(model, e.item);
+        ASSERT_TRUE(item) << e.item;
+        EXPECT_DOUBLE_EQ(access.readDouble(*item, model.channelIndex(*item, e.channel)), e.value)
+            << e.item << " " << e.channel;
+    }
+}
+
 TEST_F(SceneModuleTest, DamagedBinaryFilesFailCleanly)
 {
     orvo::HostScene scene;

@@ -108,7 +108,7 @@ Outcome NewInfluence(FbxLogMsg &log, const CZrUser_Scene &scene, const CZrUser_C
 }
 
 // The bone's host item, or null with the error logged when the link made none.
-void *BoneItem(FbxLogMsg &log, const std::unordered_map<FbxNode *, NodeItem> &nodeItems, FbxNode *link,
+void *BoneItem(FbxLogMsg &log, const NodeItemTable &nodeItems, FbxNode *link,
                const FbxCluster &cluster)
 {
     const auto found = link ? nodeItems.find(link) : nodeItems.end();

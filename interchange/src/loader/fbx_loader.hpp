@@ -9,6 +9,7 @@
 #pragma once
 
 #include "bind_pose_cache.hpp"
+#include "node_item_table.hpp"
 #include "texture_files.hpp"
 #include "../fbx_log_msg.hpp"
 #include "../load_options.hpp"
@@ -25,24 +26,6 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-// The host item made for one FBX node, with the builder indexes of its transform items
-// (0: not made).
-struct NodeItem {
-    CZrUser_Item item;
-    int32_t index = 0;
-    int32_t translationItem = 0;
-    int32_t rotationItem = 0;
-    int32_t scaleItem = 0;
-    int32_t rotationOffsetItem = 0;
-    int32_t rotationPivotItem = 0;
-    int32_t rotationPivotInverseItem = 0;
-    int32_t preRotationItem = 0;
-    int32_t postRotationItem = 0;
-    int32_t scalingOffsetItem = 0;
-    int32_t scalingPivotItem = 0;
-    int32_t scalingPivotInverseItem = 0;
-};
 
 // What a stage answers. Callers look where it matters: a failed skin ends its mesh's skins, a
 // failed transform leaves its edit values unwritten; the load goes on after every stage.
@@ -228,7 +211,7 @@ private:
     CZrUser_ChannelWrite setupWrite;
     CZrUser_ChannelWrite editWrite;
     CZrLoc_ChannelRead editRead;
-    std::unordered_map<fbx::FbxNode *, NodeItem> nodeItems;
+    NodeItemTable nodeItems;
     BindPoseCache bindPose{log};
     std::vector<MeshEntry> meshes;
     std::deque<std::pair<fbx::FbxNode *, int32_t>> pendingNodes;

@@ -87,10 +87,8 @@ void FbxLoader::WriteEdit(int32_t index, const char *prefix, const FbxDouble3 &x
     builder.SelectItem(static_cast<uint32_t>(index));
     if (!editWrite.IsSet())
         return;
-    const VectorChannelNames name(prefix);
     int32_t channels[3];
-    for (int i = 0; i < 3; ++i)
-        channels[i] = builder.FindChannel(name(i));
+    builder.FindChannels(prefix, "XYZ", channels);
     void *item = builder.CurrentItem();
     if (!item)
         return;
@@ -195,31 +193,45 @@ NodeTransform FbxLoader::ReadNodeTransform(const FbxNode *node)
     return xf;
 }
 
+namespace {
+
+// A bone's local bind matrix, its offsets and pre- and post-rotation taken back out.
+void SetUpFromBindPose(NodeTransform &xf, const FbxAMatrix &bind, EFbxRotationOrder fbxOrder)
+{
+    xf.t = ToDouble3(bind.GetT());
+    xf.r = ToDouble3(MatrixToEuler(bind));
+    xf.s = ToDouble3(bind.GetS());
+    if (xf.hasRoff || xf.hasSoff) {
+        FbxAMatrix m = TranslationMatrix(xf.t);
+        if (xf.hasRoff)
+            m = TranslationMatrix(xf.roff).Inverse() * m;
+        if (xf.hasSoff)
+            m = TranslationMatrix(xf.soff).Inverse() * m;
+        xf.t = ToDouble3(m.GetT());
+    }
+    FbxAMatrix q = RotationMatrix(xf.r);
+    if (xf.hasRpre)
+        q = RotationMatrix(xf.rpre).Inverse() * q;
+    if (xf.hasRpost)
+        q = q * RotationMatrix(xf.rpost);
+    xf.r = ToDouble3(FbxMatrixToEuler(q, fbxOrder));
+}
+
+} // namespace
+
 // The setup pose: a bone's bind pose with its pivots and offsets taken back out, or the
 // rotation in XYZ angles for another rotation order.
 void FbxLoader::SetUpPose(FbxNode *node, NodeTransform &xf)
 {
     const EFbxRotationOrder fbxOrder = FbxRotationOrderFromInt(xf.order >= 0 && xf.order < 6 ? xf.order : 0);
-    FbxAMatrix bind;
-    if (node->GetSkeleton() && bindPose.LocalMatrix(node, bind)) {
-        xf.t = ToDouble3(bind.GetT());
-        xf.r = ToDouble3(MatrixToEuler(bind));
-        xf.s = ToDouble3(bind.GetS());
-        if (xf.hasRoff || xf.hasSoff) {
-            FbxAMatrix m = TranslationMatrix(xf.t);
-            if (xf.hasRoff)
-                m = TranslationMatrix(xf.roff).Inverse() * m;
-            if (xf.hasSoff)
-                m = TranslationMatrix(xf.soff).Inverse() * m;
-            xf.t = ToDouble3(m.GetT());
+    if (node->GetSkeleton()) {
+        FbxAMatrix bind;
+        if (bindPose.LocalMatrix(node, bind)) {
+            SetUpFromBindPose(xf, bind, fbxOrder);
+            return;
         }
-        FbxAMatrix q = RotationMatrix(xf.r);
-        if (xf.hasRpre)
-            q = RotationMatrix(xf.rpre).Inverse() * q;
-        if (xf.hasRpost)
-            q = q * RotationMatrix(xf.rpost);
-        xf.r = ToDouble3(FbxMatrixToEuler(q, fbxOrder));
-    } else if (fbxOrder != eEulerXYZ) {
+    }
+    if (fbxOrder != eEulerXYZ) {
         FbxAMatrix m = FbxEulerToMatrix(FbxVector4(xf.r), fbxOrder);
         if (AllNonZero(xf.r)) {
             if (xf.hasRpre)
@@ -236,22 +248,25 @@ void FbxLoader::SetUpPose(FbxNode *node, NodeTransform &xf)
 std::optional<FbxVector4> FbxLoader::PostRotation(const FbxNode *node, const NodeTransform &xf)
 {
     const bool light = node->GetLight() != nullptr, camera = !light && node->GetCamera() != nullptr;
-    FbxQuaternion inverted = EulerToQuaternion(xf.rpost[0] * kDegToRad, xf.rpost[1] * kDegToRad, xf.rpost[2] * kDegToRad).Inversed();
-    inverted.Normalize();
+    if (!light && !camera && !xf.hasRpost)
+        return std::nullopt;
+    const auto inverted = [&xf] {
+        FbxQuaternion q = EulerToQuaternion(xf.rpost[0] * kDegToRad, xf.rpost[1] * kDegToRad, xf.rpost[2] * kDegToRad).Inversed();
+        q.Normalize();
+        return q;
+    };
     FbxVector4 post(0, 0, 0, 0);
     if (light || camera) {
         const FbxQuaternion turn = light ? EulerToQuaternion(-kHalfPi, 0, 0) : EulerToQuaternion(0, -kHalfPi, 0);
         if (xf.hasRpost && !xf.rslo)
-            QuaternionToEuler((inverted * turn).mData, post.mData);
+            QuaternionToEuler((inverted() * turn).mData, post.mData);
         else
             post = light ? FbxVector4(-kHalfPi, 0, 0, 0) : FbxVector4(0, -kHalfPi, 0, 0);
         return post;
     }
-    if (!xf.hasRpost)
-        return std::nullopt;
     // With rotation space for limits only the item is still made, with the same inverted
     // angles in radians as without it: the channel holds radians.
-    QuaternionToEuler(inverted.mData, post.mData);
+    QuaternionToEuler(inverted().mData, post.mData);
     return post;
 }
 

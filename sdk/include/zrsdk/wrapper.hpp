@@ -77,6 +77,16 @@ public:
         return IsSet();
     }
 
+    // Holds a pointer already of this wrapper's interface (one it handed out): a reference of
+    // its own, no query.
+    void Retain(VT **held)
+    {
+        if (held)
+            (*held)->AddRef(held);
+        Clear();
+        m_ptr = held;
+    }
+
     bool CopyFrom(const CZrLocalizedObject &other) override { return SetFrom(other.RawPointer()); }
     bool IsSet() const override { return m_ptr != nullptr; }
 

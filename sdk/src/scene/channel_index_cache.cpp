@@ -1,5 +1,6 @@
 #include "channel_index_cache.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 uint32_t ChannelIndexCache::TypeLayout(uint32_t typeCode)
@@ -103,7 +104,7 @@ void ChannelIndexCache::Grow()
 bool ChannelIndexCache::FindHint(uint32_t layout, int32_t channel, const char *text, int32_t &value) const
 {
     for (const HintValue &hint : hints_)
-        if (hint.layout == layout && hint.channel == channel && hint.text == text) {
+        if (hint.layout == layout && hint.channel == channel && std::strcmp(hint.text.c_str(), text) == 0) {
             value = hint.value;
             return true;
         }
@@ -115,4 +116,27 @@ void ChannelIndexCache::RememberHint(uint32_t layout, int32_t channel, const cha
     int32_t known = 0;
     if (!FindHint(layout, channel, text, known))
         hints_.push_back({layout, channel, value, text});
+}
+
+bool ChannelIndexCache::FindVector(uint32_t layout, const char *prefix, const char *components, int32_t *indexes) const
+{
+    for (const VectorIndexes &vector : vectors_)
+        if (vector.layout == layout && std::strcmp(vector.prefix.c_str(), prefix) == 0 &&
+            std::strcmp(vector.components.c_str(), components) == 0) {
+            for (std::size_t i = 0; i < vector.components.size(); ++i)
+                indexes[i] = vector.index[i];
+            return true;
+        }
+    return false;
+}
+
+void ChannelIndexCache::RememberVector(uint32_t layout, const char *prefix, const char *components,
+                                       const int32_t *indexes)
+{
+    int32_t known[kVectorWidth];
+    if (std::strlen(components) > kVectorWidth || FindVector(layout, prefix, components, known))
+        return;
+    VectorIndexes vector{layout, {-1, -1, -1, -1}, prefix, components};
+    std::copy_n(indexes, vector.components.size(), vector.index);
+    vectors_.push_back(std::move(vector));
 }

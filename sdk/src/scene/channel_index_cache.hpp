@@ -27,6 +27,11 @@ public:
     // Whether the index of the named channel is known for the layout.
     bool Find(uint32_t layout, const char *name, int32_t &index) const;
     void Remember(uint32_t layout, const char *name, int32_t index);
+    // The indexes of a vector's channels (prefix.X, prefix.Y ... by the component letters, at
+    // most kVectorWidth), when all are known for the layout.
+    static constexpr std::size_t kVectorWidth = 4;
+    bool FindVector(uint32_t layout, const char *prefix, const char *components, int32_t *indexes) const;
+    void RememberVector(uint32_t layout, const char *prefix, const char *components, const int32_t *indexes);
     // The integer the hints of the layout's channel give for the text, when known.
     bool FindHint(uint32_t layout, int32_t channel, const char *text, int32_t &value) const;
     void RememberHint(uint32_t layout, int32_t channel, const char *text, int32_t value);
@@ -65,7 +70,15 @@ private:
         std::string text;
     };
 
+    struct VectorIndexes {
+        uint32_t layout;
+        int32_t index[kVectorWidth];
+        std::string prefix;
+        std::string components;
+    };
+
     std::vector<Layout> layouts_;
+    std::vector<VectorIndexes> vectors_;   // a load writes a few vectors on a few layouts
     std::vector<HintValue> hints_;   // a load writes a few hinted channels with a few texts
     std::vector<Entry> entries_;   // open addressing; a power of two long, at most half full
     std::size_t used_ = 0;

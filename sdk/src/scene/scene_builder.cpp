@@ -50,8 +50,6 @@ ZrResult CZrSceneBuilder::Error() const { return m_data ? m_data->result : ZR_E_
 
 void *CZrSceneBuilder::Scene() const { return m_data ? m_data->scene.RawPointer() : nullptr; }
 
-bool CZrSceneBuilder::Ready() const { return m_data && !ZR_FAILED(m_data->result); }
-
 bool CZrSceneBuilder::Building() const { return m_data && m_data->mesh.IsSet(); }
 
 void CZrSceneBuilder::Fail(ZrResult code)
@@ -94,12 +92,6 @@ uint32_t CZrSceneBuilder::AppendCurrent(uint32_t layout)
     Append(m_data->items, BuilderItem{m_data->item.RawPointer(), layout});
     m_data->current = static_cast<uint32_t>(m_data->items.size() - 1);
     return m_data->current;
-}
-
-void CZrSceneBuilder::RequireItem()
-{
-    if (!m_data->item.IsSet())
-        Fail(ZR_E_NOTFOUND);
 }
 
 void CZrSceneBuilder::CheckIndex(uint32_t index, size_t size)

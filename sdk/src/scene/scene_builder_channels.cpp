@@ -3,6 +3,8 @@
 
 #include <zrsdk/global_cache.hpp>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 // Asks the host only for a name not yet seen on the current item's layout, and learns from
@@ -33,6 +35,32 @@ int32_t CZrSceneBuilder::FindChannel(const char *name)
         return -1;
     int32_t channel = -1;
     return ZR_FAILED(CachedChannel(name, channel)) ? -1 : channel;
+}
+
+// A vector's channels sit at the same indexes on every item of a layout: one look-up for all.
+void CZrSceneBuilder::FindChannels(const char *prefix, const char *components, int32_t *channels)
+{
+    const std::size_t length = components ? std::strlen(components) : 0;
+    const std::size_t width = std::min(length, ChannelIndexCache::kVectorWidth);
+    for (std::size_t i = 0; i < width; ++i)
+        channels[i] = -1;
+    if (!width || !prefix || !Ready() || !m_data->item.IsSet())
+        return;
+    const BuilderItem &entry = m_data->items[m_data->current];
+    const bool known = entry.layout != ChannelIndexCache::kNoLayout && width == length;
+    if (known && m_data->channelIndexes.FindVector(entry.layout, prefix, components, channels))
+        return;
+    std::string name = std::string(prefix) + ".X";
+    bool all = true;
+    for (std::size_t i = 0; i < width; ++i) {
+        name.back() = components[i];
+        if (ZR_FAILED(CachedChannel(name.c_str(), channels[i]))) {
+            channels[i] = -1;
+            all = false;
+        }
+    }
+    if (known && all && !entry.handedOut)
+        m_data->channelIndexes.RememberVector(entry.layout, prefix, components, channels);
 }
 
 // The host's refusal of a write is not kept: a refused write is a failed build.

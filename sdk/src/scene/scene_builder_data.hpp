@@ -31,6 +31,11 @@ struct BuilderItem {
     bool handedOut = false;
 };
 
+struct ItemTypeEntry {
+    uint32_t code = 0;
+    uint32_t layout = ChannelIndexCache::kNoLayout;
+};
+
 struct SceneBuilderData {
     ZrResult result = ZR_OK;
     vt_IZrMeshService **meshService = nullptr;    // not owned; may be null
@@ -62,9 +67,19 @@ struct SceneBuilderData {
     bool renderItemKnown = false;
     uint32_t renderItem = 0;
     uint32_t lastMask = 0;
-    // Type codes by name, asked of the host once: a load adds items of a handful of types.
-    std::vector<std::pair<std::string, uint32_t>> typeCodes;
+    // Type codes and their layouts by name, asked of the host once: a load adds items of a
+    // handful of types.
+    std::vector<std::pair<std::string, ItemTypeEntry>> itemTypes;
     ChannelIndexCache channelIndexes;
     // Item graphs by name, asked of the scene once: a load links in one or two graphs.
     std::vector<std::pair<std::string, CZrUser_ItemGraph>> itemGraphs;
 };
+
+// Asked before every operation, so each part of the builder has it inline.
+inline bool CZrSceneBuilder::Ready() const { return m_data && !ZR_FAILED(m_data->result); }
+
+inline void CZrSceneBuilder::RequireItem()
+{
+    if (!m_data->item.IsSet())
+        Fail(ZR_E_NOTFOUND);
+}

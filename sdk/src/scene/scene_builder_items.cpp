@@ -11,16 +11,16 @@ uint32_t CZrSceneBuilder::AddItem(const char *typeName)
     auto **service = m_data->sceneService;
     if (!service)
         Fail(ZR_E_FAILED);
-    const uint32_t type = NamedEntry(m_data->typeCodes, typeName ? typeName : "", [&] {
+    // A new item has its type's channels and no others.
+    const ItemTypeEntry type = NamedEntry(m_data->itemTypes, typeName ? typeName : "", [&] {
         uint32_t code = 0;
         Check((*service)->ItemTypeLookup(service, typeName, &code));
-        return code;
+        return ItemTypeEntry{code, m_data->channelIndexes.TypeLayout(code)};
     });
     void *raw = nullptr;
-    if (ZR_FAILED(m_data->scene.ItemAdd(type, &raw)) || !m_data->item.TakeFrom(raw))
+    if (ZR_FAILED(m_data->scene.ItemAdd(type.code, &raw)) || !m_data->item.TakeFrom(raw))
         Fail(ZR_E_FAILED);
-    // A new item has its type's channels and no others.
-    return AppendCurrent(m_data->channelIndexes.TypeLayout(type));
+    return AppendCurrent(type.layout);
 }
 
 uint32_t CZrSceneBuilder::SceneItem()
@@ -60,10 +60,11 @@ void CZrSceneBuilder::SelectItem(uint32_t index)
     if (!Ready())
         return;
     CheckIndex(index, m_data->items.size());
-    // The loader selects the item it is on again and again; the wrapper holds it already.
-    void *item = m_data->items[index].item;
-    if (m_data->item.RawPointer() != item)
-        m_data->item.SetFrom(item);
+    // The loader selects the item it is on again and again; the wrapper holds it already. The
+    // pointer kept is the item face itself, so it needs no query.
+    auto **item = static_cast<vt_IZrItem **>(m_data->items[index].item);
+    if (m_data->item.Pointer() != item)
+        m_data->item.Retain(item);
     m_data->current = index;
 }
 

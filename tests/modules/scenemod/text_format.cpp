@@ -253,6 +253,21 @@ private:
             b.SetChannelRGB(a.c_str(), rgb);
             return true;
         }
+        if (verb == "vec") {
+            // Components by the builder's one look-up, each written where it was found.
+            if (!m_parser.ReadText(a) || !m_parser.ReadText(c) || c.size() > 4)
+                return false;
+            int32_t channels[4];
+            b.FindChannels(a.c_str(), c.c_str(), channels);
+            for (std::size_t i = 0; i < c.size(); ++i) {
+                double v = 0;
+                if (!m_parser.ReadDouble(v))
+                    return false;
+                if (channels[i] >= 0)
+                    b.SetChannelFloat(channels[i], v);
+            }
+            return true;
+        }
         if (verb == "uchan") {
             // An integer user channel added outside the builder, as loaders add theirs.
             if (!m_parser.ReadText(a))
