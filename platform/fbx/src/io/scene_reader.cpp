@@ -395,7 +395,7 @@ FbxProperty SceneReader::ConnectionTarget(FbxObject &object, std::string_view fi
         if (it != mInlineChannels.end())
             return it->second->FindProperty("DeformPercent");
     }
-    return object.FindProperty(std::string(PropertyNameInScene(object, fileName)).c_str());
+    return object.FindProperty(PropertyNameInScene(object, fileName));
 }
 
 void SceneReader::ReadConnections()

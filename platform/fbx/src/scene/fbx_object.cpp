@@ -44,9 +44,11 @@ void FbxObject::SetObjectFlags(EObjectFlag flag, bool value)
 
 FbxProperty FbxObject::FindProperty(const char *name, bool caseSensitive) const
 {
-    if (!name)
-        return {};
-    const std::string_view wanted(name);
+    return name ? FindProperty(std::string_view(name), caseSensitive) : FbxProperty();
+}
+
+FbxProperty FbxObject::FindProperty(std::string_view wanted, bool caseSensitive) const
+{
     std::size_t from = 0;
     if (mLayout && caseSensitive) {
         // The layout's names are those of the first properties: a miss there leaves only the
@@ -63,7 +65,7 @@ FbxProperty FbxObject::FindProperty(const char *name, bool caseSensitive) const
         const std::string_view n = PropertyAt(i)->Name();
         if (n.size() != wanted.size())
             continue;
-        if (caseSensitive ? n == wanted : strncasecmp(n.data(), name, n.size()) == 0)
+        if (caseSensitive ? n == wanted : strncasecmp(n.data(), wanted.data(), n.size()) == 0)
             return FbxProperty(const_cast<FbxObject *>(this), static_cast<int>(i));
     }
     return {};

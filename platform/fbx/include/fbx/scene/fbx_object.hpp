@@ -61,6 +61,8 @@ public:
 
     // Properties.
     FbxProperty FindProperty(const char *name, bool caseSensitive = true) const;
+    // The same for a name that need not end with a NUL (a file's text).
+    FbxProperty FindProperty(std::string_view name, bool caseSensitive = true) const;
     FbxProperty FindProperty(const char *name, const FbxDataType &type, bool caseSensitive = true) const;
     FbxProperty GetFirstProperty() const;
     FbxProperty GetNextProperty(const FbxProperty &after) const;
