@@ -70,8 +70,6 @@ long writeGrid(const std::string &path, int side)
     return ok ? 6L * side * side : 0;
 }
 
-double cpuSeconds(const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
-
 // The side of the grid holding `eighths` eighths of a million triangles.
 int gridSide(int eighths) { return int(std::lround(std::sqrt(1e6 / 2 * eighths / 8))); }
 

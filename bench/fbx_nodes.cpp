@@ -5,10 +5,12 @@
 //
 //   bench_fbx_nodes [largest [flat|chain]]       (default: 160000 nodes, both layouts)
 //   bench_fbx_nodes --write COUNT flat|chain FILE  (writes one scene, to profile its import)
+//   bench_fbx_nodes --load TIMES FILE              (imports it TIMES in one process, as the timings do)
 #include <fbx/fbx.hpp>
 
 #include "imports.hpp"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,6 +53,16 @@ int main(int argc, char **argv)
         return runHostImportChild(argv[2], argv[3], false);
     if (argc == 5 && std::string(argv[1]) == "--write")
         return writeNodes(argv[4], std::atoi(argv[2]), std::string(argv[3]) == "chain") ? 0 : 1;
+    if (argc == 4 && std::string(argv[1]) == "--load") {
+        const auto host = hostWithInterchange();
+        for (int i = std::atoi(argv[2]); i > 0; --i) {
+            const double seconds = bestSeconds([&] { return loadIntoHost(*host, argv[3]); }, 1);
+            if (seconds < 0)
+                return 1;
+            std::printf("%.3f s\n", seconds);
+        }
+        return 0;
+    }
     const int largest = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 160000;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
@@ -71,7 +83,11 @@ int main(int argc, char **argv)
                 std::printf("writing %d nodes failed\n", count);
                 return 1;
             }
-            const double seconds = bestSeconds([&] { return loadIntoHost(*host, path.c_str()); }, count <= 10000 ? 5 : 2);
+            const int runs = count <= 10000 ? 5 : 2;
+            rusage before{}, after{};
+            getrusage(RUSAGE_SELF, &before);
+            const double seconds = bestSeconds([&] { return loadIntoHost(*host, path.c_str()); }, runs);
+            getrusage(RUSAGE_SELF, &after);
             if (seconds < 0) {
                 std::printf("importing %d nodes failed\n", count);
                 return 1;
@@ -79,8 +95,12 @@ int main(int argc, char **argv)
             const double perNode = seconds / count * 1e6;
             lowest = std::min(lowest, perNode);
             highest = std::max(highest, perNode);
-            std::printf("%s %7d nodes (%5.1f MB): full import %7.3f s, %6.2f us a node\n", chain ? "chain" : "flat ",
-                        count, double(std::filesystem::file_size(path)) / 1e6, seconds, perNode);
+            const double imported = double(runs) * count;
+            std::printf("%s %7d nodes (%5.1f MB): full import %7.3f s, %6.2f us a node; %.2f page faults and %.2f us of "
+                        "system time a node\n",
+                        chain ? "chain" : "flat ", count, double(std::filesystem::file_size(path)) / 1e6, seconds, perNode,
+                        double(after.ru_minflt - before.ru_minflt) / imported,
+                        (cpuSeconds(after.ru_stime) - cpuSeconds(before.ru_stime)) / imported * 1e6);
             if (!chain && count == largest) {
                 // Deep hierarchies may overrun Assimp's recursion; the ratio is taken on the flat scene.
                 const double assimp = bestSeconds([&] { return readWithAssimp(path.c_str(), false); }, 2);

@@ -33,6 +33,9 @@ template <class F> double bestSeconds(F &&f, int runs)
     return best;
 }
 
+// A rusage time in seconds.
+inline double cpuSeconds(const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
+
 // While it lives, this process runs on one CPU only: the FBX component's default thread count
 // follows the CPUs a process may use, so imports then decode on the caller's thread alone.
 class PinnedToOneCpu {

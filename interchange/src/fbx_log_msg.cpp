@@ -142,11 +142,7 @@ void FbxLogMsg::LogEntryDetail(const char *text)
         AddInfo(OrEmpty(text));
         return;
     }
-    void *raw = nullptr;
-    CZrUser_LogEntry line;
-    if (m_logService && ZR_SUCCEEDED((*m_logService)->NewEntry(m_logService, ZR_LOG_INFO, OrEmpty(text), &raw)) &&
-        line.TakeFrom(raw))
-        m_current.AddEntry(line.RawPointer());
+    NestLine(m_logService, m_current, OrEmpty(text));
 }
 
 void FbxLogMsg::LogWarningLines(const char *title, const std::vector<std::string> &lines)

@@ -49,12 +49,39 @@ int DigitCount(std::uint64_t value)
     return count + (value >= 10);
 }
 
-// The value's digits from `to` on; answers the end.
-char *DigitsAt(char *to, std::uint64_t value)
+// The value's digits from `to` on; answers the end. Most numbers of a log line have one or
+// two digits: those take no count and no loop.
+inline char *DigitsAt(char *to, std::uint64_t value)
 {
+    if (value < 10) {
+        *to = static_cast<char>('0' + value);
+        return to + 1;
+    }
+    if (value < 100) {
+        std::memcpy(to, kDigitPairs.text + 2 * value, 2);
+        return to + 2;
+    }
     char *const end = to + DigitCount(value);
     DigitsBefore(end, value, 1);
     return end;
+}
+
+// "[-]whole.ffffff" from `to` on, the fraction in millionths (below 1e6); answers the end.
+// Every "%f" the short path writes comes through here, whole numbers with a fraction of 0.
+inline char *MillionthsAt(char *to, std::uint64_t whole, std::uint32_t fraction, bool negative)
+{
+    *to = '-';
+    to = DigitsAt(to + negative, whole);
+    if (fraction == 0) {
+        std::memcpy(to, ".000000", 8);   // one store; its terminator lies within the room
+    } else {
+        const std::uint32_t high = fraction / 10000, low = fraction % 10000;
+        *to = '.';
+        std::memcpy(to + 1, kDigitPairs.text + 2 * high, 2);
+        std::memcpy(to + 3, kDigitPairs.text + 2 * (low / 100), 2);
+        std::memcpy(to + 5, kDigitPairs.text + 2 * (low % 100), 2);
+    }
+    return to + 7;
 }
 
 // A copy of a few bytes without a call: overlapping fixed-size moves that read and write
@@ -111,7 +138,8 @@ public:
         Put(std::string_view(p, static_cast<std::size_t>(stop - p)));
         return stop;
     }
-    template <class T, class... Rest> void Number(T value, Rest... how)
+    // Out of line: its scratch would weigh on every conversion's frame.
+    template <class T, class... Rest> [[gnu::noinline]] void Number(T value, Rest... how)
     {
         char digits[512];   // a fixed double reaches 309 digits before its point
         const auto [last, ec] = std::to_chars(digits, digits + sizeof digits, value, how...);
@@ -128,54 +156,34 @@ public:
             return DigitsAt(to, magnitude);
         });
     }
-    // "%f" of a whole number, what most lines write, with no rounding to do; anything else
-    // goes to FixedRounded.
-    void Fixed(double value)
+    // "%f" from the value's count of millionths when that count is certain: whole numbers,
+    // what most lines write, at once. Values near a rounding tie and very large ones go through
+    // to_chars.
+    [[gnu::always_inline]] void Fixed(double value)
     {
         const double magnitude = std::fabs(value);
         if (magnitude < 4294967296.0) {
-            const auto whole = static_cast<std::uint32_t>(magnitude);
-            if (static_cast<double>(whole) == magnitude) {
-                Millionths(whole, 0, std::signbit(value));
-                return;
+            std::uint64_t whole = static_cast<std::uint32_t>(magnitude);
+            std::uint32_t fraction = 0;
+            bool certain = static_cast<double>(whole) == magnitude;
+            if (!certain) {
+                const double scaled = magnitude * 1e6;
+                const auto n = static_cast<std::uint64_t>(scaled + 0.5);
+                // Below 2^20 the product is off by under 2^-13, so a count clear of the tie is
+                // the rounded one. Below 2^32 half an ulp is under half a millionth, so a value
+                // that is the nearest double to n / 1e6 prints as n / 1e6 exactly.
+                certain = magnitude < 1048576.0 ? std::fabs(scaled - static_cast<double>(n)) < 0.499
+                                                : static_cast<double>(n) / 1e6 == magnitude;
+                whole = n / 1000000;
+                fraction = static_cast<std::uint32_t>(n % 1000000);
             }
-        }
-        FixedRounded(value);
-    }
-    // "%f" from the value's count of millionths when that count is certain; values near a
-    // rounding tie and very large ones go through to_chars.
-    void FixedRounded(double value)
-    {
-        const double magnitude = std::fabs(value);
-        if (magnitude < 4294967296.0) {
-            const double scaled = magnitude * 1e6;
-            const auto n = static_cast<std::uint64_t>(scaled + 0.5);
-            // Below 2^20 the product is off by under 2^-13, so a count clear of the tie is the
-            // rounded one. Below 2^32 half an ulp is under half a millionth, so a value that is
-            // the nearest double to n / 1e6 prints as n / 1e6 exactly.
-            const bool certain = magnitude < 1048576.0 ? std::fabs(scaled - static_cast<double>(n)) < 0.499
-                                                       : static_cast<double>(n) / 1e6 == magnitude;
             if (certain) {
-                Millionths(n / 1000000, n % 1000000, std::signbit(value));
+                const bool negative = std::signbit(value);
+                Short([&](char *to) { return MillionthsAt(to, whole, fraction, negative); });
                 return;
             }
         }
         Number(value, std::chars_format::fixed, 6);
-    }
-    void Millionths(std::uint64_t whole, std::uint64_t fraction, bool negative)
-    {
-        Short([&](char *to) {
-            if (negative)
-                *to++ = '-';
-            to = DigitsAt(to, whole);
-            if (fraction == 0) {
-                std::memcpy(to, ".000000", 7);
-            } else {
-                *to = '.';
-                DigitsBefore(to + 7, fraction, 6);
-            }
-            return to + 7;
-        });
     }
     // "%p" as glibc writes it.
     void Pointer(const void *value)
@@ -192,16 +200,21 @@ private:
     std::size_t Room() const { return static_cast<std::size_t>(end_ - at_); }
 
     // A text of at most kShort characters from `write` (to -> end): straight into the line
-    // when it fits whole, else through a scratch and cut.
-    template <class Write> void Short(Write write)
+    // when it fits whole, else through a scratch and cut. One call of `write` either way, so
+    // it is inlined once.
+    template <class Write> [[gnu::always_inline]] void Short(Write write)
     {
-        if (Room() >= kShort) {
-            at_ = write(at_);
-            return;
-        }
         char scratch[kShort];
-        const char *stop = write(scratch);
-        Put(std::string_view(scratch, static_cast<std::size_t>(stop - scratch)));
+        const bool direct = Room() >= kShort;
+        char *const stop = write(direct ? at_ : scratch);
+        if (direct)
+            at_ = stop;
+        else
+            PutCut(scratch, stop);
+    }
+    [[gnu::noinline]] void PutCut(const char *from, const char *stop)
+    {
+        Put(std::string_view(from, static_cast<std::size_t>(stop - from)));
     }
 
     char *at_;
@@ -221,29 +234,31 @@ bool FormatPlain(char *out, std::size_t size, const char *format, va_list args)
         const bool isLong = *p == 'l';
         if (isLong)
             ++p;
-        switch (*p++) {
-        case 'd':
-        case 'i':
-            if (isLong)
-                o.Integer(va_arg(args, long));
-            else
-                o.Integer(va_arg(args, int));
-            break;
-        case 'u':
-            if (isLong)
-                o.Integer(va_arg(args, unsigned long));
-            else
-                o.Integer(va_arg(args, unsigned));
-            break;
-        case 'f': {
+        const char conversion = *p++;
+        // Most conversions of a line are "%f", then "%d": tested ahead of the others.
+        if (conversion == 'f') {
             const double value = va_arg(args, double);
             // printf's spelling of the values that have no digits.
             if (value != value)
                 o.Put(std::signbit(value) ? "-nan" : "nan");
             else
                 o.Fixed(value);
-            break;
+            continue;
         }
+        if (conversion == 'd' || conversion == 'i') {
+            if (isLong)
+                o.Integer(va_arg(args, long));
+            else
+                o.Integer(va_arg(args, int));
+            continue;
+        }
+        switch (conversion) {
+        case 'u':
+            if (isLong)
+                o.Integer(va_arg(args, unsigned long));
+            else
+                o.Integer(va_arg(args, unsigned));
+            break;
         case 's':
             if (isLong)
                 return false;

@@ -124,12 +124,17 @@ void CZrLogMessage::AddInfo(const char *text)
         BeginInfo(text);
         return;
     }
+    NestLine(r.logService, r.current, text);
+}
+
+void CZrLogMessage::NestLine(vt_IZrLogService **service, const CZrUser_LogEntry &entry, const char *text)
+{
     // The line is only handed on: it needs no interface of its own, just the reference
-    // the service gave, returned once the current entry holds the line.
+    // the service gave, returned once the entry holds the line.
     void *line = nullptr;
-    if (r.logService && ZR_SUCCEEDED((*r.logService)->NewEntry(r.logService, ZR_LOG_INFO, text, &line)) && line) {
-        r.current.AddEntry(line);
-        ReleaseObject(line);
+    if (service && ZR_SUCCEEDED((*service)->NewEntry(service, ZR_LOG_INFO, text, &line)) && line) {
+        entry.AddEntry(line);
+        ZrRelease(line);
     }
 }
 

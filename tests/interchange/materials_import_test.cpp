@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -425,3 +426,48 @@ TEST_F(MaterialsImport, BrokenLayeredTexturesAreWarnedAboutAndSkipped)
 }
 
 } // namespace
+
+// Each polygon's material tag, in polygon order, for meshes in mixed runs and one for all.
+TEST_F(MaterialsImport, EveryPolygonIsTaggedWithItsOwnMaterial)
+{
+    MaterialScene file;
+    fbx::FbxNode *mixed = file.AddQuad("Mixed", "");
+    file.AddMaterial(mixed, "Alpha");
+    file.AddMaterial(mixed, "Beta");
+    fbx::FbxMesh *mesh = mixed->GetMesh();
+    for (int p = 1; p < 10; ++p) {
+        mesh->BeginPolygon();
+        for (int v = 0; v < 3; ++v)
+            mesh->AddPolygon((p + v) % 4);
+        mesh->EndPolygon();
+    }
+    auto *slots = mesh->GetElementMaterial(0);
+    slots->SetMappingMode(fbx::FbxLayerElement::eByPolygon);
+    // Runs of one material, indices past the materials and below 0, and one polygon past the array.
+    slots->GetIndexArray().Clear();
+    for (const int index : {0, 0, 1, 1, 1, 0, 5, -1, 1})
+        slots->GetIndexArray().Add(index);
+    fbx::FbxNode *same = file.AddQuad("Same", "");
+    file.AddMaterial(same, "Gamma");
+    for (int p = 1; p < 3; ++p) {
+        same->GetMesh()->BeginPolygon();
+        for (int v = 0; v < 3; ++v)
+            same->GetMesh()->AddPolygon((p + v) % 4);
+        same->GetMesh()->EndPolygon();
+    }
+
+    orvo::scene::Scene &model = Load(file);
+    std::map<std::string, std::vector<std::string>> tags;
+    for (const auto &owned : model.items()) {
+        if (!model.isA(*owned, "mesh"))
+            continue;
+        const orvo::scene::Mesh &host = interchange_test::MeshOf(model, *owned);
+        for (uint32_t p = 0; p < host.polygonCount(); ++p) {
+            const char *tag = host.polygonTag(p, orvo::scene::fourCC("MATR"));
+            tags[owned->name()].push_back(tag ? tag : "(none)");
+        }
+    }
+    EXPECT_EQ(tags["Mixed"], (std::vector<std::string>{"Alpha", "Alpha", "Beta", "Beta", "Beta", "Alpha", "Material",
+                                                        "Material", "Beta", "Alpha"}));
+    EXPECT_EQ(tags["Same"], (std::vector<std::string>{"Gamma", "Gamma", "Gamma"}));
+}

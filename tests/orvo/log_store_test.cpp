@@ -57,7 +57,25 @@ TEST(LogStore, RefusesUnknownSubsystemsAndEntriesPlacedTwiceOrInACycle)
     EXPECT_EQ(log.append("io-status", c + 1), ZR_E_INVALID);
     EXPECT_EQ(log.nest(c + 1, log.newEntry(ZR_LOG_INFO, "d")), ZR_E_INVALID);
     EXPECT_EQ(log.nest(a, orvo::kNoLogEntry), ZR_E_INVALID);
+    EXPECT_EQ(log.nest(a, orvo::kTopLevelEntry), ZR_E_INVALID);
     EXPECT_EQ(log.entries("io-status").size(), 1u);
+
+    // An entry with lines of its own goes under one whose ancestry ends at the top level; one
+    // placed at the top goes nowhere else, and nothing goes under itself through its lines.
+    const auto e = log.newEntry(ZR_LOG_INFO, "e");
+    const auto f = log.newEntry(ZR_LOG_INFO, "f");
+    ASSERT_EQ(log.nest(e, f), ZR_OK);
+    EXPECT_EQ(log.nest(f, e), ZR_E_INVALID);
+    ASSERT_EQ(log.nest(c, e), ZR_OK);
+    EXPECT_EQ(log.nest(f, a), ZR_E_INVALID);
+    const auto top = log.entries("io-status");
+    ASSERT_EQ(top.size(), 1u);
+    ASSERT_EQ(top[0]->children.size(), 1u);
+    const auto &below = top[0]->children[0]->children[0]->children;   // a > b > c
+    ASSERT_EQ(below.size(), 1u);
+    EXPECT_EQ(below[0]->text, "e");
+    ASSERT_EQ(below[0]->children.size(), 1u);
+    EXPECT_EQ(below[0]->children[0]->text, "f");
 }
 
 // More entries than a block holds and more text than a text block, nested while further

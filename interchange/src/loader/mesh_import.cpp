@@ -268,11 +268,10 @@ void FbxLoader::AddMeshPolygons(const FbxMesh *mesh, uint32_t polygonType)
     log.LogDetail("   Adding polygons");
     const int *vertices = mesh->GetPolygonVertices();
     for (int i = 0; i < mesh->GetPolygonCount(); ++i) {
-        builder.BeginPolygon(polygonType);
         const int start = mesh->GetPolygonVertexIndex(i), size = mesh->GetPolygonSize(i);
-        for (int k = 0; k < size; ++k)
-            builder.AddVertex(static_cast<uint32_t>(vertices[start + k]));
-        builder.EndPolygon(false);
+        // A negative index is out of range as the builder reads it, as it was vertex by vertex.
+        builder.AddPolygon(polygonType, reinterpret_cast<const uint32_t *>(vertices + start),
+                           static_cast<uint32_t>(std::max(size, 0)), false);
     }
 }
 
@@ -377,10 +376,20 @@ void FbxLoader::TagPolygonMaterials(const FbxNode *node, const FbxMesh *mesh)
     if (mode != FbxLayerElement::eAllSame && mode != FbxLayerElement::eByPolygon)
         return;
     const uint32_t tag = StringToID4("MATR");
-    const char *const same = mode == FbxLayerElement::eAllSame ? MaterialName(node, 0) : nullptr;
-    for (int i = 0; i < mesh->GetPolygonCount(); ++i)
-        builder.SetPolygonTag(static_cast<uint32_t>(i), tag,
-                              same ? same : MaterialName(node, materials->GetIndexArray().GetAt(i)));
+    const int polygonCount = mesh->GetPolygonCount();
+    if (mode == FbxLayerElement::eAllSame) {
+        builder.SetPolygonTags(0, static_cast<uint32_t>(std::max(polygonCount, 0)), tag, MaterialName(node, 0));
+        return;
+    }
+    // Polygons of one material mostly follow each other: one name look-up and call a run.
+    const auto &indices = materials->GetIndexArray();
+    for (int first = 0, end = 0; first < polygonCount; first = end) {
+        const int material = indices.GetAt(first);
+        for (end = first + 1; end < polygonCount && indices.GetAt(end) == material;)
+            ++end;
+        builder.SetPolygonTags(static_cast<uint32_t>(first), static_cast<uint32_t>(end - first), tag,
+                               MaterialName(node, material));
+    }
 }
 
 void FbxLoader::LoadPolygonParts(FbxMesh *mesh)

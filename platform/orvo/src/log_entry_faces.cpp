@@ -3,37 +3,13 @@
 
 namespace orvo {
 
-void *LogEntryFaces::take(const void *table, LogEntryId entry, const std::shared_ptr<HostServices> &services)
+void LogEntryFaces::addBlock()
 {
-    std::lock_guard hold(lock_);
-    if (!free_) {
-        blocks_.push_back(std::make_unique<LogEntryFace[]>(kBlockFaces));
-        LogEntryFace *block = blocks_.back().get();
-        for (std::size_t i = 0; i < kBlockFaces; ++i)
-            block[i].nextFree = i + 1 < kBlockFaces ? &block[i + 1] : nullptr;
-        free_ = block;
-    }
-    LogEntryFace *face = free_;
-    free_ = face->nextFree;
-    face->nextFree = nullptr;
-    face->table = table;
-    face->entry = entry;
-    face->services = services.get();
-    face->refs.store(1, std::memory_order_relaxed);
-    if (held_++ == 0)
-        keepAlive_ = services;
-    return face;
-}
-
-LogEntryFace *LogEntryFaces::faceOf(void *iface, const void *table)
-{
-    auto *face = static_cast<LogEntryFace *>(iface);
-    return face && face->table == table ? face : nullptr;
-}
-
-std::uint32_t LogEntryFaces::addRef(LogEntryFace *face)
-{
-    return face->refs.fetch_add(1, std::memory_order_relaxed) + 1;
+    blocks_.push_back(std::make_unique<LogEntryFace[]>(kBlockFaces));
+    LogEntryFace *block = blocks_.back().get();
+    for (std::size_t i = 0; i < kBlockFaces; ++i)
+        block[i].nextFree = i + 1 < kBlockFaces ? &block[i + 1] : nullptr;
+    free_ = block;
 }
 
 std::uint32_t LogEntryFaces::release(LogEntryFace *face)

@@ -25,8 +25,8 @@ std::string_view LogTextArena::addToNewBlock(std::string_view text)
 
 void LogRecords::makeRoom(std::string_view text)
 {
-    // No block may reach kNoLogEntry.
-    if (size_ > kNoLogEntry - kBlockEntries || text.size() > UINT32_MAX)
+    // No block may reach the indexes kept for no entry and the top level.
+    if (size_ > kTopLevelEntry - kBlockEntries || text.size() > UINT32_MAX)
         throw std::length_error("log full");
     if (size_ % kBlockEntries == 0)
         blocks_.push_back(std::make_unique<LogRecord[]>(kBlockEntries));

@@ -40,22 +40,16 @@ std::vector<std::string> LogStore::lines(std::size_t from) const
     return found;
 }
 
-LogEntryId LogStore::newEntry(ZrResult kind, std::string_view text)
-{
-    std::lock_guard hold(lock_);
-    return records_.add(kind, text);
-}
-
 ZrResult LogStore::append(std::string_view subsystem, LogEntryId entry)
 {
     std::lock_guard hold(lock_);
     auto it = subsystems_.find(subsystem);
     if (it == subsystems_.end())
         return ZR_E_NOTFOUND;
-    if (!records_.has(entry) || records_[entry].placed)
+    if (!records_.has(entry) || records_[entry].placed())
         return ZR_E_INVALID;
     it->second.push_back(entry);
-    records_[entry].placed = true;
+    records_[entry].parent = kTopLevelEntry;
     return ZR_OK;
 }
 
@@ -67,26 +61,21 @@ ZrResult LogStore::append(std::string_view subsystem, ZrResult kind, std::string
         return ZR_E_NOTFOUND;
     const LogEntryId entry = records_.add(kind, text);
     it->second.push_back(entry);
-    records_[entry].placed = true;
+    records_[entry].parent = kTopLevelEntry;
     return ZR_OK;
 }
 
 ZrResult LogStore::nest(LogEntryId parent, LogEntryId child)
 {
     std::lock_guard hold(lock_);
-    if (!records_.has(parent) || !records_.has(child) || records_[child].placed)
+    if (!records_.has(parent) || !records_.has(child) || parent == child)
         return ZR_E_INVALID;
-    // A child not yet placed has no parent, so the only cycle is the parent's own ancestry,
-    // and only a child with entries of its own can be in it: a fresh line needs no walk.
-    if (parent == child)
-        return ZR_E_INVALID;
-    if (records_[child].firstChild != kNoLogEntry)
-        for (LogEntryId up = records_[parent].parent; up != kNoLogEntry; up = records_[up].parent)
-            if (up == child)
-                return ZR_E_INVALID;
     LogRecord &above = records_[parent];
     LogRecord &below = records_[child];
-    below.placed = true;
+    // A child not yet placed has no parent, so the only cycle is the parent's own ancestry,
+    // and only a child with entries of its own can be in it: a fresh line needs no walk.
+    if (below.placed() || (below.firstChild != kNoLogEntry && isAbove(child, parent)))
+        return ZR_E_INVALID;
     below.parent = parent;
     if (above.lastChild == kNoLogEntry)
         above.firstChild = child;
@@ -94,6 +83,14 @@ ZrResult LogStore::nest(LogEntryId parent, LogEntryId child)
         records_[above.lastChild].next = child;
     above.lastChild = child;
     return ZR_OK;
+}
+
+bool LogStore::isAbove(LogEntryId entry, LogEntryId below) const
+{
+    for (LogEntryId up = records_[below].parent; up != kNoLogEntry && up != kTopLevelEntry; up = records_[up].parent)
+        if (up == entry)
+            return true;
+    return false;
 }
 
 std::shared_ptr<const LogEntry> LogStore::copyOf(LogEntryId id) const

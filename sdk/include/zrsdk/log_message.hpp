@@ -14,7 +14,10 @@
 // Nothing is written, and nothing thrown, when the subsystem's log cannot be had.
 #pragma once
 
+#include <zrsdk/wrappers.hpp>
+
 #include <orvo_abi/interface.h>
+#include <orvo_abi/log.h>
 
 #include <memory>
 
@@ -38,6 +41,10 @@ public:
     void AddError(const char *text);
     void AddLine(ZrResult kind, const char *title, const char *caption, const char *text);
     void WriteEntry(ZrResult kind, const char *title, const char *caption, const char *text);
+
+protected:
+    // A new information line with the text, nested under the entry; nothing without a service.
+    static void NestLine(vt_IZrLogService **service, const CZrUser_LogEntry &entry, const char *text);
 
 private:
     std::unique_ptr<pv_LogMessage> m_record;

@@ -120,8 +120,8 @@ void CZrSceneBuilder::AddVertex(uint32_t pointIndex)
 {
     if (!Building())
         return;
-    SelectPoint(pointIndex);
-    // The selected point's identifier is the one just given: no second host call per vertex.
+    // The host checks the identifiers when the polygon is made: no host call per vertex.
+    CheckIndex(pointIndex, m_data->points.size());
     // The list keeps its room from polygon to polygon, so the append seldom grows it.
     std::vector<ZrPointID> &vertices = m_data->vertices;
     if (vertices.size() < vertices.capacity())
@@ -144,6 +144,27 @@ uint32_t CZrSceneBuilder::EndPolygon(bool flag)
     return static_cast<uint32_t>(d.polygons.size() - 1);
 }
 
+uint32_t CZrSceneBuilder::AddPolygon(uint32_t polygonType, const uint32_t *pointIndices, uint32_t count, bool flag)
+{
+    if (!Building())
+        return 0;
+    SceneBuilderData &d = *m_data;
+    std::vector<ZrPointID> &vertices = d.vertices;
+    vertices.clear();
+    d.polygonType = polygonType;
+    const size_t known = d.points.size();
+    for (uint32_t k = 0; k < count; ++k) {
+        const uint32_t point = pointIndices[k];
+        if (point >= known)
+            Fail(ZR_E_OUTOFRANGE);
+        if (vertices.size() < vertices.capacity())
+            vertices.push_back(d.points[point]);
+        else
+            Append(vertices, d.points[point]);
+    }
+    return EndPolygon(flag);
+}
+
 void CZrSceneBuilder::SetPolygonTag(uint32_t polygonIndex, uint32_t tagType, const char *text)
 {
     if (!Building())
@@ -153,6 +174,23 @@ void CZrSceneBuilder::SetPolygonTag(uint32_t polygonIndex, uint32_t tagType, con
         return;
     SelectPolygon(polygonIndex);
     Check(m_data->polygonTag.Set(tagType, text));
+}
+
+void CZrSceneBuilder::SetPolygonTags(uint32_t firstPolygon, uint32_t count, uint32_t tagType, const char *text)
+{
+    if (!Building() || count == 0)
+        return;
+    SceneBuilderData &d = *m_data;
+    CheckIndex(firstPolygon, d.polygons.size());
+    CheckIndex(count - 1, d.polygons.size() - firstPolygon);
+    // Checked once for the run; the host still gets one selection and one write a polygon.
+    for (uint32_t i = firstPolygon; i < firstPolygon + count; ++i) {
+        const ZrPolygonID id = d.polygons[i];
+        if (!id)
+            continue;
+        Check(d.polygon.Select(id));
+        Check(d.polygonTag.Set(tagType, text));
+    }
 }
 
 uint32_t CZrSceneBuilder::AddVertexMap(uint32_t mapType, const char *name)

@@ -36,12 +36,35 @@ public:
     LogEntryFaces(const LogEntryFaces &) = delete;
     LogEntryFaces &operator=(const LogEntryFaces &) = delete;
 
-    // A face of the entry with one reference, as an interface pointer.
-    void *take(const void *table, LogEntryId entry, const std::shared_ptr<HostServices> &services);
+    // A face of the entry with one reference, as an interface pointer. Every line a module
+    // writes takes one, so this stays in line but for a new block.
+    void *take(const void *table, LogEntryId entry, const std::shared_ptr<HostServices> &services)
+    {
+        std::lock_guard hold(lock_);
+        if (!free_)
+            addBlock();
+        LogEntryFace *face = free_;
+        free_ = face->nextFree;
+        face->nextFree = nullptr;
+        face->table = table;
+        face->entry = entry;
+        face->services = services.get();
+        face->refs.store(1, std::memory_order_relaxed);
+        if (held_++ == 0)
+            keepAlive_ = services;
+        return face;
+    }
 
     // The face behind an interface pointer when it has that table; null for anything else.
-    static LogEntryFace *faceOf(void *iface, const void *table);
-    static std::uint32_t addRef(LogEntryFace *face);
+    static LogEntryFace *faceOf(void *iface, const void *table)
+    {
+        auto *face = static_cast<LogEntryFace *>(iface);
+        return face && face->table == table ? face : nullptr;
+    }
+    static std::uint32_t addRef(LogEntryFace *face)
+    {
+        return face->refs.fetch_add(1, std::memory_order_relaxed) + 1;
+    }
     // Puts the face back in its pool when the count reaches 0; answers the new count.
     static std::uint32_t release(LogEntryFace *face);
 
@@ -49,6 +72,7 @@ public:
     std::size_t held() const;
 
 private:
+    void addBlock();
     void giveBack(LogEntryFace *face);
 
     static constexpr std::size_t kBlockFaces = 64;

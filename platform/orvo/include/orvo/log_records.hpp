@@ -20,6 +20,8 @@ namespace orvo {
 
 using LogEntryId = std::uint32_t;
 inline constexpr LogEntryId kNoLogEntry = 0xFFFFFFFFu;
+// The parent of an entry placed at the top of a subsystem; no entry has this index either.
+inline constexpr LogEntryId kTopLevelEntry = 0xFFFFFFFEu;
 
 // Texts appended one after another; a text never moves once written.
 class LogTextArena {
@@ -48,13 +50,14 @@ struct LogRecord {
     const char *textData = nullptr;
     std::uint32_t textSize = 0;
     ZrResult kind = ZR_LOG_INFO;   // 1 information, 2 warning, a failure code: error
-    LogEntryId parent = kNoLogEntry;
+    LogEntryId parent = kNoLogEntry;   // kTopLevelEntry once appended to a subsystem
     LogEntryId firstChild = kNoLogEntry;
     LogEntryId lastChild = kNoLogEntry;
     LogEntryId next = kNoLogEntry;   // the next child of the same parent
-    bool placed = false;             // nested or appended once
 
     std::string_view text() const { return {textData, textSize}; }
+    // Nested or appended once: a log writes millions of records, so this is no field of its own.
+    bool placed() const { return parent != kNoLogEntry; }
 };
 
 class LogRecords {

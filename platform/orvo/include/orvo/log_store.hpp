@@ -52,7 +52,11 @@ public:
     bool hasSubsystem(std::string_view name) const;
 
     // An entry not yet placed; it stays unread until nested or appended.
-    LogEntryId newEntry(ZrResult kind, std::string_view text);
+    LogEntryId newEntry(ZrResult kind, std::string_view text)
+    {
+        std::lock_guard hold(lock_);
+        return records_.add(kind, text);
+    }
 
     // ZR_OK, ZR_E_NOTFOUND for an unknown subsystem, ZR_E_INVALID for an entry already placed
     // or not of this store.
@@ -83,6 +87,7 @@ public:
 
 private:
     std::shared_ptr<const LogEntry> copyOf(LogEntryId id) const;
+    bool isAbove(LogEntryId entry, LogEntryId below) const;
     void walk(const std::vector<LogEntryId> &tops, const Visitor &visitor) const;
 
     mutable SpinLock lock_;
