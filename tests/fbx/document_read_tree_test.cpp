@@ -81,32 +81,40 @@ TEST(DocumentReadTree, DeepTreeComesBackInFileOrderInBothEncodings)
 
 TEST(DocumentReadTree, RecordsTakenFromAReadDocumentOutliveIt)
 {
-    const Document built = doc_test::smallDocument();
-    const std::string bytes = writeDocument(built, {Encoding::Binary, 7400, ArrayCompression::Deflate}).value();
-    std::optional<ReadResult> read = readBytes(bytes);
-    ASSERT_TRUE(read->document);
-    // Names and strings view the source, which callers keep; the records' own lists must not
-    // stay in the read document's storage.
-    const std::shared_ptr<const Source> source = read->document->source();
+    // ASCII arrays and unescaped strings are owned by their values, binary ones view the file.
+    for (Encoding encoding : {Encoding::Binary, Encoding::Ascii}) {
+        SCOPED_TRACE(encoding == Encoding::Binary ? "binary" : "ascii");
+        const std::string bytes =
+            writeDocument(doc_test::smallDocument(), {encoding, 7400, ArrayCompression::Deflate}).value();
+        // Text reads back with its own integer widths, so the reference is a read of its own.
+        const ReadResult reference = readBytes(bytes);
+        ASSERT_TRUE(reference.document);
+        const Document &built = *reference.document;
+        std::optional<ReadResult> read = readBytes(bytes);
+        ASSERT_TRUE(read->document);
+        // Names and strings view the source, which callers keep; the records' own lists must not
+        // stay in the read document's storage.
+        const std::shared_ptr<const Source> source = read->document->source();
 
-    Document moved = std::move(*read->document);
-    const Document copied = moved;
-    Record objects = *moved.section("Objects");
-    Document assembled(7400, Encoding::Binary);
-    for (Record &section : moved.root().children())
-        assembled.root().add(std::move(section));
-    std::vector<Record> kept;
-    kept.push_back(std::move(assembled.root().children().back()));
-    assembled.root().children().pop_back();
-    EXPECT_EQ(assembled.root().children().back().children().get_allocator().arena(), nullptr);
+        Document moved = std::move(*read->document);
+        const Document copied = moved;
+        Record objects = *moved.section("Objects");
+        Document assembled(7400, Encoding::Binary);
+        for (Record &section : moved.root().children())
+            assembled.root().add(std::move(section));
+        std::vector<Record> kept;
+        kept.push_back(std::move(assembled.root().children().back()));
+        assembled.root().children().pop_back();
+        EXPECT_EQ(assembled.root().children().back().children().get_allocator().arena(), nullptr);
 
-    read.reset();
-    moved = Document();
+        read.reset();
+        moved = Document();
 
-    EXPECT_EQ(firstDifference(built.root(), copied.root()), "");
-    EXPECT_EQ(firstDifference(*built.section("Objects"), objects), "");
-    EXPECT_EQ(firstDifference(*built.section("Connections"), kept.back()), "");
-    ASSERT_EQ(assembled.root().children().size() + 1, built.root().children().size());
-    for (std::size_t i = 0; i < assembled.root().children().size(); ++i)
-        EXPECT_EQ(firstDifference(built.root().children()[i], assembled.root().children()[i]), "");
+        EXPECT_EQ(firstDifference(built.root(), copied.root()), "");
+        EXPECT_EQ(firstDifference(*built.section("Objects"), objects), "");
+        EXPECT_EQ(firstDifference(*built.section("Connections"), kept.back()), "");
+        ASSERT_EQ(assembled.root().children().size() + 1, built.root().children().size());
+        for (std::size_t i = 0; i < assembled.root().children().size(); ++i)
+            EXPECT_EQ(firstDifference(built.root().children()[i], assembled.root().children()[i]), "");
+    }
 }

@@ -96,6 +96,12 @@ public:
         lex_ = AsciiLexer(text_, start);
 
         Document doc = Document::withArena(0, Encoding::Ascii, text_.size());
+        // Records still gathered when reading fails keep lists in the document's arena: they go
+        // before it does.
+        struct DropGathered {
+            std::vector<std::vector<Record>> &gathered;
+            ~DropGathered() { gathered.clear(); }
+        } dropGathered{gathered_};
         readList(doc.root(), 0, true);
 
         const std::uint32_t recordVersion = headerRecordVersion(doc.root());
@@ -133,25 +139,36 @@ private:
         return n && *n > 0 && *n < 100000 ? static_cast<std::uint32_t>(*n) : 0;
     }
 
+    // Text gives no count ahead, so a list's records gather in a buffer kept for its depth and
+    // move into the parent's list, sized once, when the list closes.
     void readList(Record &parent, std::uint32_t depth, bool topLevel)
     {
         if (depth >= limits_.maxDepth)
             fail(ErrorCode::LimitExceeded, "records nested deeper than " + std::to_string(limits_.maxDepth),
                  lex_.position());
+        if (gathered_.size() <= depth)
+            gathered_.resize(depth + 1);
+        auto close = [&] {
+            std::vector<Record> &list = gathered_[depth];
+            parent.children().reserve(parent.children().size() + list.size());
+            for (Record &r : list)
+                parent.children().push_back(std::move(r));
+            list.clear();
+        };
         for (;;) {
             const AsciiToken t = lex_.next();
             switch (t) {
             case AsciiToken::End:
                 if (!topLevel)
                     fail(ErrorCode::Truncated, "file ends before the '}' closing this record", lex_.offset());
-                return;
+                return close();
             case AsciiToken::Close:
                 if (topLevel)
                     fail(ErrorCode::Malformed, "'}' without a matching '{'", lex_.offset());
-                return;
+                return close();
             case AsciiToken::Key:
-                readRecord(parent.children().emplace_back(Record::SourceName{lex_.text(), lex_.offset()},
-                                                          parent.children().get_allocator()),
+                readRecord(gathered_[depth].emplace_back(Record::SourceName{lex_.text(), lex_.offset()},
+                                                         parent.children().get_allocator()),
                            depth);
                 break;
             default:
@@ -286,6 +303,7 @@ private:
     Warnings &warnings_;
     AsciiLexer lex_;
     std::vector<std::string_view> path_;
+    std::vector<std::vector<Record>> gathered_; // per depth, reused by every list at that depth
 };
 
 } // namespace

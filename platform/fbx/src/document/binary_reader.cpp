@@ -2,6 +2,7 @@
 // values, then an optional nested list closed by an all-zero record. Every field is checked
 // against the bytes that hold it before use.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -91,6 +92,8 @@ private:
     std::uint32_t u32(std::uint64_t pos) const { return load<std::uint32_t>(data_.data() + pos); }
     std::uint64_t u64(std::uint64_t pos) const { return load<std::uint64_t>(data_.data() + pos); }
     std::uint64_t field(std::uint64_t pos) const { return wide_ ? u64(pos) : u32(pos); }
+    // Bytes that need() has checked.
+    std::string_view bytesAt(std::uint64_t pos, std::uint64_t size) const { return {data_.data() + pos, size}; }
 
     // Reads records into `parent` until a null record; answers false when `end` comes first.
     bool readList(Record &parent, std::uint64_t &pos, std::uint64_t end, std::uint32_t depth)
@@ -111,7 +114,7 @@ private:
             const std::uint8_t nameLength = static_cast<std::uint8_t>(data_[pos + headerSize_ - 1]);
             need(pos + headerSize_, nameLength, end, "a record name");
             Record &record =
-                parent.children().emplace_back(Record::SourceName{data_.substr(pos + headerSize_, nameLength), start},
+                parent.children().emplace_back(Record::SourceName{bytesAt(pos + headerSize_, nameLength), start},
                                                parent.children().get_allocator());
             readRecord(record, pos, recordEnd, end, depth);
         }
@@ -172,7 +175,7 @@ private:
                                            std::to_string(valueBytes) + " bytes", start);
         record.values().reserve(valueCount);
         for (std::uint64_t i = 0; i < valueCount; ++i)
-            record.values().push_back(readValue(pos, valuesEnd));
+            readValue(record.values(), pos, valuesEnd);
         if (pos != valuesEnd)
             fail(ErrorCode::Malformed, "values take " + std::to_string(pos - (valuesEnd - valueBytes)) +
                                            " bytes, the record says " + std::to_string(valueBytes), pos);
@@ -188,7 +191,8 @@ private:
         path_.pop_back();
     }
 
-    Value readValue(std::uint64_t &pos, std::uint64_t end)
+    // Appends the value at `pos`, built in place in the record's list.
+    void readValue(Record::Values &values, std::uint64_t &pos, std::uint64_t end)
     {
         need(pos, 1, end, "a value");
         const std::uint64_t at = pos;
@@ -199,43 +203,55 @@ private:
             need(pos, size, end, "a value");
             pos += size;
         };
+        // Scalars share one place where they are built, so it stays inline.
+        std::uint64_t bits;
+        auto integer = [](std::int64_t v) { return static_cast<std::uint64_t>(v); };
+        auto real = [](double v) { return std::bit_cast<std::uint64_t>(v); };
         switch (type) {
         case ValueType::Char: case ValueType::Bool:
             take(1);
-            return Value::scalarAt(type, static_cast<std::uint8_t>(*p), 0, at);
+            bits = integer(static_cast<std::uint8_t>(*p));
+            break;
         case ValueType::Int8:
             take(1);
-            return Value::scalarAt(type, static_cast<std::int8_t>(*p), 0, at);
+            bits = integer(static_cast<std::int8_t>(*p));
+            break;
         case ValueType::Int16:
             take(2);
-            return Value::scalarAt(type, load<std::int16_t>(p), 0, at);
+            bits = integer(load<std::int16_t>(p));
+            break;
         case ValueType::Int32:
             take(4);
-            return Value::scalarAt(type, load<std::int32_t>(p), 0, at);
+            bits = integer(load<std::int32_t>(p));
+            break;
         case ValueType::Int64:
             take(8);
-            return Value::scalarAt(type, load<std::int64_t>(p), 0, at);
+            bits = integer(load<std::int64_t>(p));
+            break;
         case ValueType::Float32:
             take(4);
-            return Value::scalarAt(type, 0, load<float>(p), at);
+            bits = real(load<float>(p));
+            break;
         case ValueType::Float64:
             take(8);
-            return Value::scalarAt(type, 0, load<double>(p), at);
+            bits = real(load<double>(p));
+            break;
         case ValueType::String: case ValueType::Raw: {
             need(pos, 4, end, "a string length");
             const std::uint32_t length = u32(pos);
             pos += 4;
             need(pos, length, end, "a string");
-            Value v = Value::stringView(type, data_.substr(pos, length), at);
+            values.emplace_back(type, bytesAt(pos, length), at);
             pos += length;
-            return v;
+            return;
         }
         default:
-            break;
+            if (!isKnownValueType(code))
+                fail(ErrorCode::Malformed, "unknown value type code " + std::to_string(code), at);
+            values.push_back(readArray(type, pos, end, at));
+            return;
         }
-        if (!isKnownValueType(code))
-            fail(ErrorCode::Malformed, "unknown value type code " + std::to_string(code), at);
-        return readArray(type, pos, end, at);
+        values.emplace_back(type, bits, at);
     }
 
     Value readArray(ValueType type, std::uint64_t &pos, std::uint64_t end, std::uint64_t at)
@@ -263,8 +279,8 @@ private:
         } else {
             fail(ErrorCode::Malformed, "unknown array encoding " + std::to_string(encoding), at);
         }
-        Value v = bigEndian_ ? littleEndianArray(type, count, storage, data_.substr(pos, stored), at)
-                             : Value::arrayView(type, count, storage, data_.substr(pos, stored), at);
+        Value v = bigEndian_ ? littleEndianArray(type, count, storage, bytesAt(pos, stored), at)
+                             : Value::arrayView(type, count, storage, bytesAt(pos, stored), at);
         pos += stored;
         return v;
     }

@@ -23,9 +23,9 @@ Record &Record::add(Record child)
     return children_.emplace_back(std::move(child));
 }
 
-Record &Record::add(std::string name, std::initializer_list<Value> values)
+Record &Record::add(std::string_view name, std::initializer_list<Value> values)
 {
-    return children_.emplace_back(std::move(name), Values(values, children_.get_allocator()));
+    return children_.emplace_back(name, Values(values, children_.get_allocator()));
 }
 
 Diagnostic Record::diagnostic(ErrorCode code, std::string message) const

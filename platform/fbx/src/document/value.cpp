@@ -17,19 +17,6 @@ bool isKnownValueType(std::uint8_t code)
 
 bool isArrayType(ValueType type) { return arrayElementSize(type) != 0; }
 
-bool isIntegerType(ValueType type)
-{
-    switch (type) {
-    case ValueType::Char: case ValueType::Bool: case ValueType::Int8:
-    case ValueType::Int16: case ValueType::Int32: case ValueType::Int64:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isFloatType(ValueType type) { return type == ValueType::Float32 || type == ValueType::Float64; }
-
 std::size_t arrayElementSize(ValueType type)
 {
     switch (type) {
@@ -65,17 +52,6 @@ const char *valueTypeName(ValueType type)
 
 // ---- construction -------------------------------------------------------------------------
 
-Value Value::scalarAt(ValueType type, std::int64_t integer, double real, std::uint64_t offset)
-{
-    Value v(type);
-    if (isFloatType(type))
-        v.scalar_.real = real;
-    else
-        v.scalar_.integer = integer;
-    v.offset_ = offset;
-    return v;
-}
-
 Value Value::character(char c) { return scalarAt(ValueType::Char, static_cast<unsigned char>(c), 0, kNoOffset); }
 Value Value::boolean(bool b) { return scalarAt(ValueType::Char, b ? 1 : 0, 0, kNoOffset); }
 Value Value::int16(std::int16_t x) { return scalarAt(ValueType::Int16, x, 0, kNoOffset); }
@@ -84,40 +60,9 @@ Value Value::int64(std::int64_t x) { return scalarAt(ValueType::Int64, x, 0, kNo
 Value Value::float32(float x) { return scalarAt(ValueType::Float32, 0, x, kNoOffset); }
 Value Value::float64(double x) { return scalarAt(ValueType::Float64, 0, x, kNoOffset); }
 
-Value Value::string(std::string text)
-{
-    Value v(ValueType::String);
-    v.store_ = std::move(text);
-    v.owned_ = true;
-    return v;
-}
+Value Value::string(std::string text) { return Value(ValueType::String, SmallBytes::copy(text), kNoOffset); }
 
-Value Value::raw(std::string_view bytes)
-{
-    Value v(ValueType::Raw);
-    v.store_ = std::string(bytes);
-    v.owned_ = true;
-    return v;
-}
-
-Value Value::stringView(ValueType type, std::string_view bytes, std::uint64_t offset)
-{
-    Value v(type);
-    v.view_ = bytes;
-    v.offset_ = offset;
-    return v;
-}
-
-Value Value::arrayView(ValueType type, std::uint32_t count, ArrayStorage storage, std::string_view payload,
-                       std::uint64_t offset)
-{
-    Value v(type);
-    v.count_ = count;
-    v.storage_ = storage;
-    v.view_ = payload;
-    v.offset_ = offset;
-    return v;
-}
+Value Value::raw(std::string_view bytes) { return Value(ValueType::Raw, SmallBytes::copy(bytes), kNoOffset); }
 
 namespace {
 
@@ -143,10 +88,10 @@ constexpr ValueType arrayTypeOf()
 template <class T>
 Value Value::array(std::span<const T> elements)
 {
-    Value v(arrayTypeOf<T>());
+    Value v(arrayTypeOf<T>(),
+            SmallBytes::copy(std::string_view(reinterpret_cast<const char *>(elements.data()), elements.size_bytes())),
+            kNoOffset);
     v.count_ = static_cast<std::uint32_t>(elements.size());
-    v.store_.assign(reinterpret_cast<const char *>(elements.data()), elements.size_bytes());
-    v.owned_ = true;
     return v;
 }
 
@@ -162,51 +107,9 @@ template Value Value::array<double>(std::span<const double>);
 Value Value::detached() const
 {
     Value v = *this;
-    if (!v.owned_) {
-        v.store_ = std::string(view_);
-        v.view_ = {};
-        v.owned_ = true;
-    }
+    if (!v.bytes_.owned())
+        v.bytes_ = SmallBytes::copy(bytes());
     return v;
-}
-
-// ---- scalar access ------------------------------------------------------------------------
-
-std::optional<std::int64_t> Value::asInt() const
-{
-    if (isIntegerType(type_))
-        return scalar_.integer;
-    return std::nullopt;
-}
-
-std::optional<double> Value::asNumber() const
-{
-    if (isIntegerType(type_))
-        return static_cast<double>(scalar_.integer);
-    if (isFloatType(type_))
-        return scalar_.real;
-    return std::nullopt;
-}
-
-std::optional<char> Value::asChar() const
-{
-    if (type_ == ValueType::Char)
-        return static_cast<char>(scalar_.integer);
-    return std::nullopt;
-}
-
-std::optional<std::string_view> Value::asString() const
-{
-    if (type_ == ValueType::String)
-        return bytes();
-    return std::nullopt;
-}
-
-std::optional<std::string_view> Value::asBytes() const
-{
-    if (type_ == ValueType::String || type_ == ValueType::Raw)
-        return bytes();
-    return std::nullopt;
 }
 
 // ---- arrays -------------------------------------------------------------------------------
@@ -361,9 +264,9 @@ bool operator==(const Value &a, const Value &b)
     if (a.type_ != b.type_)
         return false;
     if (isIntegerType(a.type_))
-        return a.scalar_.integer == b.scalar_.integer;
+        return a.integer() == b.integer();
     if (isFloatType(a.type_)) // bit patterns, so NaNs survive a round trip comparison
-        return std::bit_cast<std::uint64_t>(a.scalar_.real) == std::bit_cast<std::uint64_t>(b.scalar_.real);
+        return a.bytes_.word() == b.bytes_.word();
     if (!a.isArray())
         return a.bytes() == b.bytes();
     if (a.count_ != b.count_)

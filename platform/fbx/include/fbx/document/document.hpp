@@ -17,7 +17,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <memory_resource>
 #include <string_view>
 
 #include "fbx/document/record.hpp"
@@ -78,7 +77,7 @@ private:
         Tree() = default;
         explicit Tree(std::size_t firstBlock) : arena(firstBlock), root(Record::Allocator(&arena)) {}
         explicit Tree(const Record &copy) : root(copy) {}
-        std::pmr::monotonic_buffer_resource arena;
+        RecordArena arena{0};
         Record root;
     };
 

@@ -25,6 +25,7 @@
 
 #include "fbx/document/diagnostic.hpp"
 #include "fbx/document/record_allocator.hpp"
+#include "fbx/document/small_bytes.hpp"
 #include "fbx/document/value.hpp"
 
 namespace fbx::doc {
@@ -37,20 +38,20 @@ public:
 
     Record() = default;
     explicit Record(const Allocator &alloc) : values_(alloc), children_(alloc) {}
-    explicit Record(std::string name) : ownedName_(std::move(name)), owned_(true) {}
-    Record(std::string name, Values values)
-        : ownedName_(std::move(name)), owned_(true), values_(std::move(values)) {}
+    explicit Record(std::string_view name) : name_(SmallBytes::copy(name)) {}
+    Record(std::string_view name, Values values) : name_(SmallBytes::copy(name)), values_(std::move(values)) {}
     // A record named by a view into a source the caller keeps alive, its lists in `alloc`.
     struct SourceName {
         std::string_view text;
         std::uint64_t offset;
     };
     Record(SourceName name, const Allocator &alloc)
-        : nameView_(name.text), offset_(name.offset), values_(alloc), children_(alloc) {}
+        : name_(SmallBytes::view(name.text)), offset_(name.offset), values_(alloc), children_(alloc)
+    {
+    }
     // A copy whose own lists take `alloc` (the records below it take the heap).
     Record(const Record &other, const Allocator &alloc)
-        : nameView_(other.nameView_), ownedName_(other.ownedName_), owned_(other.owned_), block_(other.block_),
-          offset_(other.offset_), values_(other.values_, alloc), children_(other.children_, alloc)
+        : name_(other.name_), offset_(other.offset_), block_(other.block_), values_(other.values_, alloc), children_(other.children_, alloc)
     {
     }
     Record(const Record &) = default;
@@ -58,7 +59,7 @@ public:
     Record &operator=(const Record &) = default;
     Record &operator=(Record &&) = default;
 
-    std::string_view name() const { return owned_ ? std::string_view(ownedName_) : nameView_; }
+    std::string_view name() const { return name_.text(); }
     std::uint64_t offset() const { return offset_; } // kNoOffset for records built in memory
 
     Values &values() { return values_; }
@@ -82,7 +83,7 @@ public:
     // document's arena) is copied into this record's, so the tree never points into a document it
     // does not belong to; moving one in through children() keeps it tied to its document.
     Record &add(Record child);
-    Record &add(std::string name, std::initializer_list<Value> values = {});
+    Record &add(std::string_view name, std::initializer_list<Value> values = {});
 
     // Value by index; null when absent.
     const Value *valueAt(std::size_t index) const
@@ -105,11 +106,9 @@ public:
     friend bool operator==(const Record &a, const Record &b);
 
 private:
-    std::string_view nameView_;
-    std::string ownedName_;
-    bool owned_ = false;
-    bool block_ = false;
+    SmallBytes name_;
     std::uint64_t offset_ = kNoOffset;
+    bool block_ = false;
     Values values_;
     Children children_;
 };

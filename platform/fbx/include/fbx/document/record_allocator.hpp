@@ -8,8 +8,11 @@
 
 #include <cstddef>
 #include <memory>
-#include <memory_resource>
+#include <new>
 #include <type_traits>
+#include <utility>
+
+#include "fbx/document/record_arena.hpp"
 
 namespace fbx::doc {
 
@@ -23,7 +26,7 @@ public:
     using is_always_equal = std::false_type;
 
     RecordAllocator() noexcept = default;
-    explicit RecordAllocator(std::pmr::memory_resource *arena) noexcept : arena_(arena) {}
+    explicit RecordAllocator(RecordArena *arena) noexcept : arena_(arena) {}
     template <class U>
     RecordAllocator(const RecordAllocator<U> &other) noexcept : arena_(other.arena())
     {
@@ -40,10 +43,17 @@ public:
         if (!arena_)
             std::allocator<T>().deallocate(p, n);
     }
+    // Lists build their elements through here, so a value type can keep the constructors readers
+    // build in place with to itself and its lists.
+    template <class U, class... Args>
+    void construct(U *p, Args &&...args)
+    {
+        ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+    }
 
     RecordAllocator select_on_container_copy_construction() const noexcept { return RecordAllocator(); }
 
-    std::pmr::memory_resource *arena() const noexcept { return arena_; }
+    RecordArena *arena() const noexcept { return arena_; }
 
     friend bool operator==(const RecordAllocator &a, const RecordAllocator &b) noexcept
     {
@@ -51,7 +61,7 @@ public:
     }
 
 private:
-    std::pmr::memory_resource *arena_ = nullptr; // null: the heap
+    RecordArena *arena_ = nullptr; // null: the heap
 };
 
 } // namespace fbx::doc

@@ -25,6 +25,8 @@
 
 #include "fbx/document/diagnostic.hpp"
 #include "fbx/document/inflater.hpp"
+#include "fbx/document/record_allocator.hpp"
+#include "fbx/document/small_bytes.hpp"
 
 namespace fbx::doc {
 
@@ -53,8 +55,19 @@ enum class ValueType : std::uint8_t {
 
 bool isKnownValueType(std::uint8_t code);
 bool isArrayType(ValueType type);
-bool isIntegerType(ValueType type);  // scalar C B Z Y I L
-bool isFloatType(ValueType type);    // scalar F D
+// scalar C B Z Y I L
+inline bool isIntegerType(ValueType type)
+{
+    switch (type) {
+    case ValueType::Char: case ValueType::Bool: case ValueType::Int8:
+    case ValueType::Int16: case ValueType::Int32: case ValueType::Int64:
+        return true;
+    default:
+        return false;
+    }
+}
+// scalar F D
+inline bool isFloatType(ValueType type) { return type == ValueType::Float32 || type == ValueType::Float64; }
 std::size_t arrayElementSize(ValueType type); // 0 for non-arrays
 const char *valueTypeName(ValueType type);    // "int32", "float64 array"...
 
@@ -86,11 +99,20 @@ public:
     static Value array(const std::vector<T> &elements) { return array(std::span<const T>(elements)); }
 
     // Views into a source the caller keeps alive (readers use these).
-    static Value stringView(ValueType type, std::string_view bytes, std::uint64_t offset);
+    static Value stringView(ValueType type, std::string_view bytes, std::uint64_t offset)
+    {
+        return Value(type, bytes, offset);
+    }
     static Value arrayView(ValueType type, std::uint32_t count, ArrayStorage storage,
-                           std::string_view payload, std::uint64_t offset);
+                           std::string_view payload, std::uint64_t offset)
+    {
+        return Value(type, payload, offset, count, storage);
+    }
     // A scalar read from a file, with its position.
-    static Value scalarAt(ValueType type, std::int64_t integer, double real, std::uint64_t offset);
+    static Value scalarAt(ValueType type, std::int64_t integer, double real, std::uint64_t offset)
+    {
+        return Value(type, scalarBits(type, integer, real), offset);
+    }
 
     ValueType type() const { return type_; }
     std::uint64_t offset() const { return offset_; } // kNoOffset for values built in memory
@@ -102,16 +124,43 @@ public:
     bool isNumber() const { return isIntegerType(type_) || isFloatType(type_); }
 
     // Scalar access; empty when the value is not of that kind (never a silent zero).
-    std::optional<std::int64_t> asInt() const;  // C B Z Y I L
-    std::optional<double> asNumber() const;     // any scalar number
-    std::optional<char> asChar() const;         // C
-    std::optional<std::string_view> asString() const; // S
-    std::optional<std::string_view> asBytes() const;  // S or R
+    std::optional<std::int64_t> asInt() const // C B Z Y I L
+    {
+        if (isIntegerType(type_))
+            return integer();
+        return std::nullopt;
+    }
+    std::optional<double> asNumber() const // any scalar number
+    {
+        if (isIntegerType(type_))
+            return static_cast<double>(integer());
+        if (isFloatType(type_))
+            return real();
+        return std::nullopt;
+    }
+    std::optional<char> asChar() const // C
+    {
+        if (type_ == ValueType::Char)
+            return static_cast<char>(integer());
+        return std::nullopt;
+    }
+    std::optional<std::string_view> asString() const // S
+    {
+        if (type_ == ValueType::String)
+            return bytes();
+        return std::nullopt;
+    }
+    std::optional<std::string_view> asBytes() const // S or R
+    {
+        if (type_ == ValueType::String || type_ == ValueType::Raw)
+            return bytes();
+        return std::nullopt;
+    }
 
     // Arrays. count() is the element count; payload() the stored bytes (deflated or plain).
     std::uint32_t count() const { return count_; }
     ArrayStorage storage() const { return storage_; }
-    std::string_view payload() const { return bytes(); }
+    std::string_view payload() const { return isNumber() ? std::string_view() : bytes(); }
 
     // Decodes into `out` (replacing its contents). T may differ from the stored element type:
     // any number array converts to a floating T; integer arrays convert to an integer T when every
@@ -148,20 +197,38 @@ public:
     friend bool operator==(const Value &a, const Value &b);
 
 private:
+    // A record's value list builds its values in place with the constructors below.
+    friend class RecordAllocator<Value>;
+
     explicit Value(ValueType type) : type_(type) {}
-    std::string_view bytes() const { return owned_ ? std::string_view(store_) : view_; }
+    Value(ValueType type, SmallBytes bytes, std::uint64_t offset)
+        : type_(type), offset_(offset), bytes_(std::move(bytes))
+    {
+    }
+    // A scalar from its bits (see scalarBits).
+    Value(ValueType type, std::uint64_t bits, std::uint64_t offset)
+        : type_(type), offset_(offset), bytes_(SmallBytes::word(bits))
+    {
+    }
+    // A string, raw blob or array viewing its bytes in a source.
+    Value(ValueType type, std::string_view bytes, std::uint64_t offset, std::uint32_t count = 0,
+          ArrayStorage storage = ArrayStorage::Plain)
+        : type_(type), storage_(storage), count_(count), offset_(offset), bytes_(SmallBytes::view(bytes))
+    {
+    }
+    static std::uint64_t scalarBits(ValueType type, std::int64_t integer, double real)
+    {
+        return isFloatType(type) ? std::bit_cast<std::uint64_t>(real) : static_cast<std::uint64_t>(integer);
+    }
+    std::string_view bytes() const { return bytes_.text(); }
+    std::int64_t integer() const { return static_cast<std::int64_t>(bytes_.word()); }
+    double real() const { return std::bit_cast<double>(bytes_.word()); }
 
     ValueType type_;
     ArrayStorage storage_ = ArrayStorage::Plain;
-    bool owned_ = false;
     std::uint32_t count_ = 0;
-    union {
-        std::int64_t integer;
-        double real;
-    } scalar_{0};
     std::uint64_t offset_ = kNoOffset;
-    std::string_view view_;
-    std::string store_;
+    SmallBytes bytes_; // a scalar's 8 bytes, or a string's, raw blob's or array payload's
 };
 
 // Inflates a zlib stream into exactly `out.size()` bytes; false when it does not.
