@@ -197,10 +197,11 @@ protected:
         return n;
     }
 
-    const std::vector<Item *> &Links(const char *graph, const Item &item, bool to)
+    std::vector<Item *> Links(const char *graph, const Item &item, bool to)
     {
         const orvo::scene::ItemGraph &g = *Model().itemGraph(graph);
-        return to ? g.sideA(item) : g.sideB(item);
+        const orvo::scene::ItemGraph::Side side = to ? g.sideA(item) : g.sideB(item);
+        return {side.begin(), side.end()};
     }
 
     std::string Text(const Item &item, const char *channel)

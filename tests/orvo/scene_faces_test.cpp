@@ -297,7 +297,7 @@ TEST_F(SceneFacesTest, MeshesBuildAndEnumerateThroughTheirAccessors)
     });
     ASSERT_EQ(CALL(IZrPolygon, polygonFace, Enumerate, 0, visitPolygons.iface(), nullptr), ZR_OK);
     EXPECT_EQ(sizes, (std::vector<int32_t>{4, 3}));
-    ASSERT_EQ(materials.size(), 2u);
+    ASSERT_EQ(materials.size(), 2);
     EXPECT_EQ(materials[0], materials[1]);
 
     // A failing visit ends the enumeration and is answered.
@@ -384,6 +384,55 @@ TEST_F(SceneFacesTest, ObjectsAModuleStillHoldsOutliveTheScene)
     void *mesh = nullptr;
     ASSERT_EQ(CALL(IZrChannelRead, access.get(), ValueObject, item.get(), channel(item, "mesh"), &mesh), ZR_OK);
     ZrRelease(mesh);
+}
+
+TEST_F(SceneFacesTest, ItemObjectsCountReferencesAsAModuleSeesThemBeforeAndAfterTheSceneCloses)
+{
+    // One item of each face set, the rare faces included.
+    InterfaceRef group = add("groupLocator");
+    InterfaceRef mesh = add("mesh");
+    InterfaceRef image = add("imageMap");
+    InterfaceRef members = add("group");
+    InterfaceRef clip = add("actionclip");
+    ASSERT_EQ(CALL(IZrItem, mesh.get(), SetParent, group.get()), ZR_OK);
+    ASSERT_EQ(CALL(IZrItem, mesh.get(), SetName, "Body"), ZR_OK);
+    const auto addRef = ZrAddRef;
+    const auto release = ZrRelease;
+
+    // The scene's cache holds one reference besides the module's.
+    for (void *iface : {group.get(), mesh.get(), image.get(), members.get(), clip.get()}) {
+        EXPECT_EQ(addRef(iface), 3);
+        EXPECT_EQ(release(iface), 2);
+    }
+    InterfaceRef texture = image.query(IID_IZrTexture);
+    ASSERT_TRUE(texture);
+    EXPECT_TRUE(members.query(IID_IZrGroupItem));
+    EXPECT_TRUE(clip.query(IID_IZrActionClip));
+    texture.reset();
+
+    host_.reset();
+    // Only the module's reference is left, and every face still answers.
+    EXPECT_EQ(addRef(mesh.get()), 2);
+    EXPECT_EQ(release(mesh.get()), 1);
+    const char *name = nullptr;
+    EXPECT_EQ(CALL(IZrItem, mesh.get(), Name, &name), ZR_OK);
+    EXPECT_STREQ(name, "Body");
+    EXPECT_TRUE(image.query(IID_IZrTexture));
+    EXPECT_TRUE(clip.query(IID_IZrActionClip));
+
+    // Asked for after the close, an item gets a fresh object that only the receiver holds.
+    void *parent = nullptr;
+    ASSERT_EQ(CALL(IZrItem, mesh.get(), Parent, &parent), ZR_OK);
+    EXPECT_NE(parent, group.get());
+    EXPECT_EQ(addRef(parent), 2);
+    EXPECT_EQ(release(parent), 1);
+    // Released in an order other than made, the last one lets the scene go (the leak check).
+    group.reset();
+    clip.reset();
+    mesh.reset();
+    EXPECT_EQ(release(parent), 0);
+    const char *imageName = nullptr;
+    EXPECT_EQ(CALL(IZrItem, image.get(), Name, &imageName), ZR_OK);
 }
 
 TEST_F(SceneFacesTest, UserChannelsAreDeclaredOneAtATime)
@@ -492,6 +541,7 @@ TEST_F(SceneFacesTest, AnItemMadeAfterARemovalHasAnObjectAndLinksOfItsOwn)
     EXPECT_TRUE(core.sideA(made).empty());
     EXPECT_TRUE(core.sideB(locator).empty());
     model.itemGraph("xfrmCore")->addLink(made, locator);
-    EXPECT_EQ(core.sideB(locator), (std::vector<orvo::scene::Item *>{&made}));
+    EXPECT_EQ(std::vector<orvo::scene::Item *>(core.sideB(locator).begin(), core.sideB(locator).end()),
+              (std::vector<orvo::scene::Item *>{&made}));
     EXPECT_TRUE(core.sideA(gone).empty());
 }

@@ -1,9 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "orvo/scene/scene.hpp"
 #include "orvo/scene/scene_error.hpp"
 
 using namespace orvo::scene;
+
+namespace {
+
+std::vector<Item *> list(ItemGraph::Side side)
+{
+    return {side.begin(), side.end()};
+}
+
+} // namespace
 
 TEST(SceneGraph, BothSidesKeepLinkOrder)
 {
@@ -17,16 +29,16 @@ TEST(SceneGraph, BothSidesKeepLinkOrder)
     deformers.addLink(a, mesh); // again: still one link
     deformers.addLink(a, b);
 
-    EXPECT_EQ(deformers.sideB(mesh), (std::vector<Item *>{&c, &a, &b}));
-    EXPECT_EQ(deformers.sideA(a), (std::vector<Item *>{&mesh, &b}));
+    EXPECT_EQ(list(deformers.sideB(mesh)), (std::vector<Item *>{&c, &a, &b}));
+    EXPECT_EQ(list(deformers.sideA(a)), (std::vector<Item *>{&mesh, &b}));
     EXPECT_TRUE(deformers.sideA(mesh).empty());
     EXPECT_EQ(deformers.links().size(), 4u);
 
     deformers.insertLink(mesh, a, 0);
     deformers.removeLink(a, mesh);
-    EXPECT_EQ(deformers.sideB(mesh), (std::vector<Item *>{&c, &b}));
-    EXPECT_EQ(deformers.sideA(a), (std::vector<Item *>{&b}));
-    EXPECT_EQ(deformers.sideB(a), (std::vector<Item *>{&mesh}));
+    EXPECT_EQ(list(deformers.sideB(mesh)), (std::vector<Item *>{&c, &b}));
+    EXPECT_EQ(list(deformers.sideA(a)), (std::vector<Item *>{&b}));
+    EXPECT_EQ(list(deformers.sideB(a)), (std::vector<Item *>{&mesh}));
 }
 
 TEST(SceneGraph, LookupByName)
@@ -84,9 +96,41 @@ TEST(SceneGraph, AHubLinkedToAndFromManyKeepsOneLinkPerPairInOrder)
         ASSERT_EQ(graph.sideA(hub)[i], spoke);
         ASSERT_EQ(graph.sideB(hub)[i], spoke);
         EXPECT_TRUE(graph.hasLink(hub, *spoke) && graph.hasLink(*spoke, hub));
-        EXPECT_EQ(graph.sideA(*spoke), (std::vector<Item *>{&hub}));
+        EXPECT_EQ(list(graph.sideA(*spoke)), (std::vector<Item *>{&hub}));
     }
     EXPECT_FALSE(graph.hasLink(*spokes[0], *spokes[1]));
+}
+
+TEST(SceneGraph, InsertsAtAnyPlaceAndRemovalsReadBackLikeAPlainList)
+{
+    // Side B of one hub takes links at changing places while its lists grow and shrink; each
+    // read must match a plain list kept beside it.
+    Scene scene;
+    Item &hub = scene.addItem("locator");
+    ItemGraph &graph = *scene.itemGraph("xfrmCore");
+    std::vector<Item *> items, expected;
+    Item *lastGone = nullptr;
+    for (int i = 0; i < 120; ++i)
+        items.push_back(&scene.addItem("translation"));
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const std::size_t place = (i * 7) % (expected.size() + 1);
+        graph.insertLink(*items[i], hub, place);
+        expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(place), items[i]);
+        if (i % 5 == 4) {
+            Item *gone = expected[(i * 3) % expected.size()];
+            graph.removeLink(*gone, hub);
+            expected.erase(std::find(expected.begin(), expected.end(), gone));
+            EXPECT_TRUE(graph.sideA(*gone).empty());
+            lastGone = gone;
+        }
+        ASSERT_EQ(list(graph.sideB(hub)), expected) << "after link " << i;
+    }
+    // Past the end places last; a removed link comes back at the end.
+    graph.insertLink(*lastGone, hub, 1000);
+    expected.push_back(lastGone);
+    EXPECT_EQ(list(graph.sideB(hub)), expected);
+    for (Item *item : expected)
+        EXPECT_EQ(list(graph.sideA(*item)), (std::vector<Item *>{&hub}));
 }
 
 TEST(SceneGraph, ADeepChainLosesOnlyWhatARemovedItemHeldAndNewItemsLinkAfterIt)

@@ -138,7 +138,8 @@ TEST(Scene, TexturesLinkTheirClipAndLocatorInTheShaderGraph)
     EXPECT_EQ(scene.textureLocator(image), &locator);
     scene.setTextureImage(image, second);
     EXPECT_EQ(scene.textureImage(image), &second) << "a new image replaces the old";
-    EXPECT_EQ(scene.itemGraph("shadeLoc")->sideA(image), (std::vector<Item *>{&locator, &second}));
+    const ItemGraph::Side shaded = scene.itemGraph("shadeLoc")->sideA(image);
+    EXPECT_EQ(std::vector<Item *>(shaded.begin(), shaded.end()), (std::vector<Item *>{&locator, &second}));
 
     Item &mask = scene.addItem("mask");
     EXPECT_EQ(codeOf([&] { scene.setTextureImage(mask, clip); }), ZR_E_INVALID);

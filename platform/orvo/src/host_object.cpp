@@ -33,7 +33,7 @@ std::uint32_t HostObject::release()
 {
     const std::uint32_t count = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
     if (count == 0)
-        delete this;
+        lastReleased();
     return count;
 }
 

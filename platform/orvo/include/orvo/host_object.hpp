@@ -78,6 +78,9 @@ protected:
     // Faces are added in the constructor; the first one answers the any-interface identifier.
     void addFace(const ZrGuid &iid, HostFace &face, const void *table, void *impl);
 
+    // Runs when the count reaches 0; an object in storage of its owner's gives it back there.
+    virtual void lastReleased() { delete this; }
+
 private:
     std::atomic<std::uint32_t> refs_{1};
     HostFace *firstFace_ = nullptr;

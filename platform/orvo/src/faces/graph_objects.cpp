@@ -43,7 +43,7 @@ ZrResult ItemGraphObject::CountB(void *item, int32_t *outCount)
     return ZR_OK;
 }
 
-ZrResult ItemGraphObject::byIndex(const std::vector<scene::Item *> &side, int32_t index, void **outItem)
+ZrResult ItemGraphObject::byIndex(scene::ItemGraph::Side side, int32_t index, void **outItem)
 {
     outArg(outItem) = nullptr;
     if (index < 0 || static_cast<std::size_t>(index) >= side.size())

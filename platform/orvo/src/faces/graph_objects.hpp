@@ -19,7 +19,7 @@ public:
     ZrResult ByIndexB(void *item, int32_t index, void **outItem);
 
 private:
-    ZrResult byIndex(const std::vector<scene::Item *> &side, int32_t index, void **outItem);
+    ZrResult byIndex(scene::ItemGraph::Side side, int32_t index, void **outItem);
 
     std::shared_ptr<SceneFaces> faces_;
     scene::ItemGraph &graph_;

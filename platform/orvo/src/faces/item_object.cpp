@@ -48,14 +48,9 @@ scene::TransformKind transformKind(int32_t kind)
 void writeTransformVector(const scene::ChannelAccess &access, scene::Item &item, scene::TransformKind kind,
                           const double *xyz)
 {
-    static constexpr const char *kPrefix[] = {"scl.", "rot.", "pos."};
     if (!xyz)
         scene::fail(ZR_E_INVALID);
-    const std::string prefix = kPrefix[static_cast<int>(kind)];
-    for (int axis = 0; axis < 3; ++axis) {
-        const std::uint32_t channel = item.scene().channelIndex(item, prefix + "XYZ"[axis]);
-        access.writeDouble(item, channel, xyz[axis]);
-    }
+    item.scene().writeVector(item, kind, access, {xyz[0], xyz[1], xyz[2]});
 }
 
 unsigned ItemObject::faceBits(const scene::Scene &scene, scene::TypeCode type)
@@ -73,19 +68,36 @@ unsigned ItemObject::faceBits(const scene::Scene &scene, scene::TypeCode type)
     return bits;
 }
 
-ItemObject::ItemObject(std::shared_ptr<SceneFaces> faces, scene::Item &item, unsigned bits)
-    : faces_(std::move(faces)), item_(item)
+ItemObject::ItemObject(SceneFaces &faces, scene::Item &item, unsigned bits, bool pooled)
+    : faces_(&faces), item_(item), pooled_(pooled)
 {
+    faces.itemObjectMade();
     addFace(IID_IZrItem, itemFace_, &kItemTable, &itemImpl_);
     addFace(IID_IZrStringTag, tagFace_, &kTagTable, &tagImpl_);
     if (bits & kLocator)
         addFace(IID_IZrLocator, locatorFace_, &kLocatorTable, &locatorImpl_);
+    if (!(bits & (kTexture | kGroup | kClip)))
+        return;
+    rare_ = std::make_unique<RareFaces>(*this);
     if (bits & kTexture)
-        addFace(IID_IZrTexture, textureFace_, &kTextureTable, &textureImpl_);
+        addFace(IID_IZrTexture, rare_->textureFace, &kTextureTable, &rare_->textureImpl);
     if (bits & kGroup)
-        addFace(IID_IZrGroupItem, groupFace_, &kGroupTable, &groupImpl_);
+        addFace(IID_IZrGroupItem, rare_->groupFace, &kGroupTable, &rare_->groupImpl);
     if (bits & kClip)
-        addFace(IID_IZrActionClip, clipFace_, &kClipTable, &clipImpl_);
+        addFace(IID_IZrActionClip, rare_->clipFace, &kClipTable, &rare_->clipImpl);
+}
+
+ItemObject::~ItemObject() = default;
+
+void ItemObject::lastReleased()
+{
+    // The faces may go with the last item object: nothing of this one is touched after.
+    SceneFaces &faces = *faces_;
+    if (pooled_)
+        this->~ItemObject();
+    else
+        delete this;
+    faces.itemObjectGone();
 }
 
 ItemObject *ItemObject::from(void *iface)
@@ -251,8 +263,11 @@ ZrResult ItemFace::ChannelHints(int32_t channel, const ZrTextHint **outHints)
 
 ZrResult ItemFace::PackageAdd(const char *package)
 {
-    if (!o_.scene().types().package(textArg(package)))
-        o_.faces().providePackage(package);
+    if (const scene::Package *known = o_.scene().types().package(textArg(package))) {
+        o_.scene().addPackage(o_.item(), *known);
+        return ZR_OK;
+    }
+    o_.faces().providePackage(package);
     o_.scene().addPackage(o_.item(), package);
     return ZR_OK;
 }

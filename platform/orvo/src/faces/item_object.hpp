@@ -115,8 +115,10 @@ public:
     enum FaceBits : unsigned { kLocator = 1, kTexture = 2, kGroup = 4, kClip = 8 };
     static unsigned faceBits(const scene::Scene &scene, scene::TypeCode type);
 
-    // bits: what faceBits answers for the item's type.
-    ItemObject(std::shared_ptr<SceneFaces> faces, scene::Item &item, unsigned bits);
+    // bits: what faceBits answers for the item's type. A pooled object lives in the faces'
+    // storage and gives it back there; the faces stay alive while any item object does.
+    ItemObject(SceneFaces &faces, scene::Item &item, unsigned bits, bool pooled);
+    ~ItemObject() override;
 
     // The item object behind any of its faces; null for any other pointer.
     static ItemObject *from(void *iface);
@@ -126,15 +128,25 @@ public:
     scene::Item &item() const { return item_; }
 
 private:
-    std::shared_ptr<SceneFaces> faces_;
+    void lastReleased() override;
+
+    // Faces few types answer, kept apart so the common item stays small.
+    struct RareFaces {
+        explicit RareFaces(ItemObject &owner) : textureImpl(owner), groupImpl(owner), clipImpl(owner) {}
+        TextureFace textureImpl;
+        GroupItemFace groupImpl;
+        ActionClipFace clipImpl;
+        HostFace textureFace, groupFace, clipFace;
+    };
+
+    SceneFaces *faces_;
     scene::Item &item_;
+    bool pooled_;
     ItemFace itemImpl_{*this};
     ItemTagFace tagImpl_{*this};
     LocatorFace locatorImpl_{*this};
-    TextureFace textureImpl_{*this};
-    GroupItemFace groupImpl_{*this};
-    ActionClipFace clipImpl_{*this};
-    HostFace itemFace_, tagFace_, locatorFace_, textureFace_, groupFace_, clipFace_;
+    HostFace itemFace_, tagFace_, locatorFace_;
+    std::unique_ptr<RareFaces> rare_;
 };
 
 // Channel access, kind and vector helpers the faces share.

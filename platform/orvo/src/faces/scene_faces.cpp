@@ -36,7 +36,11 @@ HostObject *SceneFaces::makeItemObject(scene::Item &item)
         faceBits_.resize(type + 1, -1);
     if (faceBits_[type] < 0)
         faceBits_[type] = static_cast<int>(ItemObject::faceBits(*scene_, type));
-    return new ItemObject(shared_from_this(), item, static_cast<unsigned>(faceBits_[type]));
+    const auto bits = static_cast<unsigned>(faceBits_[type]);
+    if (closed_)
+        return new ItemObject(*this, item, bits, false);
+    void *storage = itemStorage_.allocate(sizeof(ItemObject), alignof(ItemObject));
+    return new (storage) ItemObject(*this, item, bits, true);
 }
 
 void *SceneFaces::itemInterface(scene::Item &item)
@@ -53,6 +57,26 @@ void *SceneFaces::itemInterface(scene::Item &item)
         slot = makeItemObject(item);   // its first reference is the cache's
     slot->addRef();
     return slot->primaryInterface();
+}
+
+void SceneFaces::itemObjectMade()
+{
+    // Called with the lock held, from makeItemObject.
+    if (liveItems_.fetch_add(1, std::memory_order_relaxed) == 0)
+        self_ = shared_from_this();
+}
+
+void SceneFaces::itemObjectGone()
+{
+    if (liveItems_.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    std::shared_ptr<SceneFaces> last;
+    {
+        std::lock_guard lock(mutex_);
+        if (liveItems_.load(std::memory_order_acquire) == 0)
+            last = std::move(self_);
+    }
+    // Dropping the last hold may delete the faces here.
 }
 
 void *SceneFaces::meshInterface(scene::Mesh &mesh)
@@ -114,6 +138,8 @@ bool SceneFaces::providePackage(std::string_view name)
 
 void SceneFaces::close()
 {
+    // The releases below may drop the faces' own hold on themselves.
+    const std::shared_ptr<SceneFaces> keep = shared_from_this();
     std::unordered_map<const void *, HostObject *> objects;
     std::vector<HostObject *> items;
     {

@@ -1,7 +1,8 @@
 // The host objects of one scene. Items, meshes, triangle groups, graphs and the scene itself
 // each get one object, kept until the scene is closed, so the same interface pointer comes back
 // every time (savers key maps by item pointers). Objects hold the shared state, the cache holds
-// one reference on each; close() drops those references and breaks the cycle. After close a
+// one reference on each; close() drops those references and breaks the cycle. Item objects sit
+// in storage of the faces' own and keep the faces alive while any of them lives. After close a
 // request makes a fresh object that only the receiver holds.
 #pragma once
 
@@ -12,8 +13,10 @@
 
 #include <orvo_abi/value.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <memory_resource>
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
@@ -52,6 +55,10 @@ public:
 
     void close();
 
+    // Item objects report their birth and death: the last one gone lets the faces go.
+    void itemObjectMade();
+    void itemObjectGone();
+
 private:
     template <class Object, class Model>
     void *cached(const Model &model);
@@ -65,6 +72,11 @@ private:
     // asked yet): an item's interface is a plain index on the paths a load takes per item.
     std::vector<HostObject *> items_;
     std::vector<int> faceBits_;
+    // Items live until the scene closes, so their objects are handed out from blocks given
+    // back all at once.
+    std::pmr::monotonic_buffer_resource itemStorage_{std::size_t(64) << 10};
+    std::atomic<std::size_t> liveItems_{0};
+    std::shared_ptr<SceneFaces> self_;   // set while liveItems_ is not 0
     std::unordered_map<const scene::ChannelDef *, std::vector<ZrTextHint>> hints_;
     PackageSource packageSource_;
 };

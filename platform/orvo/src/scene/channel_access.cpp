@@ -87,20 +87,33 @@ void ChannelAccess::write(Item &item, std::uint32_t channel, ChannelValue value)
     (action_ == Action::Setup ? slot.setup : slot.edit) = value;
 }
 
+template <class Number> void ChannelAccess::writeNumber(ChannelSlot &slot, Number value) const
+{
+    if (!writable())
+        fail(ZR_E_INVALID);
+    if (action_ == Action::Edit && slot.envelope && slot.envelope->keyCount()) {
+        slot.envelope->addKey(time_, value);
+        return;
+    }
+    (action_ == Action::Setup ? slot.setup : slot.edit) = value;
+}
+
 void ChannelAccess::writeInt(Item &item, std::uint32_t channel, std::int32_t value) const
 {
-    switch (item.slot(channel).def->kind) {
-    case ValueKind::Integer: return write(item, channel, value);
-    case ValueKind::Float: return write(item, channel, double(value));
+    ChannelSlot &slot = item.slot(channel);
+    switch (slot.def->kind) {
+    case ValueKind::Integer: return writeNumber(slot, value);
+    case ValueKind::Float: return writeNumber(slot, double(value));
     default: fail(ZR_E_INVALID);
     }
 }
 
 void ChannelAccess::writeDouble(Item &item, std::uint32_t channel, double value) const
 {
-    switch (item.slot(channel).def->kind) {
-    case ValueKind::Integer: return write(item, channel, roundToInt(value));
-    case ValueKind::Float: return write(item, channel, value);
+    ChannelSlot &slot = item.slot(channel);
+    switch (slot.def->kind) {
+    case ValueKind::Integer: return writeNumber(slot, roundToInt(value));
+    case ValueKind::Float: return writeNumber(slot, value);
     default: fail(ZR_E_INVALID);
     }
 }

@@ -7,28 +7,41 @@
 
 namespace orvo::scene {
 
-namespace {
-const std::vector<Item *> kNoLinks;
-}
-
-ItemGraph::Sides *ItemGraph::sidesOf(const Item &item) const
+const ItemGraph::Sides *ItemGraph::sidesOf(const Item &item) const
 {
     const std::size_t serial = item.serial();
     if (serial >= sidesAt_.size() || sidesAt_[serial] == 0)
         return nullptr;
-    return const_cast<Sides *>(&sides_[sidesAt_[serial] - 1]);
+    return &sides_[sidesAt_[serial] - 1];
 }
 
 ItemGraph::Sides &ItemGraph::addSides(const Item &item)
 {
-    if (Sides *sides = sidesOf(item))
-        return *sides;
     const std::size_t serial = item.serial();
+    // Items link in creation order mostly: the index grows ahead of them.
     if (serial >= sidesAt_.size())
-        sidesAt_.resize(serial + 1, 0);
-    sides_.emplace_back();
-    sidesAt_[serial] = static_cast<std::uint32_t>(sides_.size());
-    return sides_.back();
+        sidesAt_.resize(std::max(serial + 1, 2 * sidesAt_.size()), 0);
+    std::uint32_t &at = sidesAt_[serial];
+    if (at == 0) {
+        sides_.emplace_back();
+        at = static_cast<std::uint32_t>(sides_.size());
+    }
+    return sides_[at - 1];
+}
+
+void ItemGraph::insert(List &list, Item *item, std::size_t position, std::uint32_t firstCapacity)
+{
+    if (list.size == list.capacity) {
+        const std::uint32_t capacity = list.capacity ? 2 * list.capacity : firstCapacity;
+        auto *items = static_cast<Item **>(store_.allocate(sizeof(Item *) * capacity, alignof(Item *)));
+        std::copy_n(list.items, list.size, items);
+        list.items = items;
+        list.capacity = capacity;
+    }
+    position = std::min<std::size_t>(position, list.size);
+    std::copy_backward(list.items + position, list.items + list.size, list.items + list.size + 1);
+    list.items[position] = item;
+    ++list.size;
 }
 
 void ItemGraph::addLink(Item &from, Item &to) { insertLink(from, to, static_cast<std::size_t>(-1)); }
@@ -38,20 +51,20 @@ void ItemGraph::insertLink(Item &from, Item &to, std::size_t sideBPosition)
     if (hasLink(from, to))
         return;
     links_.emplace_back(&from, &to);
-    addSides(from).a.push_back(&to);
-    auto &b = addSides(to).b;
+    insert(addSides(from).a, &to, static_cast<std::size_t>(-1), 1);
     // A locator's transform stack takes three links or more: room for them at once.
-    if (b.empty())
-        b.reserve(4);
-    b.insert(b.begin() + static_cast<std::ptrdiff_t>(std::min(sideBPosition, b.size())), &from);
+    insert(addSides(to).b, &from, sideBPosition, 4);
 }
 
 void ItemGraph::removeLink(Item &from, Item &to)
 {
-    auto drop = [](std::vector<Item *> &list, Item *item) {
-        auto it = std::find(list.begin(), list.end(), item);
-        if (it != list.end())
-            list.erase(it);
+    auto drop = [](List &list, Item *item) {
+        Item **end = list.items + list.size;
+        Item **it = std::find(list.items, end, item);
+        if (it != end) {
+            std::copy(it + 1, end, it);
+            --list.size;
+        }
     };
     auto it = std::find(links_.begin(), links_.end(), std::pair<Item *, Item *>(&from, &to));
     if (it == links_.end())
@@ -65,23 +78,23 @@ bool ItemGraph::hasLink(const Item &from, const Item &to) const
 {
     // Either side answers; the shorter one is searched, so an item that links to many (or
     // that many link to) costs no walk over all of them.
-    const auto &a = sideA(from);
-    const auto &b = sideB(to);
+    const Side a = sideA(from);
+    const Side b = sideB(to);
     if (a.size() <= b.size())
         return std::find(a.begin(), a.end(), &to) != a.end();
     return std::find(b.begin(), b.end(), &from) != b.end();
 }
 
-const std::vector<Item *> &ItemGraph::sideA(const Item &item) const
+ItemGraph::Side ItemGraph::sideA(const Item &item) const
 {
     const Sides *sides = sidesOf(item);
-    return sides ? sides->a : kNoLinks;
+    return sides ? sides->a.view() : Side();
 }
 
-const std::vector<Item *> &ItemGraph::sideB(const Item &item) const
+ItemGraph::Side ItemGraph::sideB(const Item &item) const
 {
     const Sides *sides = sidesOf(item);
-    return sides ? sides->b : kNoLinks;
+    return sides ? sides->b.view() : Side();
 }
 
 void ChannelGraph::addLink(Item &from, std::uint32_t fromChannel, Item &to, std::uint32_t toChannel)

@@ -1,6 +1,7 @@
 #include "orvo/scene/scene.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <string>
 
 #include "orvo/scene/scene_error.hpp"
@@ -57,8 +58,15 @@ void Scene::indexVectorChannels()
     // indices hold for every item of the type.
     for (std::size_t t = 0; t < types_.typeCount(); ++t) {
         const ItemType &type = types_.typeAt(t);
-        if (type.code >= vectorChannels_.size())
+        if (type.code >= vectorChannels_.size()) {
             vectorChannels_.resize(type.code + 1, {{{-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}}});
+            coreChannels_.resize(type.code + 1, -1);
+        }
+        for (std::size_t i = 0; i < type.channels.size(); ++i)
+            if (type.channels[i]->name == "type") {
+                coreChannels_[type.code] = static_cast<std::int32_t>(i);
+                break;
+            }
         for (int kind = 0; kind < 3; ++kind)
             for (int axis = 0; axis < 3; ++axis) {
                 const std::string name = std::string(kindVector(TransformKind(kind))) + '.' + "XYZ"[axis];
@@ -100,6 +108,11 @@ bool hostFilled(const ChannelDef &def)
     return def.kind == ValueKind::Object && (def.valueType == "mesh" || def.valueType == "tgroup");
 }
 
+bool anyHostFilled(const std::vector<const ChannelDef *> &defs)
+{
+    return std::any_of(defs.begin(), defs.end(), [](const ChannelDef *def) { return hostFilled(*def); });
+}
+
 void fillObjects(Item &item, const std::shared_ptr<TextPool> &texts)
 {
     for (std::uint32_t i = 0; i < item.channelCount(); ++i) {
@@ -121,13 +134,14 @@ Item &Scene::addItem(TypeCode code)
     if (!type)
         fail(ZR_E_NOTFOUND);
     void *storage = itemStorage_.allocate(sizeof(Item), alignof(Item));
+    char ident[24] = "item";
+    char *identEnd = std::to_chars(ident + 4, ident + sizeof ident, items_.size() + 1).ptr;
     ItemPtr item(new (storage) Item(*this, *texts_, *type, layouts_.of(*type), itemStorage_,
-                                    "item" + std::to_string(items_.size() + 1), items_.size() + removed_.size()));
+                                    std::string(ident, static_cast<std::size_t>(identEnd - ident)), items_.size() + removed_.size()));
     if (code >= typeFillsObjects_.size())
         typeFillsObjects_.resize(code + 1, -1);
     if (typeFillsObjects_[code] < 0)
-        typeFillsObjects_[code] =
-            std::any_of(type->channels.begin(), type->channels.end(), [](const ChannelDef *def) { return hostFilled(*def); });
+        typeFillsObjects_[code] = anyHostFilled(type->channels);
     if (typeFillsObjects_[code])
         fillObjects(*item, texts_);
     items_.push_back(std::move(item));
@@ -150,8 +164,15 @@ void Scene::addPackage(Item &item, std::string_view name)
     const Package *package = types_.package(name);
     if (!package)
         fail(ZR_E_NOTFOUND);
-    item.addPackage(*package);
-    fillObjects(item, texts_);
+    addPackage(item, *package);
+}
+
+void Scene::addPackage(Item &item, const Package &package)
+{
+    item.addPackage(package);
+    // Only a package's own object channels, or the item's, can be left to fill.
+    if (item.hasUserChannels() || anyHostFilled(package.channels))
+        fillObjects(item, texts_);
 }
 
 void Scene::removeItem(Item &item)
@@ -163,9 +184,10 @@ void Scene::removeItem(Item &item)
     for (Item *child : std::vector<Item *>(item.children()))
         child->setParent(nullptr);
     for (const auto &graph : itemGraphs_) {
-        for (Item *to : std::vector<Item *>(graph->sideA(item)))
+        const ItemGraph::Side a = graph->sideA(item), b = graph->sideB(item);
+        for (Item *to : std::vector<Item *>(a.begin(), a.end()))
             graph->removeLink(item, *to);
-        for (Item *from : std::vector<Item *>(graph->sideB(item)))
+        for (Item *from : std::vector<Item *>(b.begin(), b.end()))
             graph->removeLink(*from, item);
     }
     removed_.push_back(std::move(*found));
@@ -266,10 +288,9 @@ Item *Scene::transformItem(const Item &locator, TransformKind kind) const
     Item *first = nullptr;
     const ChannelAccess setup = channels(Action::Setup);
     for (Item *candidate : transformGraph().sideB(locator)) {
-        if (!isA(*candidate, type))
+        if (candidate->type() != type && !isA(*candidate, type))
             continue;
-        std::uint32_t channel = 0;
-        if (candidate->findChannel("type", channel) && setup.readInt(*candidate, channel) == kCoreTransform)
+        if (isCoreTransform(*candidate, setup))
             return candidate;
         if (!first)
             first = candidate;
@@ -312,10 +333,25 @@ void Scene::setTransformVector(Item &locator, const ChannelAccess &access, Trans
         channels(Action::Setup).writeInt(*own, channelIndex(*own, "type"), kCoreTransform);
         core.insertLink(*own, locator, position);
     }
-    const std::uint32_t channels[3] = {vectorChannel(*own, kind, 0), vectorChannel(*own, kind, 1),
-                                       vectorChannel(*own, kind, 2)};
+    writeVector(*own, kind, access, value);
+}
+
+void Scene::writeVector(Item &item, TransformKind kind, const ChannelAccess &access, const Vec3 &value) const
+{
+    const std::uint32_t channels[3] = {vectorChannel(item, kind, 0), vectorChannel(item, kind, 1),
+                                       vectorChannel(item, kind, 2)};
     for (int i = 0; i < 3; ++i)
-        access.writeDouble(*own, channels[i], value[static_cast<std::size_t>(i)]);
+        access.writeDouble(item, channels[i], value[static_cast<std::size_t>(i)]);
+}
+
+bool Scene::isCoreTransform(const Item &item, const ChannelAccess &setup) const
+{
+    std::uint32_t channel = 0;
+    if (item.type() < coreChannels_.size() && coreChannels_[item.type()] >= 0)
+        channel = static_cast<std::uint32_t>(coreChannels_[item.type()]);
+    else if (!item.findChannel("type", channel))
+        return false;
+    return setup.readInt(item, channel) == kCoreTransform;
 }
 
 std::uint32_t Scene::vectorChannel(const Item &item, TransformKind kind, int axis) const

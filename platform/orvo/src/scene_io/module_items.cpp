@@ -76,12 +76,15 @@ void fillModuleValues(HostServices &services, scene::Item &item)
 
 void releaseModuleValues(scene::Scene &scene)
 {
-    for (const auto &item : scene.items())
+    for (const auto &item : scene.items()) {
+        if (!item->hasObjectChannels())
+            continue;
         for (std::uint32_t i = 0; i < item->channelCount(); ++i) {
             scene::ChannelSlot &slot = item->slot(i);
             if (dynamic_cast<ModuleValue *>(slot.object.get()))
                 slot.object.reset();
         }
+    }
 }
 
 ModuleValue *moduleValueOf(scene::Item &item, std::string_view channel)

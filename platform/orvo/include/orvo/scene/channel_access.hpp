@@ -58,6 +58,7 @@ public:
 
 private:
     void write(Item &item, std::uint32_t channel, ChannelValue value) const;
+    template <class Number> void writeNumber(ChannelSlot &slot, Number value) const;
 
     const Scene *scene_;
     Action action_;

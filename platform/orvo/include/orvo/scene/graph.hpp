@@ -6,12 +6,14 @@
 //   core.sideA(scaleItem);               // {locator}: the items it links to
 //
 // Both sides keep link-creation order. Adding a link that exists already succeeds and adds
-// nothing, so a caller that links a pair twice sees one link.
+// nothing, so a caller that links a pair twice sees one link. A side read stays valid until a
+// link is added to or taken from that side.
 #pragma once
 
 #include <cstdint>
+#include <memory_resource>
+#include <span>
 #include <string>
-#include <deque>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -22,6 +24,8 @@ class Item;
 
 class ItemGraph {
 public:
+    using Side = std::span<Item *const>;
+
     explicit ItemGraph(std::string name) : name_(std::move(name)) {}
     const std::string &name() const { return name_; }
 
@@ -30,25 +34,34 @@ public:
     void insertLink(Item &from, Item &to, std::size_t sideBPosition);
     void removeLink(Item &from, Item &to);
     bool hasLink(const Item &from, const Item &to) const;
-    const std::vector<Item *> &sideA(const Item &item) const;
-    const std::vector<Item *> &sideB(const Item &item) const;
+    Side sideA(const Item &item) const;
+    Side sideB(const Item &item) const;
     // Every link in creation order.
     const std::vector<std::pair<Item *, Item *>> &links() const { return links_; }
 
 private:
-    struct Sides {
-        std::vector<Item *> a, b;
+    // One side's items, in the graph's store.
+    struct List {
+        Item **items = nullptr;
+        std::uint32_t size = 0;
+        std::uint32_t capacity = 0;
+        Side view() const { return {items, size}; }
     };
-    Sides *sidesOf(const Item &item) const;
+    struct Sides {
+        List a, b;
+    };
+    const Sides *sidesOf(const Item &item) const;
     Sides &addSides(const Item &item);
+    void insert(List &list, Item *item, std::size_t position, std::uint32_t firstCapacity);
 
     std::string name_;
     std::vector<std::pair<Item *, Item *>> links_;
     // The sides of the items with links, and where each item's are by its serial (0: none), so
-    // a lookup is two indexings and a graph that links few items stays small. A deque: side
-    // lists handed out stay where they are as items are added.
-    std::deque<Sides> sides_;
+    // a lookup is two indexings and a graph that links few items stays small.
+    std::vector<Sides> sides_;
     std::vector<std::uint32_t> sidesAt_;
+    // The lists' items: a list that grows moves to a larger piece, and all go with the graph.
+    std::pmr::monotonic_buffer_resource store_{std::size_t(1) << 10};
 };
 
 // Links from one item's channel to another's ("chanLinks").

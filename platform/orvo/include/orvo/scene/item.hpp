@@ -79,12 +79,14 @@ public:
     const TagList &tags() const { return tags_; }
 
     std::uint32_t channelCount() const { return layout_->size(); }
+    bool hasObjectChannels() const { return layout_->hasObjects(); }
     const ChannelDef &channel(std::uint32_t index) const { return *slot(index).def; }
     bool findChannel(std::string_view name, std::uint32_t &index) const;
     ChannelSlot &slot(std::uint32_t index);
     const ChannelSlot &slot(std::uint32_t index) const;
     // Adds a channel of the item's own; a name in use is refused (ZR_E_INVALID).
     std::uint32_t addUserChannel(ChannelDef def);
+    bool hasUserChannels() const { return !userDefs_.empty(); }
 
     // Copies packages, tags, user channels and stored values (objects and envelopes deep) from
     // an item of the same type that has no packages or user channels of its own yet.

@@ -71,6 +71,7 @@ public:
     // A new item of the source's type with its name, parent, packages, tags and values copied.
     Item &deriveItem(const Item &source);
     void addPackage(Item &item, std::string_view package);
+    void addPackage(Item &item, const Package &package);
     // Takes the item out of the scene: out of the item lists, its parent, its children (they
     // become top-level) and the item graphs. Its storage stays until the scene goes, so
     // interfaces still held on it do not dangle. ZR_E_NOTFOUND for an item not in the scene.
@@ -108,6 +109,8 @@ public:
     Item &addTransformItem(Item &locator, TransformKind kind);
     // Writes the vector into the own item, made and placed (scale first, translation last) when missing.
     void setTransformVector(Item &locator, const ChannelAccess &access, TransformKind kind, const Vec3 &value);
+    // Writes the vector into a transform item's "pos", "rot" or "scl" channels.
+    void writeVector(Item &item, TransformKind kind, const ChannelAccess &access, const Vec3 &value) const;
     Matrix4 localMatrix(const Item &locator, const ChannelAccess &access) const;
     Matrix4 worldMatrix(const Item &locator, const ChannelAccess &access) const;
     // Hidden when "visible" reads 2.
@@ -154,6 +157,8 @@ private:
     Matrix4 itemMatrix(const Item &transform, const ChannelAccess &access, int depth) const;
     // The index of the kind's "pos", "rot" or "scl" channel ".X", ".Y" or ".Z" (axis 0 to 2).
     std::uint32_t vectorChannel(const Item &item, TransformKind kind, int axis) const;
+    // Whether a transform item is its locator's own ("type" reads "core").
+    bool isCoreTransform(const Item &item, const ChannelAccess &setup) const;
     Vec3 readVector(const Item &item, TransformKind kind, const ChannelAccess &access) const;
     void indexVectorChannels();
     Item *linkedOfType(const Item &from, std::string_view graph, TypeCode type) const;
@@ -173,6 +178,8 @@ private:
     // By type code and kind, the index of each axis channel among the type's own (-1: none);
     // types added after the scene was made are looked up by name.
     std::vector<std::array<std::array<std::int32_t, 3>, 3>> vectorChannels_;
+    // By type code, the index of the "type" channel among the type's own (-1: none).
+    std::vector<std::int32_t> coreChannels_;
     // By type code, whether a new item has object channels the host fills (-1: not asked yet).
     std::vector<int> typeFillsObjects_;
     const char *filePath_ = nullptr;

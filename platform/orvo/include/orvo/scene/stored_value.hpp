@@ -27,6 +27,9 @@ public:
         std::visit([this](auto v) { std::memcpy(bytes_, &v, sizeof v); }, value);
         return *this;
     }
+    // The numeric writes store without going through a ChannelValue.
+    StoredValue &operator=(std::int32_t value) { return store(value, 1); }
+    StoredValue &operator=(double value) { return store(value, 2); }
     void reset() { kind_ = 0; }
 
     bool has_value() const { return kind_ != 0; }
@@ -43,6 +46,12 @@ public:
     ChannelValue value_or(const ChannelValue &fallback) const { return has_value() ? **this : fallback; }
 
 private:
+    template <class T> StoredValue &store(T value, std::uint8_t kind)
+    {
+        std::memcpy(bytes_, &value, sizeof value);
+        kind_ = kind;
+        return *this;
+    }
     template <class T> T load() const
     {
         T v;

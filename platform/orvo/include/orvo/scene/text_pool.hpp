@@ -7,25 +7,33 @@
 // caller may keep the pointer and compare addresses (material tags group by address).
 #pragma once
 
+#include <cstdint>
+#include <memory_resource>
 #include <mutex>
-#include <string>
 #include <string_view>
-#include <unordered_set>
+#include <vector>
 
 namespace orvo::scene {
 
 class TextPool {
 public:
-    TextPool() : empty_(texts_.emplace().first->c_str()) {}
+    TextPool();
     const char *intern(std::string_view text);
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    // An open-addressed table of texts kept in blocks of the pool's own.
+    struct Slot {
+        const char *text = nullptr;
+        std::uint32_t hash = 0;
+        std::uint32_t size = 0;
     };
+    Slot &slotFor(std::string_view text, std::uint32_t hash);
+    void grow();
+
     std::mutex mutex_;
-    std::unordered_set<std::string, Hash, std::equal_to<>> texts_;
+    std::pmr::monotonic_buffer_resource chars_{std::size_t(4) << 10};
+    std::vector<Slot> slots_;   // a power of two long, at most half full
+    std::size_t used_ = 0;
     const char *empty_;   // every new item's name: answered without the lock
 };
 
