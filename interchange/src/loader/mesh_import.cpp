@@ -268,10 +268,11 @@ void FbxLoader::AddMeshPolygons(const FbxMesh *mesh, uint32_t polygonType)
     log.LogDetail("   Adding polygons");
     const int *vertices = mesh->GetPolygonVertices();
     for (int i = 0; i < mesh->GetPolygonCount(); ++i) {
+        builder.BeginPolygon(polygonType);
         const int start = mesh->GetPolygonVertexIndex(i), size = mesh->GetPolygonSize(i);
-        // A negative index is out of range as the builder reads it, as it was vertex by vertex.
-        builder.AddPolygon(polygonType, reinterpret_cast<const uint32_t *>(vertices + start),
-                           static_cast<uint32_t>(std::max(size, 0)), false);
+        for (int k = 0; k < size; ++k)
+            builder.AddVertex(static_cast<uint32_t>(vertices[start + k]));
+        builder.EndPolygon(false);
     }
 }
 

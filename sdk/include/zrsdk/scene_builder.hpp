@@ -126,8 +126,6 @@ public:
     void AddVertex(uint32_t pointIndex);
     // An empty polygon fails with 0x80000003.
     uint32_t EndPolygon(bool flag);
-    // Begin, a vertex per point and End in one call.
-    uint32_t AddPolygon(uint32_t polygonType, const uint32_t *pointIndices, uint32_t count, bool flag);
     void SetPolygonTag(uint32_t polygonIndex, uint32_t tagType, const char *text);
     // The same text on polygons firstPolygon .. firstPolygon + count - 1, in order.
     void SetPolygonTags(uint32_t firstPolygon, uint32_t count, uint32_t tagType, const char *text);

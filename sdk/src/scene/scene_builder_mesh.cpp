@@ -120,8 +120,8 @@ void CZrSceneBuilder::AddVertex(uint32_t pointIndex)
 {
     if (!Building())
         return;
-    // The host checks the identifiers when the polygon is made: no host call per vertex.
-    CheckIndex(pointIndex, m_data->points.size());
+    SelectPoint(pointIndex);
+    // The selected point's identifier is the one just given: no second host call per vertex.
     // The list keeps its room from polygon to polygon, so the append seldom grows it.
     std::vector<ZrPointID> &vertices = m_data->vertices;
     if (vertices.size() < vertices.capacity())
@@ -142,27 +142,6 @@ uint32_t CZrSceneBuilder::EndPolygon(bool flag)
                                       flag ? 1 : 0, &id));
     Append(d.polygons, id);
     return static_cast<uint32_t>(d.polygons.size() - 1);
-}
-
-uint32_t CZrSceneBuilder::AddPolygon(uint32_t polygonType, const uint32_t *pointIndices, uint32_t count, bool flag)
-{
-    if (!Building())
-        return 0;
-    SceneBuilderData &d = *m_data;
-    std::vector<ZrPointID> &vertices = d.vertices;
-    vertices.clear();
-    d.polygonType = polygonType;
-    const size_t known = d.points.size();
-    for (uint32_t k = 0; k < count; ++k) {
-        const uint32_t point = pointIndices[k];
-        if (point >= known)
-            Fail(ZR_E_OUTOFRANGE);
-        if (vertices.size() < vertices.capacity())
-            vertices.push_back(d.points[point]);
-        else
-            Append(vertices, d.points[point]);
-    }
-    return EndPolygon(flag);
 }
 
 void CZrSceneBuilder::SetPolygonTag(uint32_t polygonIndex, uint32_t tagType, const char *text)
