@@ -177,6 +177,70 @@ Model: 12, "Model::C", "Null" {
     EXPECT_STREQ(b->FindProperty(kLong).GetLabel(), "Shared label");
 }
 
+// Nodes made outside an import read their class's defaults from one copy until they write:
+// a write, a flag, a link or an added property stays with the node that made it, and nodes made
+// later, or by another manager, still start from the class's values.
+TEST(ScenePropertyModel, NodesShareTheirClassDefaultsUntilTheyWriteTheirOwn)
+{
+    fbx_test::ManagerPtr manager{fbx::FbxManager::Create()};
+    fbx::FbxScene *scene = fbx::FbxScene::Create(manager.get(), "");
+    auto names = [](const fbx::FbxNode *n) {
+        std::vector<std::string> out;
+        for (auto p = n->GetFirstProperty(); p.IsValid(); p = n->GetNextProperty(p))
+            out.emplace_back(p.GetName());
+        return out;
+    };
+    fbx::FbxNode *a = fbx::FbxNode::Create(scene, "a");
+    fbx::FbxNode *b = fbx::FbxNode::Create(scene, "b");
+    const std::vector<std::string> classNames = names(a);
+    ASSERT_GE(classNames.size(), 30u);
+    EXPECT_EQ(classNames.front(), "QuaternionInterpolate");
+
+    a->FindProperty("Lcl Translation").Set(fbx::FbxDouble3(1, 2, 3));
+    a->SetVisibility(false);
+    a->FindProperty("Lcl Scaling").ModifyFlag(fbx::FbxPropertyFlags::eAnimatable, false);
+    a->SetTarget(b);
+    a->SetNodeAttribute(fbx::FbxNull::Create(scene, "attr"));
+    fbx::FbxProperty::Create(a, fbx::FbxDoubleDT, "Added").Set(4.0);
+
+    fbx::FbxNode *later = fbx::FbxNode::Create(scene, "later");
+    fbx_test::ManagerPtr other{fbx::FbxManager::Create()};
+    fbx::FbxNode *elsewhere = fbx::FbxNode::Create(other.get(), "elsewhere");
+    for (fbx::FbxNode *n : {b, later, elsewhere}) {
+        SCOPED_TRACE(n->GetName());
+        EXPECT_EQ(n->FindProperty("Lcl Translation").Get<fbx::FbxDouble3>(), fbx::FbxDouble3(0, 0, 0));
+        EXPECT_EQ(n->FindProperty("Lcl Scaling").Get<fbx::FbxDouble3>(), fbx::FbxDouble3(1, 1, 1));
+        EXPECT_TRUE(n->GetVisibility());
+        EXPECT_TRUE(n->FindProperty("Lcl Scaling").GetFlag(fbx::FbxPropertyFlags::eAnimatable));
+        EXPECT_EQ(n->GetTarget(), nullptr);
+        EXPECT_EQ(n->GetDefaultNodeAttributeIndex(), -1);
+        EXPECT_FALSE(n->FindProperty("Added").IsValid());
+        EXPECT_EQ(names(n), classNames);
+        EXPECT_TRUE(n->HasPropertyWithFlag(fbx::FbxPropertyFlags::eAnimatable)); // a shared value's
+        EXPECT_FALSE(n->HasPropertyWithFlag(fbx::FbxPropertyFlags::eUserDefined));
+    }
+    EXPECT_EQ(a->FindProperty("Lcl Translation").Get<fbx::FbxDouble3>(), fbx::FbxDouble3(1, 2, 3));
+    EXPECT_FALSE(a->GetVisibility());
+    EXPECT_FALSE(a->FindProperty("Lcl Scaling").GetFlag(fbx::FbxPropertyFlags::eAnimatable));
+    EXPECT_EQ(a->GetTarget(), b);
+    EXPECT_EQ(a->GetDefaultNodeAttributeIndex(), 0);
+    EXPECT_DOUBLE_EQ(a->FindProperty("Added").Get<double>(), 4.0);
+    EXPECT_FALSE(a->HasPropertyWithFlag(fbx::FbxPropertyFlags::eUserDefined));
+    a->FindProperty("Lcl Translation").ModifyFlag(fbx::FbxPropertyFlags::eUserDefined, true); // an own copy's
+    EXPECT_TRUE(a->HasPropertyWithFlag(fbx::FbxPropertyFlags::eUserDefined));
+    std::vector<std::string> aNames = names(a);
+    EXPECT_EQ(aNames.back(), "Added");
+    aNames.pop_back();
+    EXPECT_EQ(aNames, classNames); // written ones keep their places
+
+    // A node going alone, or its target going, leaves the others as they were.
+    b->Destroy();
+    EXPECT_EQ(a->GetTarget(), nullptr);
+    a->Destroy();
+    EXPECT_EQ(later->FindProperty("Lcl Translation").Get<fbx::FbxDouble3>(), fbx::FbxDouble3(0, 0, 0));
+    EXPECT_EQ(names(later), classNames);
+}
+
 TEST(ScenePropertyModel, FileTypeNamesMapToTheDataTypesCallersCompare)
 {
     struct Case

@@ -81,6 +81,24 @@ TEST(Wrapper, SetFromRetainsAndReleasesTheOldPointerOnEveryPath)
     EXPECT_EQ(w.RawPointer(), a.Ptr());
 }
 
+TEST(Wrapper, RetainHoldsItsOwnReferenceWithoutAQuery)
+{
+    Item a("a"), b("b");
+    CZrUser_Item w;
+    w.Retain(static_cast<vt_IZrItem **>(a.Ptr()));
+    EXPECT_EQ(w.RawPointer(), a.Ptr());
+    EXPECT_EQ(a.refs, 2);
+    w.Retain(w.Pointer());   // the same object: kept alive while the old reference goes
+    EXPECT_EQ(a.refs, 2);
+    w.Retain(static_cast<vt_IZrItem **>(b.Ptr()));
+    EXPECT_EQ(a.refs, 1);
+    EXPECT_EQ(b.refs, 2);
+    w.Retain(nullptr);
+    EXPECT_FALSE(w.IsSet());
+    EXPECT_EQ(b.refs, 1);
+    EXPECT_EQ(a.queries[fake::Object::Text(IID_IZrItem)] + b.queries[fake::Object::Text(IID_IZrItem)], 0);
+}
+
 TEST(Wrapper, TakeFromGivesTheCallersReferenceBackEvenWhenRefused)
 {
     Item a("a");

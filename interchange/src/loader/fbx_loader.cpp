@@ -141,6 +141,7 @@ ZrResult FbxLoader::Cleanup()
     objectItems.clear();
     textureGroup.Clear();
     morphGroup.Clear();
+    pivotGraph.Clear();
     textureFolders.Clear();
     return ZR_OK;
 }

@@ -207,6 +207,7 @@ private:
     int32_t targetRecord[2] = {0, 0};
     CZrSceneBuilder builder;
     CZrUser_Scene hostScene;
+    CZrUser_ItemGraph pivotGraph;   // "xfrmLocal", found once a load
     CZrLoc_Monitor monitor;
     CZrUser_ChannelWrite setupWrite;
     CZrUser_ChannelWrite editWrite;

@@ -191,6 +191,7 @@ void FbxLoader::ReadOptions()
 void FbxLoader::OpenDestination(void *destination)
 {
     builder.Open(destination);
+    pivotGraph.Clear();
     hostScene.SetFrom(destination);
     hostScene.GetChannels(setupWrite, "setup", 0.0);
     hostScene.GetChannels(editWrite, "edit", 0.0);

@@ -101,19 +101,17 @@ bool FbxLoader::LinkPivotsToInverses(const NodeItem &nodeItem)
 {
     const std::pair<int32_t, int32_t> pairs[] = {{nodeItem.rotationPivotItem, nodeItem.rotationPivotInverseItem},
                                                  {nodeItem.scalingPivotItem, nodeItem.scalingPivotInverseItem}};
-    CZrUser_ItemGraph graph;
     for (const auto &[pivot, inverse] : pairs) {
         if (!pivot || !inverse)
             continue;
         // Without the graph there is nothing to link in.
-        if (!graph.IsSet() && !graph.FromScene(hostScene, "xfrmLocal"))
+        if (!pivotGraph.IsSet() && !pivotGraph.FromScene(hostScene, "xfrmLocal"))
             return true;
-        CZrUser_Item from, to;
         builder.SelectItem(static_cast<uint32_t>(pivot));
-        builder.GetItem(from);
+        void *from = builder.CurrentItem();
         builder.SelectItem(static_cast<uint32_t>(inverse));
-        builder.GetItem(to);
-        if (ZR_FAILED(graph.AddLink(from.RawPointer(), to.RawPointer())))
+        void *to = builder.CurrentItem();
+        if (ZR_FAILED(pivotGraph.AddLink(from, to)))
             return false;
     }
     return true;

@@ -69,16 +69,16 @@ void SceneReader::ReadProperties(FbxObject &object, const doc::Record &record)
         auto text = [&](std::size_t i) {
             return i < values.size() ? values[i].asString().value_or(std::string_view()) : std::string_view();
         };
-        const std::string name(PropertyNameInScene(object, text(0)));
+        const std::string_view name = PropertyNameInScene(object, text(0));
         if (values.size() < 4 || !values[0].isString()) {
             Warn(p, "property record without name, type, label and flags; ignored");
             continue;
         }
         const std::string_view typeName = text(1);
-        FbxProperty prop = object.FindProperty(name.c_str());
+        FbxProperty prop = object.FindProperty(name);
         if (!prop.IsValid()) {
             FbxDataType type = FbxDataTypeFromFileName(typeName);
-            prop = FbxProperty::Create(&object, type, name.c_str(), std::string(text(2)).c_str());
+            prop = FbxProperty::Create(&object, type, std::string(name).c_str(), std::string(text(2)).c_str());
             if (!type.Valid())
                 prop.Data()->Extra().fileTypeName = std::string(typeName);
         } else if (!text(2).empty() && text(2) != prop.Data()->Label()) {
@@ -114,7 +114,7 @@ void SceneReader::ReadProperties(FbxObject &object, const doc::Record &record)
         if (numbers == 1 && d.type.GetType() == eFbxBool)
             d.integer = d.integer != 0;
         if (numbers == 0 && values.size() > 4 && d.type.GetComponentCount() > 0)
-            Warn(p, "property \"" + name + "\" of type " + d.type.GetName() + " holds no number; value left as it was");
+            Warn(p, "property \"" + std::string(name) + "\" of type " + d.type.GetName() + " holds no number; value left as it was");
     }
 }
 

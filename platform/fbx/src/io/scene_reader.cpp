@@ -154,7 +154,14 @@ namespace fbx {
 class FbxObjectAccess
 {
 public:
-    static const std::vector<FbxPropertyData> &Properties(const FbxObject &o) { return o.mProperties; }
+    // Each property's storage to read, in order.
+    static std::vector<const FbxPropertyData *> Properties(const FbxObject &o)
+    {
+        std::vector<const FbxPropertyData *> all(static_cast<std::size_t>(o.GetPropertyCount()));
+        for (std::size_t i = 0; i < all.size(); ++i)
+            all[i] = o.PropertyAt(i);
+        return all;
+    }
     static void Share(FbxObject &o, const std::shared_ptr<const FbxPropertyLayout> &layout)
     {
         o.ShareProperties(layout);
@@ -166,16 +173,15 @@ namespace fbx::io {
 
 void SceneReader::ApplyTemplate(FbxObject &object, std::string_view objectType)
 {
-    const auto &properties = FbxObjectAccess::Properties(object);
+    const auto classCount = static_cast<std::size_t>(object.GetPropertyCount());
     for (const Prototype &p : mPrototypes)
         if (p.classId == &object.GetClassId() && p.objectType == objectType) {
-            if (properties.size() != p.classPropertyCount)
+            if (classCount != p.classPropertyCount)
                 break;
             FbxObjectAccess::Share(object, p.layout);
             return;
         }
     // The template of the object's own class, else of the nearest base class.
-    const std::size_t classCount = properties.size();
     for (const FbxClassId *c = &object.GetClassId(); c; c = c->GetParent())
         for (const Template &t : mTemplates)
             if (t.objectType == objectType && t.className == c->GetName()) {
@@ -183,7 +189,7 @@ void SceneReader::ApplyTemplate(FbxObject &object, std::string_view objectType)
                 // Objects of the class read the template's values until the file gives their own.
                 Prototype proto{&object.GetClassId(), objectType, classCount,
                                 std::make_shared<const FbxPropertyLayout>(
-                                    properties, FbxPropertyLayout::EValues::eNamesAndValues)};
+                                    FbxObjectAccess::Properties(object), FbxPropertyLayout::EValues::eNamesAndValues)};
                 FbxObjectAccess::Share(object, proto.layout);
                 mPrototypes.push_back(std::move(proto));
                 return;
@@ -389,7 +395,7 @@ FbxProperty SceneReader::ConnectionTarget(FbxObject &object, std::string_view fi
         if (it != mInlineChannels.end())
             return it->second->FindProperty("DeformPercent");
     }
-    return object.FindProperty(std::string(PropertyNameInScene(object, fileName)).c_str());
+    return object.FindProperty(PropertyNameInScene(object, fileName));
 }
 
 void SceneReader::ReadConnections()

@@ -28,7 +28,11 @@ void FbxManager::Adopt(FbxObject *object)
 const std::shared_ptr<const FbxPropertyLayout> &FbxManager::ClassLayout(const FbxObject &object)
 {
     std::shared_ptr<const FbxPropertyLayout> &layout = mClassLayouts[&object.GetClassId()];
-    if (!layout && !object.mProperties.empty())
+    if (layout)
+        return layout;
+    if (const std::span<const FbxClassProperty> table = object.ClassProperties(); !table.empty())
+        layout = std::make_shared<const FbxPropertyLayout>(table);
+    else if (!object.mProperties.empty())
         layout = std::make_shared<const FbxPropertyLayout>(object.mProperties);
     return layout;
 }

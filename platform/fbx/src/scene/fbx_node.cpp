@@ -15,7 +15,9 @@ namespace fbx {
 
 FBX_OBJECT_CLASS_IMPL(FbxNode, FbxObject)
 
-FbxNode::FbxNode() { AddProperties(kNodeProperties); }
+FbxNode::FbxNode() = default;
+
+std::span<const FbxClassProperty> FbxNode::ClassProperties() const { return kNodeProperties; }
 
 int FbxNode::GetChildCount(bool recursive) const
 {

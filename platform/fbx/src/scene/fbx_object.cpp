@@ -21,7 +21,11 @@ FbxObject *FbxObject::Register(FbxManager *manager, FbxObject *object, const cha
     object->mUniqueId = manager->NextUniqueId();
     manager->Adopt(object);
     object->OnCreated();
-    object->mLayout = manager->ClassLayout(*object);
+    const std::shared_ptr<const FbxPropertyLayout> &layout = manager->ClassLayout(*object);
+    if (layout && layout->HasValues())
+        object->ShareProperties(layout);
+    else
+        object->mLayout = layout;
     return object;
 }
 
@@ -40,9 +44,11 @@ void FbxObject::SetObjectFlags(EObjectFlag flag, bool value)
 
 FbxProperty FbxObject::FindProperty(const char *name, bool caseSensitive) const
 {
-    if (!name)
-        return {};
-    const std::string_view wanted(name);
+    return name ? FindProperty(std::string_view(name), caseSensitive) : FbxProperty();
+}
+
+FbxProperty FbxObject::FindProperty(std::string_view wanted, bool caseSensitive) const
+{
     std::size_t from = 0;
     if (mLayout && caseSensitive) {
         // The layout's names are those of the first properties: a miss there leaves only the
@@ -59,7 +65,7 @@ FbxProperty FbxObject::FindProperty(const char *name, bool caseSensitive) const
         const std::string_view n = PropertyAt(i)->Name();
         if (n.size() != wanted.size())
             continue;
-        if (caseSensitive ? n == wanted : strncasecmp(n.data(), name, n.size()) == 0)
+        if (caseSensitive ? n == wanted : strncasecmp(n.data(), wanted.data(), n.size()) == 0)
             return FbxProperty(const_cast<FbxObject *>(this), static_cast<int>(i));
     }
     return {};
@@ -88,9 +94,13 @@ bool FbxObject::HasPropertyWithFlag(FbxPropertyFlags::EFlags flag) const
 {
     if (flag == FbxPropertyFlags::eNone)
         return false;
+    auto has = [flag](const FbxPropertyData &d) { return (d.flags & flag) == flag; };
+    // When no shared value carries the flag, only the object's own storage can.
+    if (!mPlaces.empty() && (mLayout->ValueFlags() & flag) != flag)
+        return std::any_of(mProperties.begin(), mProperties.end(), has);
     const std::size_t count = static_cast<std::size_t>(GetPropertyCount());
     for (std::size_t i = 0; i < count; ++i)
-        if ((PropertyAt(i)->flags & flag) == flag)
+        if (has(*PropertyAt(i)))
             return true;
     return false;
 }
@@ -138,19 +148,6 @@ FbxProperty FbxObject::AddProperty(const char *name, const FbxDataType &type, do
     d.number = {x, y, z, w};
     d.integer = static_cast<FbxLongLong>(x);
     return p;
-}
-
-void FbxObject::AddProperties(std::span<const FbxClassProperty> properties)
-{
-    mProperties.reserve(mProperties.size() + properties.size());
-    for (const FbxClassProperty &p : properties) {
-        FbxPropertyData &d = mProperties.emplace_back();
-        d.SetStaticName(p.name);
-        d.type = p.type;
-        d.flags = p.flags;
-        d.number = p.value;
-        d.integer = static_cast<FbxLongLong>(p.value[0]);
-    }
 }
 
 FbxProperty FbxObject::AddTextProperty(const char *name, const char *value, const FbxDataType &type)

@@ -27,15 +27,49 @@ std::size_t slotOf(std::string_view name, std::size_t mask)
     return static_cast<std::size_t>(h) & mask;
 }
 
+std::vector<const FbxPropertyData *> addressesOf(std::span<const FbxPropertyData> properties)
+{
+    std::vector<const FbxPropertyData *> addresses;
+    addresses.reserve(properties.size());
+    for (const FbxPropertyData &d : properties)
+        addresses.push_back(&d);
+    return addresses;
+}
+
+std::vector<FbxPropertyData> defaultsOf(std::span<const FbxClassProperty> properties)
+{
+    std::vector<FbxPropertyData> defaults(properties.size());
+    for (std::size_t i = 0; i < properties.size(); ++i) {
+        const FbxClassProperty &p = properties[i];
+        FbxPropertyData &d = defaults[i];
+        d.SetStaticName(p.name);
+        d.type = p.type;
+        d.flags = p.flags;
+        d.number = p.value;
+        d.integer = static_cast<FbxLongLong>(p.value[0]);
+    }
+    return defaults;
+}
+
 } // namespace
 
 FbxPropertyLayout::FbxPropertyLayout(std::span<const FbxPropertyData> properties, EValues kept)
+    : FbxPropertyLayout(addressesOf(properties), kept)
+{
+}
+
+FbxPropertyLayout::FbxPropertyLayout(std::span<const FbxClassProperty> properties)
+    : FbxPropertyLayout(defaultsOf(properties), EValues::eNamesAndValues)
+{
+}
+
+FbxPropertyLayout::FbxPropertyLayout(std::span<const FbxPropertyData *const> properties, EValues kept)
 {
     mNames.reserve(properties.size());
     mLabels.reserve(properties.size());
-    for (const FbxPropertyData &d : properties) {
-        mNames.emplace_back(d.Name());
-        mLabels.emplace_back(d.Label());
+    for (const FbxPropertyData *d : properties) {
+        mNames.emplace_back(d->Name());
+        mLabels.emplace_back(d->Label());
     }
     // At most half full, so a miss ends after a probe or two.
     mSlots.assign(std::bit_ceil(2 * mNames.size() + 1), -1);
@@ -53,8 +87,9 @@ FbxPropertyLayout::FbxPropertyLayout(std::span<const FbxPropertyData> properties
     // A class's own names stay the literals they are, which its code compares by address.
     mValues.reserve(properties.size());
     for (std::size_t i = 0; i < properties.size(); ++i) {
-        const FbxPropertyData &d = properties[i];
+        const FbxPropertyData &d = *properties[i];
         mValues.push_back(d.CloneValue(d.OwnsName() ? mNames[i].c_str() : d.NameCStr(), mLabels[i].c_str()));
+        mValueFlags |= d.flags;
     }
 }
 

@@ -13,9 +13,9 @@ namespace orvo {
 // the next import instead of going back to the system, which would hand them out again as
 // fresh pages to fault in and clear. Without it a mesh whose arrays pass the allocator's 32 MB
 // mapping limit costs a fifth more per corner than a smaller one. Up to 1 GiB of free memory is
-// kept. Small blocks are joined with their free neighbours when freed, so tearing down a scene of
-// many objects costs per object what a small scene's does. Call once, first thing in main,
-// before any thread starts.
+// kept. Small blocks are joined with their free neighbours when freed, while still in the cache,
+// rather than in sweeps over all of a big scene's freed objects at its teardown. Call once,
+// first thing in main, before any thread starts.
 void keepFreedMemoryForReuse();
 
 } // namespace orvo

@@ -46,7 +46,8 @@ public:
     void Release(FbxObject *object);
     FbxUInt64 NextUniqueId() { return ++mLastId; }
     // The names of the properties objects of this object's class are made with, taken from the
-    // first one made; null for a class without properties.
+    // first one made, or the class's table with its defaults; null for a class without
+    // properties.
     const std::shared_ptr<const FbxPropertyLayout> &ClassLayout(const FbxObject &object);
 
 private:

@@ -112,6 +112,7 @@ public:
 
 protected:
     FbxNode();
+    std::span<const FbxClassProperty> ClassProperties() const override;
     void OnSrcConnected(FbxObject *object) override;
     void OnSrcDisconnected(FbxObject *object) override;
 

@@ -29,15 +29,6 @@ class FbxManager;
 class FbxScene;
 class FbxPropertyLayout;
 
-// One property a class gives each of its objects, with its default value.
-struct FbxClassProperty
-{
-    std::string_view name; // a literal, so its text ends with a NUL
-    FbxDataType type;
-    std::array<double, 4> value;
-    unsigned flags;
-};
-
 class FbxObject
 {
 public:
@@ -70,6 +61,8 @@ public:
 
     // Properties.
     FbxProperty FindProperty(const char *name, bool caseSensitive = true) const;
+    // The same for a name that need not end with a NUL (a file's text).
+    FbxProperty FindProperty(std::string_view name, bool caseSensitive = true) const;
     FbxProperty FindProperty(const char *name, const FbxDataType &type, bool caseSensitive = true) const;
     FbxProperty GetFirstProperty() const;
     FbxProperty GetNextProperty(const FbxProperty &after) const;
@@ -127,8 +120,10 @@ protected:
     FbxProperty AddProperty(const char *name, const FbxDataType &type, double x, double y = 0, double z = 0, double w = 0,
                             unsigned flags = FbxPropertyFlags::eNone);
     FbxProperty AddTextProperty(const char *name, const char *value, const FbxDataType &type = FbxStringDT);
-    // A class's properties from its table, in one step.
-    void AddProperties(std::span<const FbxClassProperty> properties);
+    // The class's properties as one table, for classes that give them so instead of adding them
+    // one by one: their objects read the manager's one copy of the defaults until they write
+    // their own.
+    virtual std::span<const FbxClassProperty> ClassProperties() const { return {}; }
 
     // Whether one source may be connected more than once, each connection counting on its own
     // (a layered texture that uses one texture in several layers).

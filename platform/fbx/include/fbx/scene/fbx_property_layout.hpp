@@ -8,12 +8,13 @@
 // An object keeps the layout that covers the start of its property list, so lookups by name
 // take a hash instead of a walk; properties added after those are searched one by one.
 //
-// A layout made with values also holds the properties' values (an import's template applied to
-// a class): objects laid out by it read those until they write their own.
+// A layout made with values also holds the properties' values (a class's defaults, or an import's
+// template applied to a class): objects laid out by it read those until they write their own.
 #pragma once
 
 #include <fbx/scene/fbx_property.hpp>
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -22,11 +23,23 @@
 
 namespace fbx {
 
+// One property a class gives each of its objects, with its default value.
+struct FbxClassProperty
+{
+    std::string_view name; // a literal, so its text ends with a NUL
+    FbxDataType type;
+    std::array<double, 4> value;
+    unsigned flags;
+};
+
 class FbxPropertyLayout
 {
 public:
     enum class EValues { eNames, eNamesAndValues };
     explicit FbxPropertyLayout(std::span<const FbxPropertyData> properties, EValues kept = EValues::eNames);
+    FbxPropertyLayout(std::span<const FbxPropertyData *const> properties, EValues kept);
+    // A class's table with its defaults as the values.
+    explicit FbxPropertyLayout(std::span<const FbxClassProperty> properties);
     FbxPropertyLayout(const FbxPropertyLayout &) = delete;
     FbxPropertyLayout &operator=(const FbxPropertyLayout &) = delete;
 
@@ -37,12 +50,15 @@ public:
     // The value objects start from, named by this layout; only for layouts made with values.
     bool HasValues() const { return !mValues.empty(); }
     const FbxPropertyData &Value(std::size_t index) const { return mValues[index]; }
+    // Every flag any of the values carries.
+    unsigned ValueFlags() const { return mValueFlags; }
 
 private:
     std::vector<std::string> mNames;
     std::vector<std::string> mLabels;
     std::vector<std::int32_t> mSlots; // open addressing over a power of two; -1 is empty
     std::vector<FbxPropertyData> mValues;
+    unsigned mValueFlags = 0;
 };
 
 } // namespace fbx
