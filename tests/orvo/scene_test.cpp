@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "orvo/scene/scene.hpp"
 #include "orvo/scene/scene_error.hpp"
 
@@ -42,6 +44,15 @@ TEST(Scene, IdentitiesAreUniqueAndStable)
         scene.addItem("locator");
     EXPECT_EQ(a.ident(), ident) << "the text does not move while items are added";
     EXPECT_STRNE(scene.itemAt(kAnyType, 1).ident(), ident);
+
+    // An item removed keeps its text, so a later item may not take it.
+    Item &b = scene.addItem("locator");
+    scene.removeItem(scene.itemAt(kAnyType, 0));
+    const std::string removedIdent = ident;
+    Item &c = scene.addItem("locator");
+    EXPECT_STRNE(c.ident(), b.ident());
+    EXPECT_NE(c.ident(), removedIdent);
+    EXPECT_STREQ(a.ident(), removedIdent.c_str());
 }
 
 TEST(Scene, HierarchyKeepsChildOrderAndRefusesCycles)

@@ -134,10 +134,12 @@ Item &Scene::addItem(TypeCode code)
     if (!type)
         fail(ZR_E_NOTFOUND);
     void *storage = itemStorage_.allocate(sizeof(Item), alignof(Item));
+    // Numbered by serial: removed items keep their text, so a count could hand it out twice.
+    const std::size_t serial = items_.size() + removed_.size();
     char ident[24] = "item";
-    char *identEnd = std::to_chars(ident + 4, ident + sizeof ident, items_.size() + 1).ptr;
+    char *identEnd = std::to_chars(ident + 4, ident + sizeof ident, serial + 1).ptr;
     ItemPtr item(new (storage) Item(*this, *texts_, *type, layouts_.of(*type), itemStorage_,
-                                    std::string(ident, static_cast<std::size_t>(identEnd - ident)), items_.size() + removed_.size()));
+                                    std::string(ident, static_cast<std::size_t>(identEnd - ident)), serial));
     if (code >= typeFillsObjects_.size())
         typeFillsObjects_.resize(code + 1, -1);
     if (typeFillsObjects_[code] < 0)
