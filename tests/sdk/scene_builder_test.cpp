@@ -71,6 +71,7 @@ public:
     uint32_t nullPolygon = ~0u;   // the polygon New answers no identifier for
     uint32_t points = 0;
     uint32_t polygons = 0;
+    ZrPointID selectedPoint = 0;
 
 private:
     static MeshHost *Self(void *self) { return Of<MeshHost>(self); }
@@ -139,8 +140,11 @@ private:
             };
             t.Select = [](vt_IZrPoint **self, ZrPointID point) {
                 Self(self)->Record("point " + std::to_string(point));
+                Self(self)->selectedPoint = point;
                 return Self(self)->selectAnswer;
             };
+            // Answers a number of its own, so a polygon shows whose identifiers it was made of.
+            t.ID = [](vt_IZrPoint **self) -> ZrPointID { return Self(self)->selectedPoint + 1000; };
             return t;
         }();
         return table;
@@ -222,13 +226,15 @@ protected:
     CZrSceneBuilder builder;
 };
 
-// The host sees each vertex's point selected, in order, before the polygon is made of them.
+// The host sees each vertex's point selected, in order, and the polygon is made of the
+// identifiers the selected points answer.
 TEST_F(SceneBuilderMesh, EachVertexSelectsItsPointBeforeThePolygonIsMade)
 {
     AddPolygon({2, 0, 1});
     AddPolygon({1, 1});
-    EXPECT_EQ(scene.calls, (std::vector<std::string>{"point 102", "point 100", "point 101", "polygon 102 100 101",
-                                                     "point 101", "point 101", "polygon 101 101"}));
+    EXPECT_EQ(scene.calls, (std::vector<std::string>{"point 102", "point 100", "point 101",
+                                                     "polygon 1102 1100 1101", "point 101", "point 101",
+                                                     "polygon 1101 1101"}));
 }
 
 // A refused selection fails the build with the host's code; an unknown point is refused before

@@ -121,13 +121,13 @@ void CZrSceneBuilder::AddVertex(uint32_t pointIndex)
     if (!Building())
         return;
     SelectPoint(pointIndex);
-    // The selected point's identifier is the one just given: no second host call per vertex.
+    const ZrPointID point = m_data->point.ID();
     // The list keeps its room from polygon to polygon, so the append seldom grows it.
     std::vector<ZrPointID> &vertices = m_data->vertices;
     if (vertices.size() < vertices.capacity())
-        vertices.push_back(m_data->points[pointIndex]);
+        vertices.push_back(point);
     else
-        Append(vertices, m_data->points[pointIndex]);
+        Append(vertices, point);
 }
 
 uint32_t CZrSceneBuilder::EndPolygon(bool flag)
