@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "orvo/scene/scene.hpp"
 #include "orvo/scene/scene_error.hpp"
@@ -71,28 +72,15 @@ const char *ChannelAccess::readString(const Item &item, std::uint32_t channel) c
     fail(ZR_E_INVALID);
 }
 
-void ChannelAccess::write(Item &item, std::uint32_t channel, ChannelValue value) const
-{
-    ChannelSlot &slot = item.slot(channel);
-    if (!writable())
-        fail(ZR_E_INVALID);
-    // On an animated channel the edit value would never be read: the write keys the envelope.
-    if (action_ == Action::Edit && slot.envelope && slot.envelope->keyCount()) {
-        if (const auto *i = std::get_if<std::int32_t>(&value))
-            slot.envelope->addKey(time_, *i);
-        else if (const auto *d = std::get_if<double>(&value))
-            slot.envelope->addKey(time_, *d);
-        return;
-    }
-    (action_ == Action::Setup ? slot.setup : slot.edit) = value;
-}
-
-template <class Number> void ChannelAccess::writeNumber(ChannelSlot &slot, Number value) const
+template <class Value> void ChannelAccess::writeValue(ChannelSlot &slot, Value value) const
 {
     if (!writable())
         fail(ZR_E_INVALID);
+    // On an animated channel the edit value would never be read: the write keys the envelope
+    // (a text has no key to set).
     if (action_ == Action::Edit && slot.envelope && slot.envelope->keyCount()) {
-        slot.envelope->addKey(time_, value);
+        if constexpr (!std::is_pointer_v<Value>)
+            slot.envelope->addKey(time_, value);
         return;
     }
     (action_ == Action::Setup ? slot.setup : slot.edit) = value;
@@ -102,8 +90,8 @@ void ChannelAccess::writeInt(Item &item, std::uint32_t channel, std::int32_t val
 {
     ChannelSlot &slot = item.slot(channel);
     switch (slot.def->kind) {
-    case ValueKind::Integer: return writeNumber(slot, value);
-    case ValueKind::Float: return writeNumber(slot, double(value));
+    case ValueKind::Integer: return writeValue(slot, value);
+    case ValueKind::Float: return writeValue(slot, double(value));
     default: fail(ZR_E_INVALID);
     }
 }
@@ -112,17 +100,18 @@ void ChannelAccess::writeDouble(Item &item, std::uint32_t channel, double value)
 {
     ChannelSlot &slot = item.slot(channel);
     switch (slot.def->kind) {
-    case ValueKind::Integer: return writeNumber(slot, roundToInt(value));
-    case ValueKind::Float: return writeNumber(slot, value);
+    case ValueKind::Integer: return writeValue(slot, roundToInt(value));
+    case ValueKind::Float: return writeValue(slot, value);
     default: fail(ZR_E_INVALID);
     }
 }
 
 void ChannelAccess::writeString(Item &item, std::uint32_t channel, std::string_view value) const
 {
-    if (item.slot(channel).def->kind != ValueKind::String)
+    ChannelSlot &slot = item.slot(channel);
+    if (slot.def->kind != ValueKind::String)
         fail(ZR_E_INVALID);
-    write(item, channel, scene_->texts().intern(value));
+    writeValue(slot, scene_->texts().intern(value));
 }
 
 ValueObject &ChannelAccess::object(Item &item, std::uint32_t channel) const

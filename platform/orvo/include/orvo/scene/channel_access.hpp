@@ -57,8 +57,8 @@ public:
     bool isAnimated(const Item &item, std::uint32_t channel) const;
 
 private:
-    void write(Item &item, std::uint32_t channel, ChannelValue value) const;
-    template <class Number> void writeNumber(ChannelSlot &slot, Number value) const;
+    // A number or an interned text into the access's layer of the slot.
+    template <class Value> void writeValue(ChannelSlot &slot, Value value) const;
 
     const Scene *scene_;
     Action action_;
