@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "fbx/document/inflater.hpp"
 #include "fbx/document/reader.hpp"
 #include "fbx/document/writer.hpp"
 
@@ -14,6 +15,22 @@ namespace fuzz_doc {
 
 // Small enough that no input makes the fuzzer run out of memory, large enough for the seeds.
 inline constexpr fbx::doc::ReadLimits kLimits{64, std::uint64_t{1} << 24};
+
+[[noreturn]] inline void failCheck(const char *what);
+
+// A compressed array inflated in parts (on this thread alone) gives what inflating it whole gives.
+inline void inflateInParts(const fbx::doc::Value &v)
+{
+    if (v.storage() != fbx::doc::ArrayStorage::Deflated || v.decodedSize<std::byte>() > kLimits.maxArrayBytes)
+        return;
+    std::vector<std::byte> whole(v.decodedSize<std::byte>()), parts(whole.size());
+    const fbx::doc::InflateThreads threads{[](const std::function<void(unsigned)> &work) { work(0); }, 4, 0};
+    fbx::doc::Inflater one, split;
+    split.spreadOver(&threads);
+    const bool ok = one.inflateExact(v.payload(), whole);
+    if (split.inflateExact(v.payload(), parts) != ok || (ok && whole != parts))
+        failCheck("an array inflated in parts differs from it inflated whole");
+}
 
 inline void decodeArrays(const fbx::doc::Record &r)
 {
@@ -24,6 +41,7 @@ inline void decodeArrays(const fbx::doc::Record &r)
         if (!v.isArray())
             continue;
         (void)v.decodeInto(plain);
+        inflateInParts(v);
         if (v.decodedSize<double>() * 8 <= kLimits.maxArrayBytes) { // conversions widen up to 8 times
             (void)v.decodeInto(reals);
             (void)v.decodeInto(ints);

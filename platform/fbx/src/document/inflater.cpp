@@ -1,4 +1,5 @@
 #include "fbx/document/inflater.hpp"
+#include "document/split_inflate.hpp"
 
 #include <isa-l/igzip_lib.h>
 
@@ -15,6 +16,15 @@ Inflater::Inflater() = default;
 Inflater::~Inflater() = default;
 
 bool Inflater::inflateExact(std::string_view zlib, std::span<std::byte> out)
+{
+    if (threads_ && threads_->parts > 1 && zlib.size() >= threads_->minBytes && inflateInParts(zlib, out, *threads_)) {
+        ++inParts_;
+        return true;
+    }
+    return inflateWhole(zlib, out);
+}
+
+bool Inflater::inflateWhole(std::string_view zlib, std::span<std::byte> out)
 {
     if (!state_)
         state_.reset(new (std::nothrow) State);

@@ -13,6 +13,9 @@ namespace {
 constexpr std::size_t kSpareBytesForWorkers = std::size_t{1} << 20;
 // Arrays from this size have their pages faulted in ahead of their inflate.
 constexpr std::size_t kPrefaultBytes = std::size_t{2} << 20;
+// A stream with this many compressed bytes inflates in parts on every thread: on one it would
+// outlast all the other arrays.
+constexpr std::size_t kSplitBytes = std::size_t{4} << 20;
 
 } // namespace
 
@@ -32,6 +35,22 @@ void ArrayBatch::decodeFrom(std::span<const Task> order, std::atomic<std::size_t
     }
 }
 
+bool ArrayBatch::decodeSplit(Job &job, util::WorkerPool &pool)
+{
+    const doc::Value &v = *job.record->valueAt(0);
+    if (pool.Size() < 2 || v.storage() != doc::ArrayStorage::Deflated || v.payload().size() < kSplitBytes)
+        return false;
+    const doc::InflateThreads threads{[&](const std::function<void(unsigned)> &work) { pool.Run(work); }, pool.Size(), kSplitBytes};
+    doc::Inflater &inflater = mReader.ArrayInflater(0);
+    struct Spread {
+        doc::Inflater &inflater;
+        ~Spread() { inflater.spreadOver(nullptr); }
+    } spread{inflater};
+    inflater.spreadOver(&threads);
+    decode(job, inflater);
+    return true;
+}
+
 void ArrayBatch::Run()
 {
     std::vector<Job> jobs = std::move(mJobs);
@@ -48,6 +67,14 @@ void ArrayBatch::Run()
         largest = std::max(largest, job.bytes);
     }
     util::WorkerPool &pool = mReader.Workers();
+    if (auto big = std::max_element(parallel.begin(), parallel.end(), [](const Job *a, const Job *b) { return a->bytes < b->bytes; });
+        big != parallel.end() && decodeSplit(**big, pool)) {
+        total -= (*big)->bytes;
+        parallel.erase(big);
+        largest = 0;
+        for (const Job *job : parallel)
+            largest = std::max(largest, job->bytes);
+    }
     if (pool.Size() > 1 && parallel.size() > 1 && total - largest >= kSpareBytesForWorkers) {
         // Largest first, so no thread starts a big array last; the pages of the biggest are
         // faulted in by a second thread while the first inflates into them.

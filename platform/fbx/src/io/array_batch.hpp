@@ -18,6 +18,10 @@
 #include <span>
 #include <vector>
 
+namespace fbx::util {
+class WorkerPool;
+}
+
 namespace fbx::io {
 
 class SceneReader;
@@ -62,6 +66,8 @@ private:
         bool prefault;
     };
     static void decode(Job &job, doc::Inflater &inflater);
+    // One big stream on every thread of the pool; false (nothing done) when it is not one.
+    bool decodeSplit(Job &job, util::WorkerPool &pool);
     static void decodeFrom(std::span<const Task> order, std::atomic<std::size_t> &next, doc::Inflater &inflater);
 
     SceneReader &mReader;

@@ -4,16 +4,27 @@
 //   fbx::doc::Inflater inflater;
 //   if (!inflater.inflateExact(value.payload(), out)) ...   // exactly out.size() bytes, or false
 //   value.decodeInto(std::span<double>(buffer), inflater);
+//   inflater.spreadOver(&threads);   // big streams from now on inflate in parts on those threads
 //
 // Not for use by two threads at once.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string_view>
 
 namespace fbx::doc {
+
+// Threads one large stream may inflate on at once, in parts. The bytes and the outcome are those
+// of inflating it whole: a stream that does not split cleanly is inflated whole after all.
+struct InflateThreads {
+    // Calls work(slot) once on each of its threads together and returns when all are done.
+    std::function<void(const std::function<void(unsigned slot)> &work)> run;
+    unsigned parts = 1;        // pieces the compressed bytes are cut into; below 2 nothing is split
+    std::size_t minBytes = 0;  // smaller streams are inflated whole
+};
 
 class Inflater {
 public:
@@ -24,10 +35,18 @@ public:
 
     // False when the stream is damaged, does not fill `out` exactly, or no inflater can be made.
     bool inflateExact(std::string_view zlib, std::span<std::byte> out);
+    // Big streams inflate on `threads` until it is set back to nullptr; it must outlive that use.
+    void spreadOver(const InflateThreads *threads) { threads_ = threads; }
+    // Streams that were inflated in parts rather than whole.
+    std::size_t inflatedInParts() const { return inParts_; }
 
 private:
+    bool inflateWhole(std::string_view zlib, std::span<std::byte> out);
+
     struct State;
     std::unique_ptr<State> state_; // made on first use
+    const InflateThreads *threads_ = nullptr;
+    std::size_t inParts_ = 0;
 };
 
 } // namespace fbx::doc

@@ -1,0 +1,228 @@
+#include "document/split_inflate.hpp"
+
+#include "document/deflate_walker.hpp"
+#include "util/page_prefault.hpp"
+
+#include <isa-l/igzip_lib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace fbx::doc {
+
+namespace {
+
+using deflate::kWindow;
+
+// Fewer compressed bytes than this a part would cost more to find and walk than it saves.
+constexpr std::size_t kMinPartBytes = 256;
+// The output's pages are faulted in this many bytes a task, beside the search for block starts.
+constexpr std::size_t kPrefaultChunk = std::size_t{8} << 20;
+constexpr std::uint32_t kAdlerBase = 65521;
+
+struct Part {
+    std::uint64_t start = 0;  // bit of its first block header
+    std::uint64_t offset = 0; // where its bytes go in the output
+    bool ok = false;
+    std::uint32_t stretchAdler = 1; // of the bytes before its window is known
+    std::uint32_t bulkAdler = 1;    // of the rest
+    std::unique_ptr<deflate::Walker> walker;
+    std::unique_ptr<deflate::PartWalk> walk;
+    std::unique_ptr<inflate_state> isal;
+};
+
+// The Adler-32 of two runs of bytes one after the other, from the Adler-32 of each (as zlib has it).
+std::uint32_t adlerCombine(std::uint32_t first, std::uint32_t second, std::uint64_t secondLength)
+{
+    const std::uint32_t rem = static_cast<std::uint32_t>(secondLength % kAdlerBase);
+    std::uint32_t sum1 = first & 0xFFFF;
+    std::uint32_t sum2 = static_cast<std::uint32_t>((std::uint64_t{rem} * sum1) % kAdlerBase);
+    sum1 += (second & 0xFFFF) + kAdlerBase - 1;
+    sum2 += (first >> 16) + (second >> 16) + kAdlerBase - rem;
+    if (sum1 >= kAdlerBase)
+        sum1 -= kAdlerBase;
+    if (sum1 >= kAdlerBase)
+        sum1 -= kAdlerBase;
+    if (sum2 >= (kAdlerBase << 1))
+        sum2 -= (kAdlerBase << 1);
+    if (sum2 >= kAdlerBase)
+        sum2 -= kAdlerBase;
+    return sum1 | (sum2 << 16);
+}
+
+// Exactly out.size() bytes of the raw deflate bits from `bit` on, with `dict` before them.
+bool inflateRegion(inflate_state &s, std::span<const std::uint8_t> stream, std::uint64_t bit,
+                   std::span<const std::uint8_t> dict, std::span<std::uint8_t> out)
+{
+    isal_inflate_init(&s);
+    if (!dict.empty() &&
+        isal_inflate_set_dict(&s, const_cast<std::uint8_t *>(dict.data()), static_cast<std::uint32_t>(dict.size())) != COMP_OK)
+        return false;
+    const std::uint64_t byte = bit / 8;
+    const unsigned skip = static_cast<unsigned>(bit % 8);
+    if (byte >= stream.size())
+        return false;
+    s.next_in = const_cast<std::uint8_t *>(stream.data() + byte);
+    s.avail_in = static_cast<std::uint32_t>(stream.size() - byte);
+    if (skip) {
+        // The start is inside a byte: its remaining bits go in as already read.
+        s.read_in = stream[byte] >> skip;
+        s.read_in_length = static_cast<std::int32_t>(8 - skip);
+        ++s.next_in;
+        --s.avail_in;
+    }
+    s.next_out = out.data();
+    s.avail_out = static_cast<std::uint32_t>(out.size());
+    return isal_inflate(&s) == ISAL_DECOMP_OK && s.avail_out == 0;
+}
+
+template <class Task> void runTasks(const InflateThreads &threads, std::size_t tasks, const Task &task)
+{
+    std::atomic<std::size_t> next{0};
+    threads.run([&](unsigned) {
+        for (std::size_t t; (t = next.fetch_add(1, std::memory_order_relaxed)) < tasks;)
+            task(t);
+    });
+}
+
+bool makeParts(std::vector<Part> &parts, std::size_t count, std::span<const std::uint8_t> stream)
+{
+    try {
+        parts.resize(count);
+        for (Part &p : parts) {
+            p.walker = std::make_unique<deflate::Walker>(stream);
+            p.walk = std::make_unique<deflate::PartWalk>();
+            p.isal = std::make_unique<inflate_state>();
+        }
+        return true;
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+}
+
+} // namespace
+
+bool inflateInParts(std::string_view zlib, std::span<std::byte> out, const InflateThreads &threads)
+{
+    constexpr std::size_t kLimit = std::numeric_limits<std::uint32_t>::max();
+    if (!threads.run || zlib.size() < 6 || zlib.size() > kLimit || out.size() > kLimit)
+        return false;
+    const std::span<const std::uint8_t> stream(reinterpret_cast<const std::uint8_t *>(zlib.data()), zlib.size());
+    const std::span<std::uint8_t> bytes(reinterpret_cast<std::uint8_t *>(out.data()), out.size());
+    // Only the plain header: a preset dictionary or a smaller window is left whole.
+    if (stream[0] != 0x78 || (stream[1] & 0x20) || ((stream[0] << 8) | stream[1]) % 31 != 0)
+        return false;
+    const std::size_t count = std::min<std::size_t>(threads.parts, (zlib.size() - 6) / kMinPartBytes);
+    if (count < 2)
+        return false;
+    std::vector<Part> parts;
+    if (!makeParts(parts, count, stream))
+        return false;
+
+    // Each part searches its own share of the bits for its first block.
+    const std::uint64_t firstBit = 16, lastBit = (zlib.size() - 4) * 8;
+    auto shareStart = [&](std::size_t i) { return firstBit + (lastBit - firstBit) * i / count; };
+    parts[0].start = firstBit;
+    parts[0].ok = true;
+    const std::size_t prefaults = (bytes.size() + kPrefaultChunk - 1) / kPrefaultChunk;
+    runTasks(threads, count - 1 + prefaults, [&](std::size_t t) {
+        if (t + 1 < count) {
+            Part &p = parts[t + 1];
+            const std::uint64_t to = shareStart(t + 2);
+            p.start = p.walker->findBlockStart(shareStart(t + 1), to);
+            p.ok = p.start < to;
+        } else {
+            const std::size_t at = (t + 1 - count) * kPrefaultChunk;
+            util::PrefaultPages(bytes.data() + at, std::min(kPrefaultChunk, bytes.size() - at));
+        }
+    });
+    // A share without a block start of its own (a block longer than a share) joins the part before.
+    std::erase_if(parts, [](const Part &p) { return !p.ok; });
+    const std::size_t found = parts.size();
+    if (found < 2)
+        return false;
+
+    // How much each part decodes to, and from where its window is known.
+    runTasks(threads, found, [&](std::size_t i) {
+        Part &p = parts[i];
+        const bool last = i + 1 == found;
+        p.ok = p.walker->walk({p.start, i == 0, last ? 0 : parts[i + 1].start, last, bytes.size()}, *p.walk);
+    });
+    // Each part must end where the next one starts: the first part starts at the stream's start,
+    // so then every start found is a real block boundary.
+    std::uint64_t placed = 0;
+    for (std::size_t i = 0; i < found; ++i) {
+        Part &p = parts[i];
+        if (!p.ok)
+            return false;
+        if (i + 1 < found && p.walk->endBit != parts[i + 1].start) {
+            if (!p.walker->sameStoredBlock(p.walk->endBit, parts[i + 1].start))
+                return false;
+            parts[i + 1].start = p.walk->endBit;
+        }
+        p.offset = placed;
+        placed += p.walk->length;
+    }
+    const std::uint64_t trailer = (parts.back().walk->endBit + 7) / 8;
+    if (placed != bytes.size() || trailer + 4 > stream.size())
+        return false;
+
+    // Everything from where the window is known, straight into place.
+    runTasks(threads, found, [&](std::size_t i) {
+        Part &p = parts[i];
+        const deflate::PartWalk &w = *p.walk;
+        const std::span<std::uint8_t> region = bytes.subspan(p.offset + w.cleanOut, w.length - w.cleanOut);
+        if (region.empty()) {
+            p.ok = true;
+            return;
+        }
+        const std::span<const std::uint8_t> dict = i == 0 ? std::span<const std::uint8_t>() : std::span<const std::uint8_t>(w.window);
+        p.ok = inflateRegion(*p.isal, stream, w.cleanBit, dict, region);
+        if (p.ok)
+            p.bulkAdler = isal_adler32(1, region.data(), region.size());
+    });
+    if (!std::all_of(parts.begin(), parts.end(), [](const Part &p) { return p.ok; }))
+        return false;
+    // Then the stretch of each part that needed the bytes before it, at once where those lie in
+    // the part before's bulk, else in order; its last 32 KB must be the window its bulk was
+    // inflated with.
+    auto stretch = [&](std::size_t i) {
+        Part &p = parts[i];
+        const deflate::PartWalk &w = *p.walk;
+        const std::uint64_t from = p.offset >= kWindow ? p.offset - kWindow : 0;
+        const std::span<std::uint8_t> region = bytes.subspan(p.offset, w.cleanOut);
+        p.ok = inflateRegion(*p.isal, stream, p.start, bytes.subspan(from, p.offset - from), region) &&
+               (w.cleanOut == w.length || std::memcmp(region.data() + region.size() - kWindow, w.window.data(), kWindow) == 0);
+        if (p.ok)
+            p.stretchAdler = isal_adler32(1, region.data(), region.size());
+    };
+    auto dictionaryInBulk = [&](std::size_t i) {
+        const Part &before = parts[i - 1];
+        return before.offset + before.walk->cleanOut + kWindow <= parts[i].offset;
+    };
+    runTasks(threads, found - 1, [&](std::size_t t) {
+        if (parts[t + 1].walk->cleanOut > 0 && dictionaryInBulk(t + 1))
+            stretch(t + 1);
+    });
+    for (std::size_t i = 1; i < found; ++i)
+        if (parts[i].walk->cleanOut > 0 && !dictionaryInBulk(i))
+            stretch(i);
+    std::uint32_t adler = 1;
+    for (const Part &p : parts) {
+        if (!p.ok)
+            return false;
+        adler = adlerCombine(adler, p.stretchAdler, p.walk->cleanOut);
+        adler = adlerCombine(adler, p.bulkAdler, p.walk->length - p.walk->cleanOut);
+    }
+    const std::uint32_t expected = (std::uint32_t{stream[trailer]} << 24) | (std::uint32_t{stream[trailer + 1]} << 16) |
+                                   (std::uint32_t{stream[trailer + 2]} << 8) | stream[trailer + 3];
+    return adler == expected;
+}
+
+} // namespace fbx::doc

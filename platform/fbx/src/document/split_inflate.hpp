@@ -1,0 +1,19 @@
+// One zlib stream inflated in parts at once: each part after the first starts at a block found
+// near its share of the compressed bytes, is walked to learn how much it decodes to and where
+// its window becomes known, and is then inflated straight into its place in `out`; the stretch
+// that depends on the part before is inflated last, once that part is in place.
+#pragma once
+
+#include "fbx/document/inflater.hpp"
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+namespace fbx::doc {
+
+// True only with `out` filled exactly and the stream's checksum matching. False where the stream
+// is damaged or merely does not split: the caller then inflates it whole, which decides.
+bool inflateInParts(std::string_view zlib, std::span<std::byte> out, const InflateThreads &threads);
+
+} // namespace fbx::doc
