@@ -113,11 +113,11 @@ public:
             if (perLength[len])
                 longest = len;
         }
+        if (left > 0 && longest != 0 && (kind == CodeKind::CodeLengths || longest != 1))
+            return false;
         std::fill(mEntries.begin(), mEntries.begin() + (std::size_t{1} << kRoot), Entry{0, 0, 0});
         if (longest == 0)
             return kind == CodeKind::Distances;
-        if (left > 0 && (kind == CodeKind::CodeLengths || longest != 1))
-            return false;
 
         std::uint16_t next[16] = {};
         for (unsigned len = 1, code = 0; len < 16; ++len) {
@@ -546,9 +546,12 @@ std::uint64_t Walker::findBlockStart(std::uint64_t from, std::uint64_t to)
         else
             for (std::uint64_t k = byte; k < mStream.size() && k < byte + 16; ++k)
                 raw[k - byte] = mStream[k];
-        unsigned __int128 word = 0;
-        for (int k = 15; k >= 0; --k)
-            word = (word << 8) | raw[k];
+        std::uint64_t low = 0, high = 0;
+        for (int k = 7; k >= 0; --k) {
+            low = (low << 8) | raw[k];
+            high = (high << 8) | raw[k + 8];
+        }
+        const unsigned __int128 word = (static_cast<unsigned __int128>(high) << 64) | low;
         for (unsigned shift = 0; shift < 8; ++shift) {
             const std::uint64_t bit = byte * 8 + shift;
             if (bit >= from && bit < to && plausibleAt(bit, word >> shift))
@@ -570,6 +573,10 @@ bool Walker::walk(const WalkRange &range, PartWalk &result)
             mTables->ring[j] = static_cast<std::uint16_t>(256 + j);
     result.cleanBit = range.start;
     result.cleanOut = 0;
+    if (range.untilClean && range.windowKnown) {
+        result.whole = false;
+        return true;
+    }
 
     for (;;) {
         const std::uint64_t at = in.position();
@@ -597,6 +604,10 @@ bool Walker::walk(const WalkRange &range, PartWalk &result)
             for (std::size_t k = 0; k < kWindow; ++k)
                 result.window[k] = static_cast<std::uint8_t>(track.ring[(track.out - kWindow + k) & kWindowMask]);
             count.out = track.out;
+            if (range.untilClean) {
+                result.whole = false;
+                return true;
+            }
         }
         if (final) {
             if (!range.last)
@@ -605,6 +616,7 @@ bool Walker::walk(const WalkRange &range, PartWalk &result)
             break;
         }
     }
+    result.whole = true;
     result.endBit = in.position();
     result.length = tracking ? track.out : count.out;
     if (tracking) {

@@ -27,6 +27,7 @@ struct PartWalk {
     std::uint64_t length = 0;   // bytes the whole part decodes to
     std::uint64_t endBit = 0;   // bit after its last block
     bool final = false;         // its last block is the stream's final block
+    bool whole = false;         // walked to its end; else only until clean (length, endBit unknown)
     // The 32 KB before cleanOut, when the part started with an unknown window and became clean.
     std::array<std::uint8_t, kWindow> window{};
 };
@@ -37,6 +38,7 @@ struct WalkRange {
     std::uint64_t end;    // bit where the next part starts (ignored for the last part)
     bool last;            // the part runs through the final block
     std::uint64_t cap;    // most bytes the part may decode to
+    bool untilClean = false; // stop at the first block from which the window is known
 };
 
 class Walker {

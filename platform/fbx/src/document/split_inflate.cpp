@@ -25,6 +25,8 @@ constexpr std::size_t kMinPartBytes = 256;
 // The output's pages are faulted in this many bytes a task, beside the search for block starts.
 constexpr std::size_t kPrefaultChunk = std::size_t{8} << 20;
 constexpr std::uint32_t kAdlerBase = 65521;
+// Counting a part's bytes writes them round this much memory, which stays in the cache.
+constexpr std::size_t kScratchBytes = std::size_t{256} << 10;
 
 struct Part {
     std::uint64_t start = 0;  // bit of its first block header
@@ -35,6 +37,7 @@ struct Part {
     std::unique_ptr<deflate::Walker> walker;
     std::unique_ptr<deflate::PartWalk> walk;
     std::unique_ptr<inflate_state> isal;
+    std::vector<std::uint8_t> scratch; // what counting its bytes writes
 };
 
 // The Adler-32 of two runs of bytes one after the other, from the Adler-32 of each (as zlib has it).
@@ -82,6 +85,62 @@ bool inflateRegion(inflate_state &s, std::span<const std::uint8_t> stream, std::
     return isal_inflate(&s) == ISAL_DECOMP_OK && s.avail_out == 0;
 }
 
+// Bytes the raw deflate bits from `bit` on decode to, through the block that ends exactly at bit
+// `end`, or with `end` 0 through the final block (`after` is then the bit after it). The output
+// goes round `scratch`, so only its count is right. False where the blocks do not end so.
+bool countRegion(inflate_state &s, std::span<const std::uint8_t> stream, std::uint64_t bit, std::uint64_t end,
+                 std::span<const std::uint8_t> dict, std::span<std::uint8_t> scratch, std::uint64_t &length,
+                 std::uint64_t &after)
+{
+    isal_inflate_init(&s);
+    if (!dict.empty() &&
+        isal_inflate_set_dict(&s, const_cast<std::uint8_t *>(dict.data()), static_cast<std::uint32_t>(dict.size())) != COMP_OK)
+        return false;
+    const std::uint64_t byte = bit / 8, stop = end ? end / 8 : stream.size();
+    if (stop <= byte || stop > stream.size())
+        return false;
+    s.next_in = const_cast<std::uint8_t *>(stream.data() + byte);
+    s.avail_in = static_cast<std::uint32_t>(stop - byte);
+    if (bit % 8) {
+        s.read_in = stream[byte] >> (bit % 8);
+        s.read_in_length = static_cast<std::int32_t>(8 - bit % 8);
+        ++s.next_in;
+        --s.avail_in;
+    }
+    // At `end` an empty final block of fixed codes (ten bits): the inflater finishes right after it
+    // only if a block ends at `end`, as no ten bits from inside a block can end it, start a final
+    // block and end that too; unless the block at hand is itself final, which it must not be by
+    // then. The bits of the end's byte before it are the part's own.
+    const unsigned used = static_cast<unsigned>(end % 8);
+    const std::uint32_t tailBits = (used ? (stream[end / 8] & ((1u << used) - 1)) : 0u) | (3u << used);
+    std::uint8_t tail[3] = {static_cast<std::uint8_t>(tailBits), static_cast<std::uint8_t>(tailBits >> 8), 0};
+    bool tailGiven = end == 0;
+    length = 0;
+    for (;;) {
+        s.next_out = scratch.data() + kWindow;
+        s.avail_out = static_cast<std::uint32_t>(scratch.size() - kWindow);
+        if (isal_inflate(&s) != ISAL_DECOMP_OK)
+            return false;
+        length += scratch.size() - kWindow - s.avail_out;
+        if (s.block_state == ISAL_BLOCK_FINISH)
+            break;
+        if (s.avail_out == 0)
+            continue;
+        if (s.avail_in != 0 || tailGiven || s.bfinal)
+            return false;
+        s.next_in = tail;
+        s.avail_in = sizeof tail;
+        tailGiven = true;
+    }
+    // Where the inflater stands: what it took in, less the bits it holds unread.
+    const std::uint8_t *base = end ? tail : stream.data();
+    const std::int64_t at = (s.next_in - base) * 8 - s.read_in_length;
+    if (end)
+        return tailGiven && at == static_cast<std::int64_t>(used + 10);
+    after = static_cast<std::uint64_t>(at);
+    return true;
+}
+
 template <class Task> void runTasks(const InflateThreads &threads, std::size_t tasks, const Task &task)
 {
     std::atomic<std::size_t> next{0};
@@ -89,6 +148,28 @@ template <class Task> void runTasks(const InflateThreads &threads, std::size_t t
         for (std::size_t t; (t = next.fetch_add(1, std::memory_order_relaxed)) < tasks;)
             task(t);
     });
+}
+
+// How much a part decodes to and from where its window is known: the window by walking the part
+// until it is known, the count by inflating the rest. Where that does not end at `end` exactly
+// (a stored block found a few bits off its start), the whole part is walked.
+bool countPart(Part &p, bool first, std::uint64_t end, std::span<const std::uint8_t> stream, std::uint64_t cap)
+{
+    deflate::PartWalk &w = *p.walk;
+    const bool last = end == 0;
+    if (!p.walker->walk({p.start, first, end, last, cap, true}, w))
+        return false;
+    if (w.whole)
+        return true;
+    const std::span<const std::uint8_t> dict = first ? std::span<const std::uint8_t>() : std::span<const std::uint8_t>(w.window);
+    std::uint64_t rest = 0, after = 0;
+    if (countRegion(*p.isal, stream, w.cleanBit, end, dict, p.scratch, rest, after) && w.cleanOut + rest <= cap) {
+        w.length = w.cleanOut + rest;
+        w.endBit = last ? after : end;
+        w.final = last;
+        return true;
+    }
+    return p.walker->walk({p.start, first, end, last, cap}, w);
 }
 
 bool makeParts(std::vector<Part> &parts, std::size_t count, std::span<const std::uint8_t> stream)
@@ -99,6 +180,7 @@ bool makeParts(std::vector<Part> &parts, std::size_t count, std::span<const std:
             p.walker = std::make_unique<deflate::Walker>(stream);
             p.walk = std::make_unique<deflate::PartWalk>();
             p.isal = std::make_unique<inflate_state>();
+            p.scratch.resize(kWindow + kScratchBytes);
         }
         return true;
     } catch (const std::bad_alloc &) {
@@ -152,7 +234,8 @@ bool inflateInParts(std::string_view zlib, std::span<std::byte> out, const Infla
     runTasks(threads, found, [&](std::size_t i) {
         Part &p = parts[i];
         const bool last = i + 1 == found;
-        p.ok = p.walker->walk({p.start, i == 0, last ? 0 : parts[i + 1].start, last, bytes.size()}, *p.walk);
+        const std::uint64_t end = last ? 0 : parts[i + 1].start;
+        p.ok = countPart(p, i == 0, end, stream, bytes.size());
     });
     // Each part must end where the next one starts: the first part starts at the stream's start,
     // so then every start found is a real block boundary.
