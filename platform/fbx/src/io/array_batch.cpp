@@ -16,6 +16,9 @@ constexpr std::size_t kPrefaultBytes = std::size_t{2} << 20;
 // A stream with this many compressed bytes inflates in parts on every thread: on one it would
 // outlast all the other arrays.
 constexpr std::size_t kSplitBytes = std::size_t{4} << 20;
+// Inflating in parts costs about 2.3 times the work of inflating whole (each part is inflated
+// once to count it and once into place), so it pays only from this many threads.
+constexpr unsigned kSplitThreads = 4;
 
 } // namespace
 
@@ -38,7 +41,7 @@ void ArrayBatch::decodeFrom(std::span<const Task> order, std::atomic<std::size_t
 bool ArrayBatch::decodeSplit(Job &job, util::WorkerPool &pool)
 {
     const doc::Value &v = *job.record->valueAt(0);
-    if (pool.Size() < 2 || v.storage() != doc::ArrayStorage::Deflated || v.payload().size() < kSplitBytes)
+    if (pool.Size() < kSplitThreads || v.storage() != doc::ArrayStorage::Deflated || v.payload().size() < kSplitBytes)
         return false;
     const doc::InflateThreads threads{[&](const std::function<void(unsigned)> &work) { pool.Run(work); }, pool.Size(), kSplitBytes};
     doc::Inflater &inflater = mReader.ArrayInflater(0);
