@@ -80,20 +80,6 @@ const char *Item::tag(FourCC type) const { return findTag(tags_, type); }
 
 bool Item::findChannel(std::string_view name, std::uint32_t &index) const { return layout_->find(name, index); }
 
-ChannelSlot &Item::slot(std::uint32_t index)
-{
-    if (index >= layout_->size())
-        fail(ZR_E_OUTOFRANGE);
-    return slots_[index];
-}
-
-const ChannelSlot &Item::slot(std::uint32_t index) const
-{
-    if (index >= layout_->size())
-        fail(ZR_E_OUTOFRANGE);
-    return slots_[index];
-}
-
 std::uint32_t Item::addUserChannel(ChannelDef def)
 {
     std::uint32_t existing = 0;

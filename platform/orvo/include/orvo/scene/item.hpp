@@ -27,6 +27,7 @@
 #include "orvo/scene/four_cc.hpp"
 #include "orvo/scene/stored_value.hpp"
 #include "orvo/scene/item_type_registry.hpp"
+#include "orvo/scene/scene_error.hpp"
 #include "orvo/scene/tag_list.hpp"
 #include "orvo/scene/text_pool.hpp"
 #include "orvo/scene/value_object.hpp"
@@ -82,8 +83,14 @@ public:
     bool hasObjectChannels() const { return layout_->hasObjects(); }
     const ChannelDef &channel(std::uint32_t index) const { return *slot(index).def; }
     bool findChannel(std::string_view name, std::uint32_t &index) const;
-    ChannelSlot &slot(std::uint32_t index);
-    const ChannelSlot &slot(std::uint32_t index) const;
+    // Every channel read and write comes through here: inline, out of range throws.
+    ChannelSlot &slot(std::uint32_t index)
+    {
+        if (index >= layout_->size())
+            fail(ZR_E_OUTOFRANGE);
+        return slots_[index];
+    }
+    const ChannelSlot &slot(std::uint32_t index) const { return const_cast<Item *>(this)->slot(index); }
     // Adds a channel of the item's own; a name in use is refused (ZR_E_INVALID).
     std::uint32_t addUserChannel(ChannelDef def);
     bool hasUserChannels() const { return !userDefs_.empty(); }
