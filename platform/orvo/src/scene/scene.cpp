@@ -139,7 +139,7 @@ Item &Scene::addItem(TypeCode code)
     char ident[24] = "item";
     char *identEnd = std::to_chars(ident + 4, ident + sizeof ident, serial + 1).ptr;
     ItemPtr item(new (storage) Item(*this, *texts_, *type, layouts_.of(*type), slotBlocks_,
-                                    std::string(ident, static_cast<std::size_t>(identEnd - ident)), serial));
+                                    std::string_view(ident, static_cast<std::size_t>(identEnd - ident)), serial));
     if (code >= typeFillsObjects_.size())
         typeFillsObjects_.resize(code + 1, -1);
     if (typeFillsObjects_[code] < 0)

@@ -51,13 +51,13 @@ public:
     // tables of per-item state index by it. The channel slots come from storage, which must
     // outlive the item; layout is the type's.
     Item(Scene &scene, TextPool &texts, const ItemType &type, const ChannelLayout &layout,
-         std::pmr::memory_resource &storage, std::string ident, std::size_t serial);
+         std::pmr::memory_resource &storage, std::string_view ident, std::size_t serial);
     Item(const Item &) = delete;
     Item &operator=(const Item &) = delete;
     ~Item();
 
     Scene &scene() const { return *scene_; }
-    const char *ident() const { return ident_.c_str(); }
+    const char *ident() const { return ident_; }
     std::size_t serial() const { return serial_; }
     const char *name() const { return name_; }
     void setName(std::string_view name) { name_ = texts_->intern(name); }
@@ -107,7 +107,6 @@ private:
     Scene *scene_;
     TextPool *texts_;
     const ItemType *type_;
-    std::string ident_;
     std::size_t serial_;
     const char *name_;
     Item *parent_ = nullptr;
@@ -117,6 +116,10 @@ private:
     const ChannelLayout *layout_;
     ChannelSlot *slots_ = nullptr;
     std::uint32_t capacity_ = 0;
+    // "item" and a serial of up to 20 digits, kept in the item (beside the capacity, where it
+    // takes no padding of its own) rather than in a string of its own.
+    static constexpr std::size_t kIdentSize = 25;
+    char ident_[kIdentSize];
     // With channels of its own, the item's layout is its own.
     std::unique_ptr<ChannelLayout> ownLayout_;
     std::vector<std::unique_ptr<ChannelDef>> userDefs_;
