@@ -80,7 +80,7 @@ public:
     const TagList &tags() const { return tags_; }
 
     std::uint32_t channelCount() const { return layout_->size(); }
-    bool hasObjectChannels() const { return layout_->hasObjects(); }
+    bool hasModuleObjectChannels() const { return layout_->hasModuleObjects(); }
     const ChannelDef &channel(std::uint32_t index) const { return *slot(index).def; }
     bool findChannel(std::string_view name, std::uint32_t &index) const;
     // Every channel read and write comes through here: inline, out of range throws.
