@@ -79,7 +79,11 @@ void Scene::indexVectorChannels()
     }
 }
 
-Scene::~Scene() = default;
+Scene::~Scene()
+{
+    // The items' slots go with the storage under them, all at once.
+    slotBlocks_.stopKeeping();
+}
 
 TypeCode Scene::locatorType() const
 {

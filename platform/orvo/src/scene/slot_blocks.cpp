@@ -2,12 +2,6 @@
 
 namespace orvo::scene {
 
-std::size_t SlotBlocks::sizeClass(std::size_t bytes, std::size_t alignment)
-{
-    const std::size_t units = (bytes + kUnit - 1) / kUnit;
-    return alignment > kUnit || units * kUnit > kLargestKept ? 0 : units;
-}
-
 void *SlotBlocks::do_allocate(std::size_t bytes, std::size_t alignment)
 {
     const std::size_t size = sizeClass(bytes, alignment);
@@ -26,12 +20,14 @@ void SlotBlocks::do_deallocate(void *block, std::size_t bytes, std::size_t align
     const std::size_t size = sizeClass(bytes, alignment);
     if (size == 0) {
         upstream_->deallocate(block, bytes, alignment);
-        return;
+    } else if (!keeping_) {
+        upstream_->deallocate(block, size * kUnit, kUnit);
+    } else {
+        if (size >= kept_.size())
+            kept_.resize(size + 1, nullptr);
+        *static_cast<void **>(block) = kept_[size];
+        kept_[size] = block;
     }
-    if (size >= kept_.size())
-        kept_.resize(size + 1, nullptr);
-    *static_cast<void **>(block) = kept_[size];
-    kept_[size] = block;
 }
 
 } // namespace orvo::scene

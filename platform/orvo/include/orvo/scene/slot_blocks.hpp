@@ -23,12 +23,19 @@ public:
     SlotBlocks(const SlotBlocks &) = delete;
     SlotBlocks &operator=(const SlotBlocks &) = delete;
 
+    // From now on blocks given back go to the upstream: a scene going down keeps none.
+    void stopKeeping() { keeping_ = false; }
+
 private:
     // Sizes round up to the unit, so every block kept under one size class has that size.
     static constexpr std::size_t kUnit = alignof(std::max_align_t);
     static constexpr std::size_t kLargestKept = 4096;
     // In units; 0 for a block left to the upstream (empty, too large or aligned beyond the unit).
-    static std::size_t sizeClass(std::size_t bytes, std::size_t alignment);
+    static std::size_t sizeClass(std::size_t bytes, std::size_t alignment)
+    {
+        const std::size_t units = (bytes + kUnit - 1) / kUnit;
+        return alignment > kUnit || units * kUnit > kLargestKept ? 0 : units;
+    }
 
     void *do_allocate(std::size_t bytes, std::size_t alignment) override;
     void do_deallocate(void *block, std::size_t bytes, std::size_t alignment) override;
@@ -37,6 +44,7 @@ private:
     std::pmr::memory_resource *upstream_;
     // By size class, the first kept block; each holds the next one in its first bytes.
     std::vector<void *> kept_;
+    bool keeping_ = true;
 };
 
 } // namespace orvo::scene
