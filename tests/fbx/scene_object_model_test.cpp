@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <set>
 #include <span>
 #include <string>
@@ -482,6 +483,34 @@ TEST(SceneConnections, DestroyingASceneUnlinksWhatOutlivesIt)
     const int keptObjects = kept->GetSrcObjectCount() + 1;
     kept->Destroy();
     EXPECT_EQ(manager->GetObjectCount(), objects - doomedObjects - keptObjects);
+}
+
+TEST(SceneConnections, ObjectsAreFoundByAnySixtyFourBitId)
+{
+    // Ids that differ only in their high bits, sit at the ends of the range, or run in a block
+    // all name their own object: each node hangs under the one before it.
+    std::vector<std::int64_t> ids = {std::numeric_limits<std::int64_t>::min(), -1, 1, std::int64_t{1} << 32,
+                                     std::int64_t{2} << 32, std::int64_t{1} << 62,
+                                     std::numeric_limits<std::int64_t>::max()};
+    for (std::int64_t i = 0; i < 300; ++i)
+        ids.push_back(1000000 + i * 1024);
+    std::string objects, connections = "C: \"OO\"," + std::to_string(ids[0]) + ",0\n";
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        objects += "Model: " + std::to_string(ids[i]) + ", \"Model::n" + std::to_string(i) + "\", \"Null\" {\n}\n";
+        if (i > 0)
+            connections += "C: \"OO\"," + std::to_string(ids[i]) + "," + std::to_string(ids[i - 1]) + "\n";
+    }
+    auto l = load(objects + "Model: 1, \"Model::again\", \"Null\" {\n}\n", connections);
+    ASSERT_TRUE(l->ok) << l->importer->GetStatus().GetErrorString();
+    EXPECT_TRUE(anyWarningContains(*l->importer, "object id 1 used twice"));
+    const fbx::FbxNode *n = l->scene->GetRootNode();
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        ASSERT_EQ(n->GetChildCount(), 1) << "node " << i;
+        n = n->GetChild(0);
+        EXPECT_EQ(n->Name(), "n" + std::to_string(i));
+        EXPECT_EQ(n->GetUniqueID(), static_cast<fbx::FbxUInt64>(ids[i]));
+    }
+    EXPECT_EQ(n->GetChildCount(), 0);
 }
 
 TEST(SceneConnections, BrokenLinksBecomeWarningsNotFailures)
