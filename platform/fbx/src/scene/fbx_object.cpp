@@ -163,9 +163,6 @@ bool FbxObject::ConnectSrcObject(FbxObject *src)
         return false;
     mSrc.push_back(src);
     mSrcCursor = {};
-    // Most objects have two destinations: their scene and the one object they belong to.
-    if (src->mDst.capacity() == 0)
-        src->mDst.reserve(2);
     src->mDst.push_back(this);
     OnSrcConnected(src);
     src->OnDstConnected(this);

@@ -15,6 +15,7 @@
 #include <fbx/scene/fbx_class_id.hpp>
 #include <fbx/scene/fbx_property.hpp>
 #include <fbx/scene/fbx_property_layout.hpp>
+#include <fbx/scene/fbx_small_list.hpp>
 
 #include <array>
 #include <cstdint>
@@ -100,8 +101,8 @@ public:
     int GetDstPropertyCount() const { return static_cast<int>(mDstProperties.size()); }
     FbxProperty GetDstProperty(int index = 0) const;
 
-    const std::vector<FbxObject *> &SrcObjects() const { return mSrc; }
-    const std::vector<FbxObject *> &DstObjects() const { return mDst; }
+    std::span<FbxObject *const> SrcObjects() const { return {mSrc.data(), mSrc.size()}; }
+    std::span<FbxObject *const> DstObjects() const { return {mDst.data(), mDst.size()}; }
 
     // Disconnects the object from everything and frees it.
     virtual void Destroy();
@@ -181,8 +182,8 @@ private:
     // Where each property is once the object shares its layout's values: 0 for the layout's,
     // else 1 + its place in mProperties. Empty while mProperties holds every one in order.
     std::vector<std::uint32_t> mPlaces;
-    std::vector<FbxObject *> mSrc;
-    std::vector<FbxObject *> mDst;
+    FbxSmallList<FbxObject *> mSrc;
+    FbxSmallList<FbxObject *> mDst;
     std::vector<FbxProperty> mDstProperties;
 
 private:
