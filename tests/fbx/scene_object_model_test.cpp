@@ -300,11 +300,22 @@ TEST(ScenePropertyModel, AttributesShareTheirKindsDefaultsUntilTheyWriteTheirOwn
         EXPECT_DOUBLE_EQ(a->FindProperty("Added").Get<double>(), 4.0);
         EXPECT_STREQ(a->GetFirstProperty().GetName(), "Color"); // a written one keeps its place
 
+        // Added to one that has written nothing yet, then written.
+        const int classCount = b->GetPropertyCount();
+        fbx::FbxProperty::Create(b, fbx::FbxDoubleDT, "Late").Set(2.0);
+        ASSERT_EQ(b->GetPropertyCount(), classCount + 1);
+        EXPECT_STREQ(fbx::FbxProperty(b, classCount).GetName(), "Late");
+        EXPECT_EQ(b->FindProperty("Color").Get<fbx::FbxDouble3>(), fbx::FbxDouble3(k.grey, k.grey, k.grey));
+        b->FindProperty("Color").Set(fbx::FbxDouble3(0.5, 0.5, 0.5));
+        EXPECT_EQ(b->FindProperty("Color").Get<fbx::FbxDouble3>(), fbx::FbxDouble3(0.5, 0.5, 0.5));
+        EXPECT_DOUBLE_EQ(b->FindProperty("Late").Get<double>(), 2.0);
+        EXPECT_FALSE(later->FindProperty("Late").IsValid());
+
         // The texture going alone unlinks it from the one property it was on.
         texture->Destroy();
         EXPECT_EQ(a->FindProperty("Color").GetSrcObjectCount(), 0);
         a->Destroy();
-        EXPECT_EQ(later->FindProperty("Color").Get<fbx::FbxDouble3>(), b->FindProperty("Color").Get<fbx::FbxDouble3>());
+        EXPECT_EQ(later->FindProperty("Color").Get<fbx::FbxDouble3>(), fbx::FbxDouble3(k.grey, k.grey, k.grey));
     }
 
     // Read from a file: the template's value, then the object's own.
