@@ -287,16 +287,18 @@ TEST(ScenePropertyModel, AttributesShareTheirKindsDefaultsUntilTheyWriteTheirOwn
             EXPECT_EQ(color.Get<fbx::FbxDouble3>(), fbx::FbxDouble3(k.grey, k.grey, k.grey));
             EXPECT_TRUE(color.GetFlag(fbx::FbxPropertyFlags::eAnimatable));
             EXPECT_EQ(color.GetSrcObjectCount(), 0);
-            if (k.own)
+            if (k.own) {
                 EXPECT_DOUBLE_EQ(n->FindProperty(k.own).Get<double>(), k.ownValue);
+            }
             EXPECT_FALSE(n->FindProperty("Added").IsValid());
             EXPECT_EQ(n->GetPropertyCount(), a->GetPropertyCount() - 1);
         }
         EXPECT_EQ(a->FindProperty("Color").Get<fbx::FbxDouble3>(), fbx::FbxDouble3(0.1, 0.2, 0.3));
         EXPECT_FALSE(a->FindProperty("Color").GetFlag(fbx::FbxPropertyFlags::eAnimatable));
         EXPECT_EQ(a->FindProperty("Color").GetSrcObject(0), texture);
-        if (k.own)
+        if (k.own) {
             EXPECT_DOUBLE_EQ(a->FindProperty(k.own).Get<double>(), 7.0);
+        }
         EXPECT_DOUBLE_EQ(a->FindProperty("Added").Get<double>(), 4.0);
         EXPECT_STREQ(a->GetFirstProperty().GetName(), "Color"); // a written one keeps its place
 
