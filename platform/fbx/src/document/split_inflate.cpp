@@ -30,8 +30,12 @@ constexpr std::size_t kScratchBytes = std::size_t{256} << 10;
 
 struct Part {
     std::uint64_t start = 0;  // bit of its first block header
+    std::uint64_t end = 0;    // bit where the part after starts, 0 for the last part
     std::uint64_t offset = 0; // where its bytes go in the output
+    bool started = false;     // a block start was found in its share
     bool ok = false;
+    bool placed = false;      // its bulk is in the output already
+    bool stretchOk = true;
     std::uint32_t stretchAdler = 1; // of the bytes before its window is known
     std::uint32_t bulkAdler = 1;    // of the rest
     std::unique_ptr<deflate::Walker> walker;
@@ -87,10 +91,11 @@ bool inflateRegion(inflate_state &s, std::span<const std::uint8_t> stream, std::
 
 // Bytes the raw deflate bits from `bit` on decode to, through the block that ends exactly at bit
 // `end`, or with `end` 0 through the final block (`after` is then the bit after it). The output
-// goes round `scratch`, so only its count is right. False where the blocks do not end so.
+// goes round `scratch`, so only its count is right; or with `inPlace` straight into `scratch`,
+// which must then hold it all. False where the blocks do not end so.
 bool countRegion(inflate_state &s, std::span<const std::uint8_t> stream, std::uint64_t bit, std::uint64_t end,
-                 std::span<const std::uint8_t> dict, std::span<std::uint8_t> scratch, std::uint64_t &length,
-                 std::uint64_t &after)
+                 std::span<const std::uint8_t> dict, std::span<std::uint8_t> scratch, bool inPlace,
+                 std::uint64_t &length, std::uint64_t &after)
 {
     isal_inflate_init(&s);
     if (!dict.empty() &&
@@ -116,16 +121,23 @@ bool countRegion(inflate_state &s, std::span<const std::uint8_t> stream, std::ui
     std::uint8_t tail[3] = {static_cast<std::uint8_t>(tailBits), static_cast<std::uint8_t>(tailBits >> 8), 0};
     bool tailGiven = end == 0;
     length = 0;
+    const std::size_t reserve = inPlace ? 0 : kWindow;
     for (;;) {
-        s.next_out = scratch.data() + kWindow;
-        s.avail_out = static_cast<std::uint32_t>(scratch.size() - kWindow);
+        if (!inPlace || length == 0) {
+            s.next_out = scratch.data() + reserve;
+            s.avail_out = static_cast<std::uint32_t>(scratch.size() - reserve);
+        }
+        const std::uint32_t room = s.avail_out;
         if (isal_inflate(&s) != ISAL_DECOMP_OK)
             return false;
-        length += scratch.size() - kWindow - s.avail_out;
+        length += room - s.avail_out;
         if (s.block_state == ISAL_BLOCK_FINISH)
             break;
-        if (s.avail_out == 0)
+        if (s.avail_out == 0) {
+            if (inPlace)
+                return false;
             continue;
+        }
         if (s.avail_in != 0 || tailGiven || s.bfinal)
             return false;
         s.next_in = tail;
@@ -153,9 +165,12 @@ template <class Task> void runTasks(const InflateThreads &threads, std::size_t t
 // How much a part decodes to and from where its window is known: the window by walking the part
 // until it is known, the count by inflating the rest. Where that does not end at `end` exactly
 // (a stored block found a few bits off its start), the whole part is walked.
-bool countPart(Part &p, bool first, std::uint64_t end, std::span<const std::uint8_t> stream, std::uint64_t cap)
+// The first part knows its window from the start and lies at the output's start, so it is
+// inflated straight into place instead of counted.
+bool countPart(Part &p, bool first, std::span<const std::uint8_t> stream, std::span<std::uint8_t> out)
 {
     deflate::PartWalk &w = *p.walk;
+    const std::uint64_t end = p.end, cap = out.size();
     const bool last = end == 0;
     if (!p.walker->walk({p.start, first, end, last, cap, true}, w))
         return false;
@@ -163,10 +178,16 @@ bool countPart(Part &p, bool first, std::uint64_t end, std::span<const std::uint
         return true;
     const std::span<const std::uint8_t> dict = first ? std::span<const std::uint8_t>() : std::span<const std::uint8_t>(w.window);
     std::uint64_t rest = 0, after = 0;
-    if (countRegion(*p.isal, stream, w.cleanBit, end, dict, p.scratch, rest, after) && w.cleanOut + rest <= cap) {
+    const bool inPlace = first && w.cleanOut == 0;
+    const std::span<std::uint8_t> into = inPlace ? out : std::span<std::uint8_t>(p.scratch);
+    if (countRegion(*p.isal, stream, w.cleanBit, end, dict, into, inPlace, rest, after) && w.cleanOut + rest <= cap) {
         w.length = w.cleanOut + rest;
         w.endBit = last ? after : end;
         w.final = last;
+        if (inPlace) {
+            p.placed = true;
+            p.bulkAdler = isal_adler32(1, out.data(), rest);
+        }
         return true;
     }
     return p.walker->walk({p.start, first, end, last, cap}, w);
@@ -207,42 +228,41 @@ bool inflateInParts(std::string_view zlib, std::span<std::byte> out, const Infla
     if (!makeParts(parts, count, stream))
         return false;
 
-    // Each part searches its own share of the bits for its first block.
+    // Each part searches its own share of the bits for its first block, and the shares after it
+    // for the next part's (the same search, so the same answer), then counts itself up to there.
     const std::uint64_t firstBit = 16, lastBit = (zlib.size() - 4) * 8;
     auto shareStart = [&](std::size_t i) { return firstBit + (lastBit - firstBit) * i / count; };
-    parts[0].start = firstBit;
-    parts[0].ok = true;
+    auto blockIn = [&](Part &p, std::size_t share) { return p.walker->findBlockStart(shareStart(share), shareStart(share + 1)); };
     const std::size_t prefaults = (bytes.size() + kPrefaultChunk - 1) / kPrefaultChunk;
-    runTasks(threads, count - 1 + prefaults, [&](std::size_t t) {
-        if (t + 1 < count) {
-            Part &p = parts[t + 1];
-            const std::uint64_t to = shareStart(t + 2);
-            p.start = p.walker->findBlockStart(shareStart(t + 1), to);
-            p.ok = p.start < to;
-        } else {
-            const std::size_t at = (t + 1 - count) * kPrefaultChunk;
+    runTasks(threads, count + prefaults, [&](std::size_t t) {
+        if (t >= count) {
+            const std::size_t at = (t - count) * kPrefaultChunk;
             util::PrefaultPages(bytes.data() + at, std::min(kPrefaultChunk, bytes.size() - at));
+            return;
         }
+        Part &p = parts[t];
+        p.start = t == 0 ? firstBit : blockIn(p, t);
+        // A share without a block start of its own (a block longer than a share) joins the part before.
+        p.started = t == 0 || p.start < shareStart(t + 1);
+        if (!p.started)
+            return;
+        p.end = 0;
+        for (std::size_t next = t + 1; next < count && p.end == 0; ++next)
+            if (const std::uint64_t start = blockIn(p, next); start < shareStart(next + 1))
+                p.end = start;
+        p.ok = countPart(p, t == 0, stream, bytes);
     });
-    // A share without a block start of its own (a block longer than a share) joins the part before.
-    std::erase_if(parts, [](const Part &p) { return !p.ok; });
+    std::erase_if(parts, [](const Part &p) { return !p.started; });
     const std::size_t found = parts.size();
     if (found < 2)
         return false;
 
-    // How much each part decodes to, and from where its window is known.
-    runTasks(threads, found, [&](std::size_t i) {
-        Part &p = parts[i];
-        const bool last = i + 1 == found;
-        const std::uint64_t end = last ? 0 : parts[i + 1].start;
-        p.ok = countPart(p, i == 0, end, stream, bytes.size());
-    });
     // Each part must end where the next one starts: the first part starts at the stream's start,
     // so then every start found is a real block boundary.
     std::uint64_t placed = 0;
     for (std::size_t i = 0; i < found; ++i) {
         Part &p = parts[i];
-        if (!p.ok)
+        if (!p.ok || p.end != (i + 1 < found ? parts[i + 1].start : 0))
             return false;
         if (i + 1 < found && p.walk->endBit != parts[i + 1].start) {
             if (!p.walker->sameStoredBlock(p.walk->endBit, parts[i + 1].start))
@@ -256,49 +276,48 @@ bool inflateInParts(std::string_view zlib, std::span<std::byte> out, const Infla
     if (placed != bytes.size() || trailer + 4 > stream.size())
         return false;
 
-    // Everything from where the window is known, straight into place.
-    runTasks(threads, found, [&](std::size_t i) {
-        Part &p = parts[i];
-        const deflate::PartWalk &w = *p.walk;
-        const std::span<std::uint8_t> region = bytes.subspan(p.offset + w.cleanOut, w.length - w.cleanOut);
-        if (region.empty()) {
-            p.ok = true;
-            return;
-        }
-        const std::span<const std::uint8_t> dict = i == 0 ? std::span<const std::uint8_t>() : std::span<const std::uint8_t>(w.window);
-        p.ok = inflateRegion(*p.isal, stream, w.cleanBit, dict, region);
-        if (p.ok)
-            p.bulkAdler = isal_adler32(1, region.data(), region.size());
-    });
-    if (!std::all_of(parts.begin(), parts.end(), [](const Part &p) { return p.ok; }))
-        return false;
-    // Then the stretch of each part that needed the bytes before it, at once where those lie in
-    // the part before's bulk, else in order; its last 32 KB must be the window its bulk was
-    // inflated with.
-    auto stretch = [&](std::size_t i) {
+    // The stretch of a part that needed the bytes before it, once those are in place; its last
+    // 32 KB must be the window its bulk was inflated with.
+    auto stretch = [&](std::size_t i, inflate_state &state) {
         Part &p = parts[i];
         const deflate::PartWalk &w = *p.walk;
         const std::uint64_t from = p.offset >= kWindow ? p.offset - kWindow : 0;
         const std::span<std::uint8_t> region = bytes.subspan(p.offset, w.cleanOut);
-        p.ok = inflateRegion(*p.isal, stream, p.start, bytes.subspan(from, p.offset - from), region) &&
-               (w.cleanOut == w.length || std::memcmp(region.data() + region.size() - kWindow, w.window.data(), kWindow) == 0);
-        if (p.ok)
+        p.stretchOk = inflateRegion(state, stream, p.start, bytes.subspan(from, p.offset - from), region) &&
+                      (w.cleanOut == w.length || std::memcmp(region.data() + region.size() - kWindow, w.window.data(), kWindow) == 0);
+        if (p.stretchOk)
             p.stretchAdler = isal_adler32(1, region.data(), region.size());
     };
     auto dictionaryInBulk = [&](std::size_t i) {
         const Part &before = parts[i - 1];
         return before.offset + before.walk->cleanOut + kWindow <= parts[i].offset;
     };
-    runTasks(threads, found - 1, [&](std::size_t t) {
-        if (parts[t + 1].walk->cleanOut > 0 && dictionaryInBulk(t + 1))
-            stretch(t + 1);
+    // Everything from where the window is known, straight into place; then, with the bytes it
+    // needs just written, the stretch of the part after.
+    runTasks(threads, found, [&](std::size_t i) {
+        Part &p = parts[i];
+        const deflate::PartWalk &w = *p.walk;
+        const std::span<std::uint8_t> region = bytes.subspan(p.offset + w.cleanOut, w.length - w.cleanOut);
+        if (!p.placed && !region.empty()) {
+            const std::span<const std::uint8_t> dict = i == 0 ? std::span<const std::uint8_t>() : std::span<const std::uint8_t>(w.window);
+            p.ok = inflateRegion(*p.isal, stream, w.cleanBit, dict, region);
+            if (!p.ok)
+                return;
+            p.bulkAdler = isal_adler32(1, region.data(), region.size());
+        }
+        // This part's inflater is free now; the part after's own is busy with its bulk.
+        if (i + 1 < found && parts[i + 1].walk->cleanOut > 0 && dictionaryInBulk(i + 1))
+            stretch(i + 1, *p.isal);
     });
+    if (!std::all_of(parts.begin(), parts.end(), [](const Part &p) { return p.ok; }))
+        return false;
+    // A stretch reaching back past the bulk before it waits for the stretch before, so these go in order.
     for (std::size_t i = 1; i < found; ++i)
         if (parts[i].walk->cleanOut > 0 && !dictionaryInBulk(i))
-            stretch(i);
+            stretch(i, *parts[i].isal);
     std::uint32_t adler = 1;
     for (const Part &p : parts) {
-        if (!p.ok)
+        if (!p.ok || !p.stretchOk)
             return false;
         adler = adlerCombine(adler, p.stretchAdler, p.walk->cleanOut);
         adler = adlerCombine(adler, p.bulkAdler, p.walk->length - p.walk->cleanOut);
