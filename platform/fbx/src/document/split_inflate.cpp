@@ -228,11 +228,15 @@ bool inflateInParts(std::string_view zlib, std::span<std::byte> out, const Infla
     if (!makeParts(parts, count, stream))
         return false;
 
-    // Each part searches its own share of the bits for its first block, and the shares after it
-    // for the next part's (the same search, so the same answer), then counts itself up to there.
+    // Each part searches the shares after its own for the next part's first block and hands it
+    // on, then counts itself from the start the part before handed it. Parts are taken in order,
+    // so the one waited for is always running and never waits on a later one.
     const std::uint64_t firstBit = 16, lastBit = (zlib.size() - 4) * 8;
     auto shareStart = [&](std::size_t i) { return firstBit + (lastBit - firstBit) * i / count; };
-    auto blockIn = [&](Part &p, std::size_t share) { return p.walker->findBlockStart(shareStart(share), shareStart(share + 1)); };
+    constexpr std::uint64_t kNotYet = std::numeric_limits<std::uint64_t>::max();
+    std::vector<std::atomic<std::uint64_t>> nextStart(count);
+    for (auto &n : nextStart)
+        n.store(kNotYet, std::memory_order_relaxed);
     const std::size_t prefaults = (bytes.size() + kPrefaultChunk - 1) / kPrefaultChunk;
     runTasks(threads, count + prefaults, [&](std::size_t t) {
         if (t >= count) {
@@ -241,16 +245,23 @@ bool inflateInParts(std::string_view zlib, std::span<std::byte> out, const Infla
             return;
         }
         Part &p = parts[t];
-        p.start = t == 0 ? firstBit : blockIn(p, t);
-        // A share without a block start of its own (a block longer than a share) joins the part before.
-        p.started = t == 0 || p.start < shareStart(t + 1);
-        if (!p.started)
-            return;
-        p.end = 0;
-        for (std::size_t next = t + 1; next < count && p.end == 0; ++next)
-            if (const std::uint64_t start = blockIn(p, next); start < shareStart(next + 1))
+        p.end = 0; // none after it: the last part
+        for (std::size_t share = t + 1; share < count && p.end == 0; ++share)
+            if (const std::uint64_t start = p.walker->findBlockStart(shareStart(share), shareStart(share + 1));
+                start < shareStart(share + 1))
                 p.end = start;
-        p.ok = countPart(p, t == 0, stream, bytes);
+        nextStart[t].store(p.end, std::memory_order_release);
+        nextStart[t].notify_all();
+        if (t == 0) {
+            p.start = firstBit;
+        } else {
+            nextStart[t - 1].wait(kNotYet, std::memory_order_acquire);
+            p.start = nextStart[t - 1].load(std::memory_order_acquire);
+        }
+        // A share without a block start of its own (a block longer than a share) joins the part before.
+        p.started = t == 0 || (p.start != 0 && p.start < shareStart(t + 1));
+        if (p.started)
+            p.ok = countPart(p, t == 0, stream, bytes);
     });
     std::erase_if(parts, [](const Part &p) { return !p.started; });
     const std::size_t found = parts.size();
