@@ -84,8 +84,7 @@ TEST(DocumentReadTree, RecordsTakenFromAReadDocumentOutliveIt)
     // ASCII arrays and unescaped strings are owned by their values, binary ones view the file.
     for (Encoding encoding : {Encoding::Binary, Encoding::Ascii}) {
         SCOPED_TRACE(encoding == Encoding::Binary ? "binary" : "ascii");
-        const std::string bytes =
-            writeDocument(doc_test::smallDocument(), {encoding, 7400, ArrayCompression::Deflate}).value();
+        const std::string bytes = doc_test::smallDocumentBytes(encoding);
         // Text reads back with its own integer widths, so the reference is a read of its own.
         const ReadResult reference = readBytes(bytes);
         ASSERT_TRUE(reference.document);

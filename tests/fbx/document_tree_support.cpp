@@ -7,6 +7,7 @@
 #include "fbx/document/base64.hpp"
 #include "fbx/document/binary_format.hpp"
 #include "fbx/document/object_name.hpp"
+#include "fbx/document/writer.hpp"
 
 using namespace fbx::doc;
 
@@ -47,6 +48,16 @@ Document smallDocument(std::uint32_t version)
     Record &conns = doc.root().add("Connections");
     conns.add("C", {Value::string("OO"), Value::int64(-5), Value::int64(123456789012345)});
     return doc;
+}
+
+std::string smallDocumentBytes(Encoding encoding)
+{
+    return writeDocument(smallDocument(), {encoding, 7400, ArrayCompression::Deflate}).value();
+}
+
+ReadResult readCopy(const std::string &bytes)
+{
+    return readDocument(Source::copy(std::as_bytes(std::span(bytes.data(), bytes.size()))));
 }
 
 void setHeaderVersion(Document &doc, std::uint32_t version)

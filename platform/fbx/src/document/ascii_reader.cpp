@@ -120,6 +120,8 @@ public:
                                              std::to_string(kNewestReadVersion) + ")",
                  0);
         doc.setVersion(version);
+        if (!heapBytes_)
+            doc.setHeapFree();
         return doc;
     }
 
@@ -220,6 +222,7 @@ private:
         if (kind == AsciiToken::String) {
             if (!hasAsciiEscapes(text))
                 return Value::stringView(ValueType::String, text, at);
+            heapBytes_ = true;
             Value v = Value::string(unescapeAscii(text));
             v.setOffset(at);
             return v;
@@ -284,6 +287,7 @@ private:
         if (got != std::uint64_t(count.integer))
             fail(ErrorCode::Malformed, "array declares " + std::to_string(count.integer) + " elements, holds " +
                                            std::to_string(got), at);
+        heapBytes_ = true;
         Value v = isFloat ? Value::array(reals) : integerArray(ints);
         v.setOffset(at);
         return v;
@@ -304,6 +308,7 @@ private:
     AsciiLexer lex_;
     std::vector<std::string_view> path_;
     std::vector<std::vector<Record>> gathered_; // per depth, reused by every list at that depth
+    bool heapBytes_ = false;                     // a value owns a copy of its bytes
 };
 
 } // namespace

@@ -56,6 +56,8 @@ public:
                 fail(ErrorCode::Truncated, "file ends before its first record", pos);
             warnings_.push_back(Warning(ErrorCode::Truncated, "top-level list ends without a null record", pos));
         }
+        if (!heapBytes_)
+            doc.setHeapFree();
         return doc;
     }
 
@@ -288,8 +290,9 @@ private:
     // Arrays are used in place as little-endian data, so a big-endian file's are decoded and
     // turned round once, here.
     Value littleEndianArray(ValueType type, std::uint32_t count, ArrayStorage storage, std::string_view payload,
-                            std::uint64_t at) const
+                            std::uint64_t at)
     {
+        heapBytes_ = true;
         const std::size_t size = arrayElementSize(type);
         std::string bytes(std::size_t{count} * size, '\0');
         if (storage == ArrayStorage::Plain)
@@ -311,6 +314,7 @@ private:
     Warnings &warnings_;
     bool bigEndian_ = false;
     bool wide_ = false;
+    bool heapBytes_ = false; // a value owns a copy of its bytes
     std::size_t headerSize_ = 13;
     std::vector<std::string_view> path_;
 };

@@ -30,14 +30,14 @@ Record &Record::add(std::string_view name, std::initializer_list<Value> values)
 
 Diagnostic Record::diagnostic(ErrorCode code, std::string message) const
 {
-    return Diagnostic{code, std::move(message), offset_, std::string(name())};
+    return Diagnostic{code, std::move(message), offset(), std::string(name())};
 }
 
 Diagnostic Record::diagnostic(ErrorCode code, std::string message, std::size_t valueIndex) const
 {
     const Value *v = valueAt(valueIndex);
     return Diagnostic{code, "value " + std::to_string(valueIndex) + ": " + std::move(message),
-                      v && v->offset() != kNoOffset ? v->offset() : offset_, std::string(name())};
+                      v && v->offset() != kNoOffset ? v->offset() : offset(), std::string(name())};
 }
 
 namespace {

@@ -87,7 +87,7 @@ bool FbxImporter::Open(std::shared_ptr<const doc::Source> source, const std::str
         }
         if (read.document->version() < io::kFirstObjectIdVersion)
             read.document = io::UpgradeFbx6Layout(*read.document, mWarnings);
-        mDocument = std::make_unique<doc::Document>(std::move(*read.document));
+        mDocument = std::make_unique<const doc::Document>(std::move(*read.document));
         mVersion = static_cast<int>(mDocument->version());
         ReadHeader();
         mTakes = io::ReadTakeInfos(*mDocument);

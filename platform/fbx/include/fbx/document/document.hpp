@@ -61,11 +61,25 @@ public:
     Encoding encoding() const { return encoding_; }
     void setEncoding(Encoding encoding) { encoding_ = encoding; }
 
-    Record &root() { return tree_->root; }
+    // The tree handed out for change may come to own heap memory, so its teardown visits it again.
+    Record &root()
+    {
+        tree_->heapFree = false;
+        return tree_->root;
+    }
     const Record &root() const { return tree_->root; }
     // First top-level section of that name ("Objects", "Connections"...), or null.
     const Record *section(std::string_view name) const { return root().child(name); }
     Record *section(std::string_view name) { return root().child(name); }
+
+    // Readers: every list of the tree lies in its arena and every name and value views the source
+    // or holds its bytes inline, so the teardown frees the arena's blocks without visiting a record.
+    void setHeapFree()
+    {
+        const Record &root = tree_->root;
+        tree_->heapFree = root.children().get_allocator().arena() == &tree_->arena &&
+                          root.values().get_allocator().arena() == &tree_->arena;
+    }
 
     const std::shared_ptr<const Source> &source() const { return source_; }
     void keepSource(std::shared_ptr<const Source> source) { source_ = std::move(source); }
@@ -74,11 +88,21 @@ private:
     // The arena and the root live together off the document, so a moved document keeps both and
     // the arena outlives every record in it.
     struct Tree {
-        Tree() = default;
+        Tree() : root() {}
         explicit Tree(std::size_t firstBlock) : arena(firstBlock), root(Record::Allocator(&arena)) {}
         explicit Tree(const Record &copy) : root(copy) {}
+        Tree(const Tree &) = delete;
+        Tree &operator=(const Tree &) = delete;
+        ~Tree()
+        {
+            if (!heapFree)
+                root.~Record();
+        }
         RecordArena arena{0};
-        Record root;
+        union {
+            Record root; // ended by hand, or with the arena when heap-free
+        };
+        bool heapFree = false;
     };
 
     Document(std::uint32_t version, Encoding encoding, std::unique_ptr<Tree> tree)

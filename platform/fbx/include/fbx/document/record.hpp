@@ -25,6 +25,7 @@
 
 #include "fbx/document/diagnostic.hpp"
 #include "fbx/document/record_allocator.hpp"
+#include "fbx/document/record_list.hpp"
 #include "fbx/document/small_bytes.hpp"
 #include "fbx/document/value.hpp"
 
@@ -33,8 +34,8 @@ namespace fbx::doc {
 class Record {
 public:
     using Allocator = RecordAllocator<std::byte>;
-    using Values = std::vector<Value, RecordAllocator<Value>>;
-    using Children = std::vector<Record, RecordAllocator<Record>>;
+    using Values = RecordList<Value>;
+    using Children = RecordList<Record>;
 
     Record() = default;
     explicit Record(const Allocator &alloc) : values_(alloc), children_(alloc) {}
@@ -46,7 +47,7 @@ public:
         std::uint64_t offset;
     };
     Record(SourceName name, const Allocator &alloc)
-        : name_(SmallBytes::view(name.text)), offset_(name.offset), values_(alloc), children_(alloc)
+        : name_(SmallBytes::view(name.text)), offset_(name.offset & kOffsetBits), values_(alloc), children_(alloc)
     {
     }
     // A copy whose own lists take `alloc` (the records below it take the heap).
@@ -60,7 +61,8 @@ public:
     Record &operator=(Record &&) = default;
 
     std::string_view name() const { return name_.text(); }
-    std::uint64_t offset() const { return offset_; } // kNoOffset for records built in memory
+    // kNoOffset for records built in memory
+    std::uint64_t offset() const { return offset_ == kOffsetBits ? kNoOffset : offset_; }
 
     Values &values() { return values_; }
     const Values &values() const { return values_; }
@@ -69,7 +71,7 @@ public:
 
     // A block is written with a nested list ("{ }" in ASCII, a null record in binary) even when it
     // has no children; records with children are always blocks.
-    bool isBlock() const { return block_ || !children_.empty(); }
+    bool isBlock() const { return block_ != 0 || !children_.empty(); }
     void setBlock(bool block) { block_ = block; }
 
     // First child with this name, or null.
@@ -106,9 +108,12 @@ public:
     friend bool operator==(const Record &a, const Record &b);
 
 private:
+    // Offsets take 63 bits (no file comes near), so the block flag shares their word.
+    static constexpr std::uint64_t kOffsetBits = kNoOffset >> 1;
+
     SmallBytes name_;
-    std::uint64_t offset_ = kNoOffset;
-    bool block_ = false;
+    std::uint64_t offset_ : 63 = kOffsetBits;
+    std::uint64_t block_ : 1 = 0;
     Values values_;
     Children children_;
 };
@@ -165,5 +170,7 @@ private:
 };
 
 inline Record::NamedChildren Record::childrenNamed(std::string_view name) const { return {children_, name}; }
+
+static_assert(sizeof(Record) == 72, "a read document holds many: keep them small");
 
 } // namespace fbx::doc

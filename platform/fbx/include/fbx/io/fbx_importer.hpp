@@ -88,7 +88,7 @@ private:
 
     FbxStatus mStatus;
     std::string mFileName;
-    std::unique_ptr<doc::Document> mDocument;
+    std::unique_ptr<const doc::Document> mDocument;
     bool mInitialized = false;
     int mVersion = 0;
     FbxIOFileHeaderInfo mHeader;
