@@ -35,18 +35,19 @@ protected:
         fs::remove(path, ec);
     }
 
-    fbx::FbxMesh *AddStrip(const char *name)
+    // A row of quads over two rows of points, quad q on points q, q + 1 below and their pair above.
+    fbx::FbxMesh *AddStrip(const char *name, int quads = 3)
     {
         fbx::FbxNode *node = fbx::FbxNode::Create(fbxScene, name);
         fbx::FbxMesh *mesh = fbx::FbxMesh::Create(fbxScene, "");
-        mesh->InitControlPoints(8);
-        for (int i = 0; i < 4; ++i) {
+        mesh->InitControlPoints(2 * (quads + 1));
+        for (int i = 0; i <= quads; ++i) {
             mesh->SetControlPointAt(fbx::FbxVector4(i, 0, 0), i);
-            mesh->SetControlPointAt(fbx::FbxVector4(i, 1, 0), i + 4);
+            mesh->SetControlPointAt(fbx::FbxVector4(i, 1, 0), i + quads + 1);
         }
-        for (int q = 0; q < 3; ++q) {
+        for (int q = 0; q < quads; ++q) {
             mesh->BeginPolygon();
-            for (int p : {q, q + 1, q + 5, q + 4})
+            for (int p : {q, q + 1, q + quads + 2, q + quads + 1})
                 mesh->AddPolygon(p);
             mesh->EndPolygon();
         }
@@ -292,10 +293,12 @@ TEST_F(BuiltFile, NormalsAndUvsReadThroughEachMappingAndIndexArray)
         std::vector<float> expected; // first scalar per corner, or per point
     } rows[] = {
         {"uvCorner", false, Element::eByPolygonVertex, 12, {}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+        {"uvCornerShort", false, Element::eByPolygonVertex, 10, {}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 0}},
         {"uvCornerIndexed", false, Element::eByPolygonVertex, 4, {3, 2, 1, 0, -1, 7, 0, 1, 2, 3}, {4, 3, 2, 1, 0, 0, 1, 2, 3, 4, 1, 1}},
         {"uvPoint", false, Element::eByControlPoint, 8, {}, {1, 2, 3, 4, 5, 6, 7, 8}},
         {"uvPointIndexed", false, Element::eByControlPoint, 3, {2, 1, 0, 2, 1, 0, 9}, {3, 2, 1, 3, 2, 1, 0, 1}},
         {"normalCorner", true, Element::eByPolygonVertex, 12, {}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+        {"normalCornerShort", true, Element::eByPolygonVertex, 11, {}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0}},
         {"normalCornerIndexed", true, Element::eByPolygonVertex, 2, {1, 0, 1, 0, 5, 1, 0, 1, 0, 1, 0, -3}, {2, 1, 2, 1, 0, 2, 1, 2, 1, 2, 1, 0}},
         {"normalPointIndexed", true, Element::eByControlPoint, 2, {0, 1, 1, 0, 0, 1, 1, 0}, {1, 2, 2, 1, 1, 2, 2, 1}},
     };
@@ -347,21 +350,7 @@ TEST_F(BuiltFile, EveryCornerOfABigMeshGetsItsUvs)
     // A row of quads over many blocks of corners; one UV set per corner through a scattered
     // index array, one per point.
     const int quads = 20000, points = 2 * (quads + 1), corners = 4 * quads;
-    fbx::FbxNode *node = fbx::FbxNode::Create(fbxScene, "row");
-    fbx::FbxMesh *mesh = fbx::FbxMesh::Create(fbxScene, "");
-    mesh->InitControlPoints(points);
-    for (int i = 0; i <= quads; ++i) {
-        mesh->SetControlPointAt(fbx::FbxVector4(i, 0, 0), i);
-        mesh->SetControlPointAt(fbx::FbxVector4(i, 1, 0), i + quads + 1);
-    }
-    for (int q = 0; q < quads; ++q) {
-        mesh->BeginPolygon();
-        for (int p : {q, q + 1, q + quads + 2, q + quads + 1})
-            mesh->AddPolygon(p);
-        mesh->EndPolygon();
-    }
-    node->SetNodeAttribute(mesh);
-    fbxScene->GetRootNode()->AddChild(node);
+    fbx::FbxMesh *mesh = AddStrip("row", quads);
     auto scattered = [corners](int c) { return static_cast<int>((static_cast<long>(c) * 7919) % corners); };
     fbx::FbxLayerElementUV *perCorner = mesh->CreateElementUV("scattered");
     perCorner->SetMappingMode(fbx::FbxLayerElement::eByPolygonVertex);
@@ -390,6 +379,47 @@ TEST_F(BuiltFile, EveryCornerOfABigMeshGetsItsUvs)
     for (int p = 0; p < points; ++p) {
         ASSERT_NE(pointMap->point(p), nullptr) << p;
         ASSERT_EQ(pointMap->point(p)[1], static_cast<float>(p)) << p;
+    }
+    EXPECT_TRUE(Problems().empty());
+}
+
+TEST_F(BuiltFile, EachMapOfACornerGetsItsOwnValues)
+{
+    // A normal and two UV sets per corner, over many blocks of corners: the normal direct, one
+    // set direct and one through an index array, each value telling its map and corner.
+    const int quads = 3000, corners = 4 * quads;
+    fbx::FbxMesh *mesh = AddStrip("row", quads);
+    fbx::FbxLayerElementNormal *normals = mesh->CreateElementNormal();
+    normals->SetMappingMode(fbx::FbxLayerElement::eByPolygonVertex);
+    for (int c = 0; c < corners; ++c)
+        normals->GetDirectArray().Add(fbx::FbxVector4(c, 1, 2));
+    fbx::FbxLayerElementUV *direct = mesh->CreateElementUV("direct");
+    direct->SetMappingMode(fbx::FbxLayerElement::eByPolygonVertex);
+    for (int c = 0; c < corners; ++c)
+        direct->GetDirectArray().Add(fbx::FbxVector2(c, 3));
+    fbx::FbxLayerElementUV *indexed = mesh->CreateElementUV("indexed");
+    indexed->SetMappingMode(fbx::FbxLayerElement::eByPolygonVertex);
+    indexed->SetReferenceMode(fbx::FbxLayerElement::eIndexToDirect);
+    for (int v = 0; v < 7; ++v)
+        indexed->GetDirectArray().Add(fbx::FbxVector2(v, 4));
+    for (int c = 0; c < corners; ++c)
+        indexed->GetIndexArray().Add(c % 7);
+    Load();
+
+    const orvo::scene::Mesh &host = MeshNamed("row");
+    const orvo::scene::VertexMap *n = Map(host, "NORM", "FBX_Normals"), *d = Map(host, "TXUV", "direct"),
+                                 *x = Map(host, "TXUV", "indexed");
+    ASSERT_TRUE(n && d && x);
+    for (const auto *map : {n, d, x})
+        ASSERT_EQ(map->cornerValueCount(), static_cast<size_t>(corners));
+    for (int c = 0; c < corners; ++c) {
+        const auto polygon = static_cast<uint32_t>(c / 4), k = static_cast<uint32_t>(c % 4);
+        const float *normal = CornerValue(host, *n, polygon, k), *uv = CornerValue(host, *d, polygon, k),
+                    *other = CornerValue(host, *x, polygon, k);
+        ASSERT_TRUE(normal && uv && other) << c;
+        ASSERT_EQ(std::vector<float>(normal, normal + 3), (std::vector<float>{float(c), 1, 2})) << c;
+        ASSERT_EQ(std::vector<float>(uv, uv + 2), (std::vector<float>{float(c), 3})) << c;
+        ASSERT_EQ(std::vector<float>(other, other + 2), (std::vector<float>{float(c % 7), 4})) << c;
     }
     EXPECT_TRUE(Problems().empty());
 }

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -81,6 +83,14 @@ TEST_F(Cube, RefusedElements)
     EXPECT_EQ(codeOf([&] { polygons.setMapValue(elementId(7), elementId(0), uv); }), ZR_E_NOTFOUND)
         << "a point the polygon does not use";
     EXPECT_EQ(codeOf([&] { polygons.setMapValue(elementId(0), elementId(9), uv); }), ZR_E_NOTFOUND);
+    // Identifiers are pointer-sized: one past every point whose low half names a vertex of the
+    // polygon is still unknown, also right after a write to that vertex.
+    polygons.setMapValue(elementId(2), elementId(0), uv);
+    const ElementId aliased = elementId(2) + (ElementId{1} << 32);
+    EXPECT_EQ(codeOf([&] { polygons.setMapValue(aliased, elementId(0), uv); }), ZR_E_NOTFOUND);
+    EXPECT_EQ(codeOf([&] { polygons.setMapValue(0, elementId(0), uv); }), ZR_E_NOTFOUND);
+    EXPECT_EQ(codeOf([&] { polygons.setMapValue(elementId(2), 0, uv); }), ZR_E_NOTFOUND);
+    EXPECT_EQ(mesh.map(0).cornerValueCount(), 1u);
 }
 
 TEST_F(Cube, MapValuesPerPointPerPolygonVertexAndPerEdge)
@@ -299,6 +309,25 @@ TEST_F(Cube, RetaggingOnePolygonLeavesTheOthersThatSharedItsTags)
     EXPECT_STREQ(other.polygonTag(1, kTagMaterial), "wood");
     mesh.clear();
     EXPECT_STREQ(other.polygonTag(2, kTagMaterial), "glass");
+}
+
+TEST_F(Cube, TagTextsFromOneReusedCharacterBufferAreReadEachTime)
+{
+    // As the host interfaces pass them: null-terminated, texts beginning alike.
+    char buffer[8] = "metal";
+    mesh.setPolygonTag(0, kTagMaterial, buffer); // the text of the last tag
+    std::strcpy(buffer, "meta");
+    mesh.setPolygonTag(1, kTagMaterial, buffer);
+    std::strcpy(buffer, "metals");
+    mesh.setPolygonTag(2, kTagMaterial, buffer);
+    std::strcpy(buffer, "meta");
+    mesh.setPolygonTag(4, kTagMaterial, buffer);
+    EXPECT_STREQ(mesh.polygonTag(0, kTagMaterial), "metal");
+    EXPECT_EQ(mesh.polygonTag(0, kTagMaterial), mesh.polygonTag(5, kTagMaterial)) << "one interned text";
+    EXPECT_STREQ(mesh.polygonTag(1, kTagMaterial), "meta");
+    EXPECT_STREQ(mesh.polygonTag(2, kTagMaterial), "metals");
+    EXPECT_EQ(mesh.polygonTag(4, kTagMaterial), mesh.polygonTag(1, kTagMaterial));
+    EXPECT_THROW(mesh.setPolygonTag(6, kTagMaterial, buffer), std::out_of_range) << "no polygon 6";
 }
 
 TEST_F(Cube, CornerValuesKeepTheirPlacesWhileTheMeshGrows)

@@ -5,7 +5,7 @@
 // corner: indexed values lie out of order, and one tight loop lets their memory waits overlap.
 //
 //   CornerValues uvs(*uvElement, uvElement->GetIndexArray().GetCount() > 0);
-//   uvs.Gather<2>(counter, count, vertices, out, [](const double *v, float *o) { ... });
+//   uvs.Gather(counter, count, vertices, out, 2, [](const double *v, float *o) { ... });
 //   if (uvs.PerPolygonVertex()) ... else ...
 //
 // A position outside the index array reads index 0, one outside the values reads zeros, as
@@ -30,9 +30,8 @@ public:
     bool PerPolygonVertex() const { return perPolygonVertex_; }
 
     // Hands emit(value, out) the values of corners first .. first + count - 1, out advancing by
-    // Stride floats a corner; points[c] is the control point of corner c.
-    template <int Stride, class Emit>
-    void Gather(int first, int count, const int *points, float *out, Emit emit) const
+    // stride floats a corner; points[c] is the control point of corner c.
+    template <class Emit> void Gather(int first, int count, const int *points, float *out, int stride, Emit emit) const
     {
         // Copies, not members, so they stay in registers across the stores through out.
         const int *p = points + first, *indices = indices_;
@@ -42,13 +41,16 @@ public:
         };
         switch (source_) {
         case Source::Corner:
-            return Run<Stride>(count, out, emit, [first](int c) { return first + c; });
+            // Mostly every corner has its value: then no bounds check a corner.
+            if (first >= 0 && count <= count_ - first)
+                return RunInRange(count, out, stride, emit, values_ + static_cast<long>(first) * width_);
+            return Run(count, out, stride, emit, [first](int c) { return first + c; });
         case Source::IndexedCorner:
-            return Run<Stride>(count, out, emit, [indexed, first](int c) { return indexed(first + c); });
+            return Run(count, out, stride, emit, [indexed, first](int c) { return indexed(first + c); });
         case Source::Point:
-            return Run<Stride>(count, out, emit, [p](int c) { return p[c]; });
+            return Run(count, out, stride, emit, [p](int c) { return p[c]; });
         case Source::IndexedPoint:
-            return Run<Stride>(count, out, emit, [indexed, p](int c) { return indexed(p[c]); });
+            return Run(count, out, stride, emit, [indexed, p](int c) { return indexed(p[c]); });
         }
     }
 
@@ -64,15 +66,22 @@ private:
         return Source::Point;
     }
 
-    template <int Stride, class Emit, class Key> void Run(int count, float *out, Emit emit, Key key) const
+    template <class Emit, class Key> void Run(int count, float *out, int stride, Emit emit, Key key) const
     {
         const double *values = values_, *zeros = zeros_;
         const unsigned valueCount = static_cast<unsigned>(count_);
         const long width = width_;
-        for (int c = 0; c < count; ++c, out += Stride) {
+        for (int c = 0; c < count; ++c, out += stride) {
             const int k = key(c);
             emit(static_cast<unsigned>(k) < valueCount ? values + k * width : zeros, out);
         }
+    }
+
+    template <class Emit> void RunInRange(int count, float *out, int stride, Emit emit, const double *values) const
+    {
+        const long width = width_;
+        for (int c = 0; c < count; ++c, out += stride, values += width)
+            emit(values, out);
     }
 
     const double *values_;

@@ -276,23 +276,97 @@ void FbxLoader::AddMeshPolygons(const FbxMesh *mesh, uint32_t polygonType)
     }
 }
 
+namespace {
+
+// One map the corner values go to, with where its values come from.
+struct CornerTarget {
+    CornerValues values;
+    ZrMapID map;
+    int width;
+    bool uvs;
+};
+
+// Blocks of corners gathered ahead, as floats with their point identifiers, each corner's
+// values of all maps side by side in write order. The steps stay out of line so that the
+// loops around the host calls keep their state in registers.
+class CornerBlock {
+public:
+    CornerBlock(const std::vector<CornerTarget> &targets, const int *vertices, const GeometryMatrix &geometry)
+        : targets_(targets), vertices_(vertices), geometry_(geometry)
+    {
+        for (const CornerTarget &target : targets)
+            stride_ += target.width;
+    }
+
+    int Stride() const { return stride_; }
+    const ZrPointID *PointIds() const { return points_.data(); }
+    const float *Values() const { return values_.data(); }
+
+    [[gnu::noinline]] void Read(const MeshAccess &access, int first, int count)
+    {
+        points_.resize(static_cast<size_t>(count));
+        access.PointIds(vertices_ + first, count, points_.data());
+        values_.resize(static_cast<size_t>(count) * static_cast<size_t>(stride_));
+        float *out = values_.data();
+        for (const CornerTarget &target : targets_) {
+            if (target.uvs)
+                target.values.Gather(first, count, vertices_, out, stride_, [](const double *v, float *o) {
+                    o[0] = static_cast<float>(v[0]), o[1] = static_cast<float>(v[1]);
+                });
+            else if (geometry_.applies)
+                target.values.Gather(first, count, vertices_, out, stride_, [this](const double *n, float *o) {
+                    TransformNormal(geometry_.normalMatrix, n, o);
+                });
+            else
+                target.values.Gather(first, count, vertices_, out, stride_, [](const double *n, float *o) {
+                    o[0] = static_cast<float>(n[0]), o[1] = static_cast<float>(n[1]), o[2] = static_cast<float>(n[2]);
+                });
+            out += target.width;
+        }
+    }
+
+private:
+    const std::vector<CornerTarget> &targets_;
+    const int *vertices_;
+    const GeometryMatrix &geometry_;
+    int stride_ = 0;
+    std::vector<ZrPointID> points_;
+    std::vector<float> values_;
+};
+
+// Selects each polygon in turn and hands write(polygon, first corner, size, point identifiers,
+// values) its corners, read ahead in blocks.
+template <class WriteCorners>
+[[gnu::noinline]] void ForEachPolygonCorners(const FbxMesh &mesh, MeshAccess &access, CornerBlock &block,
+                                             const WriteCorners &write)
+{
+    constexpr int kBlockCorners = 1024;
+    const int cornerCount = mesh.GetPolygonVertexCount(), polygonCount = mesh.GetPolygonCount();
+    const auto stride = static_cast<size_t>(block.Stride());
+    int counter = 0, blockFirst = 0, blockEnd = 0;
+    for (int i = 0; i < polygonCount; ++i) {
+        const int size = mesh.GetPolygonSize(i);
+        access.polygons.SelectByIndex(i);
+        if (counter + size > blockEnd) {
+            const int count = std::min(std::max(kBlockCorners, size), cornerCount - counter);
+            block.Read(access, counter, count);
+            blockFirst = counter;
+            blockEnd = counter + count;
+        }
+        const auto b = static_cast<size_t>(counter - blockFirst);
+        write(i, counter, size, block.PointIds() + b, block.Values() + b * stride);
+        counter += size;
+    }
+}
+
+} // namespace
+
 // Normals and UVs, one polygon selection per polygon and one write per corner and map, the
-// normal first. A block of corners is gathered ahead, as floats with their point identifiers,
-// so the loop around the host writes does nothing else.
+// normal first.
 void FbxLoader::WriteCornerMaps(const FbxMesh *mesh, MeshAccess &access, const FbxLayerElementNormal *normals,
                                 const GeometryMatrix &geometry, const std::vector<std::string> &uvNames)
 {
-    struct MapTarget {
-        MapTarget(const CornerValues &cornerValues, ZrMapID id, int width, bool uvs)
-            : values(cornerValues), map(id), width(width), uvs(uvs), perCorner(values.PerPolygonVertex()) {}
-        CornerValues values;
-        ZrMapID map;
-        int width;
-        bool uvs;
-        bool perCorner;
-        std::vector<float> block;
-    };
-    std::vector<MapTarget> targets;
+    std::vector<CornerTarget> targets;
     targets.reserve(uvNames.size() + 1);
 
     // A "no" from a select by name is not a failure: it leaves the previous map selected.
@@ -300,8 +374,8 @@ void FbxLoader::WriteCornerMaps(const FbxMesh *mesh, MeshAccess &access, const F
     if (normals && access.maps.SelectByName(StringToID4("NORM"), "FBX_Normals") == ZR_YES)
         normalId = access.maps.ID();
     if (normalId)
-        targets.emplace_back(CornerValues(*normals, normals->GetReferenceMode() == FbxLayerElement::eIndexToDirect),
-                             normalId, 3, false);
+        targets.push_back({CornerValues(*normals, normals->GetReferenceMode() == FbxLayerElement::eIndexToDirect),
+                           normalId, 3, false});
     for (size_t j = 0; j < uvNames.size(); ++j) {
         if (uvNames[j].empty())
             continue;
@@ -311,62 +385,45 @@ void FbxLoader::WriteCornerMaps(const FbxMesh *mesh, MeshAccess &access, const F
         }
         // The index array, not the reference mode, says whether UVs are indexed.
         const FbxLayerElementUV &uv = *mesh->GetElementUV(static_cast<int>(j));
-        targets.emplace_back(CornerValues(uv, uv.GetIndexArray().GetCount() > 0), access.maps.ID(), 2, true);
+        targets.push_back({CornerValues(uv, uv.GetIndexArray().GetCount() > 0), access.maps.ID(), 2, true});
     }
     if (targets.empty())
         return;
 
+    const bool allPerCorner = std::all_of(targets.begin(), targets.end(),
+                                          [](const CornerTarget &target) { return target.values.PerPolygonVertex(); });
     const int *vertices = mesh->GetPolygonVertices();
-    std::vector<ZrPointID> blockPoints;
-    const auto readBlock = [&](int first, int count) {
-        blockPoints.resize(static_cast<size_t>(count));
-        access.PointIds(vertices + first, count, blockPoints.data());
-        for (MapTarget &target : targets) {
-            target.block.resize(static_cast<size_t>(count) * static_cast<size_t>(target.width));
-            float *out = target.block.data();
-            if (target.uvs)
-                target.values.Gather<2>(first, count, vertices, out, [](const double *v, float *o) {
-                    o[0] = static_cast<float>(v[0]), o[1] = static_cast<float>(v[1]);
-                });
-            else if (geometry.applies)
-                target.values.Gather<3>(first, count, vertices, out, [&geometry](const double *n, float *o) {
-                    TransformNormal(geometry.normalMatrix, n, o);
-                });
-            else
-                target.values.Gather<3>(first, count, vertices, out, [](const double *n, float *o) {
-                    o[0] = static_cast<float>(n[0]), o[1] = static_cast<float>(n[1]), o[2] = static_cast<float>(n[2]);
-                });
-        }
+    CornerBlock block(targets, vertices, geometry);
+    const CornerTarget *const firstTarget = targets.data(), *const endTarget = firstTarget + targets.size();
+    const auto failed = [this, vertices](const CornerTarget &target, int polygon, int corner) {
+        if (target.uvs)
+            log.LogError("Failed to set texture uvmap for polygon:%d vertex:%d", polygon, vertices[corner]);
     };
-
-    constexpr int kBlockCorners = 1024;
-    const int cornerCount = mesh->GetPolygonVertexCount();
-    int counter = 0, blockFirst = 0, blockEnd = 0;
-    for (int i = 0; i < mesh->GetPolygonCount(); ++i) {
-        const int size = mesh->GetPolygonSize(i);
-        access.polygons.SelectByIndex(i);
-        if (counter + size > blockEnd) {
-            const int count = std::min(std::max(kBlockCorners, size), cornerCount - counter);
-            readBlock(counter, count);
-            blockFirst = counter;
-            blockEnd = counter + count;
-        }
-        const size_t b = static_cast<size_t>(counter - blockFirst);
-        for (int k = 0; k < size; ++k) {
-            const int point = vertices[counter + k];
-            const ZrPointID pointId = blockPoints[b + k];
-            for (const MapTarget &target : targets) {
-                const float *value = target.block.data() + (b + k) * static_cast<size_t>(target.width);
-                if (target.perCorner) {
-                    if (ZR_FAILED(access.polygons.SetMapValue(pointId, target.map, value)) && target.uvs)
-                        log.LogError("Failed to set texture uvmap for polygon:%d vertex:%d", i, point);
-                } else if (ZR_SUCCEEDED(access.points.SelectByIndex(point))) {
-                    access.points.SetMapValue(target.map, value);
+    if (allPerCorner) {
+        // The accessor's pointer, held here: the host calls cannot change it.
+        vt_IZrPolygon **const polygons = access.polygons.Pointer();
+        ForEachPolygonCorners(*mesh, access, block, [&](int i, int counter, int size, const ZrPointID *pointIds, const float *value) {
+            // Copies, so that they stay in registers across the host calls.
+            vt_IZrPolygon **const p = polygons;
+            const CornerTarget *const first = firstTarget, *const end = endTarget;
+            for (int k = 0; k < size; ++k)
+                for (const CornerTarget *target = first; target != end; value += target->width, ++target)
+                    if (ZR_FAILED((*p)->SetMapValue(p, pointIds[k], target->map, value)))
+                        failed(*target, i, counter + k);
+        });
+        return;
+    }
+    ForEachPolygonCorners(*mesh, access, block, [&](int i, int counter, int size, const ZrPointID *pointIds, const float *value) {
+        for (int k = 0; k < size; ++k)
+            for (const CornerTarget *target = firstTarget; target != endTarget; value += target->width, ++target) {
+                if (target->values.PerPolygonVertex()) {
+                    if (ZR_FAILED(access.polygons.SetMapValue(pointIds[k], target->map, value)))
+                        failed(*target, i, counter + k);
+                } else if (ZR_SUCCEEDED(access.points.SelectByIndex(vertices[counter + k]))) {
+                    access.points.SetMapValue(target->map, value);
                 }
             }
-        }
-        counter += size;
-    }
+    });
 }
 
 // The first material element's "MATR" tags: one material for all, or one per polygon.

@@ -23,6 +23,8 @@ public:
     bool empty() const { return size_ == 0; }
     uintptr_t operator[](std::size_t i) const { return data_[i]; }
     void clear() { size_ = 0; }
+    // push_back then neither grows nor throws.
+    bool hasRoom() const { return size_ < capacity_; }
     void push_back(uintptr_t id)
     {
         if (size_ == capacity_)

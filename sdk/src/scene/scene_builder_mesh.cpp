@@ -6,6 +6,15 @@
 
 namespace {
 
+// The list keeps its room from mesh to mesh, so the append seldom grows it.
+template <class Grow> void AppendId(IdArray &ids, uintptr_t id, Grow &&append)
+{
+    if (ids.hasRoom())
+        ids.push_back(id);
+    else
+        append(ids, id);
+}
+
 // Room for the point's current value; maps are asked their dimension first, so a map wider
 // than this cannot overrun it.
 constexpr uint32_t kInlineValues = 10;
@@ -80,7 +89,7 @@ uint32_t CZrSceneBuilder::AddPoint(const double *xyz)
         return 0;
     ZrPointID id = 0;
     Check(m_data->point.New(xyz, &id));
-    Append(m_data->points, id);
+    AppendId(m_data->points, id, [this](IdArray &ids, uintptr_t grown) { Append(ids, grown); });
     return static_cast<uint32_t>(m_data->points.size() - 1);
 }
 
@@ -140,7 +149,7 @@ uint32_t CZrSceneBuilder::EndPolygon(bool flag)
     ZrPolygonID id = 0;
     Check(d.polygon.New(d.polygonType, d.vertices.data(), static_cast<int32_t>(d.vertices.size()),
                                       flag ? 1 : 0, &id));
-    Append(d.polygons, id);
+    AppendId(d.polygons, id, [this](IdArray &ids, uintptr_t grown) { Append(ids, grown); });
     return static_cast<uint32_t>(d.polygons.size() - 1);
 }
 

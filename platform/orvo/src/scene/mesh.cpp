@@ -109,7 +109,20 @@ const char *Mesh::internTag(std::string_view text)
 void Mesh::setPolygonTag(std::uint32_t polygon, FourCC type, std::string_view text)
 {
     Polygon &p = polygons_.at(polygon);
-    const char *interned = internTag(text);
+    setInternedTag(p, type, internTag(text));
+}
+
+void Mesh::setPolygonTag(std::uint32_t polygon, FourCC type, const char *text)
+{
+    Polygon &p = polygons_.at(polygon);
+    // Polygons are mostly tagged alike one after another: the last text is recognised without
+    // measuring the new one first.
+    const char *last = lastTagText_.data();
+    setInternedTag(p, type, last && std::strcmp(text, last) == 0 ? last : internTag(text));
+}
+
+void Mesh::setInternedTag(Polygon &p, FourCC type, const char *interned)
+{
     TagChange &last = lastTagChange_;
     if (last.text == interned && last.type == type && last.from == p.tagSet) {
         p.tagSet = last.to;

@@ -43,8 +43,7 @@ void PointAccessor::selectByIndex(std::uint32_t index) { selectIndex(index, mesh
 
 ElementId PointAccessor::create(const Vec3 &position)
 {
-    const std::uint32_t point = mesh_->addPoint(position);
-    selectIndex(point, mesh_->pointCount());
+    selectMade(mesh_->addPoint(position));
     return id();
 }
 
@@ -94,12 +93,12 @@ void PolygonAccessor::selectByIndex(std::uint32_t index)
     selected();
 }
 
-bool PolygonAccessor::findCorner(ElementId point, std::uint32_t &corner)
+std::uint32_t PolygonAccessor::findCorner(ElementId point) const
 {
+    std::uint32_t corner = 0;
     if (!mesh_->findCorner(index(), pointOf(point), corner))
-        return false;
-    remember(point, corner);
-    return true;
+        fail(ZR_E_NOTFOUND);
+    return corner;
 }
 
 ElementId PolygonAccessor::vertex(std::uint32_t vertex) const
@@ -118,7 +117,9 @@ ElementId PolygonAccessor::create(FourCC type, const ElementId *points, std::uin
         pointOf(points[i]);
     const std::uint32_t polygon = mesh_->addCheckedPolygon(
         type, count, [points](std::uint32_t k) { return static_cast<std::uint32_t>(points[k] - 1); });
-    selectByIndex(polygon);
+    lastPoint_ = 0;
+    selectMade(polygon);
+    selected();
     return id();
 }
 
@@ -151,10 +152,8 @@ bool PolygonAccessor::mapValue(ElementId map, ElementId point, float *out) const
 
 void PolygonAccessor::setMapValue(ElementId point, ElementId map, const float *values)
 {
-    std::uint32_t corner = 0;
     // A value for a point the polygon does not use could never be read back.
-    if (!cornerOf(point, corner))
-        fail(ZR_E_NOTFOUND);
+    const std::uint32_t corner = cornerOf(point);
     VertexMap &m = mapOf(*mesh_, map);
     if (corner >= m.cornerCapacity())
         m.reserveCorners(mesh_->cornerCount());

@@ -81,6 +81,8 @@ public:
 
     // Tags hold interned texts: equal texts answer the same address.
     void setPolygonTag(std::uint32_t polygon, FourCC type, std::string_view text);
+    // The same for a null-terminated text, as the host interfaces pass them.
+    void setPolygonTag(std::uint32_t polygon, FourCC type, const char *text);
     const char *polygonTag(std::uint32_t polygon, FourCC type) const;
     const TagList &polygonTags(std::uint32_t polygon) const;
     // The distinct texts of a tag type, in order of first use.
@@ -94,6 +96,12 @@ public:
     std::uint32_t mapCount() const { return static_cast<std::uint32_t>(maps_.size()); }
     VertexMap &map(std::uint32_t index) { return *maps_.at(index); }
     const VertexMap &map(std::uint32_t index) const { return *maps_.at(index); }
+    // The map of an accessor identifier (index + 1); null for none.
+    VertexMap *mapWithId(std::uintptr_t id) const
+    {
+        const std::uintptr_t index = id - 1; // 0 wraps past every count
+        return index < maps_.size() ? maps_[index].get() : nullptr;
+    }
     // Throws ZR_E_INVALID for an unknown type or a name already used by a map of that type.
     VertexMap &addMap(FourCC type, std::string_view name);
     bool findMap(FourCC type, std::string_view name, std::uint32_t &index) const;
@@ -134,6 +142,7 @@ private:
         std::uint32_t to = 0;
     };
     const char *internTag(std::string_view text);
+    void setInternedTag(Polygon &p, FourCC type, const char *interned);
     struct Caches {
         std::mutex mutex;
         bool edgesReady = false;

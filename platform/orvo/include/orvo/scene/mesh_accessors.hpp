@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <tuple>
 
 #include <orvo_abi/result.h>
 
@@ -44,6 +45,12 @@ public:
 protected:
     void selectId(ElementId id, std::uint32_t count);
     void selectIndex(std::uint32_t index, std::uint32_t count);
+    // An element just made, so known to exist.
+    void selectMade(std::uint32_t index)
+    {
+        index_ = index;
+        has_ = true;
+    }
     std::uint32_t current() const
     {
         if (!has_)
@@ -91,6 +98,7 @@ public:
 
     const char *tag(FourCC type) const { return mesh_->polygonTag(index(), type); }
     void setTag(FourCC type, std::string_view text) { mesh_->setPolygonTag(index(), type, text); }
+    void setTag(FourCC type, const char *text) { mesh_->setPolygonTag(index(), type, text); }
 
     // The value of a point within the selected polygon: its own, else the point's (evaluate),
     // or only its own (mapValue); false when there is none.
@@ -106,42 +114,41 @@ public:
 
 private:
     std::uint32_t pointOf(ElementId point) const { return elementIndex(point, mesh_->pointCount()); }
-    // The corner of a point in the selected polygon; false when the polygon does not use it.
-    bool cornerOf(ElementId point, std::uint32_t &corner)
+    // The corner of a point in the selected polygon; ZR_E_NOTFOUND when the polygon does not use it.
+    std::uint32_t cornerOf(ElementId point)
     {
-        // The identifier was checked when its corner was found, and points stay until a clear.
-        if (point == lastPoint_ && mesh_->clearCount() == lastClear_) {
-            corner = lastCorner_;
-            return true;
-        }
-        // Polygons only change in a clear, so the selected one is still there with its corners.
+        // Polygons only change in a clear, so while the clears stay as of the selection the
+        // selected polygon is still there with its corners.
         if (!has_ || mesh_->clearCount() != selectedClear_)
-            return findCorner(point, corner);
-        const std::uint32_t p = pointOf(point);
-        const auto [first, count] = mesh_->cornerRange(index_);
-        const std::uint32_t *points = mesh_->cornerPoints() + first;
-        for (std::uint32_t k = 0; k < count; ++k)
-            if (points[k] == p) {
-                remember(point, corner = first + k);
-                return true;
+            return findCorner(point);
+        // Writers give each corner its values map after map.
+        if (point == lastPoint_)
+            return lastCorner_;
+        // Every vertex names a point of the mesh: an identifier that matches one is valid, and
+        // one that matches none is not found either way.
+        const std::uint32_t *points = mesh_->cornerPoints() + selectedFirst_;
+        for (std::uint32_t k = 0; k < selectedCount_; ++k)
+            if (elementId(points[k]) == point) {
+                lastPoint_ = point;
+                return lastCorner_ = selectedFirst_ + k;
             }
-        return false;
+        fail(ZR_E_NOTFOUND);
     }
-    bool findCorner(ElementId point, std::uint32_t &corner);
-    void remember(ElementId point, std::uint32_t corner)
+    std::uint32_t findCorner(ElementId point) const;
+    void selected()
     {
-        lastPoint_ = point;
-        lastCorner_ = corner;
-        lastClear_ = mesh_->clearCount();
+        selectedClear_ = mesh_->clearCount();
+        std::tie(selectedFirst_, selectedCount_) = mesh_->cornerRange(index_);
     }
-    void selected() { selectedClear_ = mesh_->clearCount(); }
     Mesh *mesh_;
-    // The last corner found, as writers give each corner its values map after map; 0: none.
+    // The last corner found in the selected polygon; 0: none.
     ElementId lastPoint_ = 0;
     std::uint32_t lastCorner_ = 0;
-    std::uint32_t lastClear_ = 0;
-    // The mesh's clears as of the selection: while they stay, the selected polygon exists.
+    // The mesh's clears as of the selection: while they stay, the selected polygon exists
+    // with these corners.
     std::uint32_t selectedClear_ = 0;
+    std::uint32_t selectedFirst_ = 0;
+    std::uint32_t selectedCount_ = 0;
 };
 
 class EdgeAccessor : public ElementCursor {
@@ -181,6 +188,12 @@ private:
 };
 
 // The map an identifier names; ZR_E_NOTFOUND when none.
-inline VertexMap &mapOf(Mesh &mesh, ElementId id) { return mesh.map(elementIndex(id, mesh.mapCount())); }
+inline VertexMap &mapOf(Mesh &mesh, ElementId id)
+{
+    VertexMap *map = mesh.mapWithId(id);
+    if (!map)
+        fail(ZR_E_NOTFOUND);
+    return *map;
+}
 
 } // namespace orvo::scene
