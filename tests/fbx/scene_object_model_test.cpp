@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <set>
 #include <span>
 #include <string>
@@ -239,6 +240,114 @@ TEST(ScenePropertyModel, NodesShareTheirClassDefaultsUntilTheyWriteTheirOwn)
     a->Destroy();
     EXPECT_EQ(later->FindProperty("Lcl Translation").Get<fbx::FbxDouble3>(), fbx::FbxDouble3(0, 0, 0));
     EXPECT_EQ(names(later), classNames);
+}
+
+// Attributes start from their kind's values, colour first, and keep what one of them changes
+// to itself, whether made by hand, by another manager or read from a file.
+TEST(ScenePropertyModel, AttributesShareTheirKindsDefaultsUntilTheyWriteTheirOwn)
+{
+    struct Kind
+    {
+        const char *name;
+        fbx::FbxNodeAttribute *(*make)(fbx::FbxObject *);
+        const char *own; // a property of the kind's own, after the colour
+        double ownValue;
+        double grey; // of the colour
+    };
+    auto make = []<class T>(T *) { return +[](fbx::FbxObject *in) -> fbx::FbxNodeAttribute * { return T::Create(in, ""); }; };
+    const Kind kinds[] = {
+        {"null", make(static_cast<fbx::FbxNull *>(nullptr)), "Look", 1, 0.8},
+        {"skeleton", make(static_cast<fbx::FbxSkeleton *>(nullptr)), "LimbLength", 1, 0.8},
+        {"marker", make(static_cast<fbx::FbxMarker *>(nullptr)), "Size", 100, 0.8},
+        {"camera", make(static_cast<fbx::FbxCamera *>(nullptr)), "FocalLength", 34.89327621672628, 0.8},
+        {"light", make(static_cast<fbx::FbxLight *>(nullptr)), "OuterAngle", 45, 1},
+        {"mesh", make(static_cast<fbx::FbxMesh *>(nullptr)), nullptr, 0, 0.8},
+    };
+    fbx_test::ManagerPtr manager{fbx::FbxManager::Create()}, other{fbx::FbxManager::Create()};
+    fbx::FbxScene *scene = fbx::FbxScene::Create(manager.get(), "");
+    fbx::FbxScene *otherScene = fbx::FbxScene::Create(other.get(), "");
+    for (const Kind &k : kinds) {
+        SCOPED_TRACE(k.name);
+        fbx::FbxNodeAttribute *a = k.make(scene);
+        fbx::FbxNodeAttribute *b = k.make(scene);
+        auto *texture = fbx::FbxFileTexture::Create(scene, "t");
+        ASSERT_STREQ(a->GetFirstProperty().GetName(), "Color");
+        EXPECT_FALSE(a->GetFirstProperty().GetFlag(fbx::FbxPropertyFlags::eUserDefined));
+        a->FindProperty("Color").Set(fbx::FbxDouble3(0.1, 0.2, 0.3));
+        a->FindProperty("Color").ModifyFlag(fbx::FbxPropertyFlags::eAnimatable, false);
+        a->FindProperty("Color").ConnectSrcObject(texture);
+        if (k.own)
+            a->FindProperty(k.own).Set(7.0);
+        fbx::FbxProperty::Create(a, fbx::FbxDoubleDT, "Added").Set(4.0);
+
+        fbx::FbxNodeAttribute *later = k.make(scene);
+        fbx::FbxNodeAttribute *elsewhere = k.make(otherScene);
+        for (fbx::FbxNodeAttribute *n : {b, later, elsewhere}) {
+            const fbx::FbxProperty color = n->FindProperty("Color");
+            EXPECT_EQ(color.Get<fbx::FbxDouble3>(), fbx::FbxDouble3(k.grey, k.grey, k.grey));
+            EXPECT_TRUE(color.GetFlag(fbx::FbxPropertyFlags::eAnimatable));
+            EXPECT_EQ(color.GetSrcObjectCount(), 0);
+            if (k.own) {
+                EXPECT_DOUBLE_EQ(n->FindProperty(k.own).Get<double>(), k.ownValue);
+            }
+            EXPECT_FALSE(n->FindProperty("Added").IsValid());
+            EXPECT_EQ(n->GetPropertyCount(), a->GetPropertyCount() - 1);
+        }
+        EXPECT_EQ(a->FindProperty("Color").Get<fbx::FbxDouble3>(), fbx::FbxDouble3(0.1, 0.2, 0.3));
+        EXPECT_FALSE(a->FindProperty("Color").GetFlag(fbx::FbxPropertyFlags::eAnimatable));
+        EXPECT_EQ(a->FindProperty("Color").GetSrcObject(0), texture);
+        if (k.own) {
+            EXPECT_DOUBLE_EQ(a->FindProperty(k.own).Get<double>(), 7.0);
+        }
+        EXPECT_DOUBLE_EQ(a->FindProperty("Added").Get<double>(), 4.0);
+        EXPECT_STREQ(a->GetFirstProperty().GetName(), "Color"); // a written one keeps its place
+
+        // Added to one that has written nothing yet, then written.
+        const int classCount = b->GetPropertyCount();
+        fbx::FbxProperty::Create(b, fbx::FbxDoubleDT, "Late").Set(2.0);
+        ASSERT_EQ(b->GetPropertyCount(), classCount + 1);
+        EXPECT_STREQ(fbx::FbxProperty(b, classCount).GetName(), "Late");
+        EXPECT_EQ(b->FindProperty("Color").Get<fbx::FbxDouble3>(), fbx::FbxDouble3(k.grey, k.grey, k.grey));
+        b->FindProperty("Color").Set(fbx::FbxDouble3(0.5, 0.5, 0.5));
+        EXPECT_EQ(b->FindProperty("Color").Get<fbx::FbxDouble3>(), fbx::FbxDouble3(0.5, 0.5, 0.5));
+        EXPECT_DOUBLE_EQ(b->FindProperty("Late").Get<double>(), 2.0);
+        EXPECT_FALSE(later->FindProperty("Late").IsValid());
+
+        // The texture going alone unlinks it from the one property it was on.
+        texture->Destroy();
+        EXPECT_EQ(a->FindProperty("Color").GetSrcObjectCount(), 0);
+        a->Destroy();
+        EXPECT_EQ(later->FindProperty("Color").Get<fbx::FbxDouble3>(), fbx::FbxDouble3(k.grey, k.grey, k.grey));
+    }
+
+    // Read from a file: the template's value, then the object's own.
+    auto l = load(R"(NodeAttribute: 10, "NodeAttribute::a", "Null" {
+    Properties70:  {
+        P: "Look", "enum", "", "",0
+    }
+}
+NodeAttribute: 11, "NodeAttribute::b", "Null" {
+}
+)",
+                  "",
+                  R"(ObjectType: "NodeAttribute" {
+    PropertyTemplate: "FbxNull" {
+        Properties70:  {
+            P: "Size", "double", "Number", "",42
+        }
+    }
+}
+)");
+    ASSERT_TRUE(l->ok) << l->importer->GetStatus().GetErrorString();
+    ASSERT_EQ(l->scene->GetSrcObjectCount<fbx::FbxNull>(), 2);
+    const fbx::FbxNull *read[] = {l->scene->GetSrcObject<fbx::FbxNull>(0), l->scene->GetSrcObject<fbx::FbxNull>(1)};
+    EXPECT_EQ(read[0]->FindProperty("Look").Get<int>(), 0);
+    EXPECT_EQ(read[1]->FindProperty("Look").Get<int>(), 1);
+    for (const fbx::FbxNull *n : read) {
+        EXPECT_DOUBLE_EQ(n->FindProperty("Size").Get<double>(), 42);
+        EXPECT_EQ(n->FindProperty("Color").Get<fbx::FbxDouble3>(), fbx::FbxDouble3(0.8, 0.8, 0.8));
+    }
+    EXPECT_EQ(fbx::FbxNull::Create(l->scene, "")->FindProperty("Size").Get<double>(), 100);
 }
 
 TEST(ScenePropertyModel, FileTypeNamesMapToTheDataTypesCallersCompare)
@@ -482,6 +591,34 @@ TEST(SceneConnections, DestroyingASceneUnlinksWhatOutlivesIt)
     const int keptObjects = kept->GetSrcObjectCount() + 1;
     kept->Destroy();
     EXPECT_EQ(manager->GetObjectCount(), objects - doomedObjects - keptObjects);
+}
+
+TEST(SceneConnections, ObjectsAreFoundByAnySixtyFourBitId)
+{
+    // Ids that differ only in their high bits, sit at the ends of the range, or run in a block
+    // all name their own object: each node hangs under the one before it.
+    std::vector<std::int64_t> ids = {std::numeric_limits<std::int64_t>::min(), -1, 1, std::int64_t{1} << 32,
+                                     std::int64_t{2} << 32, std::int64_t{1} << 62,
+                                     std::numeric_limits<std::int64_t>::max()};
+    for (std::int64_t i = 0; i < 300; ++i)
+        ids.push_back(1000000 + i * 1024);
+    std::string objects, connections = "C: \"OO\"," + std::to_string(ids[0]) + ",0\n";
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        objects += "Model: " + std::to_string(ids[i]) + ", \"Model::n" + std::to_string(i) + "\", \"Null\" {\n}\n";
+        if (i > 0)
+            connections += "C: \"OO\"," + std::to_string(ids[i]) + "," + std::to_string(ids[i - 1]) + "\n";
+    }
+    auto l = load(objects + "Model: 1, \"Model::again\", \"Null\" {\n}\n", connections);
+    ASSERT_TRUE(l->ok) << l->importer->GetStatus().GetErrorString();
+    EXPECT_TRUE(anyWarningContains(*l->importer, "object id 1 used twice"));
+    const fbx::FbxNode *n = l->scene->GetRootNode();
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        ASSERT_EQ(n->GetChildCount(), 1) << "node " << i;
+        n = n->GetChild(0);
+        EXPECT_EQ(n->Name(), "n" + std::to_string(i));
+        EXPECT_EQ(n->GetUniqueID(), static_cast<fbx::FbxUInt64>(ids[i]));
+    }
+    EXPECT_EQ(n->GetChildCount(), 0);
 }
 
 TEST(SceneConnections, BrokenLinksBecomeWarningsNotFailures)

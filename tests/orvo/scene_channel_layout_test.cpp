@@ -109,3 +109,44 @@ TEST(SceneChannelLayout, ManyUserChannelsAroundAPackageKeepTheirIndicesAndValues
     EXPECT_FALSE(item.findChannel("onlyOnCopy", index));
     EXPECT_FALSE(plain.findChannel("user0", index));
 }
+
+TEST(SceneChannelLayout, SlotsAnItemLeavesWhenItGrowsServeLaterItemsFreshAndNoTwoItemsShareThem)
+{
+    Scene scene;
+    scene.types().addPackage("pkgA", {ChannelDef::scalar("a1", "float", 1.0)});
+    const ChannelAccess setup = scene.channels(Action::Setup);
+    const ChannelAccess edit = scene.channels(Action::Edit);
+    std::vector<Item *> items;
+    for (int i = 0; i < 60; ++i) {
+        Item &item = scene.addItem("locator");
+        const std::uint32_t size = indexOf(item, "size");
+        EXPECT_EQ(setup.readDouble(item, size), 1.0) << "item " << i << " starts at the default";
+        EXPECT_EQ(edit.readDouble(item, size), 1.0) << "item " << i;
+        const std::uint32_t visible = indexOf(item, "visible");
+        EXPECT_FALSE(item.slot(visible).envelope) << "item " << i;
+        setup.writeDouble(item, size, i);
+        edit.writeDouble(item, size, 100.0 + i);
+        if (i % 4 == 0)
+            edit.envelope(item, visible);
+        // Every other item grows twice, the others once or not at all: blocks of several sizes
+        // are left behind in turns.
+        if (i % 3 != 2)
+            scene.addPackage(item, "pkgA");
+        if (i % 3 == 0)
+            item.addUserChannel(ChannelDef::scalar("user", "float", 4.0));
+        items.push_back(&item);
+    }
+    for (int i = 0; i < 60; ++i) {
+        const Item &item = *items[static_cast<std::size_t>(i)];
+        EXPECT_EQ(setup.readDouble(item, indexOf(item, "size")), i) << "item " << i;
+        EXPECT_EQ(edit.readDouble(item, indexOf(item, "size")), 100.0 + i) << "item " << i;
+        EXPECT_EQ(item.slot(indexOf(item, "visible")).envelope != nullptr, i % 4 == 0) << "item " << i;
+        std::uint32_t index = 0;
+        if (item.findChannel("a1", index)) {
+            EXPECT_EQ(setup.readDouble(item, index), 1.0) << "item " << i;
+        }
+        if (item.findChannel("user", index)) {
+            EXPECT_EQ(setup.readDouble(item, index), 4.0) << "item " << i;
+        }
+    }
+}

@@ -95,6 +95,17 @@ TEST(SceneItemTypes, ModuleTypesAndPackagesExtendTheRegistry)
     EXPECT_EQ(item.channel(before).package, "fbxio.FbxNodeInfo");
     EXPECT_TRUE(item.hasPackage("fbxio.FbxNodeInfo"));
 
+    // The scene's end releases module values only on items whose channels can hold them,
+    // whichever way the channel came: the type's own, a package's or the item's own.
+    EXPECT_TRUE(item.hasModuleObjectChannels());
+    types.addPackage("withCanvas", {ChannelDef::object("packaged", "+shapecanvas.canvas")});
+    Item &plain = scene.addItem("locator"), &packaged = scene.addItem("locator"), &own = scene.addItem("locator");
+    scene.addPackage(packaged, "withCanvas");
+    own.addUserChannel(ChannelDef::object("mine", "+shapecanvas.canvas"));
+    EXPECT_FALSE(plain.hasModuleObjectChannels()) << "matrix channels hold no module values";
+    EXPECT_TRUE(packaged.hasModuleObjectChannels());
+    EXPECT_TRUE(own.hasModuleObjectChannels());
+
     try {
         scene.addPackage(item, "no.such.package");
         FAIL();

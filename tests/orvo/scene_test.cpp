@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "orvo/scene/scene.hpp"
 #include "orvo/scene/scene_error.hpp"
@@ -183,4 +184,35 @@ TEST(Scene, GroupsHoldItemsAndChannelsOnce)
     EXPECT_TRUE(scene.groupItems(arm).empty());
     EXPECT_EQ(codeOf([&] { scene.addGroupItem(arm, rot); }), ZR_E_INVALID);
     EXPECT_EQ(codeOf([&] { scene.addGroupChannel(actor, rot, rot.channelCount()); }), ZR_E_OUTOFRANGE);
+}
+
+TEST(Scene, ItemsByTypeFollowRemovalsAndAdditionsInAnyMix)
+{
+    Scene scene;
+    const char *kinds[] = {"locator", "mesh", "spotLight", "camera", "mask", "pointLight"};
+    const TypeCode filters[] = {scene.types().lookup("locator"), scene.types().lookup("light"),
+                                scene.types().lookup("mesh"), scene.types().lookup("mask")};
+    const auto check = [&](int step) {
+        for (const TypeCode filter : filters) {
+            std::vector<Item *> expected;
+            for (const auto &item : scene.items())
+                if (scene.isA(*item, filter))
+                    expected.push_back(item.get());
+            ASSERT_EQ(scene.itemCount(filter), expected.size()) << "step " << step << " filter " << filter;
+            for (std::size_t i = 0; i < expected.size(); ++i)
+                EXPECT_EQ(&scene.itemAt(filter, i), expected[i]) << "step " << step << " filter " << filter;
+        }
+    };
+    // Adds and removals from the front, middle and end, with the lists asked in between.
+    for (int step = 0; step < 40; ++step) {
+        scene.addItem(kinds[step % 6]);
+        scene.addItem(kinds[(step * 5 + 1) % 6]);
+        if (step % 3 == 0)
+            scene.removeItem(*scene.items()[static_cast<std::size_t>(step) % scene.items().size()]);
+        if (step % 4 == 1)
+            scene.removeItem(*scene.items().back());
+        if (step % 2 == 0)
+            check(step);
+    }
+    check(40);
 }

@@ -56,12 +56,20 @@ public:
     void clear();
 
 private:
-    static std::size_t Hash(const fbx::FbxNode *node);
+    static uint64_t Hash(const fbx::FbxNode *node);
     // The index slot that holds the node's entry, or the empty one where it would go.
     std::size_t SlotOf(const fbx::FbxNode *node) const;
     Entry &Add(fbx::FbxNode *node, std::size_t slot);
     void Rehash(std::size_t slots);
 
+    // The index holds bits of each node's hash beside its entry, so a probe past other nodes
+    // reads no entry: in a big scene each entry read is a miss in the cache.
+    struct Slot {
+        uint32_t entry = 0; // entry index + 1, 0 empty
+        uint32_t tag = 0;   // the hash's high bits
+    };
+    static uint32_t TagOf(std::size_t hash) { return static_cast<uint32_t>(hash >> 32); }
+
     std::vector<Entry> entries_;
-    std::vector<uint32_t> slots_;   // entry index + 1, 0 empty; a power of two long, at most half full
+    std::vector<Slot> slots_;   // a power of two long, at most half full
 };

@@ -111,11 +111,7 @@ const doc::Record *SceneReader::ArrayRecord(const doc::Record &owner, const char
     return r;
 }
 
-FbxObject *SceneReader::Find(std::int64_t id) const
-{
-    auto it = mObjects.find(id);
-    return it == mObjects.end() ? nullptr : it->second;
-}
+FbxObject *SceneReader::Find(std::int64_t id) const { return mObjects.Find(id); }
 
 void SceneReader::Read()
 {
@@ -336,7 +332,7 @@ void SceneReader::ReadObjects()
     const doc::Record *objects = mDoc.section("Objects");
     if (!objects)
         return;
-    mObjects.reserve(objects->children().size());
+    mObjects.Reserve(objects->children().size());
     for (const doc::Record &record : objects->children()) {
         const doc::Value *idValue = record.valueAt(0);
         const auto id = idValue ? idValue->asInt() : std::nullopt;
@@ -344,7 +340,7 @@ void SceneReader::ReadObjects()
             Warn(record, "object without a numeric id; skipped");
             continue;
         }
-        if (*id == 0 || mObjects.contains(*id)) {
+        if (*id == 0 || mObjects.Contains(*id)) {
             Warn(record, "object id " + std::to_string(*id) + (*id == 0 ? " is the scene root's" : " used twice") +
                              "; skipped");
             continue;
@@ -353,7 +349,7 @@ void SceneReader::ReadObjects()
         TakeMemory(record, kObjectBytes);
         FbxObject *object = CreateObject(record, name, stringValue(record, 2));
         object->SetUniqueID(static_cast<FbxUInt64>(*id));
-        mObjects.emplace(*id, object);
+        mObjects.Insert(*id, object);
         ApplyTemplate(*object, className.empty() ? record.name() : className);
         if (const doc::Record *props = record.child("Properties70"))
             ReadProperties(*object, *props);

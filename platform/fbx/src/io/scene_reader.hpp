@@ -21,11 +21,11 @@
 #include <fbx/scene/fbx_texture.hpp>
 
 #include "io/node_forest.hpp"
+#include "io/object_id_table.hpp"
 
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace fbx {
@@ -110,7 +110,7 @@ private:
     FbxScene &mScene;
     SceneReadInfo &mInfo;
     FbxMemoryBudget &mBudget;
-    std::unordered_map<std::int64_t, FbxObject *> mObjects;
+    ObjectIdTable mObjects;
     // Template properties by object type ("Model") and template class ("FbxNode").
     struct Template
     {

@@ -96,7 +96,7 @@ bool FbxObject::HasPropertyWithFlag(FbxPropertyFlags::EFlags flag) const
         return false;
     auto has = [flag](const FbxPropertyData &d) { return (d.flags & flag) == flag; };
     // When no shared value carries the flag, only the object's own storage can.
-    if (!mPlaces.empty() && (mLayout->ValueFlags() & flag) != flag)
+    if (mShared && (mLayout->ValueFlags() & flag) != flag)
         return std::any_of(mProperties.begin(), mProperties.end(), has);
     const std::size_t count = static_cast<std::size_t>(GetPropertyCount());
     for (std::size_t i = 0; i < count; ++i)
@@ -109,18 +109,21 @@ FbxProperty FbxObject::AddProperty(const char *name, const FbxDataType &type, un
 {
     // Grown in small steps: doubling would leave most objects with a third of their storage idle.
     if (mProperties.size() == mProperties.capacity())
-        mProperties.reserve(mProperties.size() + (mPlaces.empty() ? 12 : 4));
+        mProperties.reserve(mProperties.size() + (mShared ? 4 : 12));
+    if (mShared)
+        PlaceSharedValues();
     FbxPropertyData &d = mProperties.emplace_back();
     d.SetStaticName(name);
     d.type = type;
     d.flags = flags;
-    if (!mPlaces.empty())
+    if (mShared)
         mPlaces.push_back(static_cast<std::uint32_t>(mProperties.size()));
     return FbxProperty(this, GetPropertyCount() - 1);
 }
 
 FbxPropertyData &FbxObject::OwnSharedPropertyAt(std::size_t index)
 {
+    PlaceSharedValues();
     std::uint32_t &place = mPlaces[index];
     if (!place) {
         // Objects write few of their shared values: grown a little at a time.
@@ -137,7 +140,15 @@ void FbxObject::ShareProperties(const std::shared_ptr<const FbxPropertyLayout> &
 {
     mProperties = std::vector<FbxPropertyData>();
     mLayout = layout;
-    mPlaces.assign(layout->Size(), 0);
+    mShared = true;
+    mPlaces.clear();
+}
+
+void FbxObject::PlaceSharedValues()
+{
+    // Made at the first write: most objects keep every value their layout has.
+    if (mPlaces.empty())
+        mPlaces.assign(mLayout->Size(), 0);
 }
 
 FbxProperty FbxObject::AddProperty(const char *name, const FbxDataType &type, double x, double y, double z,
@@ -163,9 +174,6 @@ bool FbxObject::ConnectSrcObject(FbxObject *src)
         return false;
     mSrc.push_back(src);
     mSrcCursor = {};
-    // Most objects have two destinations: their scene and the one object they belong to.
-    if (src->mDst.capacity() == 0)
-        src->mDst.reserve(2);
     src->mDst.push_back(this);
     OnSrcConnected(src);
     src->OnDstConnected(this);

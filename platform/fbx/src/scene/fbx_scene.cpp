@@ -133,7 +133,7 @@ void FbxScene::Destroy()
     mLeaving = true;
     for (FbxObject *m : members)
         m->DisconnectSurvivors();
-    std::erase_if(mSrc, [](const FbxObject *o) { return o->mLeaving; });
+    mSrc.erase_if([](const FbxObject *o) { return o->mLeaving; });
     mSrcCursor = {};
     mMembers.clear();
     mSceneInfo = nullptr;

@@ -13,6 +13,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace orvo {
 namespace {
@@ -56,12 +57,16 @@ bool loadInto(CliSession &session, HostScene &scene, const std::string &file, co
 void printSummary(std::ostream &out, const scene::Scene &scene, const std::string &file, const std::string &loader)
 {
     out << file << ": loaded by " << loader << '\n';
-    std::map<std::string, std::size_t> byType;
+    // Counted by type code, then named: a big scene's items cost no text compare each.
+    std::vector<std::size_t> byCode;
     std::size_t meshes = 0, points = 0, polygons = 0;
+    const scene::TypeCode meshType = scene.types().lookup("mesh");
     for (const auto &item : scene.items()) {
-        ++byType[item->itemType().name];
+        if (item->type() >= byCode.size())
+            byCode.resize(item->type() + 1);
+        ++byCode[item->type()];
         std::uint32_t channel = 0;
-        if (!scene.isA(*item, "mesh") || !item->findChannel("mesh", channel))
+        if (!scene.isA(*item, meshType) || !item->findChannel("mesh", channel))
             continue;
         if (const auto *mesh = dynamic_cast<const scene::Mesh *>(item->slot(channel).object.get())) {
             ++meshes;
@@ -69,6 +74,10 @@ void printSummary(std::ostream &out, const scene::Scene &scene, const std::strin
             polygons += mesh->polygonCount();
         }
     }
+    std::map<std::string, std::size_t> byType;
+    for (scene::TypeCode code = 0; code < byCode.size(); ++code)
+        if (byCode[code])
+            byType[scene.types().type(code)->name] += byCode[code];
     out << "  " << scene.items().size() << " items";
     const char *separator = ": ";
     for (const auto &[type, count] : byType) {

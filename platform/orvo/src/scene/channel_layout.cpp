@@ -35,7 +35,7 @@ ChannelLayout::ChannelLayout(const ItemType &type)
 }
 
 ChannelLayout::ChannelLayout(const ChannelLayout &base, int)
-    : defs_(base.defs_), packages_(base.packages_), hasObjects_(base.hasObjects_), byName_(base.byName_)
+    : defs_(base.defs_), packages_(base.packages_), hasModuleObjects_(base.hasModuleObjects_), byName_(base.byName_)
 {
 }
 
@@ -45,7 +45,7 @@ void ChannelLayout::append(const ChannelDef *def)
     std::uint32_t existing = 0;
     const bool named = find(def->name, existing);
     defs_.push_back(def);
-    hasObjects_ = hasObjects_ || def->kind == ValueKind::Object;
+    hasModuleObjects_ = hasModuleObjects_ || (def->kind == ValueKind::Object && isModuleValueType(def->valueType));
     if (named)
         return;
     if (byName_.size() < 2 * defs_.size()) {

@@ -1,16 +1,21 @@
 #include "orvo/scene/item.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "orvo/scene/scene_error.hpp"
 
 namespace orvo::scene {
 
 Item::Item(Scene &scene, TextPool &texts, const ItemType &type, const ChannelLayout &layout,
-           std::pmr::memory_resource &storage, std::string ident, std::size_t serial)
-    : scene_(&scene), texts_(&texts), type_(&type), ident_(std::move(ident)), serial_(serial), name_(texts.intern("")),
-      storage_(&storage), layout_(&layout)
+           std::pmr::memory_resource &storage, std::string_view ident, std::size_t serial)
+    : scene_(&scene), texts_(&texts), type_(&type), serial_(serial), name_(texts.intern("")), storage_(&storage),
+      layout_(&layout)
 {
+    if (ident.size() >= kIdentSize)
+        fail(ZR_E_INVALID);
+    std::memcpy(ident_, ident.data(), ident.size());
+    ident_[ident.size()] = '\0';
     relayout(layout, 0, layout.size());
 }
 
@@ -79,20 +84,6 @@ void Item::setTag(FourCC type, std::string_view text) { scene::setTag(tags_, typ
 const char *Item::tag(FourCC type) const { return findTag(tags_, type); }
 
 bool Item::findChannel(std::string_view name, std::uint32_t &index) const { return layout_->find(name, index); }
-
-ChannelSlot &Item::slot(std::uint32_t index)
-{
-    if (index >= layout_->size())
-        fail(ZR_E_OUTOFRANGE);
-    return slots_[index];
-}
-
-const ChannelSlot &Item::slot(std::uint32_t index) const
-{
-    if (index >= layout_->size())
-        fail(ZR_E_OUTOFRANGE);
-    return slots_[index];
-}
 
 std::uint32_t Item::addUserChannel(ChannelDef def)
 {

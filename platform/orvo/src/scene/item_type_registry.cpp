@@ -83,27 +83,12 @@ TypeCode ItemTypeRegistry::lookup(std::string_view name) const
     return it == byName_.end() ? kUnknownType : it->second;
 }
 
-const ItemType *ItemTypeRegistry::type(TypeCode code) const
-{
-    return code < byCode_.size() ? byCode_[code].get() : nullptr;
-}
-
 const Package *ItemTypeRegistry::package(std::string_view name) const
 {
     for (const auto &pkg : packages_)
         if (pkg->name == name)
             return pkg.get();
     return nullptr;
-}
-
-bool ItemTypeRegistry::derives(TypeCode code, TypeCode base) const
-{
-    if (base == kUnknownType)
-        return false;
-    for (const ItemType *t = type(code); t; t = type(t->super))
-        if (t->code == base)
-            return true;
-    return false;
 }
 
 } // namespace orvo::scene

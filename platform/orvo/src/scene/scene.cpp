@@ -79,7 +79,11 @@ void Scene::indexVectorChannels()
     }
 }
 
-Scene::~Scene() = default;
+Scene::~Scene()
+{
+    // The items' slots go with the storage under them, all at once.
+    slotBlocks_.stopKeeping();
+}
 
 TypeCode Scene::locatorType() const
 {
@@ -138,14 +142,15 @@ Item &Scene::addItem(TypeCode code)
     const std::size_t serial = items_.size() + removed_.size();
     char ident[24] = "item";
     char *identEnd = std::to_chars(ident + 4, ident + sizeof ident, serial + 1).ptr;
-    ItemPtr item(new (storage) Item(*this, *texts_, *type, layouts_.of(*type), itemStorage_,
-                                    std::string(ident, static_cast<std::size_t>(identEnd - ident)), serial));
+    ItemPtr item(new (storage) Item(*this, *texts_, *type, layouts_.of(*type), slotBlocks_,
+                                    std::string_view(ident, static_cast<std::size_t>(identEnd - ident)), serial));
     if (code >= typeFillsObjects_.size())
         typeFillsObjects_.resize(code + 1, -1);
     if (typeFillsObjects_[code] < 0)
         typeFillsObjects_[code] = anyHostFilled(type->channels);
     if (typeFillsObjects_[code])
         fillObjects(*item, texts_);
+    itemTypes_.push_back(code);
     items_.push_back(std::move(item));
     return *items_.back();
 }
@@ -193,10 +198,27 @@ void Scene::removeItem(Item &item)
             graph->removeLink(*from, item);
     }
     removed_.push_back(std::move(*found));
+    itemTypes_.erase(itemTypes_.begin() + (found - items_.begin()));
     items_.erase(found);
     const std::lock_guard<std::mutex> lock(indexMutex_);
     byType_.clear();
     indexedCount_ = items_.size();
+}
+
+void Scene::appendItemsOf(TypeCode filter, std::size_t from, std::vector<Item *> &list) const
+{
+    // The codes sit in one array and each is matched once: a big scene's items are not each
+    // visited to learn their type.
+    std::vector<std::int8_t> matches; // by code: 1 derives, 0 not, -1 not asked yet
+    for (std::size_t i = from; i < itemTypes_.size(); ++i) {
+        const TypeCode code = itemTypes_[i];
+        if (code >= matches.size())
+            matches.resize(code + 1, -1);
+        if (matches[code] < 0)
+            matches[code] = types_.derives(code, filter) ? 1 : 0;
+        if (matches[code])
+            list.push_back(items_[i].get());
+    }
 }
 
 const std::vector<Item *> &Scene::itemsOf(TypeCode type) const
@@ -205,16 +227,12 @@ const std::vector<Item *> &Scene::itemsOf(TypeCode type) const
     // ones, so asking after each added item costs the new items, not the whole scene again.
     if (indexedCount_ != items_.size()) {
         for (auto &[filter, list] : byType_)
-            for (std::size_t i = indexedCount_; i < items_.size(); ++i)
-                if (types_.derives(items_[i]->type(), filter))
-                    list.push_back(items_[i].get());
+            appendItemsOf(filter, indexedCount_, list);
         indexedCount_ = items_.size();
     }
     auto [it, added] = byType_.try_emplace(type);
     if (added)
-        for (const auto &item : items_)
-            if (types_.derives(item->type(), type))
-                it->second.push_back(item.get());
+        appendItemsOf(type, 0, it->second);
     return it->second;
 }
 

@@ -50,7 +50,7 @@ void ModuleValue::readStream(std::span<const std::uint8_t> data) const
 
 InterfaceRef newModuleValue(HostServices &services, std::string_view typeName)
 {
-    if (typeName.size() < 2 || typeName[0] != '+')
+    if (!scene::isModuleValueType(typeName))
         return {};
     void *made = nullptr;
     if (ZR_FAILED(services.servers.generate(typeName.substr(1), IID_IZrValue, &made)) || !made)
@@ -77,7 +77,7 @@ void fillModuleValues(HostServices &services, scene::Item &item)
 void releaseModuleValues(scene::Scene &scene)
 {
     for (const auto &item : scene.items()) {
-        if (!item->hasObjectChannels())
+        if (!item->hasModuleObjectChannels())
             continue;
         for (std::uint32_t i = 0; i < item->channelCount(); ++i) {
             scene::ChannelSlot &slot = item->slot(i);

@@ -128,7 +128,7 @@ ZrResult ValueServiceImpl::ValueType(const char *typeName, uint32_t *outCode)
         return ZR_OK;
     }
     const std::string_view name(typeName);
-    if (name == "objref" || name == "matrix4" || name == "tgroup" || (name.size() > 1 && name[0] == '+')) {
+    if (name == "objref" || name == "matrix4" || name == "tgroup" || scene::isModuleValueType(name)) {
         *outCode = kObjectValue;
         return ZR_OK;
     }
@@ -160,8 +160,7 @@ ZrResult ValueServiceImpl::CreateValue(const char *typeName, void **outValue)
         *outValue = (new TriangleGroupValue)->primaryInterface();
         return ZR_OK;
     }
-    // "+name": a value type a module serves under that name.
-    if (name.size() > 1 && name[0] == '+')
+    if (scene::isModuleValueType(name))
         return services_->servers.generate(name.substr(1), IID_IZrValue, outValue);
     return ZR_E_NOTFOUND;
 }

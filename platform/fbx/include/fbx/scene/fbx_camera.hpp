@@ -33,6 +33,7 @@ public:
 
 private:
     FbxCamera();
+    std::span<const FbxClassProperty> ClassProperties() const override;
     void UpdateAspectRatio();
 };
 

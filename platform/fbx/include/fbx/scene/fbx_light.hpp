@@ -19,6 +19,7 @@ public:
 
 private:
     FbxLight();
+    std::span<const FbxClassProperty> ClassProperties() const override;
 };
 
 } // namespace fbx

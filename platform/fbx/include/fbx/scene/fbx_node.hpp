@@ -119,7 +119,7 @@ protected:
 private:
     FbxNode *mParent = nullptr;
     std::vector<FbxNode *> mChildren;
-    std::vector<FbxNodeAttribute *> mAttributes;
+    FbxSmallList<FbxNodeAttribute *> mAttributes;
     std::vector<FbxSurfaceMaterial *> mMaterials;
     void SetPart(EPivotSet set, FbxPivotSet::EPart part, const FbxVector4 &v);
 

@@ -29,6 +29,7 @@ public:
 
 protected:
     FbxNodeAttribute();
+    std::span<const FbxClassProperty> ClassProperties() const override;
 };
 
 class FbxNull : public FbxNodeAttribute
@@ -40,6 +41,7 @@ public:
 
 protected:
     FbxNull();
+    std::span<const FbxClassProperty> ClassProperties() const override;
 };
 
 class FbxSkeleton : public FbxNodeAttribute
@@ -54,6 +56,7 @@ public:
 
 private:
     FbxSkeleton();
+    std::span<const FbxClassProperty> ClassProperties() const override;
     EType mSkeletonType = eRoot;
 };
 
@@ -72,6 +75,7 @@ public:
 
 private:
     FbxMarker();
+    std::span<const FbxClassProperty> ClassProperties() const override;
     EType mType = eStandard;
 };
 

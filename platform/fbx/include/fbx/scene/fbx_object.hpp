@@ -15,6 +15,7 @@
 #include <fbx/scene/fbx_class_id.hpp>
 #include <fbx/scene/fbx_property.hpp>
 #include <fbx/scene/fbx_property_layout.hpp>
+#include <fbx/scene/fbx_small_list.hpp>
 
 #include <array>
 #include <cstdint>
@@ -68,7 +69,9 @@ public:
     FbxProperty GetNextProperty(const FbxProperty &after) const;
     int GetPropertyCount() const
     {
-        return static_cast<int>(mPlaces.empty() ? mProperties.size() : mPlaces.size());
+        if (!mShared)
+            return static_cast<int>(mProperties.size());
+        return static_cast<int>(mPlaces.empty() ? mLayout->Size() : mPlaces.size());
     }
     // Whether any property carries the flag, without a walk through handles.
     bool HasPropertyWithFlag(FbxPropertyFlags::EFlags flag) const;
@@ -100,8 +103,8 @@ public:
     int GetDstPropertyCount() const { return static_cast<int>(mDstProperties.size()); }
     FbxProperty GetDstProperty(int index = 0) const;
 
-    const std::vector<FbxObject *> &SrcObjects() const { return mSrc; }
-    const std::vector<FbxObject *> &DstObjects() const { return mDst; }
+    std::span<FbxObject *const> SrcObjects() const { return {mSrc.data(), mSrc.size()}; }
+    std::span<FbxObject *const> DstObjects() const { return {mDst.data(), mDst.size()}; }
 
     // Disconnects the object from everything and frees it.
     virtual void Destroy();
@@ -151,8 +154,10 @@ private:
     // object's own first).
     const FbxPropertyData *PropertyAt(std::size_t index) const
     {
-        if (mPlaces.empty())
+        if (!mShared)
             return index < mProperties.size() ? &mProperties[index] : nullptr;
+        if (mPlaces.empty())
+            return index < mLayout->Size() ? &mLayout->Value(index) : nullptr;
         if (index >= mPlaces.size())
             return nullptr;
         const std::uint32_t place = mPlaces[index];
@@ -160,9 +165,10 @@ private:
     }
     FbxPropertyData &OwnPropertyAt(std::size_t index)
     {
-        return mPlaces.empty() ? mProperties[index] : OwnSharedPropertyAt(index);
+        return mShared ? OwnSharedPropertyAt(index) : mProperties[index];
     }
     FbxPropertyData &OwnSharedPropertyAt(std::size_t index);
+    void PlaceSharedValues();
     // Properties read from the layout's values from now on, the current ones dropped.
     void ShareProperties(const std::shared_ptr<const FbxPropertyLayout> &layout);
     // Undoes the links to objects that are not leaving with this one; the rest go with them.
@@ -175,14 +181,16 @@ private:
     FbxScene *mScene = nullptr;
     unsigned mObjectFlags = eNone;
     bool mLeaving = false; // its scene is being torn down with it
+    bool mShared = false;  // reads its layout's values where it has none of its own
     std::vector<FbxPropertyData> mProperties;
     // Names of the first properties, shared with every object laid out alike; null for none.
     std::shared_ptr<const FbxPropertyLayout> mLayout;
     // Where each property is once the object shares its layout's values: 0 for the layout's,
-    // else 1 + its place in mProperties. Empty while mProperties holds every one in order.
+    // else 1 + its place in mProperties. Empty while it has written and added none (most
+    // objects), or while it shares nothing and mProperties holds every one in order.
     std::vector<std::uint32_t> mPlaces;
-    std::vector<FbxObject *> mSrc;
-    std::vector<FbxObject *> mDst;
+    FbxSmallList<FbxObject *> mSrc;
+    FbxSmallList<FbxObject *> mDst;
     std::vector<FbxProperty> mDstProperties;
 
 private:

@@ -32,6 +32,19 @@ struct FbxClassProperty
     unsigned flags;
 };
 
+// A class's table: its base class's properties first, in their order, then its own.
+template <std::size_t Base, std::size_t Own>
+consteval std::array<FbxClassProperty, Base + Own> FbxClassTable(const std::array<FbxClassProperty, Base> &base,
+                                                                 const std::array<FbxClassProperty, Own> &own)
+{
+    std::array<FbxClassProperty, Base + Own> table{};
+    for (std::size_t i = 0; i < Base; ++i)
+        table[i] = base[i];
+    for (std::size_t i = 0; i < Own; ++i)
+        table[Base + i] = own[i];
+    return table;
+}
+
 class FbxPropertyLayout
 {
 public:

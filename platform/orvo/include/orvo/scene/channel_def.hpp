@@ -33,6 +33,8 @@ struct TextHint {
 
 // Kind of a value type name ("integer", "float", "distance", "string", "mesh", ...).
 ValueKind valueKind(std::string_view valueType);
+// "+name": a value type a module serves under that name.
+inline bool isModuleValueType(std::string_view valueType) { return valueType.size() > 1 && valueType[0] == '+'; }
 
 struct ChannelDef {
     std::string name;

@@ -31,8 +31,9 @@ public:
     std::uint32_t size() const { return static_cast<std::uint32_t>(defs_.size()); }
     const ChannelDef *def(std::uint32_t index) const { return defs_[index]; }
     const std::vector<const Package *> &packages() const { return packages_; }
-    // Whether any channel holds objects: a walk for them skips the items of layouts without.
-    bool hasObjects() const { return hasObjects_; }
+    // Whether any channel holds objects of a module's value type: the scene's end releases
+    // them before the modules go, and skips the items of layouts without.
+    bool hasModuleObjects() const { return hasModuleObjects_; }
     bool find(std::string_view name, std::uint32_t &index) const;
 
     // These channels, then the package's that have no name in use here. Made once for each
@@ -50,7 +51,7 @@ private:
 
     std::vector<const ChannelDef *> defs_;
     std::vector<const Package *> packages_;
-    bool hasObjects_ = false;
+    bool hasModuleObjects_ = false;
     // Open addressing over a power of two, half full at most: a lookup is a hash of a short
     // name and one or two probes.
     struct NameSlot {

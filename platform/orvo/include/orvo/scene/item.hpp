@@ -27,6 +27,7 @@
 #include "orvo/scene/four_cc.hpp"
 #include "orvo/scene/stored_value.hpp"
 #include "orvo/scene/item_type_registry.hpp"
+#include "orvo/scene/scene_error.hpp"
 #include "orvo/scene/tag_list.hpp"
 #include "orvo/scene/text_pool.hpp"
 #include "orvo/scene/value_object.hpp"
@@ -50,13 +51,13 @@ public:
     // tables of per-item state index by it. The channel slots come from storage, which must
     // outlive the item; layout is the type's.
     Item(Scene &scene, TextPool &texts, const ItemType &type, const ChannelLayout &layout,
-         std::pmr::memory_resource &storage, std::string ident, std::size_t serial);
+         std::pmr::memory_resource &storage, std::string_view ident, std::size_t serial);
     Item(const Item &) = delete;
     Item &operator=(const Item &) = delete;
     ~Item();
 
     Scene &scene() const { return *scene_; }
-    const char *ident() const { return ident_.c_str(); }
+    const char *ident() const { return ident_; }
     std::size_t serial() const { return serial_; }
     const char *name() const { return name_; }
     void setName(std::string_view name) { name_ = texts_->intern(name); }
@@ -79,11 +80,17 @@ public:
     const TagList &tags() const { return tags_; }
 
     std::uint32_t channelCount() const { return layout_->size(); }
-    bool hasObjectChannels() const { return layout_->hasObjects(); }
+    bool hasModuleObjectChannels() const { return layout_->hasModuleObjects(); }
     const ChannelDef &channel(std::uint32_t index) const { return *slot(index).def; }
     bool findChannel(std::string_view name, std::uint32_t &index) const;
-    ChannelSlot &slot(std::uint32_t index);
-    const ChannelSlot &slot(std::uint32_t index) const;
+    // Every channel read and write comes through here: inline, out of range throws.
+    ChannelSlot &slot(std::uint32_t index)
+    {
+        if (index >= layout_->size())
+            fail(ZR_E_OUTOFRANGE);
+        return slots_[index];
+    }
+    const ChannelSlot &slot(std::uint32_t index) const { return const_cast<Item *>(this)->slot(index); }
     // Adds a channel of the item's own; a name in use is refused (ZR_E_INVALID).
     std::uint32_t addUserChannel(ChannelDef def);
     bool hasUserChannels() const { return !userDefs_.empty(); }
@@ -100,7 +107,6 @@ private:
     Scene *scene_;
     TextPool *texts_;
     const ItemType *type_;
-    std::string ident_;
     std::size_t serial_;
     const char *name_;
     Item *parent_ = nullptr;
@@ -110,6 +116,10 @@ private:
     const ChannelLayout *layout_;
     ChannelSlot *slots_ = nullptr;
     std::uint32_t capacity_ = 0;
+    // "item" and a serial of up to 20 digits, kept in the item (beside the capacity, where it
+    // takes no padding of its own) rather than in a string of its own.
+    static constexpr std::size_t kIdentSize = 25;
+    char ident_[kIdentSize];
     // With channels of its own, the item's layout is its own.
     std::unique_ptr<ChannelLayout> ownLayout_;
     std::vector<std::unique_ptr<ChannelDef>> userDefs_;

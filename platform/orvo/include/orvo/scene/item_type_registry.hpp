@@ -55,9 +55,18 @@ public:
     void addPackageChannel(std::string_view package, ChannelDef def);
 
     TypeCode lookup(std::string_view name) const; // kUnknownType when unknown
-    const ItemType *type(TypeCode code) const;     // null when unknown
+    // Asked for every item a scene lists or transforms: inline.
+    const ItemType *type(TypeCode code) const { return code < byCode_.size() ? byCode_[code].get() : nullptr; }
     const Package *package(std::string_view name) const;
-    bool derives(TypeCode type, TypeCode base) const;
+    bool derives(TypeCode code, TypeCode base) const
+    {
+        if (base == kUnknownType)
+            return false;
+        for (const ItemType *t = type(code); t; t = type(t->super))
+            if (t->code == base)
+                return true;
+        return false;
+    }
 
     std::size_t typeCount() const { return order_.size(); }
     const ItemType &typeAt(std::size_t index) const { return *order_.at(index); }

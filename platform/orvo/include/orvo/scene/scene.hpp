@@ -32,6 +32,7 @@
 #include "orvo/scene/item.hpp"
 #include "orvo/scene/item_type_registry.hpp"
 #include "orvo/scene/mesh.hpp"
+#include "orvo/scene/slot_blocks.hpp"
 #include "orvo/scene/text_pool.hpp"
 #include "orvo/scene/transform.hpp"
 #include "orvo/scene/triangle_group.hpp"
@@ -168,7 +169,9 @@ private:
     std::shared_ptr<TextPool> texts_;
     ChannelLayouts layouts_;   // outlives the items below, as does their storage
     std::pmr::monotonic_buffer_resource itemStorage_{std::size_t(16) << 10};
+    SlotBlocks slotBlocks_{itemStorage_};   // the items' channel slots
     std::vector<ItemPtr> items_;
+    std::vector<TypeCode> itemTypes_; // of items_, in the same order
     std::vector<ItemPtr> removed_;
     std::vector<std::unique_ptr<ItemGraph>> itemGraphs_;
     std::unique_ptr<ChannelGraph> channelLinks_;
@@ -196,6 +199,7 @@ private:
     mutable std::unordered_map<TypeCode, std::vector<Item *>> byType_;
     mutable std::size_t indexedCount_ = 0;
     const std::vector<Item *> &itemsOf(TypeCode type) const;
+    void appendItemsOf(TypeCode filter, std::size_t from, std::vector<Item *> &list) const;
 };
 
 } // namespace orvo::scene

@@ -1,0 +1,92 @@
+// The objects of one read by their file id: open addressing over one block sized from the
+// number of object records, so reading an object adds no allocation of its own.
+//
+//   ObjectIdTable ids;  ids.Reserve(records);
+//   ids.Insert(id, object);     // false when the id is there already
+//   ids.Find(id);               // null when absent
+//
+// Id 0 names the scene itself and is never stored: it marks an empty slot.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace fbx {
+class FbxObject;
+}
+
+namespace fbx::io {
+
+class ObjectIdTable
+{
+public:
+    void Reserve(std::size_t count)
+    {
+        // At most half full, so a probe run stays short.
+        const std::size_t wanted = std::bit_ceil(2 * count + 2);
+        if (wanted > mSlots.size())
+            Rehash(wanted);
+    }
+
+    bool Insert(std::int64_t id, FbxObject *object)
+    {
+        if (id == 0)
+            return false;
+        if (2 * (mCount + 1) > mSlots.size())
+            Rehash(std::max<std::size_t>(16, 2 * mSlots.size()));
+        Slot &s = mSlots[SlotOf(id)];
+        if (s.id == id)
+            return false;
+        s = {id, object};
+        ++mCount;
+        return true;
+    }
+
+    FbxObject *Find(std::int64_t id) const
+    {
+        if (id == 0 || mSlots.empty())
+            return nullptr;
+        const Slot &s = mSlots[SlotOf(id)];
+        return s.id == id ? s.object : nullptr;
+    }
+
+    bool Contains(std::int64_t id) const { return Find(id) != nullptr; }
+
+private:
+    struct Slot
+    {
+        std::int64_t id = 0;
+        FbxObject *object = nullptr;
+    };
+
+    // The slot holding `id`, else the empty one where it would go.
+    std::size_t SlotOf(std::int64_t id) const
+    {
+        const std::size_t mask = mSlots.size() - 1;
+        // Files number their objects in runs and at random: the finaliser spreads both.
+        std::uint64_t h = static_cast<std::uint64_t>(id);
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+        for (std::size_t i = static_cast<std::size_t>(h) & mask;; i = (i + 1) & mask)
+            if (mSlots[i].id == id || mSlots[i].id == 0)
+                return i;
+    }
+
+    void Rehash(std::size_t size)
+    {
+        std::vector<Slot> old(size);
+        old.swap(mSlots);
+        for (const Slot &s : old)
+            if (s.id != 0)
+                mSlots[SlotOf(s.id)] = s;
+    }
+
+    std::vector<Slot> mSlots;
+    std::size_t mCount = 0;
+};
+
+} // namespace fbx::io
