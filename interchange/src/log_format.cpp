@@ -1,6 +1,7 @@
 #include "log_format.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -238,8 +239,11 @@ bool FormatPlain(char *out, std::size_t size, const char *format, va_list args)
         // Most conversions of a line are "%f", then "%d": tested ahead of the others.
         if (conversion == 'f') {
             const double value = va_arg(args, double);
+            // Most values of a node's lines are +0: its text is one store.
+            if (std::bit_cast<std::uint64_t>(value) == 0)
+                o.Put(std::string_view("0.000000"));
             // printf's spelling of the values that have no digits.
-            if (value != value)
+            else if (value != value)
                 o.Put(std::signbit(value) ? "-nan" : "nan");
             else
                 o.Fixed(value);

@@ -1,12 +1,14 @@
 // A record's lists: growth, inserts, and copies and moves between the heap and a read document's
 // arena keep every element and own nothing twice; a read document changed after reading frees
-// what was added (run under ASan, whose leak check sees what a teardown skipped).
+// what was added, and one spanning many arena blocks reads back whole (run under ASan, whose leak
+// check sees what a teardown skipped).
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "document_tree_support.hpp"
+#include "fbx/document/writer.hpp"
 
 using namespace fbx::doc;
 using doc_test::firstDifference;
@@ -100,4 +102,21 @@ TEST(DocumentRecordList, AReadDocumentChangedAfterReadingFreesWhatWasAdded)
     moved.root().add(longText(2), {Value::raw(longText(3))}).add(longText(4));
     EXPECT_EQ(moved.root().children().back().name(), longText(2));
     EXPECT_EQ(model.values().back().asString(), longText(1));
+}
+
+TEST(DocumentRecordList, ADocumentSpanningSeveralLargeArenaBlocksReadsBackWhole)
+{
+    // Enough records for arena blocks of several megabytes, whose pages come in piece by piece.
+    Document built(7400, Encoding::Binary);
+    Record &objects = built.root().add("Objects");
+    for (int i = 0; i < 40000; ++i) {
+        Record &model = objects.add("Model", {Value::int64(i), Value::string(longText(i)), Value::string("Null")});
+        Record &props = model.add("Properties70");
+        props.add("P", {Value::string("Lcl Translation"), Value::string("Lcl Translation"), Value::string(""),
+                        Value::string("A"), Value::float64(i), Value::float64(-i), Value::float64(0.5)});
+    }
+    const std::string bytes = writeDocument(built, {Encoding::Binary, 7400, ArrayCompression::Deflate}).value();
+    const ReadResult read = doc_test::readCopy(bytes);
+    ASSERT_TRUE(read.document) << read.error->text();
+    EXPECT_EQ(firstDifference(built.root(), read.document->root()), "");
 }

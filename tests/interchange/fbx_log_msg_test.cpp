@@ -124,6 +124,24 @@ TEST(LogLineFormat, WholeNumbersAndCutLinesMatchPrintf)
             << size;
         ASSERT_EQ(Formatted(size, "   S:%f %f %5.2f", 1.0, 1.0, 1.0), Printed(size, "   S:%f %f %5.2f", 1.0, 1.0, 1.0))
             << size;
+        // Zeros of either sign, whose text may be written whole.
+        ASSERT_EQ(Formatted(size, "      Rpre:%f %f %f%f", 0.0, -0.0, 0.0, 5e-7),
+                  Printed(size, "      Rpre:%f %f %f%f", 0.0, -0.0, 0.0, 5e-7))
+            << size;
+    }
+}
+
+// A conversion with flags, a width or a precision is printf's whole line, however plain its
+// letter, with the arguments before and after it read in their places.
+TEST(LogLineFormat, FlagsWidthsAndPrecisionsAreWrittenAsPrintfWritesThem)
+{
+    for (const char *format : {"%+f|%d|%s", "% f|%d|%s", "%-9f|%d|%s", "%09f|%d|%s", "%.0f|%d|%s", "%.10f|%d|%s",
+                               "%12.3f|%d|%s", "%#f|%d|%s", "%F|%d|%s", "%e|%d|%s", "%a|%d|%s", "%lf|%+d|%s",
+                               "%f|%5d|%s", "%f|%-5d|%s", "%f|%05d|%s", "%f|%.3d|%s", "%f|%d|%.2s",
+                               "%f|%d|%8s", "%f|%d|%-8s|"}) {
+        for (const double v : {0.0, -0.0, 1.5, -2.25e-7, 1e21, std::numeric_limits<double>::infinity(), std::nan("")})
+            ASSERT_EQ(Formatted(64, format, v, -42, "text"), Printed(64, format, v, -42, "text"))
+                << format << ' ' << v;
     }
 }
 

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -257,6 +258,53 @@ TEST_F(HostContextTest, LogEntriesHeldWhileManyMoreComeAndGoKeepTheirPlace)
     first = InterfaceRef();
     second = InterfaceRef();
     late = InterfaceRef();
+}
+
+// Writers on several threads at once: every line lands under the shared entry in its
+// writer's order, and the counts a holder sees are its own, however the pool is shared.
+TEST_F(HostContextTest, LogEntriesFromSeveralThreadsLandInOrderWithTheirOwnCounts)
+{
+    auto logServiceRef = service<vt_IZrLogService>();
+    auto *logs = face<vt_IZrLogService>(logServiceRef);
+    void *raw = nullptr;
+    ASSERT_EQ((*logs)->NewEntry(logs, ZR_LOG_INFO, "parent", &raw), ZR_OK);
+    auto parent = InterfaceRef::adopt(raw);
+    auto *p = parent.as<vt_IZrLogEntry>();
+
+    constexpr int kWriters = 4, kLines = 2000;
+    std::vector<std::thread> writers;
+    std::vector<int> wrongCounts(kWriters, 0);
+    for (int w = 0; w < kWriters; ++w)
+        writers.emplace_back([&, w] {
+            for (int i = 0; i < kLines; ++i) {
+                const std::string text = std::to_string(w) + ":" + std::to_string(i);
+                void *line = nullptr;
+                if ((*logs)->NewEntry(logs, ZR_LOG_INFO, text.c_str(), &line) != ZR_OK || (*p)->AddEntry(p, line) != ZR_OK)
+                    ++wrongCounts[w];
+                // Every third line has a second holder for a while.
+                if (i % 3 == 0 && (ZrAddRef(line) != 2 || ZrRelease(line) != 1))
+                    ++wrongCounts[w];
+                if (ZrRelease(line) != 0)
+                    ++wrongCounts[w];
+            }
+        });
+    for (auto &writer : writers)
+        writer.join();
+    EXPECT_EQ(wrongCounts, std::vector<int>(kWriters, 0));
+    EXPECT_EQ(host_->services().logFaces.held(), 1u);
+
+    ASSERT_EQ((*logs)->SubSystemLookup(logs, "io-status", &raw), ZR_OK);
+    auto log = InterfaceRef::adopt(raw);
+    auto *l = log.as<vt_IZrLog>();
+    ASSERT_EQ((*l)->AddEntry(l, parent.get()), ZR_OK);
+    const auto entries = host_->log().entries("io-status");
+    ASSERT_EQ(entries.size(), 1u);
+    ASSERT_EQ(entries[0]->children.size(), std::size_t{kWriters * kLines});
+    std::vector<int> next(kWriters, 0);
+    for (const auto &line : entries[0]->children) {
+        const int w = std::stoi(line->text);
+        ASSERT_EQ(line->text, std::to_string(w) + ":" + std::to_string(next[w]++));
+    }
 }
 
 TEST_F(HostContextTest, MessageTextsComeFromTheTablesWithTheirArguments)

@@ -14,6 +14,12 @@ void LogEntryFaces::addBlock()
 
 std::uint32_t LogEntryFaces::release(LogEntryFace *face)
 {
+    // The only holder needs no atomic step to learn it is the last: nobody else can add one.
+    if (face->refs.load(std::memory_order_acquire) == 1) {
+        face->refs.store(0, std::memory_order_relaxed);
+        face->services->logFaces.giveBack(face);
+        return 0;
+    }
     const std::uint32_t count = face->refs.fetch_sub(1, std::memory_order_acq_rel) - 1;
     if (count == 0)
         face->services->logFaces.giveBack(face);

@@ -29,7 +29,7 @@ void LogRecords::makeRoom(std::string_view text)
     if (size_ > kTopLevelEntry - kBlockEntries || text.size() > UINT32_MAX)
         throw std::length_error("log full");
     if (size_ % kBlockEntries == 0)
-        blocks_.push_back(std::make_unique<LogRecord[]>(kBlockEntries));
+        blocks_.push_back(std::make_unique_for_overwrite<LogRecord[]>(kBlockEntries));
 }
 
 } // namespace orvo

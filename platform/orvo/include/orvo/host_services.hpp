@@ -42,7 +42,7 @@ private:
 
 struct HostServices {
     LogStore log;
-    LogEntryFaces logFaces;       // the log entries modules hold
+    LogEntryFaces logFaces{log.writersLock()};   // the log entries modules hold
     MessageTables messages;
     UserValueStore userValues;
     IdentifierRegistry identifiers;

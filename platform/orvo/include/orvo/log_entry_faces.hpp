@@ -32,15 +32,16 @@ struct LogEntryFace {
 
 class LogEntryFaces {
 public:
-    LogEntryFaces() = default;
+    // The pool is guarded by `lock`, the log store's (LogStore::writersLock), so a new entry
+    // and its face take it once.
+    explicit LogEntryFaces(SpinLock &lock) : lock_(lock) {}
     LogEntryFaces(const LogEntryFaces &) = delete;
     LogEntryFaces &operator=(const LogEntryFaces &) = delete;
 
-    // A face of the entry with one reference, as an interface pointer. Every line a module
-    // writes takes one, so this stays in line but for a new block.
+    // A face of the entry with one reference, as an interface pointer; the caller holds the
+    // lock. Every line a module writes takes one, so this stays in line but for a new block.
     void *take(const void *table, LogEntryId entry, const std::shared_ptr<HostServices> &services)
     {
-        std::lock_guard hold(lock_);
         if (!free_)
             addBlock();
         LogEntryFace *face = free_;
@@ -76,7 +77,7 @@ private:
     void giveBack(LogEntryFace *face);
 
     static constexpr std::size_t kBlockFaces = 64;
-    mutable SpinLock lock_;
+    SpinLock &lock_;
     std::vector<std::unique_ptr<LogEntryFace[]>> blocks_;
     LogEntryFace *free_ = nullptr;
     std::size_t held_ = 0;

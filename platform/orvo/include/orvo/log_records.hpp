@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace orvo {
@@ -46,19 +47,22 @@ private:
     std::size_t left_ = 0;
 };
 
+// Written whole when its entry is added, into a block left unwritten till then: a record is
+// stored once, not once when its block is made and again when it is used.
 struct LogRecord {
-    const char *textData = nullptr;
-    std::uint32_t textSize = 0;
-    ZrResult kind = ZR_LOG_INFO;   // 1 information, 2 warning, a failure code: error
-    LogEntryId parent = kNoLogEntry;   // kTopLevelEntry once appended to a subsystem
-    LogEntryId firstChild = kNoLogEntry;
-    LogEntryId lastChild = kNoLogEntry;
-    LogEntryId next = kNoLogEntry;   // the next child of the same parent
+    const char *textData;
+    std::uint32_t textSize;
+    ZrResult kind;   // 1 information, 2 warning, a failure code: error
+    LogEntryId parent;   // kNoLogEntry until placed, kTopLevelEntry once appended to a subsystem
+    LogEntryId firstChild;
+    LogEntryId lastChild;
+    LogEntryId next;   // the next child of the same parent
 
     std::string_view text() const { return {textData, textSize}; }
     // Nested or appended once: a log writes millions of records, so this is no field of its own.
     bool placed() const { return parent != kNoLogEntry; }
 };
+static_assert(std::is_trivially_default_constructible_v<LogRecord>, "a new block is left unwritten");
 
 class LogRecords {
 public:
@@ -68,10 +72,8 @@ public:
         if (size_ % kBlockEntries == 0 || text.size() > UINT32_MAX)
             makeRoom(text);
         const std::string_view kept = texts_.add(text);
-        LogRecord &record = (*this)[static_cast<LogEntryId>(size_)];
-        record.textData = kept.data();
-        record.textSize = static_cast<std::uint32_t>(kept.size());
-        record.kind = kind;
+        (*this)[static_cast<LogEntryId>(size_)] = LogRecord{kept.data(), static_cast<std::uint32_t>(kept.size()), kind,
+                                                            kNoLogEntry, kNoLogEntry, kNoLogEntry, kNoLogEntry};
         return static_cast<LogEntryId>(size_++);
     }
 

@@ -57,6 +57,15 @@ public:
         std::lock_guard hold(lock_);
         return records_.add(kind, text);
     }
+    // The same, answering `then(entry)`, called within the same hold of the writers' lock.
+    template <class Then> auto newEntry(ZrResult kind, std::string_view text, Then then)
+    {
+        std::lock_guard hold(lock_);
+        return then(records_.add(kind, text));
+    }
+    // The lock every write takes, for state kept beside the store (the entry faces) that is
+    // written with it: one lock a write instead of two.
+    SpinLock &writersLock() const { return lock_; }
 
     // ZR_OK, ZR_E_NOTFOUND for an unknown subsystem, ZR_E_INVALID for an entry already placed
     // or not of this store.

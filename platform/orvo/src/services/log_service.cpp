@@ -88,7 +88,9 @@ ZrResult LogServiceImpl::NewEntry(ZrResult kind, const char *text, void **outEnt
 {
     if (!text || !outEntry)
         return ZR_E_INVALID;
-    *outEntry = services_->logFaces.take(&kEntryTable, services_->log.newEntry(kind, text), services_);
+    *outEntry = services_->log.newEntry(kind, text, [this](LogEntryId entry) {
+        return services_->logFaces.take(&kEntryTable, entry, services_);
+    });
     return ZR_OK;
 }
 

@@ -19,21 +19,25 @@ public:
     void *allocate(std::size_t bytes, std::size_t align)
     {
         const std::uintptr_t at = (next_ + (align - 1)) & ~std::uintptr_t(align - 1);
-        if (at <= end_ && bytes <= end_ - at) [[likely]] {
+        if (at <= ready_ && bytes <= ready_ - at) [[likely]] {
             next_ = at + bytes;
             return reinterpret_cast<void *>(at);
         }
-        return allocateInNewBlock(bytes, align);
+        return allocateBeyondReady(bytes, align);
     }
 
 private:
+    // Past the part of the block whose pages are in: faults in the next piece, or starts a block.
+    void *allocateBeyondReady(std::size_t bytes, std::size_t align);
     void *allocateInNewBlock(std::size_t bytes, std::size_t align);
+    void faultInTo(std::uintptr_t until);
 
     struct Block {
         Block *previous;
     };
     Block *last_ = nullptr;
     std::uintptr_t next_ = 0;
+    std::uintptr_t ready_ = 0; // the block's pages up to here are in (the end, for small blocks)
     std::uintptr_t end_ = 0;
     std::size_t nextBlock_;
 };
