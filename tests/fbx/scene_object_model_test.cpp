@@ -860,9 +860,16 @@ TEST(SceneMesh, LongCornerListsOfMixedPolygonsKeepEveryPolygonAndCatchLateFaults
     EXPECT_EQ(mesh->GetMeshEdgeCount(), 199);
 }
 
-// The same text as a binary file with deflated arrays; `damage` names the path, below the
-// first Geometry, of an array whose compressed stream gets one byte flipped.
-std::string asDeflatedBinary(const std::string &text, std::initializer_list<const char *> damage = {})
+// An array to damage: the path below the `geometry`th Geometry record.
+struct ArrayPath
+{
+    int geometry;
+    std::vector<const char *> path;
+};
+
+// The same text as a binary file with deflated arrays; each array of `damage` gets one byte of
+// its compressed stream flipped.
+std::string asDeflatedBinary(const std::string &text, const std::vector<ArrayPath> &damage = {})
 {
     auto ascii = fbx::doc::readDocument(fbx::doc::Source::borrow(std::as_bytes(std::span(text.data(), text.size()))));
     EXPECT_TRUE(ascii.document);
@@ -870,13 +877,16 @@ std::string asDeflatedBinary(const std::string &text, std::initializer_list<cons
     std::string bytes = binary.value();
     if (damage.size()) {
         auto back = fbx::doc::readDocument(fbx::doc::Source::borrow(std::as_bytes(std::span(bytes.data(), bytes.size()))));
-        const fbx::doc::Record *r = back.document->section("Objects")->child("Geometry");
-        for (const char *name : damage)
-            r = r->child(name);
-        const fbx::doc::Value *v = r->valueAt(0);
-        EXPECT_EQ(v->storage(), fbx::doc::ArrayStorage::Deflated);
-        const std::size_t at = static_cast<std::size_t>(v->payload().data() - bytes.data()) + v->payload().size() / 2;
-        bytes[at] = static_cast<char>(bytes[at] ^ 0x5a);
+        for (const ArrayPath &array : damage) {
+            auto geometries = back.document->section("Objects")->childrenNamed("Geometry");
+            const fbx::doc::Record *r = &*std::next(geometries.begin(), array.geometry);
+            for (const char *name : array.path)
+                r = r->child(name);
+            const fbx::doc::Value *v = r->valueAt(0);
+            EXPECT_EQ(v->storage(), fbx::doc::ArrayStorage::Deflated);
+            const std::size_t at = static_cast<std::size_t>(v->payload().data() - bytes.data()) + v->payload().size() / 2;
+            bytes[at] = static_cast<char>(bytes[at] ^ 0x5a);
+        }
     }
     return bytes;
 }
@@ -915,19 +925,20 @@ TEST(SceneMesh, ImportThreadsFollowTheSetting)
 struct MeshArrays
 {
     std::vector<fbx::FbxVector4> points, normals;
-    std::vector<int> corners, uvIndex;
+    std::vector<int> corners, edges, uvIndex;
     std::vector<fbx::FbxVector2> uvs;
     std::vector<std::string> warnings;
     bool operator==(const MeshArrays &) const = default;
 };
 
-MeshArrays meshArrays(const Loaded &l)
+MeshArrays meshArrays(const Loaded &l, int index = 0)
 {
     MeshArrays a;
-    const auto *mesh = l.scene->GetSrcObject<fbx::FbxMesh>(0);
+    const auto *mesh = l.scene->GetSrcObject<fbx::FbxMesh>(index);
     a.points.assign(mesh->GetControlPoints(), mesh->GetControlPoints() + mesh->GetControlPointsCount());
     for (int i = 0; i < mesh->GetPolygonVertexCount(); ++i)
         a.corners.push_back(mesh->GetPolygonVertices()[i]);
+    a.edges.assign(mesh->MeshEdges().begin(), mesh->MeshEdges().end());
     const auto &n = mesh->GetElementNormal(0)->GetDirectArray();
     for (int i = 0; i < n.GetCount(); ++i)
         a.normals.push_back(n.GetAt(i));
@@ -940,44 +951,74 @@ MeshArrays meshArrays(const Loaded &l)
     return a;
 }
 
-// A mesh big enough for its arrays to be decoded on several threads at once: every array keeps
-// its own values, a damaged one is reported and left empty while the others come through, and
-// any thread count gives what one thread gives, warnings and their offsets included.
+// A triangle mesh big enough for its arrays to be decoded on several threads at once, with
+// per-corner normals, an indexed UV set and edges; `shift` moves its points, `strays` makes two
+// corners and two edges name nothing, `layersFirst` puts the layer elements (UVs before normals)
+// ahead of the points.
+struct BigMesh
+{
+    int triangles = 60000;
+    double shift = 0;
+    bool strays = false;
+    bool layersFirst = false;
+    int points() const { return triangles + 2; }
+    int corners() const { return 3 * triangles; }
+
+    std::string record(int id) const
+    {
+        std::string vertices, pvi, edges, normals, uvs, uvIndex;
+        auto append = [](std::string &to, const std::string &value) { (to.empty() ? to : to += ',') += value; };
+        for (int p = 0; p < points(); ++p)
+            append(vertices, std::to_string(p + shift) + ",0," + std::to_string(p % 7));
+        for (int t = 0; t < triangles; ++t) {
+            const bool stray = strays && (t == 5 || t == 9);
+            append(pvi, std::to_string(t == 5 && stray ? points() + 3 : t) + "," + std::to_string(t + 1) + "," +
+                            std::to_string(~(t == 9 && stray ? points() + 1 : t + 2)));
+        }
+        for (int e = 0; e < triangles; ++e)
+            append(edges, std::to_string(strays && e == 7 ? -1 : strays && e == 11 ? corners() : (e * 5) % corners()));
+        for (int c = 0; c < corners(); ++c) {
+            append(normals, "0," + std::to_string(c % 3) + ",1");
+            append(uvs, std::to_string(c % 11) + ".25," + std::to_string(c));
+            append(uvIndex, std::to_string((c * 7) % corners()));
+        }
+        const std::string layers =
+            "  LayerElementUV: 0 {\n    MappingInformationType: \"ByPolygonVertex\"\n"
+            "    ReferenceInformationType: \"IndexToDirect\"\n    UV: *" + std::to_string(2 * corners()) + " { a: " + uvs +
+            " }\n    UVIndex: *" + std::to_string(corners()) + " { a: " + uvIndex + " }\n  }\n";
+        const std::string normalLayer =
+            "  LayerElementNormal: 0 {\n    MappingInformationType: \"ByPolygonVertex\"\n"
+            "    ReferenceInformationType: \"Direct\"\n    Normals: *" + std::to_string(3 * corners()) + " { a: " + normals +
+            " }\n  }\n";
+        const std::string geometry = "  Vertices: *" + std::to_string(3 * points()) + " { a: " + vertices + " }\n"
+                                     "  PolygonVertexIndex: *" + std::to_string(corners()) + " { a: " + pvi + " }\n"
+                                     "  Edges: *" + std::to_string(triangles) + " { a: " + edges + " }\n";
+        return "Geometry: " + std::to_string(id) + ", \"Geometry::Big" + std::to_string(id) + "\", \"Mesh\" {\n" +
+               (layersFirst ? layers + normalLayer + geometry : geometry + normalLayer + layers) + "}\n";
+    }
+};
+
+std::string bigMeshFile(std::initializer_list<BigMesh> meshes)
+{
+    std::string objects;
+    int id = 4;
+    for (const BigMesh &mesh : meshes)
+        objects += mesh.record(id++);
+    return "; FBX 7.4.0 project file\nObjects:  {\n" + objects + "}\nConnections:  {\n}\n";
+}
+
+// Every array keeps its own values, a damaged one is reported and left empty while the others
+// come through, and any thread count gives what one thread gives, warnings and their offsets
+// included.
 TEST(SceneMesh, BigMeshArraysDecodeAlikeOnAnyThreadCount)
 {
-    const int triangles = 60000, points = triangles + 2, corners = 3 * triangles;
-    std::string vertices, pvi, normals, uvs, uvIndex;
-    auto append = [](std::string &to, const std::string &value) { (to.empty() ? to : to += ',') += value; };
-    for (int p = 0; p < points; ++p)
-        append(vertices, std::to_string(p) + ".5,0," + std::to_string(p % 7));
-    for (int t = 0; t < triangles; ++t)
-        append(pvi, std::to_string(t) + "," + std::to_string(t + 1) + "," + std::to_string(~(t + 2)));
-    for (int c = 0; c < corners; ++c) {
-        append(normals, "0," + std::to_string(c % 3) + ",1");
-        append(uvs, std::to_string(c % 11) + ".25," + std::to_string(c));
-        append(uvIndex, std::to_string((c * 7) % corners));
-    }
-    const std::string text = "; FBX 7.4.0 project file\nObjects:  {\nGeometry: 4, \"Geometry::Big\", \"Mesh\" {\n"
-                             "  Vertices: *" + std::to_string(3 * points) + " { a: " + vertices + " }\n"
-                             "  PolygonVertexIndex: *" + std::to_string(corners) + " { a: " + pvi + " }\n"
-                             "  LayerElementNormal: 0 {\n    MappingInformationType: \"ByPolygonVertex\"\n"
-                             "    ReferenceInformationType: \"Direct\"\n    Normals: *" + std::to_string(3 * corners) +
-                             " { a: " + normals + " }\n  }\n"
-                             "  LayerElementUV: 0 {\n    MappingInformationType: \"ByPolygonVertex\"\n"
-                             "    ReferenceInformationType: \"IndexToDirect\"\n    UV: *" + std::to_string(2 * corners) +
-                             " { a: " + uvs + " }\n    UVIndex: *" + std::to_string(corners) + " { a: " + uvIndex +
-                             " }\n  }\n}\n}\nConnections:  {\n}\n";
+    const BigMesh big;
+    const int points = big.points(), corners = big.corners(), triangles = big.triangles;
+    const std::string text = bigMeshFile({big});
     const std::string intact = asDeflatedBinary(text);
-    const std::string uvDamaged = asDeflatedBinary(text, {"LayerElementUV", "UV"});
-    const std::string twoDamaged = [&] {
-        // The largest array and a small one, so the first failure on any thread is not the first added.
-        std::string bytes = asDeflatedBinary(text, {"LayerElementNormal", "Normals"});
-        std::string uvOnly = uvDamaged;
-        for (std::size_t i = 0; i < bytes.size(); ++i)
-            if (uvOnly[i] != intact[i])
-                bytes[i] = uvOnly[i];
-        return bytes;
-    }();
+    const std::string uvDamaged = asDeflatedBinary(text, {{0, {"LayerElementUV", "UV"}}});
+    // The largest array and a small one, so the first failure on any thread is not the first added.
+    const std::string twoDamaged = asDeflatedBinary(text, {{0, {"LayerElementNormal", "Normals"}}, {0, {"LayerElementUV", "UV"}}});
 
     for (const std::string *file : {&intact, &uvDamaged, &twoDamaged}) {
         SCOPED_TRACE(file == &intact ? "intact" : file == &uvDamaged ? "UV stream damaged" : "normals and UVs damaged");
@@ -986,9 +1027,10 @@ TEST(SceneMesh, BigMeshArraysDecodeAlikeOnAnyThreadCount)
         const MeshArrays one = meshArrays(*serial);
         ASSERT_EQ(one.points.size(), std::size_t(points));
         for (int p = 0; p < points; p += 997)
-            ASSERT_EQ(one.points[p], fbx::FbxVector4(p + 0.5, 0, p % 7, 0)) << p;
+            ASSERT_EQ(one.points[p], fbx::FbxVector4(p, 0, p % 7, 0)) << p;
         ASSERT_EQ(one.corners.size(), std::size_t(corners));
         EXPECT_EQ(one.corners[corners - 1], triangles + 1);
+        EXPECT_EQ(one.edges.size(), std::size_t(triangles));
         ASSERT_EQ(one.uvIndex.size(), std::size_t(corners));
         EXPECT_EQ(one.uvIndex[corners - 1], ((corners - 1) * 7) % corners);
         if (file == &intact) {
@@ -1010,6 +1052,64 @@ TEST(SceneMesh, BigMeshArraysDecodeAlikeOnAnyThreadCount)
             auto parallel = loadBinary(*file, threads);
             ASSERT_TRUE(parallel->ok);
             EXPECT_TRUE(meshArrays(*parallel) == one) << threads << " threads";
+        }
+    }
+}
+
+// The checks on corners and edges are counted on the thread an array decoded on, against the
+// arrays before it: when one of those fails, the later checks must see it as one thread does.
+// Two meshes in one file, the second with its layer elements first, each with stray corners
+// and edges, and streams damaged in turn.
+TEST(SceneMesh, DamagedArraysWarnInOrderOnAnyThreadCount)
+{
+    const BigMesh first{.strays = true}, second{.triangles = 50000, .shift = 0.5, .strays = true, .layersFirst = true};
+    const std::string text = bigMeshFile({first, second});
+    const std::string strayCorners = "2 polygon corners name no control point", strayEdges = "edges naming no polygon corner";
+    struct Case
+    {
+        const char *name;
+        std::vector<ArrayPath> damage;
+        // What the first import's warnings hold, in order, after the ones of the damaged streams.
+        std::vector<std::string> warnings;
+    };
+    auto failed = [](int elements) { return "does not inflate to " + std::to_string(elements) + " "; };
+    const Case cases[] = {
+        {"intact", {}, {strayCorners, strayEdges, strayCorners, strayEdges}},
+        {"points of the first", {{0, {"Vertices"}}},
+         {failed(3 * first.points()), std::to_string(first.corners()) + " polygon corners name no control point",
+          strayEdges, strayCorners, strayEdges}},
+        {"corners of the first, edges of the second", {{0, {"PolygonVertexIndex"}}, {1, {"Edges"}}},
+         {failed(first.corners()), strayEdges, strayCorners, failed(second.triangles)}},
+        {"UVs and normals of the second", {{1, {"LayerElementNormal", "Normals"}}, {1, {"LayerElementUV", "UVIndex"}}},
+         {strayCorners, strayEdges, strayCorners, strayEdges, failed(second.corners()), failed(3 * second.corners())}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = asDeflatedBinary(text, c.damage);
+        auto serial = loadBinary(file, 1);
+        ASSERT_TRUE(serial->ok) << serial->importer->GetStatus().GetErrorString();
+        const std::vector<std::string> &warnings = serial->importer->GetWarnings();
+        ASSERT_EQ(warnings.size(), c.warnings.size());
+        for (std::size_t i = 0; i < warnings.size(); ++i)
+            EXPECT_NE(warnings[i].find(c.warnings[i]), std::string::npos) << warnings[i];
+        const MeshArrays one = meshArrays(*serial, 0), two = meshArrays(*serial, 1);
+        EXPECT_EQ(two.points.size(), std::size_t(second.points()));
+        if (!two.points.empty()) {
+            EXPECT_EQ(two.points[3], fbx::FbxVector4(3.5, 0, 3, 0));
+        }
+        // A stray corner becomes point 0; a closing one stays closing.
+        if (one.points.empty()) {
+            EXPECT_TRUE(std::all_of(one.corners.begin(), one.corners.end(), [](int i) { return i == 0; }));
+        } else if (!one.corners.empty()) {
+            EXPECT_EQ(std::vector<int>(one.corners.begin() + 15, one.corners.begin() + 30),
+                      (std::vector<int>{0, 6, 7, 6, 7, 8, 7, 8, 9, 8, 9, 10, 9, 10, 0}));
+        }
+        EXPECT_EQ(one.edges.empty(), one.corners.empty());
+        for (const int threads : {2, 8}) {
+            auto parallel = loadBinary(file, threads);
+            ASSERT_TRUE(parallel->ok);
+            EXPECT_TRUE(meshArrays(*parallel, 0) == one) << threads << " threads";
+            EXPECT_TRUE(meshArrays(*parallel, 1) == two) << threads << " threads";
         }
     }
 }
@@ -1045,7 +1145,7 @@ TEST(SceneMesh, ControlPointsComeThroughEveryStoredArrayForm)
         auto l = load(objects, "");
         if (c.binary) {
             const std::string text = "; FBX 7.4.0 project file\nObjects:  {\n" + objects + "}\nConnections:  {\n}\n";
-            l = loadBinary(c.damaged ? asDeflatedBinary(text, {"Vertices"}) : asDeflatedBinary(text));
+            l = loadBinary(c.damaged ? asDeflatedBinary(text, {{0, {"Vertices"}}}) : asDeflatedBinary(text));
         }
         ASSERT_TRUE(l->ok) << l->importer->GetStatus().GetErrorString();
         const auto *mesh = l->scene->GetSrcObject<fbx::FbxMesh>(0);

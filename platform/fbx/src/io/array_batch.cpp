@@ -3,6 +3,8 @@
 #include "util/page_prefault.hpp"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 
 namespace fbx::io {
 
@@ -16,28 +18,138 @@ constexpr std::size_t kPrefaultBytes = std::size_t{2} << 20;
 
 } // namespace
 
-void ArrayBatch::decode(Job &job, doc::Inflater &inflater)
+// The work of a parallel Run and which arrays are decoded. Workers take from the front, largest
+// first, so no thread starts a big array last; the caller takes from the back between its
+// callbacks, so the first arrays' callbacks need not wait for the big ones.
+class ArrayBatch::Progress {
+public:
+    // A decode, or faulting in the pages a decode will fill.
+    struct Task {
+        Job *job;
+        bool prefault;
+    };
+
+    Progress(std::vector<Task> tasks, std::vector<Job> &jobs)
+        : mTasks(std::move(tasks)), mBack(mTasks.size()), mJobs(jobs.data()), mDecoded(jobs.size(), 0)
+    {
+    }
+
+    const Task *TakeFront()
+    {
+        std::lock_guard lock(mMutex);
+        return mFront < mBack ? &mTasks[mFront++] : nullptr;
+    }
+    const Task *TakeBack()
+    {
+        std::lock_guard lock(mMutex);
+        return mFront < mBack ? &mTasks[--mBack] : nullptr;
+    }
+    void MarkDecoded(const Job &job)
+    {
+        {
+            std::lock_guard lock(mMutex);
+            mDecoded[static_cast<std::size_t>(&job - mJobs)] = 1;
+        }
+        mChanged.notify_all();
+    }
+    bool Decoded(std::size_t job)
+    {
+        std::lock_guard lock(mMutex);
+        return mDecoded[job] != 0;
+    }
+    void WaitFor(std::size_t job)
+    {
+        std::unique_lock lock(mMutex);
+        mChanged.wait(lock, [&] { return mDecoded[job] != 0; });
+    }
+    void Run(const Task &task, doc::Inflater &inflater)
+    {
+        if (task.prefault) {
+            // Pages an inflate already filled need no faulting in.
+            if (!Decoded(static_cast<std::size_t>(task.job - mJobs)))
+                util::PrefaultPages(task.job->data, task.job->room);
+            return;
+        }
+        decode(*task.job, inflater);
+        MarkDecoded(*task.job);
+    }
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    std::vector<Task> mTasks;
+    std::size_t mFront = 0;
+    std::size_t mBack;
+    const Job *mJobs;
+    std::vector<unsigned char> mDecoded;
+};
+
+void ArrayBatch::decode(Job &job, doc::Inflater &inflater) noexcept
 {
-    job.status = job.decode(*job.record->valueAt(0), job.data, job.count, inflater);
+    try {
+        job.status = job.decode(*job.record->valueAt(0), job.data, job.count, inflater);
+        if (job.status && job.settle)
+            job.settle();
+    } catch (...) {
+        job.failure = std::current_exception();
+    }
 }
 
-void ArrayBatch::decodeFrom(std::span<const Task> order, std::atomic<std::size_t> &next, doc::Inflater &inflater)
+void ArrayBatch::finish(Job &job)
 {
-    for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < order.size();) {
-        Job &job = *order[i].job;
-        if (order[i].prefault)
-            util::PrefaultPages(job.data, job.room);
-        else
-            decode(job, inflater);
+    if (job.failure)
+        std::rethrow_exception(job.failure);
+    if (!job.status)
+        mReader.Warn(*job.record, job.status.error().text());
+    if (job.done)
+        job.done(job.status.ok());
+}
+
+void ArrayBatch::runParallel(std::vector<Job> &jobs, std::vector<Job *> &parallel)
+{
+    std::stable_sort(parallel.begin(), parallel.end(), [](const Job *a, const Job *b) { return a->bytes > b->bytes; });
+    std::vector<Progress::Task> tasks;
+    tasks.reserve(parallel.size() * 2);
+    for (Job *job : parallel) {
+        tasks.push_back({job, false});
+        // A second thread faults the pages in while the first inflates into them.
+        if (job->bytes >= kPrefaultBytes)
+            tasks.push_back({job, true});
     }
+    Progress progress(std::move(tasks), jobs);
+    mReader.Workers().Run([&](unsigned slot) {
+        doc::Inflater &inflater = mReader.ArrayInflater(slot);
+        if (slot != 0) {
+            while (const Progress::Task *task = progress.TakeFront())
+                progress.Run(*task, inflater);
+            return;
+        }
+        // Arrays that convert on the way need scratch storage: the caller's thread decodes
+        // them, where every allocation of the read happens.
+        std::size_t own = 0;
+        for (std::size_t next = 0; next < jobs.size();) {
+            if (progress.Decoded(next)) {
+                finish(jobs[next++]);
+                continue;
+            }
+            while (own < jobs.size() && jobs[own].inPlace)
+                ++own;
+            if (own < jobs.size()) {
+                decode(jobs[own], inflater);
+                progress.MarkDecoded(jobs[own++]);
+            } else if (const Progress::Task *task = progress.TakeBack()) {
+                progress.Run(*task, inflater);
+            } else {
+                progress.WaitFor(next);
+            }
+        }
+    });
 }
 
 void ArrayBatch::Run()
 {
     std::vector<Job> jobs = std::move(mJobs);
     mJobs.clear();
-    // Arrays that convert on the way need scratch storage: they stay on the caller's thread,
-    // where every allocation of the read happens.
     std::vector<Job *> parallel;
     std::size_t total = 0, largest = 0;
     for (Job &job : jobs) {
@@ -47,33 +159,13 @@ void ArrayBatch::Run()
         total += job.bytes;
         largest = std::max(largest, job.bytes);
     }
-    util::WorkerPool &pool = mReader.Workers();
-    if (pool.Size() > 1 && parallel.size() > 1 && total - largest >= kSpareBytesForWorkers) {
-        // Largest first, so no thread starts a big array last; the pages of the biggest are
-        // faulted in by a second thread while the first inflates into them.
-        std::stable_sort(parallel.begin(), parallel.end(), [](const Job *a, const Job *b) { return a->bytes > b->bytes; });
-        std::vector<Task> order;
-        order.reserve(parallel.size() * 2);
-        for (Job *job : parallel) {
-            order.push_back({job, false});
-            if (job->bytes >= kPrefaultBytes)
-                order.push_back({job, true});
-        }
-        std::atomic<std::size_t> next{0};
-        pool.Run([&](unsigned slot) { decodeFrom(order, next, mReader.ArrayInflater(slot)); });
-    } else {
-        for (Job *job : parallel)
-            decode(*job, mReader.ArrayInflater(0));
+    if (mReader.Workers().Size() > 1 && parallel.size() > 1 && total - largest >= kSpareBytesForWorkers) {
+        runParallel(jobs, parallel);
+        return;
     }
-    for (Job &job : jobs)
-        if (!job.inPlace)
-            decode(job, mReader.ArrayInflater(0));
-
     for (Job &job : jobs) {
-        if (!job.status)
-            mReader.Warn(*job.record, job.status.error().text());
-        if (job.done)
-            job.done(job.status.ok());
+        decode(job, mReader.ArrayInflater(0));
+        finish(job);
     }
 }
 

@@ -1,19 +1,21 @@
 // The arrays of one object, decoded together: when they are big, on the reader's worker threads
 // at once, each thread with its own inflater, so a mesh waits for its largest array rather than
-// for all of them in turn. What each array needs done once decoded runs afterwards on the
-// caller's thread, in the order the arrays were added, after the warning of an array that
-// failed: the outcome is the same for any thread count.
+// for all of them in turn. An array's `settle` runs on the thread that decoded it, right after;
+// its `done` runs on the caller's thread, in the order the arrays were added, after the warning
+// of an array that failed, as soon as that array and every one before it are decoded. The
+// caller's thread runs those while the workers still inflate the later arrays; the outcome is
+// the same for any thread count.
 //
 //   ArrayBatch batch(reader);
-//   batch.Add(*record, std::span<int>(indices), [&](bool ok) { ... });
+//   batch.Add(*record, std::span<int>(indices), [&](bool ok) { ... }, [&] { count(indices); });
 //   batch.Run();   // every array decoded, every callback called
 #pragma once
 
 #include <fbx/document/document.hpp>
 #include <fbx/document/inflater.hpp>
 
-#include <atomic>
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <span>
 #include <vector>
@@ -28,12 +30,16 @@ public:
     ArrayBatch(const ArrayBatch &) = delete;
     ArrayBatch &operator=(const ArrayBatch &) = delete;
 
-    // `out` must stay where it is until Run; `done` learns whether it was filled.
-    template <class T> void Add(const doc::Record &arrayRecord, std::span<T> out, std::function<void(bool)> done)
+    // `out` must stay where it is until Run; `done` learns whether it was filled. `settle` runs
+    // only on a filled `out`, maybe on a worker: it may touch nothing but `out` and state of its
+    // own, and must neither allocate nor throw.
+    template <class T>
+    void Add(const doc::Record &arrayRecord, std::span<T> out, std::function<void(bool)> done,
+             std::function<void()> settle = {})
     {
         const doc::Value &v = *arrayRecord.valueAt(0);
         mJobs.push_back({&arrayRecord, &decodeAs<T>, out.data(), out.size(), out.size_bytes(), v.decodedSize<std::byte>(),
-                         v.decodesInPlace<T>(), std::move(done), {}});
+                         v.decodesInPlace<T>(), std::move(done), std::move(settle), {}, {}});
     }
 
     void Run();
@@ -54,15 +60,15 @@ private:
         std::size_t bytes;  // decoded
         bool inPlace;       // allocates nothing, so it may go to a worker
         std::function<void(bool)> done;
+        std::function<void()> settle;
         doc::Status status;
+        std::exception_ptr failure; // thrown while decoding on a worker, rethrown in order
     };
-    // A worker's next piece of work: decoding a job, or faulting in the pages it will fill.
-    struct Task {
-        Job *job;
-        bool prefault;
-    };
-    static void decode(Job &job, doc::Inflater &inflater);
-    static void decodeFrom(std::span<const Task> order, std::atomic<std::size_t> &next, doc::Inflater &inflater);
+    class Progress;
+
+    static void decode(Job &job, doc::Inflater &inflater) noexcept;
+    void finish(Job &job);
+    void runParallel(std::vector<Job> &jobs, std::vector<Job *> &parallel);
 
     SceneReader &mReader;
     std::vector<Job> mJobs;

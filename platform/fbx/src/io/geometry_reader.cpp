@@ -52,17 +52,19 @@ bool readPackedPoints(SceneReader &reader, FbxBuffer<FbxVector4> &points, const 
     auto *bytes = reinterpret_cast<std::byte *>(points.data());
     const std::size_t tripleBytes = 3 * sizeof(double);
     std::byte *packed = bytes + n * (sizeof(FbxVector4) - tripleBytes);
-    batch.Add(array, std::span<std::byte>(packed, n * tripleBytes), [&points, packed, n](bool ok) {
-        if (!ok) {
-            points.clear();
-            return;
-        }
-        for (std::size_t i = 0; i < n; ++i) {
-            double xyz[3];
-            std::memcpy(xyz, packed + i * tripleBytes, tripleBytes);
-            points[i] = FbxVector4(xyz[0], xyz[1], xyz[2], 0.0);
-        }
-    });
+    batch.Add(
+        array, std::span<std::byte>(packed, n * tripleBytes),
+        [&points](bool ok) {
+            if (!ok)
+                points.clear();
+        },
+        [to = points.data(), packed, n] {
+            for (std::size_t i = 0; i < n; ++i) {
+                double xyz[3];
+                std::memcpy(xyz, packed + i * tripleBytes, tripleBytes);
+                to[i] = FbxVector4(xyz[0], xyz[1], xyz[2], 0.0);
+            }
+        });
     return true;
 }
 
@@ -223,6 +225,22 @@ void placeElements(SceneReader &reader, FbxGeometryBase &geometry, const doc::Re
     }
 }
 
+// Entries of an array that fail a test against a size (`outside(size)` makes the test),
+// counted on the thread that decoded the array while it is in cache; counted again when the
+// size changed meanwhile, as an array it depends on failed.
+template <class Outside> struct SizedCount
+{
+    Outside outside;
+    int size;
+    std::size_t count = 0;
+
+    void Count(std::span<const int> values) { count = util::countWhere(values, outside(size)); }
+    std::size_t CountAgainst(std::span<const int> values, int now) const
+    {
+        return now == size ? count : util::countWhere(values, outside(now));
+    }
+};
+
 } // namespace
 
 void ReadMesh(SceneReader &reader, FbxMesh &mesh, const doc::Record &record)
@@ -231,29 +249,38 @@ void ReadMesh(SceneReader &reader, FbxMesh &mesh, const doc::Record &record)
     // reads, in this order.
     ArrayBatch batch(reader);
     readPoints(reader, mesh, record, batch);
+    // A negative entry closes a polygon and names point ~i; i ^ (i >> 31) is that point.
+    auto cornerOutside = [](int points) { return [points](int i) { return (i ^ (i >> 31)) >= points; }; };
+    SizedCount corners{cornerOutside, mesh.GetControlPointsCount()};
     FbxBuffer<int> pvi;
-    reader.ReadArray(record, "PolygonVertexIndex", pvi, batch, [&] {
-        // A negative entry closes a polygon and names point ~i; i ^ (i >> 31) is that point.
-        // Counted first, so a sound array is only read.
-        auto outside = [points = mesh.GetControlPointsCount()](int i) { return (i ^ (i >> 31)) >= points; };
-        if (const std::size_t bad = util::countWhere(std::span<const int>(pvi), outside)) {
-            for (int &i : pvi)
-                if (outside(i))
-                    i = i < 0 ? ~0 : 0;
-            reader.Warn(*record.child("PolygonVertexIndex"),
-                        std::to_string(bad) + " polygon corners name no control point; set to point 0");
-        }
-        mesh.SetPolygonVertexIndexArray(std::move(pvi));
-    });
+    reader.ReadArray(
+        record, "PolygonVertexIndex", pvi, batch,
+        [&] {
+            const int points = mesh.GetControlPointsCount();
+            if (const std::size_t bad = corners.CountAgainst(pvi, points)) {
+                for (int &i : pvi)
+                    if (cornerOutside(points)(i))
+                        i = i < 0 ? ~0 : 0;
+                reader.Warn(*record.child("PolygonVertexIndex"),
+                            std::to_string(bad) + " polygon corners name no control point; set to point 0");
+            }
+            mesh.SetPolygonVertexIndexArray(std::move(pvi));
+        },
+        [&] { corners.Count(pvi); });
+    auto edgeOutside = [](int corners) { return [corners](int e) { return e < 0 || e >= corners; }; };
+    SizedCount badEdges{edgeOutside, static_cast<int>(pvi.size())};
     FbxBuffer<int> edges;
-    reader.ReadArray(record, "Edges", edges, batch, [&] {
-        auto outside = [corners = mesh.GetPolygonVertexCount()](int e) { return e < 0 || e >= corners; };
-        if (util::countWhere(std::span<const int>(edges), outside)) {
-            std::erase_if(edges, outside);
-            reader.Warn(*record.child("Edges"), "edges naming no polygon corner dropped");
-        }
-        mesh.MeshEdges() = std::move(edges);
-    });
+    reader.ReadArray(
+        record, "Edges", edges, batch,
+        [&] {
+            const int corners = mesh.GetPolygonVertexCount();
+            if (badEdges.CountAgainst(edges, corners)) {
+                std::erase_if(edges, edgeOutside(corners));
+                reader.Warn(*record.child("Edges"), "edges naming no polygon corner dropped");
+            }
+            mesh.MeshEdges() = std::move(edges);
+        },
+        [&] { badEdges.Count(edges); });
     std::vector<ReadElement> elements;
     for (const doc::Record &child : record.children()) {
         if (!child.name().starts_with("LayerElement"))

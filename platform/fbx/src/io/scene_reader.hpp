@@ -60,10 +60,11 @@ public:
     // The record's array value 0 decoded into `out`; false (with a warning) when it is not one.
     template <class C> bool ReadArray(const doc::Record &owner, const char *childName, C &out);
     // The same, sized now and decoded when the batch runs; `then` runs there if it decoded (on
-    // failure `out` is left empty). False when there is no such array.
+    // failure `out` is left empty), after `settle` ran on the decoding thread (see ArrayBatch).
+    // False when there is no such array.
     template <class C>
     bool ReadArray(const doc::Record &owner, const char *childName, C &out, ArrayBatch &batch,
-                   std::function<void()> then = {});
+                   std::function<void()> then = {}, std::function<void()> settle = {});
     // The child whose value 0 is an array; null when there is no such child, or (with a warning)
     // when its value 0 is no array.
     const doc::Record *ArrayRecord(const doc::Record &owner, const char *childName);
@@ -199,17 +200,20 @@ template <class C> bool SceneReader::ReadArray(const doc::Record &owner, const c
 
 template <class C>
 bool SceneReader::ReadArray(const doc::Record &owner, const char *childName, C &out, ArrayBatch &batch,
-                            std::function<void()> then)
+                            std::function<void()> then, std::function<void()> settle)
 {
     const doc::Record *r = SizeArray(owner, childName, out);
     if (!r)
         return false;
-    batch.Add(*r, std::span(out.data(), out.size()), [&out, then = std::move(then)](bool ok) {
-        if (!ok)
-            out.clear();
-        else if (then)
-            then();
-    });
+    batch.Add(
+        *r, std::span(out.data(), out.size()),
+        [&out, then = std::move(then)](bool ok) {
+            if (!ok)
+                out.clear();
+            else if (then)
+                then();
+        },
+        std::move(settle));
     return true;
 }
 

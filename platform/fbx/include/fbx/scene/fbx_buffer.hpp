@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 namespace fbx {
@@ -24,8 +25,14 @@ template <class T> struct FbxBufferAllocator
 
     T *allocate(std::size_t n) { return std::allocator<T>().allocate(n); }
     void deallocate(T *p, std::size_t n) { std::allocator<T>().deallocate(p, n); }
-    // Growing without a value leaves elements uninitialised.
-    template <class U> void construct(U *p) { ::new (static_cast<void *>(p)) U; }
+    // Growing without a value leaves elements uninitialised, also those whose members have
+    // defaults (points, vectors): their bytes come from the allocation, which may hold such
+    // objects as they are trivially copyable.
+    template <class U> void construct(U *p)
+    {
+        if constexpr (!(std::is_trivially_copyable_v<U> && std::is_trivially_destructible_v<U>))
+            ::new (static_cast<void *>(p)) U;
+    }
     template <class U, class... A> void construct(U *p, A &&...args) { ::new (static_cast<void *>(p)) U(std::forward<A>(args)...); }
 
     template <class U> bool operator==(const FbxBufferAllocator<U> &) const { return true; }
