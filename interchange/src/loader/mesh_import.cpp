@@ -403,13 +403,20 @@ void FbxLoader::WriteCornerMaps(const FbxMesh *mesh, MeshAccess &access, const F
         // The accessor's pointer, held here: the host calls cannot change it.
         vt_IZrPolygon **const polygons = access.polygons.Pointer();
         ForEachPolygonCorners(*mesh, access, block, [&](int i, int counter, int size, const ZrPointID *pointIds, const float *value) {
-            // Copies, so that they stay in registers across the host calls.
+            // Copies, so that they stay in registers across the host calls; one loop over the
+            // corners' values, the target wrapping round at each corner.
             vt_IZrPolygon **const p = polygons;
             const CornerTarget *const first = firstTarget, *const end = endTarget;
-            for (int k = 0; k < size; ++k)
-                for (const CornerTarget *target = first; target != end; value += target->width, ++target)
-                    if (ZR_FAILED((*p)->SetMapValue(p, pointIds[k], target->map, value)))
-                        failed(*target, i, counter + k);
+            const CornerTarget *target = first;
+            for (const ZrPointID *id = pointIds, *const idEnd = pointIds + size; id != idEnd;) {
+                if (ZR_FAILED((*p)->SetMapValue(p, *id, target->map, value)))
+                    failed(*target, i, counter + static_cast<int>(id - pointIds));
+                value += target->width;
+                if (++target == end) {
+                    target = first;
+                    ++id;
+                }
+            }
         });
         return;
     }
