@@ -240,6 +240,8 @@ template <class Outside> struct SizedCount
         return now == size ? count : util::countWhere(values, outside(now));
     }
 };
+// Spelled out for compilers without deduction from aggregate initialisation.
+template <class Outside> SizedCount(Outside, int) -> SizedCount<Outside>;
 
 } // namespace
 
