@@ -240,7 +240,7 @@ template <class Outside> struct SizedCount
         return now == size ? count : util::countWhere(values, outside(now));
     }
 };
-// Spelled out for compilers without deduction for aggregates.
+// Spelled out for compilers without deduction from aggregate initialisation.
 template <class Outside> SizedCount(Outside, int) -> SizedCount<Outside>;
 
 } // namespace
