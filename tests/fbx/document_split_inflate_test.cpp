@@ -7,6 +7,7 @@
 #include <libdeflate.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -80,6 +81,69 @@ Bytes repeatsAtEveryDistance(std::size_t size)
             out.push_back(out[from + k]);
     }
     out.resize(size);
+    return out;
+}
+
+// Dynamic block headers one after another, each followed by a few random bits: nearly every
+// header a part's search tries decodes a long way (its code is complete, its end-of-block code
+// 15 bits long) before the bits after its block fail, where inflating the stream whole fails
+// at once.
+Bytes headersThatDecodeFar(std::size_t size)
+{
+    std::vector<bool> bits;
+    auto put = [&](std::uint32_t value, unsigned count) { // least significant bit first
+        for (unsigned k = 0; k < count; ++k)
+            bits.push_back((value >> k) & 1);
+    };
+    auto putCode = [&](std::uint32_t code, unsigned count) { // codes most significant bit first
+        for (unsigned k = count; k-- > 0;)
+            bits.push_back((code >> k) & 1);
+    };
+    // Literals and lengths: 255 of 8 bits, one each of 9 to 14 bits and two of 15, the end of
+    // block among them; two distance codes of one bit.
+    std::vector<unsigned> lengths(255, 8);
+    lengths.insert(lengths.end(), {9, 15, 10, 11, 12, 13, 14, 15, 1, 1});
+    // The code-length code: 16, 8, 1, 9, 10 and 11 of 3 bits, 12 to 15 of 4.
+    unsigned codeLength[19] = {};
+    for (unsigned s : {16, 8, 1, 9, 10, 11})
+        codeLength[s] = 3;
+    for (unsigned s : {12, 13, 14, 15})
+        codeLength[s] = 4;
+    unsigned code[19] = {};
+    for (unsigned len = 1, next = 0; len < 8; ++len, next <<= 1)
+        for (unsigned s = 0; s < 19; ++s)
+            if (codeLength[s] == len)
+                code[s] = next++;
+    const unsigned order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+    Lcg r{19};
+    put(0x78, 8);
+    put(0x01, 8);
+    while (bits.size() < size * 8) {
+        put(4, 3); // not final, dynamic
+        put(263 - 257, 5);
+        put(2 - 1, 5);
+        put(19 - 4, 4);
+        for (unsigned s : order)
+            put(codeLength[s], 3);
+        for (std::size_t i = 0; i < lengths.size();) {
+            std::size_t run = 0;
+            while (i > 0 && run < 6 && i + run < lengths.size() && lengths[i + run] == 8 && lengths[i - 1] == 8)
+                ++run;
+            if (run >= 3) { // repeats of the length before
+                putCode(code[16], codeLength[16]);
+                put(static_cast<std::uint32_t>(run - 3), 2);
+                i += run;
+            } else {
+                putCode(code[lengths[i]], codeLength[lengths[i]]);
+                ++i;
+            }
+        }
+        put(r.next(), 30);
+        put(r.next(), 30);
+    }
+    Bytes out(size);
+    for (std::size_t i = 0; i < out.size() * 8; ++i)
+        out[i / 8] |= static_cast<std::uint8_t>(bits[i] << (i % 8));
     return out;
 }
 
@@ -188,8 +252,9 @@ TEST(DocumentSplitInflate, EveryEncoderAndBlockKindGivesTheWholeStreamsBytes)
                 const Outcome o = inflate(c.zlib, c.plain.size(), &t);
                 ASSERT_TRUE(o.ok);
                 ASSERT_TRUE(o.bytes == c.plain);
-                if (c.splits)
+                if (c.splits) {
                     EXPECT_TRUE(o.inParts);
+                }
             }
         }
     }
@@ -225,8 +290,9 @@ TEST(DocumentSplitInflate, DamagedStreamsHaveTheWholeStreamsOutcome)
                 const InflateThreads t = threadsOf(threads, 8);
                 const Outcome o = inflate(zlib, size, &t);
                 ASSERT_EQ(o.ok, whole.ok);
-                if (o.ok)
+                if (o.ok) {
                     ASSERT_TRUE(o.bytes == whole.bytes);
+                }
             }
         }
     }
@@ -242,4 +308,17 @@ TEST(DocumentSplitInflate, SmallStreamsInflateWhole)
     const Outcome o = inflate(zlib, plain.size(), &t);
     EXPECT_TRUE(o.ok && o.bytes == plain);
     EXPECT_FALSE(o.inParts);
+}
+
+// A stream that fails at once whole fails as soon in parts: the search for block starts gives
+// up when the headers it tries decode far before failing. It took over a minute here before.
+TEST(DocumentSplitInflate, HeadersThatDecodeFarDoNotMakeTheSearchLong)
+{
+    const Bytes zlib = headersThatDecodeFar(2 << 20);
+    const std::size_t size = 8 << 20;
+    ASSERT_FALSE(inflate(zlib, size, nullptr).ok);
+    const InflateThreads t = threadsOf(4, 4);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(inflate(zlib, size, &t).ok);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 15.0);
 }

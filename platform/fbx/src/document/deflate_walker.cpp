@@ -22,6 +22,7 @@ constexpr std::uint64_t kWindowMask = kWindow - 1;
 // A stream's blocks decode to at most this much before the finder believes a start.
 constexpr std::uint64_t kTrialCap = std::uint64_t{4} << 20;
 constexpr unsigned kTrialBlocks = 3;
+constexpr std::uint64_t kTrialBudgetPerBit = 8;
 
 // Least significant bit first; past the end it reads zeros and says so, never the memory there.
 class BitReader {
@@ -476,7 +477,7 @@ Walker::Walker(std::span<const std::uint8_t> stream) : mStream(stream), mTables(
 Walker::~Walker() = default;
 
 // A cheap look at the header first: most bits fail it, and only those that pass are decoded.
-bool Walker::plausibleAt(std::uint64_t bit, unsigned __int128 bits)
+bool Walker::plausibleAt(std::uint64_t bit, unsigned __int128 bits, std::uint64_t &budget)
 {
     const std::uint32_t head = static_cast<std::uint32_t>(bits) & 0x1FFFF;
     const unsigned kind = (head >> 1) & 3;
@@ -513,16 +514,22 @@ bool Walker::plausibleAt(std::uint64_t bit, unsigned __int128 bits)
     BitReader in(mStream, bit);
     BlockDecoder block(*mTables, mStream, in);
     CountSink sink{0, kTrialCap, false};
-    for (unsigned blocks = 0; blocks < kTrialBlocks; ++blocks) {
-        bool final;
-        BlockKind blockKind;
-        if (!block.header(final, blockKind) || !block.body(blockKind, sink) || in.overrun())
-            return false;
-        // A final block must end the stream: its checksum is the last thing in it.
-        if (final)
-            return (in.position() + 7) / 8 + 4 == mStream.size();
-    }
-    return true;
+    auto trial = [&] {
+        for (unsigned blocks = 0; blocks < kTrialBlocks; ++blocks) {
+            bool final;
+            BlockKind blockKind;
+            if (!block.header(final, blockKind) || !block.body(blockKind, sink) || in.overrun())
+                return false;
+            // A final block must end the stream: its checksum is the last thing in it.
+            if (final)
+                return (in.position() + 7) / 8 + 4 == mStream.size();
+        }
+        return true;
+    };
+    const bool found = trial();
+    const std::uint64_t spent = in.position() - bit;
+    budget -= std::min(budget, spent);
+    return found;
 }
 
 bool Walker::sameStoredBlock(std::uint64_t a, std::uint64_t b) const
@@ -539,7 +546,10 @@ std::uint64_t Walker::findBlockStart(std::uint64_t from, std::uint64_t to)
 {
     // 128 bits from each byte on, so every bit's look at a header is a shift: the header and
     // every code-length code length fit in the 121 from its last bit.
-    for (std::uint64_t byte = from / 8; byte * 8 < to; ++byte) {
+    // Trials that fail cost what they decoded: bounded by the share's own bits so that data made
+    // of headers that decode far before failing cannot make the search take time square in it.
+    std::uint64_t budget = kTrialBudgetPerBit * (to - from);
+    for (std::uint64_t byte = from / 8; byte * 8 < to && budget > 0; ++byte) {
         unsigned char raw[16] = {};
         if (byte + 16 <= mStream.size())
             std::memcpy(raw, mStream.data() + byte, 16);
@@ -554,7 +564,7 @@ std::uint64_t Walker::findBlockStart(std::uint64_t from, std::uint64_t to)
         const unsigned __int128 word = (static_cast<unsigned __int128>(high) << 64) | low;
         for (unsigned shift = 0; shift < 8; ++shift) {
             const std::uint64_t bit = byte * 8 + shift;
-            if (bit >= from && bit < to && plausibleAt(bit, word >> shift))
+            if (bit >= from && bit < to && budget > 0 && plausibleAt(bit, word >> shift, budget))
                 return bit;
         }
     }

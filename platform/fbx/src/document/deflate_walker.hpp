@@ -62,7 +62,7 @@ public:
     struct Tables; // the codes of the block at hand, and the window while it is unknown
 
 private:
-    bool plausibleAt(std::uint64_t bit, unsigned __int128 bits);
+    bool plausibleAt(std::uint64_t bit, unsigned __int128 bits, std::uint64_t &budget);
     std::span<const std::uint8_t> mStream;
     std::unique_ptr<Tables> mTables;
 };
