@@ -194,8 +194,9 @@ private:
         v = ((v >> 8) & 0x00FF00FFu) | ((v & 0x00FF00FFu) << 8);
         return (v >> 16) | (v << 16);
     }
-    // Room for the root and every subtable a code of kSymbols symbols up to 15 bits can need.
-    std::array<Entry, (std::size_t{1} << kRoot) + kSymbols * (std::size_t{1} << (15 - kRoot))> mEntries{};
+    // Room for the root and every subtable a code of kSymbols symbols up to 15 bits can need;
+    // build fills what a look-up can reach, so it is left unset until then.
+    std::array<Entry, (std::size_t{1} << kRoot) + kSymbols * (std::size_t{1} << (15 - kRoot))> mEntries;
 };
 
 // Counts the bytes blocks decode to; with the stream's start known, checks no copy reaches
@@ -204,14 +205,6 @@ struct CountSink {
     std::uint64_t out = 0;
     std::uint64_t cap = 0;
     bool startKnown = false;
-    bool literal(unsigned) { return ++out <= cap; }
-    bool copy(unsigned length, unsigned distance)
-    {
-        if (startKnown && distance > out)
-            return false;
-        out += length;
-        return out <= cap;
-    }
     bool stored(const std::uint8_t *, std::size_t length)
     {
         out += length;
@@ -322,32 +315,34 @@ public:
             mIn.seek((at + mStoredLength) * 8);
             return true;
         }
-        if constexpr (std::is_same_v<Sink, CountSink>)
+        if constexpr (std::is_same_v<Sink, CountSink>) {
             return countCoded(sink);
-        for (;;) {
-            mIn.refill();
-            if (mIn.pastEnd())
-                return false;
-            const int sym = mLiterals->decode(mIn);
-            if (sym < 0)
-                return false;
-            if (sym < 256) {
-                if (!sink.literal(static_cast<unsigned>(sym)))
+        } else {
+            for (;;) {
+                mIn.refill();
+                if (mIn.pastEnd())
                     return false;
-                continue;
+                const int sym = mLiterals->decode(mIn);
+                if (sym < 0)
+                    return false;
+                if (sym < 256) {
+                    if (!sink.literal(static_cast<unsigned>(sym)))
+                        return false;
+                    continue;
+                }
+                if (sym == 256)
+                    return !mIn.overrun();
+                const unsigned lengthCode = static_cast<unsigned>(sym) - 257;
+                if (lengthCode >= 29)
+                    return false;
+                const unsigned length = kLengthBase[lengthCode] + mIn.take(kLengthExtra[lengthCode]);
+                const int distanceCode = mDistances->decode(mIn);
+                if (distanceCode < 0 || distanceCode >= 30)
+                    return false;
+                const unsigned distance = kDistanceBase[distanceCode] + mIn.take(kDistanceExtra[distanceCode]);
+                if (!sink.copy(length, distance))
+                    return false;
             }
-            if (sym == 256)
-                return !mIn.overrun();
-            const unsigned lengthCode = static_cast<unsigned>(sym) - 257;
-            if (lengthCode >= 29)
-                return false;
-            const unsigned length = kLengthBase[lengthCode] + mIn.take(kLengthExtra[lengthCode]);
-            const int distanceCode = mDistances->decode(mIn);
-            if (distanceCode < 0 || distanceCode >= 30)
-                return false;
-            const unsigned distance = kDistanceBase[distanceCode] + mIn.take(kDistanceExtra[distanceCode]);
-            if (!sink.copy(length, distance))
-                return false;
         }
     }
 

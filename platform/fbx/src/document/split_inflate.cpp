@@ -27,6 +27,8 @@ constexpr std::size_t kPrefaultChunk = std::size_t{8} << 20;
 constexpr std::uint32_t kAdlerBase = 65521;
 // Counting a part's bytes writes them round this much memory, which stays in the cache.
 constexpr std::size_t kScratchBytes = std::size_t{256} << 10;
+// The scratch also keeps the 32 KB window before them, for the inflater's look-back.
+constexpr std::size_t kScratchRoom = kWindow + kScratchBytes;
 
 struct Part {
     std::uint64_t start = 0;  // bit of its first block header
@@ -41,7 +43,7 @@ struct Part {
     std::unique_ptr<deflate::Walker> walker;
     std::unique_ptr<deflate::PartWalk> walk;
     std::unique_ptr<inflate_state> isal;
-    std::vector<std::uint8_t> scratch; // what counting its bytes writes
+    std::unique_ptr<std::uint8_t[]> scratch; // what counting its bytes writes, kScratchRoom bytes
 };
 
 // The Adler-32 of two runs of bytes one after the other, from the Adler-32 of each (as zlib has it).
@@ -179,7 +181,7 @@ bool countPart(Part &p, bool first, std::span<const std::uint8_t> stream, std::s
     const std::span<const std::uint8_t> dict = first ? std::span<const std::uint8_t>() : std::span<const std::uint8_t>(w.window);
     std::uint64_t rest = 0, after = 0;
     const bool inPlace = first && w.cleanOut == 0;
-    const std::span<std::uint8_t> into = inPlace ? out : std::span<std::uint8_t>(p.scratch);
+    const std::span<std::uint8_t> into = inPlace ? out : std::span<std::uint8_t>(p.scratch.get(), kScratchRoom);
     if (countRegion(*p.isal, stream, w.cleanBit, end, dict, into, inPlace, rest, after) && w.cleanOut + rest <= cap) {
         w.length = w.cleanOut + rest;
         w.endBit = last ? after : end;
@@ -200,8 +202,9 @@ bool makeParts(std::vector<Part> &parts, std::size_t count, std::span<const std:
         for (Part &p : parts) {
             p.walker = std::make_unique<deflate::Walker>(stream);
             p.walk = std::make_unique<deflate::PartWalk>();
-            p.isal = std::make_unique<inflate_state>();
-            p.scratch.resize(kWindow + kScratchBytes);
+            // Set up before use: zeroing them first would cost each part half a megabyte.
+            p.isal = std::make_unique_for_overwrite<inflate_state>();
+            p.scratch = std::make_unique_for_overwrite<std::uint8_t[]>(kScratchRoom);
         }
         return true;
     } catch (const std::bad_alloc &) {

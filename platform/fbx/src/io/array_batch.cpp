@@ -161,12 +161,9 @@ bool ArrayBatch::decodeSplit(Job &job, util::WorkerPool &pool)
         return false;
     const doc::InflateThreads threads{[&](const std::function<void(unsigned)> &work) { pool.Run(work); }, pool.Size(), kSplitBytes};
     doc::Inflater &inflater = mReader.ArrayInflater(0);
-    struct Spread {
-        doc::Inflater &inflater;
-        ~Spread() { inflater.spreadOver(nullptr); }
-    } spread{inflater};
     inflater.spreadOver(&threads);
-    decode(job, inflater);
+    decode(job, inflater); // throws nothing: a failure stays with the job
+    inflater.spreadOver(nullptr);
     return true;
 }
 
@@ -175,24 +172,20 @@ void ArrayBatch::Run()
     std::vector<Job> jobs = std::move(mJobs);
     mJobs.clear();
     std::vector<Job *> parallel;
-    std::size_t total = 0, largest = 0;
-    for (Job &job : jobs) {
-        if (!job.inPlace)
-            continue;
-        parallel.push_back(&job);
-        total += job.bytes;
-        largest = std::max(largest, job.bytes);
-    }
+    for (Job &job : jobs)
+        if (job.inPlace)
+            parallel.push_back(&job);
     util::WorkerPool &pool = mReader.Workers();
     const Job *split = nullptr;
     if (auto big = std::max_element(parallel.begin(), parallel.end(), [](const Job *a, const Job *b) { return a->bytes < b->bytes; });
         big != parallel.end() && decodeSplit(**big, pool)) {
         split = *big;
-        total -= split->bytes;
         parallel.erase(big);
-        largest = 0;
-        for (const Job *job : parallel)
-            largest = std::max(largest, job->bytes);
+    }
+    std::size_t total = 0, largest = 0;
+    for (const Job *job : parallel) {
+        total += job->bytes;
+        largest = std::max(largest, job->bytes);
     }
     if (pool.Size() > 1 && parallel.size() > 1 && total - largest >= kSpareBytesForWorkers) {
         runParallel(jobs, parallel, split);

@@ -1,7 +1,5 @@
 #include "faces/scene_faces.hpp"
 
-#include <algorithm>
-
 #include "faces/graph_objects.hpp"
 #include "faces/item_object.hpp"
 #include "faces/mesh_object.hpp"
@@ -52,9 +50,8 @@ void *SceneFaces::itemInterface(scene::Item &item)
     std::lock_guard lock(mutex_);
     if (closed_)
         return makeItemObject(item)->primaryInterface();
-    // Grown by half again at least: items come one by one, each a serial past the last.
     if (item.serial() >= items_.size())
-        items_.resize(std::max(item.serial() + 1, items_.size() + items_.size() / 2));
+        items_.resize(item.serial() + 1);
     HostObject *&slot = items_[item.serial()];
     if (!slot)
         slot = makeItemObject(item);   // its first reference is the cache's

@@ -1,6 +1,7 @@
 #include "orvo/scene/item.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 #include "orvo/scene/scene_error.hpp"
@@ -8,14 +9,13 @@
 namespace orvo::scene {
 
 Item::Item(Scene &scene, TextPool &texts, const ItemType &type, const ChannelLayout &layout,
-           std::pmr::memory_resource &storage, std::string_view ident, std::size_t serial)
+           std::pmr::memory_resource &storage, std::size_t serial)
     : scene_(&scene), texts_(&texts), type_(&type), serial_(serial), name_(texts.intern("")), storage_(&storage),
       layout_(&layout)
 {
-    if (ident.size() >= kIdentSize)
-        fail(ZR_E_INVALID);
-    std::memcpy(ident_, ident.data(), ident.size());
-    ident_[ident.size()] = '\0';
+    // "item" and up to 20 digits fit, with the terminator.
+    std::memcpy(ident_, "item", 4);
+    *std::to_chars(ident_ + 4, ident_ + kIdentSize - 1, serial + 1).ptr = '\0';
     relayout(layout, 0, layout.size());
 }
 

@@ -117,8 +117,9 @@ void Mesh::setPolygonTag(std::uint32_t polygon, FourCC type, const char *text)
     Polygon &p = polygons_.at(polygon);
     // Polygons are mostly tagged alike one after another: the last text is recognised without
     // measuring the new one first.
-    const char *last = lastTagText_.data();
-    setInternedTag(p, type, last && std::strcmp(text, last) == 0 ? last : internTag(text));
+    if (!lastTagText_.data() || std::strcmp(text, lastTagText_.data()) != 0)
+        lastTagText_ = texts_->intern(text);
+    setInternedTag(p, type, lastTagText_.data());
 }
 
 void Mesh::setInternedTag(Polygon &p, FourCC type, const char *interned)

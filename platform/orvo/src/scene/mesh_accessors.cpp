@@ -81,14 +81,12 @@ ZrResult PointAccessor::enumerate(const Visitor &visit)
 
 void PolygonAccessor::select(ElementId id)
 {
-    lastPoint_ = 0;
     selectId(id, mesh_->polygonCount());
     selected();
 }
 
 void PolygonAccessor::selectByIndex(std::uint32_t index)
 {
-    lastPoint_ = 0;
     selectIndex(index, mesh_->polygonCount());
     selected();
 }
@@ -117,7 +115,6 @@ ElementId PolygonAccessor::create(FourCC type, const ElementId *points, std::uin
         pointOf(points[i]);
     const std::uint32_t polygon = mesh_->addCheckedPolygon(
         type, count, [points](std::uint32_t k) { return static_cast<std::uint32_t>(points[k] - 1); });
-    lastPoint_ = 0;
     selectMade(polygon);
     selected();
     return id();

@@ -1,7 +1,6 @@
 #include "orvo/scene/scene.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <string>
 
 #include "orvo/scene/scene_error.hpp"
@@ -140,10 +139,7 @@ Item &Scene::addItem(TypeCode code)
     void *storage = itemStorage_.allocate(sizeof(Item), alignof(Item));
     // Numbered by serial: removed items keep their text, so a count could hand it out twice.
     const std::size_t serial = items_.size() + removed_.size();
-    char ident[24] = "item";
-    char *identEnd = std::to_chars(ident + 4, ident + sizeof ident, serial + 1).ptr;
-    ItemPtr item(new (storage) Item(*this, *texts_, *type, layouts_.of(*type), slotBlocks_,
-                                    std::string_view(ident, static_cast<std::size_t>(identEnd - ident)), serial));
+    ItemPtr item(new (storage) Item(*this, *texts_, *type, layouts_.of(*type), slotBlocks_, serial));
     if (code >= typeFillsObjects_.size())
         typeFillsObjects_.resize(code + 1, -1);
     if (typeFillsObjects_[code] < 0)

@@ -48,10 +48,10 @@ struct ChannelSlot {
 class Item {
 public:
     // The serial numbers items in creation order over the scene's life, removed ones included:
-    // tables of per-item state index by it. The channel slots come from storage, which must
-    // outlive the item; layout is the type's.
+    // tables of per-item state index by it, and the ident is "item" and the serial plus one.
+    // The channel slots come from storage, which must outlive the item; layout is the type's.
     Item(Scene &scene, TextPool &texts, const ItemType &type, const ChannelLayout &layout,
-         std::pmr::memory_resource &storage, std::string_view ident, std::size_t serial);
+         std::pmr::memory_resource &storage, std::size_t serial);
     Item(const Item &) = delete;
     Item &operator=(const Item &) = delete;
     ~Item();

@@ -135,8 +135,10 @@ private:
         fail(ZR_E_NOTFOUND);
     }
     std::uint32_t findCorner(ElementId point) const;
+    // After a selection succeeded: a failed one keeps the last corner found, still right.
     void selected()
     {
+        lastPoint_ = 0;
         selectedClear_ = mesh_->clearCount();
         std::tie(selectedFirst_, selectedCount_) = mesh_->cornerRange(index_);
     }

@@ -8,7 +8,8 @@
 //
 // An item grows when a package is added to it, most often right after it was made: the block
 // it leaves serves the next item of its type while still in the cache, where the scene's
-// monotonic storage would leave it unused. Blocks are never handed back to the upstream.
+// monotonic storage would leave it unused. Blocks go back to the upstream only once the scene
+// goes down.
 #pragma once
 
 #include <cstddef>
