@@ -36,7 +36,8 @@ public:
 
     // `out` must stay where it is until Run; `done` learns whether it was filled. `settle` runs
     // only on a filled `out`, maybe on a worker: it may touch nothing but `out` and state of its
-    // own, and must neither allocate nor throw.
+    // own or kept beside `out` for it (read only from `done` on), and must neither allocate nor
+    // throw.
     template <class T>
     void Add(const doc::Record &arrayRecord, std::span<T> out, std::function<void(bool)> done,
              std::function<void()> settle = {})

@@ -3,7 +3,10 @@
 #include "util/count_where.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 namespace fbx::io {
 
@@ -113,14 +116,30 @@ void fillElement(SceneReader &reader, E &element, const doc::Record &record, con
     element.SetName(std::string(childText(record, "Name")).c_str());
 
     auto &direct = element.GetDirectArray();
+    using Direct = std::remove_reference_t<decltype(direct)>;
+    constexpr int width = Direct::kWidth;
+    // Whether the values are all finite is checked on the decoding thread, while they are in
+    // cache; a partial last value is left out, as it is dropped.
+    std::function<void()> checkFinite;
+    if constexpr (std::is_floating_point_v<typename Direct::Scalar>)
+        checkFinite = [&direct] {
+            const auto &scalars = std::as_const(direct).Scalars();
+            const auto whole = std::span(scalars.data(), scalars.size() / width * width);
+            direct.NoteAllFinite(util::countWhere(whole, [](auto v) { return !std::isfinite(v); }) == 0);
+        };
     if (dataName)
-        reader.ReadArray(record, dataName, direct.Scalars(), batch, [&reader, &direct, &record, dataName] {
-            constexpr int width = std::remove_reference_t<decltype(direct)>::kWidth;
-            if (direct.Scalars().size() % width != 0) {
-                reader.Warn(*record.child(dataName), "array length is not a multiple of " + std::to_string(width));
-                direct.Scalars().resize(direct.Scalars().size() / width * width);
-            }
-        });
+        reader.ReadArray(
+            record, dataName, direct.Scalars(), batch,
+            [&reader, &direct, &record, dataName] {
+                if (std::as_const(direct).Scalars().size() % width != 0) {
+                    reader.Warn(*record.child(dataName), "array length is not a multiple of " + std::to_string(width));
+                    const auto finite = direct.KnownAllFinite();
+                    direct.SetCount(direct.GetCount());
+                    if (finite)
+                        direct.NoteAllFinite(*finite);
+                }
+            },
+            std::move(checkFinite));
     if (indexName)
         reader.ReadArray(record, indexName, element.GetIndexArray().Scalars(), batch);
 }

@@ -15,7 +15,9 @@
 #include <fbx/math/fbx_vector.hpp>
 #include <fbx/scene/fbx_buffer.hpp>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fbx {
@@ -66,6 +68,21 @@ public:
     using Scalar = typename Packing::Scalar;
     static constexpr int kWidth = Packing::kWidth;
 
+    FbxLayerElementArrayTemplate() = default;
+    FbxLayerElementArrayTemplate(const FbxLayerElementArrayTemplate &) = default;
+    FbxLayerElementArrayTemplate &operator=(const FbxLayerElementArrayTemplate &) = default;
+    // What is left behind holds nothing known.
+    FbxLayerElementArrayTemplate(FbxLayerElementArrayTemplate &&other) noexcept
+        : mScalars(std::move(other.mScalars)), mFinite(std::exchange(other.mFinite, Finite::Unknown))
+    {
+    }
+    FbxLayerElementArrayTemplate &operator=(FbxLayerElementArrayTemplate &&other) noexcept
+    {
+        mScalars = std::move(other.mScalars);
+        mFinite = std::exchange(other.mFinite, Finite::Unknown);
+        return *this;
+    }
+
     int GetCount() const { return static_cast<int>(mScalars.size() / kWidth); }
     // Reads outside the array answer a zero value.
     T GetAt(int index) const
@@ -81,27 +98,56 @@ public:
     {
         if (index < 0 || index >= GetCount())
             return false;
+        mFinite = Finite::Unknown;
         Packing::Store(&mScalars[static_cast<std::size_t>(index) * kWidth], value);
         return true;
     }
     int Add(const T &value)
     {
+        mFinite = Finite::Unknown;
         mScalars.resize(mScalars.size() + kWidth, Scalar{});
         Packing::Store(&mScalars[mScalars.size() - kWidth], value);
         return GetCount() - 1;
     }
     // New entries are zero.
-    void SetCount(int count) { mScalars.resize(static_cast<std::size_t>(count > 0 ? count : 0) * kWidth, Scalar{}); }
+    void SetCount(int count)
+    {
+        mFinite = Finite::Unknown;
+        mScalars.resize(static_cast<std::size_t>(count > 0 ? count : 0) * kWidth, Scalar{});
+    }
     void Resize(int count) { SetCount(count); }
-    void Clear() { mScalars.clear(); }
+    void Clear()
+    {
+        mFinite = Finite::Unknown;
+        mScalars.clear();
+    }
     void Reserve(int count) { mScalars.reserve(static_cast<std::size_t>(count > 0 ? count : 0) * kWidth); }
 
-    // The packed scalars, kWidth per value (readers fill this directly).
-    FbxBuffer<Scalar> &Scalars() { return mScalars; }
+    // The packed scalars, kWidth per value (readers fill this directly). Writable access
+    // forgets whether the values are finite: the caller may write through it at any time.
+    FbxBuffer<Scalar> &Scalars()
+    {
+        mFinite = Finite::Unknown;
+        return mScalars;
+    }
     const FbxBuffer<Scalar> &Scalars() const { return mScalars; }
 
+    // Whether every scalar is a finite number, when that is known without looking: a reader
+    // that checked the values as it decoded them says so, and every writing call forgets it.
+    std::optional<bool> KnownAllFinite() const
+    {
+        if (mFinite == Finite::Unknown)
+            return std::nullopt;
+        return mFinite == Finite::All;
+    }
+    // Said by whoever checked the current values; any later write forgets it.
+    void NoteAllFinite(bool finite) { mFinite = finite ? Finite::All : Finite::NotAll; }
+
 private:
+    enum class Finite : unsigned char { Unknown, All, NotAll };
+
     FbxBuffer<Scalar> mScalars;
+    Finite mFinite = Finite::Unknown;
 };
 
 class FbxLayerElement
