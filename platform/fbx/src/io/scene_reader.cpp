@@ -1,4 +1,5 @@
 #include "io/scene_reader.hpp"
+#include "io/object_access.hpp"
 
 #include <fbx/document/object_name.hpp>
 #include <fbx/scene/fbx_document_info.hpp>
@@ -143,29 +144,6 @@ void SceneReader::ReadTemplates()
             if (const doc::Record *props = tpl.child("Properties70"))
                 mTemplates.push_back({stringValue(type, 0), stringValue(tpl, 0), props});
 }
-
-} // namespace fbx::io
-
-namespace fbx {
-class FbxObjectAccess
-{
-public:
-    // Each property's storage to read, in order.
-    static std::vector<const FbxPropertyData *> Properties(const FbxObject &o)
-    {
-        std::vector<const FbxPropertyData *> all(static_cast<std::size_t>(o.GetPropertyCount()));
-        for (std::size_t i = 0; i < all.size(); ++i)
-            all[i] = o.PropertyAt(i);
-        return all;
-    }
-    static void Share(FbxObject &o, const std::shared_ptr<const FbxPropertyLayout> &layout)
-    {
-        o.ShareProperties(layout);
-    }
-};
-} // namespace fbx
-
-namespace fbx::io {
 
 void SceneReader::ApplyTemplate(FbxObject &object, std::string_view objectType)
 {
