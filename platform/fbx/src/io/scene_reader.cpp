@@ -307,6 +307,7 @@ FbxObject *SceneReader::CreateObject(const doc::Record &record, std::string_view
 
 void SceneReader::ReadObjects()
 {
+    mNodesBeforeRead = mScene.GetNodeCount();
     const doc::Record *objects = mDoc.section("Objects");
     if (!objects)
         return;
@@ -332,7 +333,10 @@ void SceneReader::ReadObjects()
         if (const doc::Record *props = record.child("Properties70"))
             ReadProperties(*object, *props);
 
-        if (auto *mesh = object->As<FbxMesh>())
+        // Connections and the rest of the read change no node's transform properties.
+        if (auto *node = object->As<FbxNode>())
+            node->UpdatePivotsAndLimitsFromProperties();
+        else if (auto *mesh = object->As<FbxMesh>())
             ReadMesh(*this, *mesh, record);
         else if (auto *shape = object->As<FbxShape>())
             ReadShape(*this, *shape, record);
@@ -459,10 +463,8 @@ void SceneReader::Finish()
             ReadSelectionNode(*this, *sel, *record);
     }
     ResolveShapes(*this);
-    for (int i = 0; i < mScene.GetNodeCount(); ++i) {
-        FbxNode *node = mScene.GetNode(i);
-        node->UpdatePivotsAndLimitsFromProperties();
-    }
+    for (int i = 0; i < mNodesBeforeRead; ++i)
+        mScene.GetNode(i)->UpdatePivotsAndLimitsFromProperties();
 }
 
 void SceneReader::ReadActiveStack()
