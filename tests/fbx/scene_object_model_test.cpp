@@ -663,13 +663,17 @@ TEST(SceneConnections, DestroyingASceneUnlinksWhatOutlivesIt)
 
 TEST(SceneConnections, ObjectsAreFoundByAnySixtyFourBitId)
 {
-    // Ids that differ only in their high bits, sit at the ends of the range, or run in a block
-    // all name their own object: each node hangs under the one before it.
+    // Ids that differ only in their high bits, sit at the ends of the range, run in a block or
+    // one after another all name their own object: each node hangs under the one before it.
     std::vector<std::int64_t> ids = {std::numeric_limits<std::int64_t>::min(), -1, 1, std::int64_t{1} << 32,
                                      std::int64_t{2} << 32, std::int64_t{1} << 62,
                                      std::numeric_limits<std::int64_t>::max()};
     for (std::int64_t i = 0; i < 300; ++i)
         ids.push_back(1000000 + i * 1024);
+    for (std::int64_t i = 0; i < 100; ++i)
+        ids.push_back(7003 + i);
+    for (std::int64_t i = 1; i < 50; ++i)
+        ids.push_back(i << 40 | 5);
     std::string objects, connections = "C: \"OO\"," + std::to_string(ids[0]) + ",0\n";
     for (std::size_t i = 0; i < ids.size(); ++i) {
         objects += "Model: " + std::to_string(ids[i]) + ", \"Model::n" + std::to_string(i) + "\", \"Null\" {\n}\n";
