@@ -473,3 +473,40 @@ TEST(MeshCorners, APolygonWithAnUnknownPointAddsNothing)
     EXPECT_EQ(mesh.cornerCount(), 3u);
     EXPECT_EQ(mesh.polygonPoints(0)[2], 2u);
 }
+
+TEST_F(Cube, CornerWritesCheckThePointAgainstTheSelectedPolygonEachTime)
+{
+    PolygonAccessor polygons(mesh);
+    MeshMapAccessor maps(mesh);
+    const ElementId uv = maps.create(kMapUV, "uv");
+    const float value[2] = {1, 2};
+    // A corner found in one polygon answers nothing for the next one, not even for the
+    // identifier 0 or a point both use elsewhere.
+    polygons.selectByIndex(0);
+    polygons.setMapValue(elementId(3), uv, value);
+    struct Case {
+        std::uint32_t polygon;
+        ElementId point;
+        ZrResult code;
+    };
+    const Case cases[] = {
+        {1, 0, ZR_E_NOTFOUND},
+        {1, elementId(3), ZR_E_NOTFOUND},
+        {1, elementId(8), ZR_E_NOTFOUND},
+        {3, elementId(3), ZR_OK},
+        {3, elementId(3), ZR_OK},
+        {3, 0, ZR_E_NOTFOUND},
+        {4, elementId(0), ZR_OK},
+        {4, elementId(2), ZR_OK},
+        {4, elementId(4), ZR_OK},
+        {4, ~ElementId(0), ZR_E_NOTFOUND},
+    };
+    for (const Case &c : cases) {
+        polygons.selectByIndex(c.polygon);
+        EXPECT_EQ(codeOf([&] { polygons.setMapValue(c.point, uv, value); }), c.code)
+            << "polygon " << c.polygon << " point " << c.point;
+    }
+    std::vector<std::uint32_t> corners;
+    mesh.map(0).forEachCorner([&](std::uint32_t corner, std::span<const float>) { corners.push_back(corner); });
+    EXPECT_EQ(corners, (std::vector<std::uint32_t>{2, 15, 16, 17, 19}));
+}
