@@ -115,8 +115,18 @@ void Mesh::setPolygonTag(std::uint32_t polygon, FourCC type, std::string_view te
 void Mesh::setPolygonTag(std::uint32_t polygon, FourCC type, const char *text)
 {
     Polygon &p = polygons_.at(polygon);
-    // Polygons are mostly tagged alike one after another: the last text is recognised without
-    // measuring the new one first.
+    // Polygons are mostly tagged alike one after another: the change the last one had is
+    // recognised without measuring the new text, and with no call but the comparison.
+    const TagChange &last = lastTagChange_;
+    if (last.text && last.type == type && last.from == p.tagSet && std::strcmp(text, last.text) == 0) {
+        p.tagSet = last.to;
+        return;
+    }
+    setOtherPolygonTag(p, type, text);
+}
+
+void Mesh::setOtherPolygonTag(Polygon &p, FourCC type, const char *text)
+{
     if (!lastTagText_.data() || std::strcmp(text, lastTagText_.data()) != 0)
         lastTagText_ = texts_->intern(text);
     setInternedTag(p, type, lastTagText_.data());

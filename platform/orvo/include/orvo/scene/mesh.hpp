@@ -151,8 +151,9 @@ private:
         const char *text = nullptr;
         std::uint32_t to = 0;
     };
-    std::uint32_t addPointGrowing(const Vec3 &position);
+    [[gnu::noinline]] std::uint32_t addPointGrowing(const Vec3 &position);
     const char *internTag(std::string_view text);
+    [[gnu::noinline]] void setOtherPolygonTag(Polygon &p, FourCC type, const char *text);
     void setInternedTag(Polygon &p, FourCC type, const char *interned);
     struct Caches {
         std::mutex mutex;

@@ -138,18 +138,19 @@ public:
 
 private:
     std::uint32_t pointOf(ElementId point) const { return elementIndex(point, mesh_->pointCount()); }
-    void setMapValueChecked(ElementId point, ElementId map, const float *values);
+    [[gnu::noinline, gnu::cold]] void setMapValueChecked(ElementId point, ElementId map, const float *values);
     // The corner of a point in the selected polygon; ZR_E_NOTFOUND when the polygon does not use it.
     std::uint32_t cornerOf(ElementId point)
     {
         std::uint32_t corner = 0;
-        if (cornerKnown(point, corner))
+        if (cornerKnown(point, corner) && corner != kNoCorner)
             return corner;
         if (!has_ || mesh_->clearCount() != selectedClear_)
             return findCorner(point);
         fail(ZR_E_NOTFOUND);
     }
-    // The same without a failure: false also when the selection is not the one remembered.
+    // The same without a failure: false also when the selection is not the one remembered, and
+    // kNoCorner, past every map's capacity, for the identifier 0 just after a selection.
     bool cornerKnown(ElementId point, std::uint32_t &corner)
     {
         // Polygons only change in a clear, so while the clears stay as of the selection the
@@ -173,19 +174,19 @@ private:
         return false;
     }
     std::uint32_t findCorner(ElementId point) const;
-    // After a selection succeeded: a failed one keeps the last corner found, still right. The
-    // polygon's first vertex is known at once, and no identifier that names no point matches it.
+    // After a selection succeeded: a failed one keeps the last corner found, still right.
     void selected()
     {
+        lastPoint_ = 0;
+        lastCorner_ = kNoCorner;
         selectedClear_ = mesh_->clearCount();
         std::tie(selectedFirst_, selectedCount_) = mesh_->cornerRange(index_);
-        lastCorner_ = selectedFirst_;
-        lastPoint_ = elementId(mesh_->cornerPoints()[selectedFirst_]);
     }
+    static constexpr std::uint32_t kNoCorner = ~std::uint32_t{0};
     Mesh *mesh_;
-    // The last corner found in the selected polygon and its point.
+    // The last corner found in the selected polygon and its point; 0: none.
     ElementId lastPoint_ = 0;
-    std::uint32_t lastCorner_ = 0;
+    std::uint32_t lastCorner_ = kNoCorner;
     // The mesh's clears as of the selection: while they stay, the selected polygon exists
     // with these corners.
     std::uint32_t selectedClear_ = 0;
