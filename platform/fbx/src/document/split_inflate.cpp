@@ -214,19 +214,25 @@ bool makeParts(std::vector<Part> &parts, std::size_t count, std::span<const std:
 
 } // namespace
 
+std::size_t chunksFor(std::string_view zlib, unsigned most)
+{
+    if (zlib.size() < 6 || zlib.size() > std::numeric_limits<std::uint32_t>::max())
+        return 0;
+    const auto header = [&](std::size_t i) { return static_cast<unsigned>(static_cast<std::uint8_t>(zlib[i])); };
+    // Only the plain header: a preset dictionary or a smaller window is left whole.
+    if (header(0) != 0x78 || (header(1) & 0x20) || ((header(0) << 8) | header(1)) % 31 != 0)
+        return 0;
+    const std::size_t count = std::min<std::size_t>(most, (zlib.size() - 6) / kMinPartBytes);
+    return count < 2 ? 0 : count;
+}
+
 bool inflateInParts(std::string_view zlib, std::span<std::byte> out, const InflateThreads &threads)
 {
-    constexpr std::size_t kLimit = std::numeric_limits<std::uint32_t>::max();
-    if (!threads.run || zlib.size() < 6 || zlib.size() > kLimit || out.size() > kLimit)
+    const std::size_t count = chunksFor(zlib, threads.parts);
+    if (!threads.run || count == 0 || out.size() > std::numeric_limits<std::uint32_t>::max())
         return false;
     const std::span<const std::uint8_t> stream(reinterpret_cast<const std::uint8_t *>(zlib.data()), zlib.size());
     const std::span<std::uint8_t> bytes(reinterpret_cast<std::uint8_t *>(out.data()), out.size());
-    // Only the plain header: a preset dictionary or a smaller window is left whole.
-    if (stream[0] != 0x78 || (stream[1] & 0x20) || ((stream[0] << 8) | stream[1]) % 31 != 0)
-        return false;
-    const std::size_t count = std::min<std::size_t>(threads.parts, (zlib.size() - 6) / kMinPartBytes);
-    if (count < 2)
-        return false;
     std::vector<Part> parts;
     if (!makeParts(parts, count, stream))
         return false;

@@ -12,6 +12,10 @@
 
 namespace fbx::doc {
 
+// How many chunks, at most `most`, the stream would be inflated in, or 0 where it is left whole
+// from the start (a header other than the plain one, or too few bytes).
+std::size_t chunksFor(std::string_view zlib, unsigned most);
+
 // True only with `out` filled exactly and the stream's checksum matching. False where the stream
 // is damaged or merely does not split: the caller then inflates it whole, which decides.
 bool inflateInParts(std::string_view zlib, std::span<std::byte> out, const InflateThreads &threads);
