@@ -63,6 +63,8 @@ public:
     ItemTypeRegistry &types() { return types_; }
     const ItemTypeRegistry &types() const { return types_; }
     TextPool &texts() const { return *texts_; }
+    // Where items keep their channel slots.
+    std::pmr::memory_resource &slotStorage() { return slotBlocks_; }
     const std::shared_ptr<TextPool> &sharedTexts() const { return texts_; }
 
     // Items. A new item has its type's channels at their defaults; "mesh" and "tgroup"
