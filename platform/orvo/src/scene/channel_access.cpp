@@ -134,7 +134,7 @@ Envelope &ChannelAccess::envelope(Item &item, std::uint32_t channel) const
     if (!slot.envelope) {
         if (action_ != Action::Edit)
             fail(ZR_E_NOTFOUND);
-        slot.envelope = std::make_unique<Envelope>();
+        item.slotToFill(channel).envelope = std::make_unique<Envelope>();
     }
     if (action_ == Action::Setup)
         fail(ZR_E_NOTFOUND);

@@ -1,6 +1,7 @@
 #include "orvo/scene/item.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <charconv>
 #include <cstring>
 
@@ -22,7 +23,11 @@ Item::~Item()
 {
     if (!slots_)
         return;
-    std::destroy_n(slots_, layout_->size());
+    if (slotsHold_)
+        std::destroy_n(slots_, layout_->size());
+    else
+        assert(std::none_of(slots_, slots_ + layout_->size(),
+                            [](const ChannelSlot &s) { return s.envelope || s.object; }));
     scene_->slotStorage().deallocate(slots_, sizeof(ChannelSlot) * capacity_, alignof(ChannelSlot));
 }
 
@@ -134,7 +139,7 @@ void Item::copyStateFrom(const Item &source)
         setTag(type, text);
     for (std::uint32_t i = 0; i < source.channelCount(); ++i) {
         const ChannelSlot &from = source.slots_[i];
-        ChannelSlot &to = slot(i);
+        ChannelSlot &to = from.envelope || from.object ? slotToFill(i) : slot(i);
         to.setup = from.setup;
         to.edit = from.edit;
         to.envelope = from.envelope ? std::make_unique<Envelope>(*from.envelope) : nullptr;

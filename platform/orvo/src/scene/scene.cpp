@@ -124,9 +124,9 @@ void fillObjects(Item &item, const std::shared_ptr<TextPool> &texts)
         if (slot.object || def.kind != ValueKind::Object)
             continue;
         if (def.valueType == "mesh")
-            slot.object = std::make_unique<Mesh>(texts);
+            item.slotToFill(i).object = std::make_unique<Mesh>(texts);
         else if (def.valueType == "tgroup")
-            slot.object = std::make_unique<TriangleGroup>(texts);
+            item.slotToFill(i).object = std::make_unique<TriangleGroup>(texts);
     }
 }
 

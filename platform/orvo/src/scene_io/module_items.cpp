@@ -70,8 +70,8 @@ void fillModuleValues(HostServices &services, scene::Item &item)
         if (!value)
             continue;
         HostServices *held = &services;
-        slot.object = std::make_unique<ModuleValue>(std::move(value),
-                                                    [held, typeName] { return newModuleValue(*held, typeName); });
+        item.slotToFill(i).object =
+            std::make_unique<ModuleValue>(std::move(value), [held, typeName] { return newModuleValue(*held, typeName); });
     }
 }
 

@@ -96,6 +96,14 @@ public:
         return slots_[index];
     }
     const ChannelSlot &slot(std::uint32_t index) const { return const_cast<Item *>(this)->slot(index); }
+    // The slot of a channel about to be given an envelope or an object. Only an item that has
+    // had one visits its slots when it goes: a big scene's end then reads no slot memory.
+    ChannelSlot &slotToFill(std::uint32_t index)
+    {
+        ChannelSlot &filled = slot(index);
+        slotsHold_ = true;
+        return filled;
+    }
     // Adds a channel of the item's own; a name in use is refused (ZR_E_INVALID).
     std::uint32_t addUserChannel(ChannelDef def);
     bool hasUserChannels() const { return userChannels_ != nullptr; }
@@ -125,6 +133,7 @@ private:
     // takes no padding of its own) rather than in a string of its own.
     static constexpr std::size_t kIdentSize = 25;
     char ident_[kIdentSize];
+    bool slotsHold_ = false;   // whether a slot was given an envelope or an object
     // With channels of its own, the item's layout is its own; few items have any.
     struct UserChannels {
         std::unique_ptr<ChannelLayout> layout;
