@@ -1,7 +1,10 @@
 // Values, records and names of the record tree, independent of any file.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "fbx/document/binary_format.hpp"
 #include "fbx/document/inflater.hpp"
@@ -70,6 +73,84 @@ TEST(DocumentValue, DetachedCopiesOutliveTheirSource)
     EXPECT_EQ(viewed.asString(), "xxxxxxx");
     EXPECT_EQ(kept.asString(), "view me");
     EXPECT_EQ(kept.offset(), 3u);
+}
+
+// A value packs its type, storage, count, offset and bytes into three words; each kind must keep
+// all of them through copies, moves, assignments and detaching, and own nothing twice (ASan).
+TEST(DocumentValue, EveryKindKeepsItsFieldsThroughCopiesMovesAndDetaching)
+{
+    std::string source(40, '\0');
+    for (std::size_t i = 0; i < source.size(); ++i)
+        source[i] = static_cast<char>('a' + i % 26);
+    const std::string_view bytes = source;
+    const std::uint64_t farOffset = (std::uint64_t{1} << 47) - 5; // past 32 bits, as a big file's would be
+    struct Case {
+        const char *name;
+        Value value;
+        ValueType type;
+        std::uint32_t count;
+        ArrayStorage storage;
+        std::uint64_t offset;
+        std::string bytes; // empty for scalars
+    };
+    auto at = [](Value v, std::uint64_t offset) {
+        v.setOffset(offset);
+        return v;
+    };
+    const std::vector<std::int32_t> ints{-1, 2, 1 << 30};
+    const std::string intBytes(reinterpret_cast<const char *>(ints.data()), sizeof(std::int32_t) * ints.size());
+    const std::vector<Case> cases = {
+        {"scalar", Value::scalarAt(ValueType::Int64, -7, 0, farOffset), ValueType::Int64, 0, ArrayStorage::Plain, farOffset, ""},
+        {"float", Value::float64(-0.0), ValueType::Float64, 0, ArrayStorage::Plain, kNoOffset, ""},
+        {"string view", Value::stringView(ValueType::String, bytes.substr(3, 20), 11), ValueType::String, 0,
+         ArrayStorage::Plain, 11, std::string(bytes.substr(3, 20))},
+        {"empty string", Value::string(""), ValueType::String, 0, ArrayStorage::Plain, kNoOffset, ""},
+        {"16 bytes in place", at(Value::string(std::string(bytes.substr(0, 16))), 0), ValueType::String, 0,
+         ArrayStorage::Plain, 0, std::string(bytes.substr(0, 16))},
+        {"17 bytes on the heap", at(Value::raw(bytes.substr(1, 17)), farOffset), ValueType::Raw, 0,
+         ArrayStorage::Plain, farOffset, std::string(bytes.substr(1, 17))},
+        {"deflated view", Value::arrayView(ValueType::Float64Array, 0xFFFFFFFFu, ArrayStorage::Deflated, bytes, farOffset),
+         ValueType::Float64Array, 0xFFFFFFFFu, ArrayStorage::Deflated, farOffset, source},
+        {"owned array", at(Value::array(ints), 9), ValueType::Int32Array, 3, ArrayStorage::Plain, 9, intBytes},
+        {"empty array", Value::array(std::vector<double>{}), ValueType::Float64Array, 0, ArrayStorage::Plain, kNoOffset, ""},
+    };
+    auto expectFields = [](const Value &v, const Case &c) {
+        EXPECT_EQ(v.type(), c.type);
+        EXPECT_EQ(v.count(), c.count);
+        EXPECT_EQ(v.storage(), c.storage);
+        EXPECT_EQ(v.offset(), c.offset);
+        EXPECT_EQ(v.payload(), c.bytes);
+    };
+    std::vector<Value> kept;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        expectFields(c.value, c);
+        Value copy = c.value;
+        Value moved = std::move(copy);
+        Value assigned = Value::string(std::string(30, 'x')); // heap under each assignment
+        assigned = moved;
+        assigned = assigned;
+        Value moveAssigned = Value::string("short");
+        moveAssigned = std::move(moved);
+        for (const Value *v : {&assigned, &moveAssigned})
+            expectFields(*v, c);
+        if (c.storage == ArrayStorage::Plain) { // a deflated one compares by inflating
+            EXPECT_EQ(assigned, c.value);
+        }
+        kept.push_back(c.value.detached());
+        expectFields(kept.back(), c);
+    }
+    source.assign(source.size(), '#'); // detached values no longer look at the source
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(kept[i].payload(), cases[i].bytes);
+        EXPECT_EQ(kept[i].offset(), cases[i].offset);
+        EXPECT_EQ(kept[i].count(), cases[i].count);
+        EXPECT_EQ(kept[i].storage(), cases[i].storage);
+    }
+    EXPECT_EQ(*kept[0].asInt(), -7);
+    EXPECT_TRUE(std::signbit(*kept[1].asNumber()));
+    EXPECT_EQ(kept[7].decode<std::int32_t>().value(), ints);
 }
 
 TEST(DocumentRecord, TypedLookupsWarnWithPosition)

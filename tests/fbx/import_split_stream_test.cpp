@@ -51,6 +51,49 @@ MeshNormals normalsOf(const Imported &l)
     return m;
 }
 
+// Every array a mesh of several big arrays came in with, and the warnings in their order.
+struct MeshArrays {
+    std::vector<int> corners;
+    std::vector<fbx::FbxVector4> normals;
+    std::vector<fbx::FbxVector2> uvs;
+    std::vector<int> uvIndex;
+    std::vector<std::string> warnings;
+    bool operator==(const MeshArrays &) const = default;
+};
+
+MeshArrays arraysOf(const Imported &l)
+{
+    MeshArrays m;
+    const auto *mesh = l.scene->GetSrcObject<fbx::FbxMesh>(0);
+    for (int i = 0; i < mesh->GetPolygonVertexCount(); ++i)
+        m.corners.push_back(mesh->GetPolygonVertices()[i]);
+    if (const auto *n = mesh->GetElementNormal(0))
+        for (int i = 0; i < n->GetDirectArray().GetCount(); ++i)
+            m.normals.push_back(n->GetDirectArray().GetAt(i));
+    if (const auto *uv = mesh->GetElementUV(0)) {
+        for (int i = 0; i < uv->GetDirectArray().GetCount(); ++i)
+            m.uvs.push_back(uv->GetDirectArray().GetAt(i));
+        for (int i = 0; i < uv->GetIndexArray().GetCount(); ++i)
+            m.uvIndex.push_back(uv->GetIndexArray().GetAt(i));
+    }
+    m.warnings = l.importer->GetWarnings();
+    return m;
+}
+
+// Byte `at` (a fraction of the stream) of the array `name` under `parent` flipped.
+std::string flipped(const std::string &file, const char *parent, const char *name, double at)
+{
+    auto read = fbx::doc::readDocument(fbx::doc::Source::borrow(std::as_bytes(std::span(file.data(), file.size()))));
+    const fbx::doc::Record *geometry = read.document->section("Objects")->child("Geometry");
+    const fbx::doc::Record *owner = parent ? geometry->child(parent) : geometry;
+    const std::string_view payload = owner->child(name)->valueAt(0)->payload();
+    const std::size_t byte =
+        static_cast<std::size_t>(payload.data() - file.data()) + static_cast<std::size_t>(at * static_cast<double>(payload.size()));
+    std::string damaged = file;
+    damaged[byte] = static_cast<char>(damaged[byte] ^ 0x24);
+    return damaged;
+}
+
 } // namespace
 
 TEST(ImportSplitStream, BigNormalsStreamImportsAlikeOnAnyThreadCount)
@@ -110,6 +153,82 @@ TEST(ImportSplitStream, BigNormalsStreamImportsAlikeOnAnyThreadCount)
             auto parallel = importBytes(*file, threads);
             ASSERT_TRUE(parallel->ok);
             EXPECT_TRUE(normalsOf(*parallel) == one) << threads << " threads";
+        }
+    }
+}
+
+TEST(ImportSplitStream, OtherArraysAndTheirWarningsBesideTheChunksAreAlikeOnAnyThreadCount)
+{
+    // Corners before the normals and UVs after them, all big enough to go to the workers while
+    // the normals inflate in chunks.
+    const int triangles = 70000, corners = 3 * triangles;
+    std::vector<double> points, normals, uvs;
+    std::vector<int> pvi, uvIndex;
+    for (int p = 0; p < triangles + 2; ++p)
+        points.insert(points.end(), {p * 0.5, std::sin(p * 0.01), 0.0});
+    for (int t = 0; t < triangles; ++t)
+        pvi.insert(pvi.end(), {t, t + 1, ~(t + 2)});
+    for (int c = 0; c < corners; ++c) {
+        const double a = c * 0.0137, b = c * 0.00071;
+        normals.insert(normals.end(), {std::cos(a) * std::sin(b), std::sin(a) * std::sin(b), std::cos(b)});
+        uvs.insert(uvs.end(), {std::sin(c * 0.003), std::cos(c * 0.0021)});
+        uvIndex.push_back(c);
+    }
+    fbx::doc::Document doc(7400, fbx::doc::Encoding::Binary);
+    fbx::doc::Record &geometry = doc.root().add("Objects").add(
+        "Geometry", {fbx::doc::Value::int64(4), fbx::doc::Value::string(fbx::doc::joinObjectName("Big", "Geometry")),
+                     fbx::doc::Value::string("Mesh")});
+    geometry.add("Vertices", {fbx::doc::Value::array<double>(points)});
+    geometry.add("PolygonVertexIndex", {fbx::doc::Value::array<int>(pvi)});
+    fbx::doc::Record &normal = geometry.add("LayerElementNormal", {fbx::doc::Value::int32(0)});
+    normal.add("MappingInformationType", {fbx::doc::Value::string("ByPolygonVertex")});
+    normal.add("ReferenceInformationType", {fbx::doc::Value::string("Direct")});
+    normal.add("Normals", {fbx::doc::Value::array<double>(normals)});
+    fbx::doc::Record &uv = geometry.add("LayerElementUV", {fbx::doc::Value::int32(0)});
+    uv.add("MappingInformationType", {fbx::doc::Value::string("ByPolygonVertex")});
+    uv.add("ReferenceInformationType", {fbx::doc::Value::string("IndexToDirect")});
+    uv.add("UV", {fbx::doc::Value::array<double>(uvs)});
+    uv.add("UVIndex", {fbx::doc::Value::array<int>(uvIndex)});
+    doc.root().add("Connections");
+    const std::string intact =
+        fbx::doc::writeDocument(doc, {fbx::doc::Encoding::Binary, 7400, fbx::doc::ArrayCompression::Deflate}).value();
+
+    struct Damage {
+        const char *parent;
+        const char *name;
+        double at;
+    };
+    struct Case {
+        const char *what;
+        std::vector<Damage> damage;
+    };
+    const Case cases[] = {
+        {"intact", {}},
+        {"normals' first chunk", {{"LayerElementNormal", "Normals", 0.05}}},
+        {"normals' last chunk", {{"LayerElementNormal", "Normals", 0.97}}},
+        {"corners before the normals", {{nullptr, "PolygonVertexIndex", 0.5}}},
+        {"UV index after the normals", {{"LayerElementUV", "UVIndex", 0.5}}},
+        {"corners, normals and UVs", {{nullptr, "PolygonVertexIndex", 0.3}, {"LayerElementNormal", "Normals", 0.5}, {"LayerElementUV", "UV", 0.6}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string file = intact;
+        for (const Damage &d : c.damage)
+            file = flipped(file, d.parent, d.name, d.at);
+        auto serial = importBytes(file, 1);
+        ASSERT_TRUE(serial->ok);
+        const MeshArrays one = arraysOf(*serial);
+        EXPECT_EQ(one.warnings.empty(), c.damage.empty());
+        if (c.damage.empty()) {
+            ASSERT_EQ(one.normals.size(), std::size_t(corners));
+            ASSERT_EQ(one.uvIndex.size(), std::size_t(corners));
+        }
+        for (const int threads : {4, 8}) {
+            auto parallel = importBytes(file, threads);
+            ASSERT_TRUE(parallel->ok);
+            const MeshArrays many = arraysOf(*parallel);
+            EXPECT_EQ(many.warnings, one.warnings) << threads << " threads";
+            EXPECT_TRUE(many == one) << threads << " threads";
         }
     }
 }

@@ -169,6 +169,8 @@ private:
                     fail(ErrorCode::Malformed, "'}' without a matching '{'", lex_.offset());
                 return close();
             case AsciiToken::Key:
+                if (lex_.text().size() > RecordName::kMaxViewSize) [[unlikely]]
+                    heapBytes_ = true; // the record keeps a copy of so long a name
                 readRecord(gathered_[depth].emplace_back(Record::SourceName{lex_.text(), lex_.offset()},
                                                          parent.children().get_allocator()),
                            depth);

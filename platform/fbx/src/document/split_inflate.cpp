@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -29,6 +31,11 @@ constexpr std::uint32_t kAdlerBase = 65521;
 constexpr std::size_t kScratchBytes = std::size_t{256} << 10;
 // The scratch also keeps the 32 KB window before them, for the inflater's look-back.
 constexpr std::size_t kScratchRoom = kWindow + kScratchBytes;
+// The first part inflates straight into place while the others are counted and then placed,
+// about 2.3 times the work of inflating alone: its share is that much larger (in tenths).
+constexpr std::uint64_t kFirstShare = 23, kShare = 10;
+// The first part writes this many bytes at a time, so its bound can be set between them.
+constexpr std::uint64_t kFirstSlice = std::uint64_t{1} << 20;
 
 struct Part {
     std::uint64_t start = 0;  // bit of its first block header
@@ -36,14 +43,55 @@ struct Part {
     std::uint64_t offset = 0; // where its bytes go in the output
     bool started = false;     // a block start was found in its share
     bool ok = false;
-    bool placed = false;      // its bulk is in the output already
     bool stretchOk = true;
+    bool stretched = false;   // its stretch is in place (or failed)
     std::uint32_t stretchAdler = 1; // of the bytes before its window is known
     std::uint32_t bulkAdler = 1;    // of the rest
     std::unique_ptr<deflate::Walker> walker;
     std::unique_ptr<deflate::PartWalk> walk;
     std::unique_ptr<inflate_state> isal;
     std::unique_ptr<std::uint8_t[]> scratch; // what counting its bytes writes, kScratchRoom bytes
+};
+
+// Where the first part may write. It inflates into place while the others are still counted;
+// only then is it known where the second part goes, and the first must stop short of that before
+// the others write. It writes in slices below the bound, and setting the bound waits for a slice
+// that crosses it.
+class FirstBound {
+public:
+    explicit FirstBound(std::uint64_t end) : mBound(end) {}
+    // The end of a slice of at most `most` bytes from `at`, to be released once written; `at`
+    // where the bound leaves none (nothing to release then).
+    std::uint64_t claim(std::uint64_t at, std::uint64_t most)
+    {
+        std::lock_guard lock(mMutex);
+        const std::uint64_t upTo = std::min(at + most, mBound);
+        if (upTo <= at)
+            return at;
+        mWriting = upTo;
+        return upTo;
+    }
+    void release()
+    {
+        {
+            std::lock_guard lock(mMutex);
+            mWriting = 0;
+        }
+        mChanged.notify_all();
+    }
+    // From when this returns the first part writes nothing at or after `bound`.
+    void set(std::uint64_t bound)
+    {
+        std::unique_lock lock(mMutex);
+        mBound = bound;
+        mChanged.wait(lock, [&] { return mWriting <= bound; });
+    }
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    std::uint64_t mBound;
+    std::uint64_t mWriting = 0; // end of the slice being written, 0 between slices
 };
 
 // The Adler-32 of two runs of bytes one after the other, from the Adler-32 of each (as zlib has it).
@@ -93,10 +141,10 @@ bool inflateRegion(inflate_state &s, std::span<const std::uint8_t> stream, std::
 
 // Bytes the raw deflate bits from `bit` on decode to, through the block that ends exactly at bit
 // `end`, or with `end` 0 through the final block (`after` is then the bit after it). The output
-// goes round `scratch`, so only its count is right; or with `inPlace` straight into `scratch`,
-// which must then hold it all. False where the blocks do not end so.
+// goes round `scratch`, so only its count is right; or with `inPlace` straight into `scratch`
+// from its start, in slices `inPlace` allows. False where the blocks do not end so.
 bool countRegion(inflate_state &s, std::span<const std::uint8_t> stream, std::uint64_t bit, std::uint64_t end,
-                 std::span<const std::uint8_t> dict, std::span<std::uint8_t> scratch, bool inPlace,
+                 std::span<const std::uint8_t> dict, std::span<std::uint8_t> scratch, FirstBound *inPlace,
                  std::uint64_t &length, std::uint64_t &after)
 {
     isal_inflate_init(&s);
@@ -124,22 +172,29 @@ bool countRegion(inflate_state &s, std::span<const std::uint8_t> stream, std::ui
     bool tailGiven = end == 0;
     length = 0;
     const std::size_t reserve = inPlace ? 0 : kWindow;
+    s.avail_out = 0;
     for (;;) {
-        if (!inPlace || length == 0) {
+        if (!inPlace) {
             s.next_out = scratch.data() + reserve;
             s.avail_out = static_cast<std::uint32_t>(scratch.size() - reserve);
+        } else if (s.avail_out == 0) {
+            const std::uint64_t upTo = inPlace->claim(length, std::min<std::uint64_t>(kFirstSlice, scratch.size() - length));
+            if (upTo == length)
+                return false;
+            s.next_out = scratch.data() + length;
+            s.avail_out = static_cast<std::uint32_t>(upTo - length);
         }
         const std::uint32_t room = s.avail_out;
-        if (isal_inflate(&s) != ISAL_DECOMP_OK)
+        const int status = isal_inflate(&s);
+        if (inPlace)
+            inPlace->release();
+        if (status != ISAL_DECOMP_OK)
             return false;
         length += room - s.avail_out;
         if (s.block_state == ISAL_BLOCK_FINISH)
             break;
-        if (s.avail_out == 0) {
-            if (inPlace)
-                return false;
+        if (s.avail_out == 0)
             continue;
-        }
         if (s.avail_in != 0 || tailGiven || s.bfinal)
             return false;
         s.next_in = tail;
@@ -164,35 +219,55 @@ template <class Task> void runTasks(const InflateThreads &threads, std::size_t t
     });
 }
 
-// How much a part decodes to and from where its window is known: the window by walking the part
-// until it is known, the count by inflating the rest. Where that does not end at `end` exactly
-// (a stored block found a few bits off its start), the whole part is walked.
-// The first part knows its window from the start and lies at the output's start, so it is
-// inflated straight into place instead of counted.
-bool countPart(Part &p, bool first, std::span<const std::uint8_t> stream, std::span<std::uint8_t> out)
+// How much a part after the first decodes to and from where its window is known: the window by
+// walking the part until it is known, the count by inflating the rest. Where that does not end at
+// `end` exactly (a stored block found a few bits off its start), the whole part is walked.
+bool countPart(Part &p, std::span<const std::uint8_t> stream, std::uint64_t cap)
 {
     deflate::PartWalk &w = *p.walk;
-    const std::uint64_t end = p.end, cap = out.size();
+    const std::uint64_t end = p.end;
     const bool last = end == 0;
-    if (!p.walker->walk({p.start, first, end, last, cap, true}, w))
+    if (!p.walker->walk({p.start, false, end, last, cap, true}, w))
         return false;
     if (w.whole)
         return true;
-    const std::span<const std::uint8_t> dict = first ? std::span<const std::uint8_t>() : std::span<const std::uint8_t>(w.window);
     std::uint64_t rest = 0, after = 0;
-    const bool inPlace = first && w.cleanOut == 0;
-    const std::span<std::uint8_t> into = inPlace ? out : std::span<std::uint8_t>(p.scratch.get(), kScratchRoom);
-    if (countRegion(*p.isal, stream, w.cleanBit, end, dict, into, inPlace, rest, after) && w.cleanOut + rest <= cap) {
+    if (countRegion(*p.isal, stream, w.cleanBit, end, w.window, {p.scratch.get(), kScratchRoom}, nullptr, rest, after) &&
+        w.cleanOut + rest <= cap) {
         w.length = w.cleanOut + rest;
         w.endBit = last ? after : end;
         w.final = last;
-        if (inPlace) {
-            p.placed = true;
-            p.bulkAdler = isal_adler32(1, out.data(), rest);
-        }
         return true;
     }
-    return p.walker->walk({p.start, first, end, last, cap}, w);
+    return p.walker->walk({p.start, false, end, last, cap}, w);
+}
+
+// The first part, inflated straight into place from the output's start as far as `bound` lets
+// it. Where it does not end at `end` exactly (a stored block found a few bits off), it is walked
+// to learn its length and inflated again to that.
+bool placeFirst(Part &p, std::span<const std::uint8_t> stream, std::span<std::uint8_t> out, FirstBound &bound)
+{
+    deflate::PartWalk &w = *p.walk;
+    if (p.end == 0)
+        return false; // no part after it: nothing to split
+    std::uint64_t length = 0, after = 0;
+    if (countRegion(*p.isal, stream, p.start, p.end, {}, out, &bound, length, after)) {
+        w.length = length;
+        w.endBit = p.end;
+    } else {
+        if (!p.walker->walk({p.start, true, p.end, false, out.size()}, w))
+            return false;
+        const std::uint64_t upTo = bound.claim(0, w.length);
+        const bool ok = upTo == w.length && inflateRegion(*p.isal, stream, p.start, {}, out.first(w.length));
+        if (upTo != 0)
+            bound.release();
+        if (!ok)
+            return false;
+    }
+    w.cleanBit = p.start;
+    w.cleanOut = 0;
+    p.bulkAdler = isal_adler32(1, out.data(), w.length);
+    return true;
 }
 
 bool makeParts(std::vector<Part> &parts, std::size_t count, std::span<const std::uint8_t> stream)
@@ -214,39 +289,87 @@ bool makeParts(std::vector<Part> &parts, std::size_t count, std::span<const std:
 
 } // namespace
 
+std::size_t chunksFor(std::string_view zlib, unsigned most)
+{
+    if (zlib.size() < 6 || zlib.size() > std::numeric_limits<std::uint32_t>::max())
+        return 0;
+    const auto header = [&](std::size_t i) { return static_cast<unsigned>(static_cast<std::uint8_t>(zlib[i])); };
+    // Only the plain header: a preset dictionary or a smaller window is left whole.
+    if (header(0) != 0x78 || (header(1) & 0x20) || ((header(0) << 8) | header(1)) % 31 != 0)
+        return 0;
+    const std::size_t count = std::min<std::size_t>(most, (zlib.size() - 6) / kMinPartBytes);
+    return count < 2 ? 0 : count;
+}
+
 bool inflateInParts(std::string_view zlib, std::span<std::byte> out, const InflateThreads &threads)
 {
-    constexpr std::size_t kLimit = std::numeric_limits<std::uint32_t>::max();
-    if (!threads.run || zlib.size() < 6 || zlib.size() > kLimit || out.size() > kLimit)
+    const std::size_t count = chunksFor(zlib, threads.parts);
+    if (!threads.run || count == 0 || out.size() > std::numeric_limits<std::uint32_t>::max())
         return false;
     const std::span<const std::uint8_t> stream(reinterpret_cast<const std::uint8_t *>(zlib.data()), zlib.size());
     const std::span<std::uint8_t> bytes(reinterpret_cast<std::uint8_t *>(out.data()), out.size());
-    // Only the plain header: a preset dictionary or a smaller window is left whole.
-    if (stream[0] != 0x78 || (stream[1] & 0x20) || ((stream[0] << 8) | stream[1]) % 31 != 0)
-        return false;
-    const std::size_t count = std::min<std::size_t>(threads.parts, (zlib.size() - 6) / kMinPartBytes);
-    if (count < 2)
-        return false;
     std::vector<Part> parts;
     if (!makeParts(parts, count, stream))
         return false;
 
-    // Each part searches the shares after its own for the next part's first block and hands it
-    // on, then counts itself from the start the part before handed it. Parts are taken in order,
-    // so the one waited for is always running and never waits on a later one.
+    // One round of tasks: each part searches the shares after its own for the next part's first
+    // block and hands it on; the first then inflates into place while the others count
+    // themselves from the start handed them. Once all are counted, where each goes follows back
+    // from the output's end, and each inflates into place. Tasks are taken in order, so any a
+    // task waits for is running already and never waits on a later one.
     const std::uint64_t firstBit = 16, lastBit = (zlib.size() - 4) * 8;
-    auto shareStart = [&](std::size_t i) { return firstBit + (lastBit - firstBit) * i / count; };
+    const std::uint64_t weights = kFirstShare + (count - 1) * kShare;
+    auto shareStart = [&](std::size_t i) {
+        return i == 0 ? firstBit : firstBit + (lastBit - firstBit) * (kFirstShare + (i - 1) * kShare) / weights;
+    };
     constexpr std::uint64_t kNotYet = std::numeric_limits<std::uint64_t>::max();
     std::vector<std::atomic<std::uint64_t>> nextStart(count);
     for (auto &n : nextStart)
         n.store(kNotYet, std::memory_order_relaxed);
-    const std::size_t prefaults = (bytes.size() + kPrefaultChunk - 1) / kPrefaultChunk;
-    runTasks(threads, count + prefaults, [&](std::size_t t) {
-        if (t >= count) {
-            const std::size_t at = (t - count) * kPrefaultChunk;
-            util::PrefaultPages(bytes.data() + at, std::min(kPrefaultChunk, bytes.size() - at));
-            return;
+    FirstBound bound(bytes.size());
+    std::vector<std::size_t> found; // the parts that found a start, in order
+    try {
+        found.reserve(count); // so the placing, on a worker, allocates nothing
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    std::atomic<std::size_t> uncounted{count - 1};
+    enum : int { kPlacing, kPlaced, kUnplaced };
+    std::atomic<int> placing{kPlacing};
+
+    // Where the later parts go, from the output's end back; the first must end where the second
+    // starts, which is checked once it is done.
+    auto place = [&] {
+        found.push_back(0);
+        for (std::size_t t = 1; t < count; ++t)
+            if (parts[t].started)
+                found.push_back(t);
+        if (found.size() < 2)
+            return false;
+        for (std::size_t i = 1; i < found.size(); ++i) {
+            Part &p = parts[found[i]];
+            if (!p.ok || p.end != (i + 1 < found.size() ? parts[found[i + 1]].start : 0))
+                return false;
+            if (i + 1 < found.size() && p.walk->endBit != parts[found[i + 1]].start) {
+                if (!p.walker->sameStoredBlock(p.walk->endBit, parts[found[i + 1]].start))
+                    return false;
+                parts[found[i + 1]].start = p.walk->endBit;
+            }
         }
+        std::uint64_t at = bytes.size();
+        for (std::size_t i = found.size(); --i > 0;) {
+            Part &p = parts[found[i]];
+            if (p.walk->length > at)
+                return false;
+            at -= p.walk->length;
+            p.offset = at;
+        }
+        // The second part's stretch is written only once the first is done, so the first may
+        // write into it: reaching the second's start it still has room to read its last block's end.
+        bound.set(at + parts[found[1]].walk->cleanOut);
+        return true;
+    };
+    auto count1 = [&](std::size_t t) {
         Part &p = parts[t];
         p.end = 0; // none after it: the last part
         for (std::size_t share = t + 1; share < count && p.end == 0; ++share)
@@ -257,43 +380,25 @@ bool inflateInParts(std::string_view zlib, std::span<std::byte> out, const Infla
         nextStart[t].notify_all();
         if (t == 0) {
             p.start = firstBit;
-        } else {
-            nextStart[t - 1].wait(kNotYet, std::memory_order_acquire);
-            p.start = nextStart[t - 1].load(std::memory_order_acquire);
+            p.ok = placeFirst(p, stream, bytes, bound);
+            return;
         }
+        nextStart[t - 1].wait(kNotYet, std::memory_order_acquire);
+        p.start = nextStart[t - 1].load(std::memory_order_acquire);
         // A share without a block start of its own (a block longer than a share) joins the part before.
-        p.started = t == 0 || (p.start != 0 && p.start < shareStart(t + 1));
+        p.started = p.start != 0 && p.start < shareStart(t + 1);
         if (p.started)
-            p.ok = countPart(p, t == 0, stream, bytes);
-    });
-    std::erase_if(parts, [](const Part &p) { return !p.started; });
-    const std::size_t found = parts.size();
-    if (found < 2)
-        return false;
-
-    // Each part must end where the next one starts: the first part starts at the stream's start,
-    // so then every start found is a real block boundary.
-    std::uint64_t placed = 0;
-    for (std::size_t i = 0; i < found; ++i) {
-        Part &p = parts[i];
-        if (!p.ok || p.end != (i + 1 < found ? parts[i + 1].start : 0))
-            return false;
-        if (i + 1 < found && p.walk->endBit != parts[i + 1].start) {
-            if (!p.walker->sameStoredBlock(p.walk->endBit, parts[i + 1].start))
-                return false;
-            parts[i + 1].start = p.walk->endBit;
+            p.ok = countPart(p, stream, bytes.size());
+        if (uncounted.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            placing.store(place() ? kPlaced : kUnplaced, std::memory_order_release);
+            placing.notify_all();
         }
-        p.offset = placed;
-        placed += p.walk->length;
-    }
-    const std::uint64_t trailer = (parts.back().walk->endBit + 7) / 8;
-    if (placed != bytes.size() || trailer + 4 > stream.size())
-        return false;
+    };
 
     // The stretch of a part that needed the bytes before it, once those are in place; its last
     // 32 KB must be the window its bulk was inflated with.
     auto stretch = [&](std::size_t i, inflate_state &state) {
-        Part &p = parts[i];
+        Part &p = parts[found[i]];
         const deflate::PartWalk &w = *p.walk;
         const std::uint64_t from = p.offset >= kWindow ? p.offset - kWindow : 0;
         const std::span<std::uint8_t> region = bytes.subspan(p.offset, w.cleanOut);
@@ -301,36 +406,67 @@ bool inflateInParts(std::string_view zlib, std::span<std::byte> out, const Infla
                       (w.cleanOut == w.length || std::memcmp(region.data() + region.size() - kWindow, w.window.data(), kWindow) == 0);
         if (p.stretchOk)
             p.stretchAdler = isal_adler32(1, region.data(), region.size());
+        p.stretched = true;
     };
+    // Whether the window before part i lies in the bulk of a later part before it, so its
+    // stretch may follow that bulk. The first part's bytes are in place only at the end.
     auto dictionaryInBulk = [&](std::size_t i) {
-        const Part &before = parts[i - 1];
-        return before.offset + before.walk->cleanOut + kWindow <= parts[i].offset;
+        const Part &before = parts[found[i - 1]];
+        return i > 1 && before.offset + before.walk->cleanOut + kWindow <= parts[found[i]].offset;
     };
-    // Everything from where the window is known, straight into place; then, with the bytes it
-    // needs just written, the stretch of the part after.
-    runTasks(threads, found, [&](std::size_t i) {
-        Part &p = parts[i];
+    // Everything of a later part from where its window is known, straight into place; then, with
+    // the bytes it needs just written, the stretch of the part after.
+    auto bulk = [&](std::size_t i) {
+        placing.wait(kPlacing, std::memory_order_acquire);
+        if (placing.load(std::memory_order_acquire) != kPlaced || i >= found.size())
+            return;
+        Part &p = parts[found[i]];
         const deflate::PartWalk &w = *p.walk;
         const std::span<std::uint8_t> region = bytes.subspan(p.offset + w.cleanOut, w.length - w.cleanOut);
-        if (!p.placed && !region.empty()) {
-            const std::span<const std::uint8_t> dict = i == 0 ? std::span<const std::uint8_t>() : std::span<const std::uint8_t>(w.window);
-            p.ok = inflateRegion(*p.isal, stream, w.cleanBit, dict, region);
+        if (!region.empty()) {
+            p.ok = inflateRegion(*p.isal, stream, w.cleanBit, w.window, region);
             if (!p.ok)
                 return;
             p.bulkAdler = isal_adler32(1, region.data(), region.size());
         }
         // This part's inflater is free now; the part after's own is busy with its bulk.
-        if (i + 1 < found && parts[i + 1].walk->cleanOut > 0 && dictionaryInBulk(i + 1))
+        if (i + 1 < found.size() && parts[found[i + 1]].walk->cleanOut > 0 && dictionaryInBulk(i + 1))
             stretch(i + 1, *p.isal);
+    };
+    const std::size_t prefaults = (bytes.size() + kPrefaultChunk - 1) / kPrefaultChunk;
+    runTasks(threads, count + prefaults + count - 1, [&](std::size_t t) {
+        if (t < count) {
+            count1(t);
+        } else if (t < count + prefaults) {
+            const std::size_t at = (t - count) * kPrefaultChunk;
+            util::PrefaultPages(bytes.data() + at, std::min(kPrefaultChunk, bytes.size() - at));
+        } else {
+            bulk(t - count - prefaults + 1);
+        }
     });
-    if (!std::all_of(parts.begin(), parts.end(), [](const Part &p) { return p.ok; }))
+    if (placing.load(std::memory_order_acquire) != kPlaced)
+        return false;
+
+    // The first part must end exactly where the second was placed: the first part starts at
+    // the stream's start, so then every start found is a real block boundary.
+    Part &first = parts[0], &second = parts[found[1]];
+    if (!first.ok || first.end != second.start || first.walk->length != second.offset)
+        return false;
+    if (first.walk->endBit != second.start) {
+        if (!first.walker->sameStoredBlock(first.walk->endBit, second.start))
+            return false;
+        second.start = first.walk->endBit;
+    }
+    const std::uint64_t trailer = (parts[found.back()].walk->endBit + 7) / 8;
+    if (trailer + 4 > stream.size())
         return false;
     // A stretch reaching back past the bulk before it waits for the stretch before, so these go in order.
-    for (std::size_t i = 1; i < found; ++i)
-        if (parts[i].walk->cleanOut > 0 && !dictionaryInBulk(i))
-            stretch(i, *parts[i].isal);
+    for (std::size_t i = 1; i < found.size(); ++i)
+        if (parts[found[i]].walk->cleanOut > 0 && !parts[found[i]].stretched)
+            stretch(i, *parts[found[i]].isal);
     std::uint32_t adler = 1;
-    for (const Part &p : parts) {
+    for (std::size_t t : found) {
+        const Part &p = parts[t];
         if (!p.ok || !p.stretchOk)
             return false;
         adler = adlerCombine(adler, p.stretchAdler, p.walk->cleanOut);

@@ -60,9 +60,26 @@ Value Value::int64(std::int64_t x) { return scalarAt(ValueType::Int64, x, 0, kNo
 Value Value::float32(float x) { return scalarAt(ValueType::Float32, 0, x, kNoOffset); }
 Value Value::float64(double x) { return scalarAt(ValueType::Float64, 0, x, kNoOffset); }
 
-Value Value::string(std::string text) { return Value(ValueType::String, SmallBytes::copy(text), kNoOffset); }
+Value Value::string(std::string text) { return owned(ValueType::String, text); }
 
-Value Value::raw(std::string_view bytes) { return Value(ValueType::Raw, SmallBytes::copy(bytes), kNoOffset); }
+Value Value::raw(std::string_view bytes) { return owned(ValueType::Raw, bytes); }
+
+Value Value::owned(ValueType type, std::string_view bytes, std::uint32_t count)
+{
+    Value v(type);
+    if (count == 0 && bytes.size() <= kLocalCapacity) {
+        unsigned char local[kLocalCapacity] = {};
+        if (!bytes.empty()) // an empty view may have no address
+            std::memcpy(local, bytes.data(), bytes.size());
+        std::memcpy(&v.w0_, local, 8);
+        std::memcpy(&v.w1_, local + 8, 8);
+        v.meta_ = meta(type, kLocal, kNoOffset, ArrayStorage::Plain, bytes.size());
+        return v;
+    }
+    v.w1_ = std::uint64_t{count} << 32;
+    v.setHeap(bytes);
+    return v;
+}
 
 namespace {
 
@@ -88,11 +105,9 @@ constexpr ValueType arrayTypeOf()
 template <class T>
 Value Value::array(std::span<const T> elements)
 {
-    Value v(arrayTypeOf<T>(),
-            SmallBytes::copy(std::string_view(reinterpret_cast<const char *>(elements.data()), elements.size_bytes())),
-            kNoOffset);
-    v.count_ = static_cast<std::uint32_t>(elements.size());
-    return v;
+    return owned(arrayTypeOf<T>(),
+                 std::string_view(reinterpret_cast<const char *>(elements.data()), elements.size_bytes()),
+                 static_cast<std::uint32_t>(elements.size()));
 }
 
 template Value Value::array<bool>(std::span<const bool>);
@@ -106,9 +121,11 @@ template Value Value::array<double>(std::span<const double>);
 
 Value Value::detached() const
 {
-    Value v = *this;
-    if (!v.bytes_.owned())
-        v.bytes_ = SmallBytes::copy(bytes());
+    if (kind() != kView)
+        return *this;
+    Value v = owned(type(), bytes(), count());
+    v.meta_ = (v.meta_ & ~kOffsetMask) | (meta_ & kOffsetMask);
+    v.meta_ |= meta_ & (std::uint64_t{1} << kStorageShift);
     return v;
 }
 
@@ -180,16 +197,16 @@ template <class T>
 std::size_t Value::decodedSize() const
 {
     if constexpr (kAsStored<T>)
-        return std::size_t{count_} * arrayElementSize(type_);
+        return std::size_t{count()} * arrayElementSize(type());
     else
-        return count_;
+        return count();
 }
 
 template <class T>
 bool Value::decodesInPlace() const
 {
-    return storage_ == ArrayStorage::Plain || kAsStored<T> ||
-           (arrayTypeOf<T>() == type_ && sizeof(T) == arrayElementSize(type_));
+    return storage() == ArrayStorage::Plain || kAsStored<T> ||
+           (arrayTypeOf<T>() == type() && sizeof(T) == arrayElementSize(type()));
 }
 
 template <class T>
@@ -202,33 +219,36 @@ Status Value::decodeInto(std::span<T> out) const
 template <class T>
 Status Value::decodeInto(std::span<T> out, Inflater &inflater) const
 {
+    const ValueType elementType = type();
+    const std::uint64_t at = offset();
+    const std::uint32_t elements = count();
     if (!isArray())
-        return arrayError(ErrorCode::WrongType, std::string(valueTypeName(type_)) + " where an array is expected",
-                          offset_);
+        return arrayError(ErrorCode::WrongType, std::string(valueTypeName(elementType)) + " where an array is expected",
+                          at);
     if (out.size() != decodedSize<T>())
         return arrayError(ErrorCode::WrongType, "output holds " + std::to_string(out.size()) + " elements, the array " +
-                                                    std::to_string(decodedSize<T>()), offset_);
-    const std::size_t plainBytes = std::size_t{count_} * arrayElementSize(type_);
+                                                    std::to_string(decodedSize<T>()), at);
+    const std::size_t plainBytes = std::size_t{elements} * arrayElementSize(elementType);
     const std::string_view stored = bytes();
-    if (storage_ == ArrayStorage::Plain) {
+    if (storage() == ArrayStorage::Plain) {
         if (stored.size() != plainBytes)
-            return arrayError(ErrorCode::Corrupt, "array payload size does not match its element count", offset_);
-        return convertFrom(type_, reinterpret_cast<const std::byte *>(stored.data()), out, offset_);
+            return arrayError(ErrorCode::Corrupt, "array payload size does not match its element count", at);
+        return convertFrom(elementType, reinterpret_cast<const std::byte *>(stored.data()), out, at);
     }
     auto inflateInto = [&](std::span<std::byte> plain) -> Status {
         if (inflater.inflateExact(stored, plain))
             return {};
         return arrayError(ErrorCode::Corrupt,
-                          "compressed array does not inflate to " + std::to_string(count_) + " " +
-                              valueTypeName(type_) + " elements",
-                          offset_);
+                          "compressed array does not inflate to " + std::to_string(elements) + " " +
+                              valueTypeName(elementType) + " elements",
+                          at);
     };
     if (decodesInPlace<T>())
         return inflateInto(std::as_writable_bytes(out)); // the common case: straight into the caller's storage
     std::vector<std::byte> scratch(plainBytes);
     if (auto s = inflateInto(scratch); !s)
         return s;
-    return convertFrom(type_, scratch.data(), out, offset_);
+    return convertFrom(elementType, scratch.data(), out, at);
 }
 
 template <class T>
@@ -261,17 +281,17 @@ FBX_DOC_DECODE(std::byte)
 
 bool operator==(const Value &a, const Value &b)
 {
-    if (a.type_ != b.type_)
+    if (a.type() != b.type())
         return false;
-    if (isIntegerType(a.type_))
+    if (isIntegerType(a.type()))
         return a.integer() == b.integer();
-    if (isFloatType(a.type_)) // bit patterns, so NaNs survive a round trip comparison
-        return a.bytes_.word() == b.bytes_.word();
+    if (isFloatType(a.type())) // bit patterns, so NaNs survive a round trip comparison
+        return a.w0_ == b.w0_;
     if (!a.isArray())
         return a.bytes() == b.bytes();
-    if (a.count_ != b.count_)
+    if (a.count() != b.count())
         return false;
-    if (a.storage_ == ArrayStorage::Plain && b.storage_ == ArrayStorage::Plain)
+    if (a.storage() == ArrayStorage::Plain && b.storage() == ArrayStorage::Plain)
         return a.bytes() == b.bytes();
     std::vector<std::byte> x, y;
     return a.decodeInto(x).ok() && b.decodeInto(y).ok() && x == y;

@@ -1,10 +1,12 @@
 #include "io/array_batch.hpp"
+#include "document/split_inflate.hpp"
 #include "io/scene_reader.hpp"
 #include "util/page_prefault.hpp"
 
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <utility>
 
 namespace fbx::io {
 
@@ -26,7 +28,9 @@ constexpr unsigned kSplitThreads = 4;
 
 // The work of a parallel Run and which arrays are decoded. Workers take from the front, largest
 // first, so no thread starts a big array last; the caller takes from the back between its
-// callbacks, so the first arrays' callbacks need not wait for the big ones.
+// callbacks, so the first arrays' callbacks need not wait for the big ones. A stream inflated in
+// chunks goes first, and the threads its inflate asks for join it before taking another array:
+// the chunks are the longest work, and the other arrays fill the gaps between its rounds.
 class ArrayBatch::Progress {
 public:
     // A decode, or faulting in the pages a decode will fill.
@@ -34,29 +38,49 @@ public:
         Job *job;
         bool prefault;
     };
+    using SplitWork = std::function<void(unsigned slot)>;
+    // What a thread does next: join the split stream's round, run a task, or (both null) stop.
+    struct Turn {
+        const SplitWork *split = nullptr;
+        const Task *task = nullptr;
+    };
 
-    Progress(std::vector<Task> tasks, std::vector<Job> &jobs, const Job *decoded)
-        : mTasks(std::move(tasks)), mBack(mTasks.size()), mJobs(jobs.data()), mDecoded(jobs.size(), 0)
+    Progress(std::vector<Task> tasks, std::vector<Job> &jobs, const Job *split, unsigned threads)
+        : mTasks(std::move(tasks)), mBack(mTasks.size()), mJobs(jobs.data()), mDecoded(jobs.size(), 0), mSplit(split),
+          mThreads(threads), mSplitPending(split != nullptr)
     {
-        if (decoded)
-            mDecoded[static_cast<std::size_t>(decoded - mJobs)] = 1;
     }
 
-    const Task *TakeFront()
+    // For a worker: waits while there may be more to do.
+    Turn TakeFront()
     {
-        std::lock_guard lock(mMutex);
-        return mFront < mBack ? &mTasks[mFront++] : nullptr;
+        std::unique_lock lock(mMutex);
+        for (;;) {
+            if (const SplitWork *work = joinSplit())
+                return {work, nullptr};
+            // Until the split stream's first round is out, only the split stream itself is taken.
+            if (mFront < mBack && (!mSplitPending || mTasks[mFront].job == mSplit))
+                return {nullptr, &mTasks[mFront++]};
+            if (mFront >= mBack && !splitLive())
+                return {};
+            mChanged.wait(lock);
+        }
     }
-    const Task *TakeBack()
+    // For the caller: an array first, as its callbacks wait for them; never waits.
+    Turn TakeBack()
     {
         std::lock_guard lock(mMutex);
-        return mFront < mBack ? &mTasks[--mBack] : nullptr;
+        if (mFront < mBack)
+            return {nullptr, &mTasks[--mBack]};
+        return {joinSplit(), nullptr};
     }
     void MarkDecoded(const Job &job)
     {
         {
             std::lock_guard lock(mMutex);
             mDecoded[static_cast<std::size_t>(&job - mJobs)] = 1;
+            if (&job == mSplit)
+                mSplitPending = false;
         }
         mChanged.notify_all();
     }
@@ -65,24 +89,90 @@ public:
         std::lock_guard lock(mMutex);
         return mDecoded[job] != 0;
     }
+    // Until `job` is decoded or there is a round of the split stream to join.
     void WaitFor(std::size_t job)
     {
         std::unique_lock lock(mMutex);
-        mChanged.wait(lock, [&] { return mDecoded[job] != 0; });
+        mChanged.wait(lock, [&] { return mDecoded[job] != 0 || mSplitSeats > 0; });
     }
-    void Run(const Task &task, doc::Inflater &inflater)
+    void Run(const Turn &turn, unsigned slot, doc::Inflater &inflater)
     {
+        if (turn.split) {
+            helpSplit(*turn.split, slot);
+            return;
+        }
+        const Task &task = *turn.task;
         if (task.prefault) {
             // Pages an inflate already filled need no faulting in.
             if (!Decoded(static_cast<std::size_t>(task.job - mJobs)))
                 util::PrefaultPages(task.job->data, task.job->room);
             return;
         }
-        decode(*task.job, inflater);
+        if (task.job == mSplit) {
+            const doc::InflateThreads threads{[this](const SplitWork &work) { runSplitRound(work); }, mThreads, kSplitBytes};
+            inflater.spreadOver(&threads);
+            decode(*task.job, inflater); // throws nothing: a failure stays with the job
+            inflater.spreadOver(nullptr);
+        } else {
+            decode(*task.job, inflater);
+        }
         MarkDecoded(*task.job);
     }
 
 private:
+    bool splitLive() const { return mSplit && !mDecoded[static_cast<std::size_t>(mSplit - mJobs)]; }
+    const SplitWork *joinSplit()
+    {
+        if (mSplitSeats == 0)
+            return nullptr;
+        --mSplitSeats;
+        ++mSplitBusy;
+        return mSplitWork;
+    }
+    // One round of the split stream's inflate: on this thread, and on every other that is free
+    // or becomes free before the round's work is all taken.
+    void runSplitRound(const SplitWork &work)
+    {
+        {
+            std::lock_guard lock(mMutex);
+            mSplitWork = &work;
+            mSplitSeats = mThreads - 1;
+            mSplitPending = false;
+        }
+        mChanged.notify_all();
+        std::exception_ptr failure;
+        try {
+            work(0);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        std::unique_lock lock(mMutex);
+        // All of the round is taken by now: a thread joining later would find nothing to do.
+        mSplitSeats = 0;
+        mChanged.wait(lock, [&] { return mSplitBusy == 0; });
+        mSplitWork = nullptr;
+        if (!failure)
+            failure = std::exchange(mSplitFailure, nullptr);
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+    void helpSplit(const SplitWork &work, unsigned slot)
+    {
+        std::exception_ptr failure;
+        try {
+            work(slot);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        {
+            std::lock_guard lock(mMutex);
+            if (failure && !mSplitFailure)
+                mSplitFailure = failure;
+            --mSplitBusy;
+        }
+        mChanged.notify_all();
+    }
+
     std::mutex mMutex;
     std::condition_variable mChanged;
     std::vector<Task> mTasks;
@@ -90,6 +180,13 @@ private:
     std::size_t mBack;
     const Job *mJobs;
     std::vector<unsigned char> mDecoded;
+    const Job *mSplit; // the stream inflated in chunks, or null
+    unsigned mThreads;
+    bool mSplitPending; // its first round is not out yet
+    const SplitWork *mSplitWork = nullptr;
+    unsigned mSplitSeats = 0; // threads that may still join the round
+    unsigned mSplitBusy = 0;  // threads in it besides its own
+    std::exception_ptr mSplitFailure;
 };
 
 void ArrayBatch::decode(Job &job, doc::Inflater &inflater) noexcept
@@ -113,23 +210,27 @@ void ArrayBatch::finish(Job &job)
         job.done(job.status.ok());
 }
 
-void ArrayBatch::runParallel(std::vector<Job> &jobs, std::vector<Job *> &parallel, const Job *decoded)
+void ArrayBatch::runParallel(std::vector<Job> &jobs, std::vector<Job *> &parallel, const Job *split)
 {
-    std::stable_sort(parallel.begin(), parallel.end(), [](const Job *a, const Job *b) { return a->bytes > b->bytes; });
+    std::stable_sort(parallel.begin(), parallel.end(), [&](const Job *a, const Job *b) {
+        return (a == split) != (b == split) ? a == split : a->bytes > b->bytes;
+    });
     std::vector<Progress::Task> tasks;
     tasks.reserve(parallel.size() * 2);
     for (Job *job : parallel) {
         tasks.push_back({job, false});
-        // A second thread faults the pages in while the first inflates into them.
-        if (job->bytes >= kPrefaultBytes)
+        // A second thread faults the pages in while the first inflates into them; a split
+        // stream's chunks do that themselves.
+        if (job->bytes >= kPrefaultBytes && job != split)
             tasks.push_back({job, true});
     }
-    Progress progress(std::move(tasks), jobs, decoded);
-    mReader.Workers().Run([&](unsigned slot) {
+    util::WorkerPool &pool = mReader.Workers();
+    Progress progress(std::move(tasks), jobs, split, pool.Size());
+    pool.Run([&](unsigned slot) {
         doc::Inflater &inflater = mReader.ArrayInflater(slot);
         if (slot != 0) {
-            while (const Progress::Task *task = progress.TakeFront())
-                progress.Run(*task, inflater);
+            for (Progress::Turn turn; (turn = progress.TakeFront()).split || turn.task;)
+                progress.Run(turn, slot, inflater);
             return;
         }
         // Arrays that convert on the way need scratch storage: the caller's thread decodes
@@ -145,8 +246,8 @@ void ArrayBatch::runParallel(std::vector<Job> &jobs, std::vector<Job *> &paralle
             if (own < jobs.size()) {
                 decode(jobs[own], inflater);
                 progress.MarkDecoded(jobs[own++]);
-            } else if (const Progress::Task *task = progress.TakeBack()) {
-                progress.Run(*task, inflater);
+            } else if (const Progress::Turn turn = progress.TakeBack(); turn.split || turn.task) {
+                progress.Run(turn, slot, inflater);
             } else {
                 progress.WaitFor(next);
             }
@@ -154,17 +255,13 @@ void ArrayBatch::runParallel(std::vector<Job> &jobs, std::vector<Job *> &paralle
     });
 }
 
-bool ArrayBatch::decodeSplit(Job &job, util::WorkerPool &pool)
+// One big stream, inflated in chunks on every thread of the pool, beside the other arrays.
+bool ArrayBatch::splits(const Job &job, const util::WorkerPool &pool)
 {
     const doc::Value &v = *job.record->valueAt(0);
-    if (pool.Size() < kSplitThreads || v.storage() != doc::ArrayStorage::Deflated || v.payload().size() < kSplitBytes)
-        return false;
-    const doc::InflateThreads threads{[&](const std::function<void(unsigned)> &work) { pool.Run(work); }, pool.Size(), kSplitBytes};
-    doc::Inflater &inflater = mReader.ArrayInflater(0);
-    inflater.spreadOver(&threads);
-    decode(job, inflater); // throws nothing: a failure stays with the job
-    inflater.spreadOver(nullptr);
-    return true;
+    // A stream left whole from the start would hold the other threads back for nothing.
+    return pool.Size() >= kSplitThreads && v.storage() == doc::ArrayStorage::Deflated && v.payload().size() >= kSplitBytes &&
+           doc::chunksFor(v.payload(), pool.Size()) != 0;
 }
 
 void ArrayBatch::Run()
@@ -178,22 +275,19 @@ void ArrayBatch::Run()
     util::WorkerPool &pool = mReader.Workers();
     const Job *split = nullptr;
     if (auto big = std::max_element(parallel.begin(), parallel.end(), [](const Job *a, const Job *b) { return a->bytes < b->bytes; });
-        big != parallel.end() && decodeSplit(**big, pool)) {
+        big != parallel.end() && splits(**big, pool))
         split = *big;
-        parallel.erase(big);
-    }
     std::size_t total = 0, largest = 0;
     for (const Job *job : parallel) {
         total += job->bytes;
         largest = std::max(largest, job->bytes);
     }
-    if (pool.Size() > 1 && parallel.size() > 1 && total - largest >= kSpareBytesForWorkers) {
+    if (split || (pool.Size() > 1 && parallel.size() > 1 && total - largest >= kSpareBytesForWorkers)) {
         runParallel(jobs, parallel, split);
         return;
     }
     for (Job &job : jobs) {
-        if (&job != split)
-            decode(job, mReader.ArrayInflater(0));
+        decode(job, mReader.ArrayInflater(0));
         finish(job);
     }
 }

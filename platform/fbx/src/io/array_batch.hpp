@@ -71,11 +71,11 @@ private:
     class Progress;
 
     static void decode(Job &job, doc::Inflater &inflater) noexcept;
-    // One big stream on every thread of the pool; false (nothing done) when it is not one.
-    bool decodeSplit(Job &job, util::WorkerPool &pool);
+    // Whether `job` is one big stream to inflate in chunks on the pool's threads.
+    static bool splits(const Job &job, const util::WorkerPool &pool);
     void finish(Job &job);
-    // `decoded`, when set, is a job decoded already.
-    void runParallel(std::vector<Job> &jobs, std::vector<Job *> &parallel, const Job *decoded);
+    // `split`, when set, is the job inflated in chunks.
+    void runParallel(std::vector<Job> &jobs, std::vector<Job *> &parallel, const Job *split);
 
     SceneReader &mReader;
     std::vector<Job> mJobs;

@@ -26,7 +26,7 @@
 #include "fbx/document/diagnostic.hpp"
 #include "fbx/document/record_allocator.hpp"
 #include "fbx/document/record_list.hpp"
-#include "fbx/document/small_bytes.hpp"
+#include "fbx/document/record_name.hpp"
 #include "fbx/document/value.hpp"
 
 namespace fbx::doc {
@@ -39,20 +39,20 @@ public:
 
     Record() = default;
     explicit Record(const Allocator &alloc) : values_(alloc), children_(alloc) {}
-    explicit Record(std::string_view name) : name_(SmallBytes::copy(name)) {}
-    Record(std::string_view name, Values values) : name_(SmallBytes::copy(name)), values_(std::move(values)) {}
+    explicit Record(std::string_view name) : name_(RecordName::copy(name)) {}
+    Record(std::string_view name, Values values) : name_(RecordName::copy(name)), values_(std::move(values)) {}
     // A record named by a view into a source the caller keeps alive, its lists in `alloc`.
     struct SourceName {
         std::string_view text;
         std::uint64_t offset;
     };
     Record(SourceName name, const Allocator &alloc)
-        : name_(SmallBytes::view(name.text)), offset_(name.offset & kOffsetBits), values_(alloc), children_(alloc)
+        : name_(RecordName::view(name.text, name.offset)), values_(alloc), children_(alloc)
     {
     }
     // A copy whose own lists take `alloc` (the records below it take the heap).
     Record(const Record &other, const Allocator &alloc)
-        : name_(other.name_), offset_(other.offset_), block_(other.block_), values_(other.values_, alloc), children_(other.children_, alloc)
+        : name_(other.name_), values_(other.values_, alloc), children_(other.children_, alloc)
     {
     }
     Record(const Record &) = default;
@@ -62,7 +62,7 @@ public:
 
     std::string_view name() const { return name_.text(); }
     // kNoOffset for records built in memory
-    std::uint64_t offset() const { return offset_ == kOffsetBits ? kNoOffset : offset_; }
+    std::uint64_t offset() const { return name_.offset(); }
 
     Values &values() { return values_; }
     const Values &values() const { return values_; }
@@ -71,8 +71,8 @@ public:
 
     // A block is written with a nested list ("{ }" in ASCII, a null record in binary) even when it
     // has no children; records with children are always blocks.
-    bool isBlock() const { return block_ != 0 || !children_.empty(); }
-    void setBlock(bool block) { block_ = block; }
+    bool isBlock() const { return name_.block() || !children_.empty(); }
+    void setBlock(bool block) { name_.setBlock(block); }
 
     // First child with this name, or null.
     const Record *child(std::string_view name) const;
@@ -108,12 +108,7 @@ public:
     friend bool operator==(const Record &a, const Record &b);
 
 private:
-    // Offsets take 63 bits (no file comes near), so the block flag shares their word.
-    static constexpr std::uint64_t kOffsetBits = kNoOffset >> 1;
-
-    SmallBytes name_;
-    std::uint64_t offset_ : 63 = kOffsetBits;
-    std::uint64_t block_ : 1 = 0;
+    RecordName name_; // with the offset and the block flag
     Values values_;
     Children children_;
 };
@@ -171,6 +166,6 @@ private:
 
 inline Record::NamedChildren Record::childrenNamed(std::string_view name) const { return {children_, name}; }
 
-static_assert(sizeof(Record) == 72, "a read document holds many: keep them small");
+static_assert(sizeof(Record) == 64, "a read document holds many: keep them small");
 
 } // namespace fbx::doc

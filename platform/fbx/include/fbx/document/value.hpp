@@ -9,7 +9,8 @@
 //
 // Values read from a file view the source for strings, raw blobs and array payloads; arrays are
 // only decoded (inflated, or copied out of the little-endian payload) when asked. Values built in
-// memory own their bytes. A copy of a read value still views the source (see detached()).
+// memory own their bytes (in place up to 16). A copy of a read value still views the source (see
+// detached()).
 #pragma once
 
 #include <bit>
@@ -26,7 +27,7 @@
 #include "fbx/document/diagnostic.hpp"
 #include "fbx/document/inflater.hpp"
 #include "fbx/document/record_allocator.hpp"
-#include "fbx/document/small_bytes.hpp"
+#include "fbx/document/sized_copy.hpp"
 
 namespace fbx::doc {
 
@@ -80,6 +81,30 @@ enum class ArrayStorage : std::uint8_t {
 class Value {
 public:
     Value() : Value(ValueType::Int32) {}
+    Value(const Value &other) : w0_(other.w0_), w1_(other.w1_), meta_(other.meta_)
+    {
+        if (kind() == kHeap)
+            setHeap(other.bytes());
+    }
+    Value(Value &&other) noexcept : w0_(other.w0_), w1_(other.w1_), meta_(other.meta_) { other.forget(); }
+    Value &operator=(const Value &other)
+    {
+        if (this != &other)
+            *this = Value(other);
+        return *this;
+    }
+    Value &operator=(Value &&other) noexcept
+    {
+        if (this != &other) {
+            freeHeap();
+            w0_ = other.w0_;
+            w1_ = other.w1_;
+            meta_ = other.meta_;
+            other.forget();
+        }
+        return *this;
+    }
+    ~Value() { freeHeap(); }
 
     static Value character(char c);
     static Value boolean(bool b); // written as 'C' 0/1, as the format's own files do
@@ -114,52 +139,59 @@ public:
         return Value(type, scalarBits(type, integer, real), offset);
     }
 
-    ValueType type() const { return type_; }
-    std::uint64_t offset() const { return offset_; } // kNoOffset for values built in memory
-    void setOffset(std::uint64_t offset) { offset_ = offset; }
+    ValueType type() const { return static_cast<ValueType>(meta_ >> kTypeShift); }
+    std::uint64_t offset() const // kNoOffset for values built in memory
+    {
+        const std::uint64_t at = meta_ & kOffsetMask;
+        return at == kOffsetMask ? kNoOffset : at;
+    }
+    void setOffset(std::uint64_t offset) { meta_ = (meta_ & ~kOffsetMask) | packedOffset(offset); }
 
-    bool isArray() const { return isArrayType(type_); }
-    bool isString() const { return type_ == ValueType::String; }
-    bool isInteger() const { return isIntegerType(type_); }
-    bool isNumber() const { return isIntegerType(type_) || isFloatType(type_); }
+    bool isArray() const { return isArrayType(type()); }
+    bool isString() const { return type() == ValueType::String; }
+    bool isInteger() const { return isIntegerType(type()); }
+    bool isNumber() const { return isIntegerType(type()) || isFloatType(type()); }
 
     // Scalar access; empty when the value is not of that kind (never a silent zero).
     std::optional<std::int64_t> asInt() const // C B Z Y I L
     {
-        if (isIntegerType(type_))
+        if (isIntegerType(type()))
             return integer();
         return std::nullopt;
     }
     std::optional<double> asNumber() const // any scalar number
     {
-        if (isIntegerType(type_))
+        if (isIntegerType(type()))
             return static_cast<double>(integer());
-        if (isFloatType(type_))
+        if (isFloatType(type()))
             return real();
         return std::nullopt;
     }
     std::optional<char> asChar() const // C
     {
-        if (type_ == ValueType::Char)
+        if (type() == ValueType::Char)
             return static_cast<char>(integer());
         return std::nullopt;
     }
     std::optional<std::string_view> asString() const // S
     {
-        if (type_ == ValueType::String)
+        if (type() == ValueType::String)
             return bytes();
         return std::nullopt;
     }
     std::optional<std::string_view> asBytes() const // S or R
     {
-        if (type_ == ValueType::String || type_ == ValueType::Raw)
+        if (type() == ValueType::String || type() == ValueType::Raw)
             return bytes();
         return std::nullopt;
     }
 
     // Arrays. count() is the element count; payload() the stored bytes (deflated or plain).
-    std::uint32_t count() const { return count_; }
-    ArrayStorage storage() const { return storage_; }
+    std::uint32_t count() const
+    {
+        return kind() == kView || kind() == kHeap ? static_cast<std::uint32_t>(w1_ >> 32) : 0;
+    }
+    ArrayStorage storage() const { return static_cast<ArrayStorage>((meta_ >> kStorageShift) & 1); }
     std::string_view payload() const { return isNumber() ? std::string_view() : bytes(); }
 
     // Decodes into `out` (replacing its contents). T may differ from the stored element type:
@@ -200,36 +232,88 @@ private:
     // A record's value list builds its values in place with the constructors below.
     friend class RecordAllocator<Value>;
 
-    explicit Value(ValueType type) : type_(type) {}
-    Value(ValueType type, SmallBytes bytes, std::uint64_t offset)
-        : type_(type), offset_(offset), bytes_(std::move(bytes))
+    // Three words: a read document holds many. The first two hold a scalar's bits, a pointer with
+    // the size and element count, or up to 16 bytes in place; the third the offset (a source is
+    // mapped, so its offsets fit 48 bits), the type and how the first two are used.
+    enum Kind : unsigned { kWord = 0, kView = 1, kHeap = 2, kLocal = 3 };
+    static constexpr std::uint64_t kOffsetMask = (std::uint64_t{1} << 48) - 1; // all ones: no offset
+    static constexpr unsigned kTypeShift = 48;
+    static constexpr unsigned kKindShift = 56;     // 2 bits
+    static constexpr unsigned kStorageShift = 58;  // 1 bit
+    static constexpr unsigned kLocalSizeShift = 59; // 5 bits
+    static constexpr std::size_t kLocalCapacity = 16;
+    static constexpr std::size_t kMaxViewSize = 0xFFFFFFFFu;
+
+    static std::uint64_t packedOffset(std::uint64_t offset) { return offset < kOffsetMask ? offset : kOffsetMask; }
+    static std::uint64_t meta(ValueType type, Kind kind, std::uint64_t offset,
+                              ArrayStorage storage = ArrayStorage::Plain, std::size_t localSize = 0)
     {
+        return packedOffset(offset) | std::uint64_t{static_cast<std::uint8_t>(type)} << kTypeShift |
+               std::uint64_t{kind} << kKindShift | std::uint64_t{static_cast<std::uint8_t>(storage)} << kStorageShift |
+               std::uint64_t{localSize} << kLocalSizeShift;
     }
+
+    explicit Value(ValueType type) : meta_(meta(type, kWord, kNoOffset)) {}
     // A scalar from its bits (see scalarBits).
-    Value(ValueType type, std::uint64_t bits, std::uint64_t offset)
-        : type_(type), offset_(offset), bytes_(SmallBytes::word(bits))
-    {
-    }
+    Value(ValueType type, std::uint64_t bits, std::uint64_t offset) : w0_(bits), meta_(meta(type, kWord, offset)) {}
     // A string, raw blob or array viewing its bytes in a source.
     Value(ValueType type, std::string_view bytes, std::uint64_t offset, std::uint32_t count = 0,
           ArrayStorage storage = ArrayStorage::Plain)
-        : type_(type), storage_(storage), count_(count), offset_(offset), bytes_(SmallBytes::view(bytes))
+        : w0_(reinterpret_cast<std::uintptr_t>(bytes.data())),
+          w1_(std::uint64_t{count} << 32 | (bytes.size() & kMaxViewSize)), meta_(meta(type, kView, offset, storage))
     {
+        if (bytes.size() > kMaxViewSize) [[unlikely]] // too long to view in the words: kept as a copy
+            setHeap(bytes);
     }
+    // Bytes of its own: in place when short, else a copy on the heap.
+    static Value owned(ValueType type, std::string_view bytes, std::uint32_t count = 0);
+
     static std::uint64_t scalarBits(ValueType type, std::int64_t integer, double real)
     {
         return isFloatType(type) ? std::bit_cast<std::uint64_t>(real) : static_cast<std::uint64_t>(integer);
     }
-    std::string_view bytes() const { return bytes_.text(); }
-    std::int64_t integer() const { return static_cast<std::int64_t>(bytes_.word()); }
-    double real() const { return std::bit_cast<double>(bytes_.word()); }
+    Kind kind() const { return static_cast<Kind>((meta_ >> kKindShift) & 3); }
+    std::string_view bytes() const
+    {
+        const Kind k = kind();
+        if (k == kHeap) [[unlikely]] {
+            return sizedCopyText(reinterpret_cast<const char *>(w0_));
+        }
+        // Selects rather than branches: which kind a value holds is unpredictable from one to the next.
+        const bool local = k == kLocal;
+        const char *data = local ? reinterpret_cast<const char *>(this) : reinterpret_cast<const char *>(w0_);
+        const std::size_t size =
+            local ? static_cast<std::size_t>(meta_ >> kLocalSizeShift) : static_cast<std::size_t>(w1_ & kMaxViewSize);
+        return {data, size};
+    }
+    std::int64_t integer() const { return static_cast<std::int64_t>(w0_); }
+    double real() const { return std::bit_cast<double>(w0_); }
 
-    ValueType type_;
-    ArrayStorage storage_ = ArrayStorage::Plain;
-    std::uint32_t count_ = 0;
-    std::uint64_t offset_ = kNoOffset;
-    SmallBytes bytes_; // a scalar's 8 bytes, or a string's, raw blob's or array payload's
+    // Points at a fresh copy of `bytes`; whatever was held is not freed.
+    void setHeap(std::string_view bytes)
+    {
+        w0_ = reinterpret_cast<std::uintptr_t>(makeSizedCopy(bytes));
+        meta_ = (meta_ & ~(std::uint64_t{3} << kKindShift)) | std::uint64_t{kHeap} << kKindShift;
+    }
+    void freeHeap()
+    {
+        if (kind() == kHeap)
+            freeSizedCopy(reinterpret_cast<const char *>(w0_));
+    }
+    // Left as an empty scalar, owning nothing.
+    void forget()
+    {
+        w0_ = 0;
+        w1_ = 0;
+        meta_ &= ~(std::uint64_t{3} << kKindShift);
+    }
+
+    std::uint64_t w0_ = 0;
+    std::uint64_t w1_ = 0;
+    std::uint64_t meta_;
 };
+
+static_assert(sizeof(Value) == 24, "a read document holds many: keep them small");
 
 // Inflates a zlib stream into exactly `out.size()` bytes; false when it does not.
 bool inflateExact(std::string_view zlib, std::span<std::byte> out);

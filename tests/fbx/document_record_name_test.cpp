@@ -1,4 +1,4 @@
-// Names and values hold their bytes as a view, inline or on the heap; copies, moves and
+// Names and values hold their bytes as a view, in place or on the heap; copies, moves and
 // assignments between the three must keep the bytes and own nothing twice (run under ASan).
 #include <gtest/gtest.h>
 
@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "fbx/document/record.hpp"
-#include "fbx/document/small_bytes.hpp"
+#include "fbx/document/reader.hpp"
+#include "fbx/document/record_name.hpp"
 
 using namespace fbx::doc;
 
@@ -29,36 +30,68 @@ std::string textOf(std::size_t n)
 
 } // namespace
 
-TEST(DocumentSmallBytes, CopiesMovesAndAssignmentsKeepTheBytes)
+TEST(DocumentRecordName, CopiesMovesAndAssignmentsKeepTheNameOffsetAndBlockFlag)
 {
-    for (std::size_t n : kLengths) {
+    std::vector<std::size_t> lengths = kLengths;
+    lengths.push_back(RecordName::kMaxViewSize);
+    lengths.push_back(RecordName::kMaxViewSize + 1); // too long to view: a copy, its offset kept
+    for (std::size_t n : lengths) {
         SCOPED_TRACE(n);
         std::string source = textOf(n);
-        const SmallBytes owned = SmallBytes::copy(source);
-        const SmallBytes viewed = SmallBytes::view(source);
-        EXPECT_TRUE(owned.owned());
-        EXPECT_FALSE(viewed.owned());
+        const std::uint64_t offset = (std::uint64_t{1} << 46) + n;
+        const RecordName owned = RecordName::copy(source);
+        RecordName viewed = RecordName::view(source, offset);
+        viewed.setBlock(true);
 
-        SmallBytes copied = owned;
-        SmallBytes moved = SmallBytes(owned);
-        SmallBytes from = SmallBytes::copy("something else entirely, long enough for the heap");
-        SmallBytes assigned = SmallBytes::copy("x");
-        assigned = from;   // heap over inline
+        RecordName copied = owned;
+        RecordName moved = RecordName(owned);
+        RecordName from = RecordName::copy("something else entirely, long enough for the heap");
+        RecordName assigned = RecordName::copy("x");
+        assigned = from;   // heap over in place
         from = owned;      // whatever over heap
         assigned = moved;  // copy-assign over heap
-        SmallBytes target = SmallBytes::view("v");
+        RecordName target = RecordName::view("v", 3);
         target = std::move(moved);
-        EXPECT_EQ(moved.text(), ""); // NOLINT(bugprone-use-after-move): a moved-from holder is empty
+        EXPECT_EQ(moved.text(), ""); // NOLINT(bugprone-use-after-move): a moved-from name is empty
         target = target;             // self-assignment keeps the bytes
+        RecordName viewCopy = viewed;
+        RecordName viewMoved = RecordName::copy("y");
+        viewMoved = std::move(viewCopy);
 
+        const bool viewable = n <= RecordName::kMaxViewSize;
         source.assign(n, '#'); // owned copies must not see the source change, views must
-        for (const SmallBytes *b : std::initializer_list<const SmallBytes *>{&owned, &copied, &from, &assigned, &target})
+        for (const RecordName *b : std::initializer_list<const RecordName *>{&owned, &copied, &from, &assigned, &target}) {
             EXPECT_EQ(b->text(), textOf(n));
-        EXPECT_EQ(viewed.text(), source);
+            EXPECT_EQ(b->offset(), kNoOffset);
+            EXPECT_FALSE(b->block());
+        }
+        for (const RecordName *b : {&viewed, &viewMoved}) {
+            EXPECT_EQ(b->text(), viewable ? source : textOf(n));
+            EXPECT_EQ(b->offset(), offset);
+            EXPECT_TRUE(b->block());
+        }
+        viewMoved.setBlock(false);
+        EXPECT_FALSE(viewMoved.block());
+        EXPECT_EQ(viewMoved.offset(), offset);
     }
 }
 
-TEST(DocumentSmallBytes, ScalarsKeepEveryBitThroughCopiesAndListGrowth)
+// A name too long to view is a copy the read document owns: its teardown must free it (the
+// leak checker sees it otherwise), and the name and its position read back whole.
+TEST(DocumentRecordName, AnAsciiKeyTooLongToViewIsKeptAndFreed)
+{
+    const std::string key(RecordName::kMaxViewSize + 10, 'k');
+    const std::string text = "; FBX 7.4.0 project file\n" + key + ": 1\nShort: 2\n";
+    const ReadResult read = readDocument(Source::copy(std::as_bytes(std::span(text.data(), text.size()))));
+    ASSERT_TRUE(read.document) << read.error->text();
+    const Record &root = read.document->root();
+    ASSERT_EQ(root.children().size(), 2u);
+    EXPECT_EQ(root.children()[0].name(), key);
+    EXPECT_EQ(root.children()[0].offset(), text.find(key));
+    EXPECT_EQ(root.children()[1].name(), "Short");
+}
+
+TEST(DocumentRecordName, ScalarsKeepEveryBitThroughCopiesAndListGrowth)
 {
     const std::vector<Value> scalars = {
         Value::int64(std::numeric_limits<std::int64_t>::min()), Value::int64(-1), Value::int32(0),
@@ -82,7 +115,7 @@ TEST(DocumentSmallBytes, ScalarsKeepEveryBitThroughCopiesAndListGrowth)
     EXPECT_EQ(*copy.values()[0].asInt(), std::numeric_limits<std::int64_t>::min());
 }
 
-TEST(DocumentSmallBytes, OwnedNamesAndStringsSurviveTheRecordsThatHeldThem)
+TEST(DocumentRecordName, OwnedNamesAndStringsSurviveTheRecordsThatHeldThem)
 {
     std::vector<Record> kept;
     for (std::size_t n : kLengths) {
