@@ -242,6 +242,74 @@ TEST(ScenePropertyModel, NodesShareTheirClassDefaultsUntilTheyWriteTheirOwn)
     EXPECT_EQ(names(later), classNames);
 }
 
+// Pivots mirror the transform properties of the file, and a node keeps what is set on them
+// through refreshes either way, whether it read pivots or none.
+TEST(ScenePropertyModel, PivotsFollowTheirPropertiesBothWays)
+{
+    auto l = load(R"(Model: 10, "Model::Pivoted", "Null" {
+  Properties70:  {
+    P: "RotationPivot", "Vector3D", "Vector", "",1,2,3
+    P: "RotationOrder", "enum", "", "",2
+    P: "QuaternionInterpolate", "enum", "", "",1
+  }
+}
+Model: 11, "Model::Plain", "Null" {
+}
+Model: 12, "Model::NegativeZero", "Null" {
+  Properties70:  {
+    P: "ScalingOffset", "Vector3D", "Vector", "",-0.0,0,0
+  }
+}
+)",
+                  "C: \"OO\",10,0\nC: \"OO\",11,0\nC: \"OO\",12,0\n");
+    ASSERT_TRUE(l->ok) << l->importer->GetStatus().GetErrorString();
+    fbx::FbxNode *pivoted = l->scene->FindNodeByName("Pivoted");
+    fbx::FbxNode *plain = l->scene->FindNodeByName("Plain");
+    fbx::FbxNode *negativeZero = l->scene->FindNodeByName("NegativeZero");
+    ASSERT_TRUE(pivoted && plain && negativeZero);
+    using N = fbx::FbxNode;
+    const fbx::FbxPivotSet &read = pivoted->GetTransform();
+    EXPECT_TRUE(read.HasRPivot());
+    EXPECT_FALSE(read.HasROffset() || read.HasPreRotation() || read.HasPostRotation() || read.HasSOffset() ||
+                 read.HasSPivot());
+    EXPECT_EQ(pivoted->GetRotationPivot(N::eSourcePivot), fbx::FbxVector4(1, 2, 3));
+    EXPECT_EQ(read.rotationOrder, fbx::eEulerYZX);
+    EXPECT_EQ(read.quaternionInterpolation, 1);
+    EXPECT_FALSE(pivoted->GetPivotSet(N::eDestinationPivot).HasRPivot());
+    EXPECT_EQ(pivoted->GetPivotSet(N::eDestinationPivot).rotationOrder, fbx::eEulerXYZ);
+    // A zero's sign is kept, though it counts as no offset.
+    EXPECT_FALSE(negativeZero->GetTransform().HasSOffset());
+    EXPECT_TRUE(std::signbit(negativeZero->GetScalingOffset(N::eSourcePivot)[0]));
+
+    for (N *n : {plain, pivoted}) {
+        SCOPED_TRACE(n->GetName());
+        // Set on the pivots: reaches the properties at the refresh, and survives reading them back.
+        n->SetPivotState(N::eDestinationPivot, N::ePivotReference);
+        n->SetPreRotation(N::eSourcePivot, fbx::FbxVector4(10, 0, 0));
+        n->SetRotationOrder(N::eSourcePivot, fbx::eEulerZXY);
+        EXPECT_EQ(n->FindProperty("PreRotation").Get<fbx::FbxDouble3>(), fbx::FbxDouble3(0, 0, 0));
+        n->UpdatePropertiesFromPivotsAndLimits();
+        EXPECT_EQ(n->FindProperty("PreRotation").Get<fbx::FbxDouble3>(), fbx::FbxDouble3(10, 0, 0));
+        EXPECT_EQ(n->FindProperty("RotationOrder").Get<int>(), fbx::eEulerZXY);
+        // Set on the properties: reaches the pivots when they are read again.
+        n->FindProperty("PreRotation").Set(fbx::FbxDouble3(0, 0, 0));
+        n->FindProperty("ScalingPivot").Set(fbx::FbxDouble3(0, 5, 0));
+        n->UpdatePivotsAndLimitsFromProperties();
+        EXPECT_FALSE(n->GetTransform().HasPreRotation());
+        EXPECT_TRUE(n->GetTransform().HasSPivot());
+        EXPECT_EQ(n->GetScalingPivot(N::eSourcePivot), fbx::FbxVector4(0, 5, 0));
+        EXPECT_EQ(n->GetTransform().rotationOrder, fbx::eEulerZXY);
+        EXPECT_EQ(n->GetPivotSet(N::eDestinationPivot).pivotState, N::ePivotReference);
+    }
+    EXPECT_EQ(pivoted->GetRotationPivot(N::eSourcePivot), fbx::FbxVector4(1, 2, 3));
+    // What one node set is its own.
+    N *later = N::Create(l->scene, "later");
+    EXPECT_TRUE(later->GetTransform().IsDefault());
+    EXPECT_TRUE(later->GetPivotSet(N::eDestinationPivot).IsDefault());
+    later->UpdatePivotsAndLimitsFromProperties();
+    EXPECT_FALSE(later->GetTransform().HasSPivot());
+}
+
 // Attributes start from their kind's values, colour first, and keep what one of them changes
 // to itself, whether made by hand, by another manager or read from a file.
 TEST(ScenePropertyModel, AttributesShareTheirKindsDefaultsUntilTheyWriteTheirOwn)
@@ -595,13 +663,17 @@ TEST(SceneConnections, DestroyingASceneUnlinksWhatOutlivesIt)
 
 TEST(SceneConnections, ObjectsAreFoundByAnySixtyFourBitId)
 {
-    // Ids that differ only in their high bits, sit at the ends of the range, or run in a block
-    // all name their own object: each node hangs under the one before it.
+    // Ids that differ only in their high bits, sit at the ends of the range, run in a block or
+    // one after another all name their own object: each node hangs under the one before it.
     std::vector<std::int64_t> ids = {std::numeric_limits<std::int64_t>::min(), -1, 1, std::int64_t{1} << 32,
                                      std::int64_t{2} << 32, std::int64_t{1} << 62,
                                      std::numeric_limits<std::int64_t>::max()};
     for (std::int64_t i = 0; i < 300; ++i)
         ids.push_back(1000000 + i * 1024);
+    for (std::int64_t i = 0; i < 100; ++i)
+        ids.push_back(7003 + i);
+    for (std::int64_t i = 1; i < 50; ++i)
+        ids.push_back(i << 40 | 5);
     std::string objects, connections = "C: \"OO\"," + std::to_string(ids[0]) + ",0\n";
     for (std::size_t i = 0; i < ids.size(); ++i) {
         objects += "Model: " + std::to_string(ids[i]) + ", \"Model::n" + std::to_string(i) + "\", \"Null\" {\n}\n";

@@ -2,6 +2,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -464,6 +465,9 @@ TEST(MeshCorners, APolygonWithAnUnknownPointAddsNothing)
     EXPECT_EQ(codeOf([&] { polygons.create(kPolyFace, bad, 3); }), ZR_E_NOTFOUND);
     const ElementId none[1] = {0};
     EXPECT_EQ(codeOf([&] { polygons.create(kPolyFace, none, 1); }), ZR_E_NOTFOUND);
+    const ElementId wide[2] = {elementId(2), (ElementId{1} << 32) + 1}; // low 32 bits name point 0
+    EXPECT_EQ(codeOf([&] { polygons.create(kPolyFace, wide, 2); }), ZR_E_NOTFOUND);
+    EXPECT_EQ(codeOf([&] { polygons.create(0, bad, 3); }), ZR_E_NOTFOUND) << "the unknown point first";
     const ElementId good[3] = {elementId(0), elementId(1), elementId(2)};
     EXPECT_EQ(codeOf([&] { polygons.create(0, good, 3); }), ZR_E_INVALID);
     EXPECT_EQ(codeOf([&] { polygons.create(kPolyFace, good, 0); }), ZR_E_INVALID);
@@ -472,4 +476,80 @@ TEST(MeshCorners, APolygonWithAnUnknownPointAddsNothing)
     polygons.create(kPolyFace, good, 3);
     EXPECT_EQ(mesh.cornerCount(), 3u);
     EXPECT_EQ(mesh.polygonPoints(0)[2], 2u);
+}
+
+TEST_F(Cube, CornerWritesCheckThePointAgainstTheSelectedPolygonEachTime)
+{
+    PolygonAccessor polygons(mesh);
+    MeshMapAccessor maps(mesh);
+    const ElementId uv = maps.create(kMapUV, "uv");
+    const float value[2] = {1, 2};
+    // A corner found in one polygon answers nothing for the next one, not even for the
+    // identifier 0 or a point both use elsewhere.
+    polygons.selectByIndex(0);
+    polygons.setMapValue(elementId(3), uv, value);
+    struct Case {
+        std::uint32_t polygon;
+        ElementId point;
+        ZrResult code;
+    };
+    const Case cases[] = {
+        {1, 0, ZR_E_NOTFOUND},
+        {1, elementId(3), ZR_E_NOTFOUND},
+        {1, elementId(8), ZR_E_NOTFOUND},
+        {3, elementId(3), ZR_OK},
+        {3, elementId(3), ZR_OK},
+        {3, 0, ZR_E_NOTFOUND},
+        {4, elementId(0), ZR_OK},
+        {4, elementId(2), ZR_OK},
+        {4, elementId(4), ZR_OK},
+        {4, ~ElementId(0), ZR_E_NOTFOUND},
+    };
+    for (const Case &c : cases) {
+        polygons.selectByIndex(c.polygon);
+        EXPECT_EQ(codeOf([&] { polygons.setMapValue(c.point, uv, value); }), c.code)
+            << "polygon " << c.polygon << " point " << c.point;
+    }
+    std::vector<std::uint32_t> corners;
+    mesh.map(0).forEachCorner([&](std::uint32_t corner, std::span<const float>) { corners.push_back(corner); });
+    EXPECT_EQ(corners, (std::vector<std::uint32_t>{2, 15, 16, 17, 19}));
+}
+
+TEST(MeshTags, RunsOfLikeTagsAndChangesBetweenThemMatchAPlainModel)
+{
+    Mesh mesh;
+    for (int i = 0; i < 4; ++i)
+        mesh.addPoint({double(i), 0, 0});
+    for (int i = 0; i < 64; ++i)
+        mesh.addPolygon(kPolyFace, std::array<std::uint32_t, 3>{0, 1, 2});
+    // Runs over all polygons and stretches of them, two tag types, texts from one reused
+    // buffer, polygons tagged twice, and polygons whose tags differ from their neighbours'.
+    const char *const texts[] = {"wood", "woods", "wood", "metal", ""};
+    std::map<std::pair<std::uint32_t, FourCC>, std::string> model;
+    char buffer[16];
+    std::uint32_t seed = 7;
+    for (int step = 0; step < 40; ++step) {
+        seed = seed * 1103515245u + 12345u;
+        const std::uint32_t first = (seed >> 8) % 64, count = 1 + (seed >> 16) % (64 - first);
+        std::strcpy(buffer, texts[(seed >> 12) % 5]);
+        for (std::uint32_t p = first; p < first + count; ++p) {
+            // Every third run alternates its type from polygon to polygon.
+            const FourCC type = ((seed >> 4) + (step % 3 == 0 ? p : 0)) & 1 ? kTagPart : kTagMaterial;
+            mesh.setPolygonTag(p, type, static_cast<const char *>(buffer));
+            model[{p, type}] = buffer;
+        }
+        if (step % 5 == 0) {
+            mesh.setPolygonTag(first, kTagPick, "picked");
+            model[{first, kTagPick}] = "picked";
+        }
+    }
+    for (std::uint32_t p = 0; p < 64; ++p)
+        for (const FourCC type : {kTagMaterial, kTagPart, kTagPick}) {
+            const auto it = model.find({p, type});
+            const char *tag = mesh.polygonTag(p, type);
+            if (it == model.end())
+                EXPECT_EQ(tag, nullptr) << "polygon " << p;
+            else
+                EXPECT_STREQ(tag, it->second.c_str()) << "polygon " << p;
+        }
 }

@@ -1,5 +1,9 @@
 #include "fbx/eval/pivot_set.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
 namespace fbx {
 
 namespace {
@@ -11,12 +15,32 @@ FbxVector4 FbxNodeTransformInputs::*const kPartFields[FbxPivotSet::ePartCount] =
     &FbxNodeTransformInputs::scalingOffset,  &FbxNodeTransformInputs::scalingPivot,
 };
 
+// Zero of either sign counts as no part, but only +0 is what a new set holds.
+bool isNewPart(const FbxVector4 &v)
+{
+    return v[0] == 0 && v[1] == 0 && v[2] == 0 && !std::signbit(v[0]) && !std::signbit(v[1]) && !std::signbit(v[2]);
+}
+
 } // namespace
 
 void FbxPivotSet::Set(EPart part, const FbxVector4 &value)
 {
     mParts[part] = FbxVector4(value[0], value[1], value[2]);
     mHas[part] = !mParts[part].IsZero();
+}
+
+bool FbxPivotSet::IsDefault() const
+{
+    return std::all_of(std::begin(mParts), std::end(mParts), isNewPart) && rotationOrder == eEulerXYZ &&
+           pivotState == ePivotActive && !useRotationSpaceForLimitOnly && quaternionInterpolation == 0;
+}
+
+bool FbxNodePivots::ChangesNewSet(const FbxNodeTransformInputs &in)
+{
+    for (int part = 0; part < FbxPivotSet::ePartCount; ++part)
+        if (!isNewPart(in.*kPartFields[part]))
+            return true;
+    return in.rotationOrder != eEulerXYZ || in.rotationSpaceForLimitOnly;
 }
 
 void FbxNodePivots::FromInputs(EFbxPivotSet set, const FbxNodeTransformInputs &in)

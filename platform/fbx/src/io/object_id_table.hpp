@@ -56,6 +56,8 @@ public:
     bool Contains(std::int64_t id) const { return Find(id) != nullptr; }
 
 private:
+    static constexpr unsigned kRunBits = 3; // within the smallest table's 16 slots
+
     struct Slot
     {
         std::int64_t id = 0;
@@ -66,11 +68,15 @@ private:
     std::size_t SlotOf(std::int64_t id) const
     {
         const std::size_t mask = mSlots.size() - 1;
-        // Files number their objects in runs and at random: the finaliser spreads both.
-        std::uint64_t h = static_cast<std::uint64_t>(id);
+        // Files number their objects in runs and at random: the finaliser spreads both, eight
+        // ids at a time, so a run read in file order walks the table as it walks the file
+        // instead of missing the cache at every id.
+        const auto bits = static_cast<std::uint64_t>(id);
+        std::uint64_t h = bits >> kRunBits;
         h ^= h >> 33;
         h *= 0xFF51AFD7ED558CCDull;
         h ^= h >> 33;
+        h = h << kRunBits | (bits & ((1u << kRunBits) - 1));
         for (std::size_t i = static_cast<std::size_t>(h) & mask;; i = (i + 1) & mask)
             if (mSlots[i].id == id || mSlots[i].id == 0)
                 return i;

@@ -1,5 +1,6 @@
 // Properties70 records: "P: name, type, label, flags, values..." onto an object's properties.
 #include "io/scene_reader.hpp"
+#include "io/object_access.hpp"
 
 #include <fbx/scene/fbx_light.hpp>
 
@@ -64,6 +65,7 @@ std::string_view PropertyNameInScene(const FbxObject &owner, std::string_view fi
 
 void SceneReader::ReadProperties(FbxObject &object, const doc::Record &record)
 {
+    FbxObjectAccess::ReserveOwnValues(object, record.children().size());
     for (const doc::Record &p : record.childrenNamed("P")) {
         const auto &values = p.values();
         auto text = [&](std::size_t i) {

@@ -1,4 +1,5 @@
 #include "io/scene_reader.hpp"
+#include "io/object_access.hpp"
 
 #include <fbx/document/object_name.hpp>
 #include <fbx/scene/fbx_document_info.hpp>
@@ -143,29 +144,6 @@ void SceneReader::ReadTemplates()
             if (const doc::Record *props = tpl.child("Properties70"))
                 mTemplates.push_back({stringValue(type, 0), stringValue(tpl, 0), props});
 }
-
-} // namespace fbx::io
-
-namespace fbx {
-class FbxObjectAccess
-{
-public:
-    // Each property's storage to read, in order.
-    static std::vector<const FbxPropertyData *> Properties(const FbxObject &o)
-    {
-        std::vector<const FbxPropertyData *> all(static_cast<std::size_t>(o.GetPropertyCount()));
-        for (std::size_t i = 0; i < all.size(); ++i)
-            all[i] = o.PropertyAt(i);
-        return all;
-    }
-    static void Share(FbxObject &o, const std::shared_ptr<const FbxPropertyLayout> &layout)
-    {
-        o.ShareProperties(layout);
-    }
-};
-} // namespace fbx
-
-namespace fbx::io {
 
 void SceneReader::ApplyTemplate(FbxObject &object, std::string_view objectType)
 {
@@ -329,6 +307,7 @@ FbxObject *SceneReader::CreateObject(const doc::Record &record, std::string_view
 
 void SceneReader::ReadObjects()
 {
+    mNodesBeforeRead = mScene.GetNodeCount();
     const doc::Record *objects = mDoc.section("Objects");
     if (!objects)
         return;
@@ -354,7 +333,10 @@ void SceneReader::ReadObjects()
         if (const doc::Record *props = record.child("Properties70"))
             ReadProperties(*object, *props);
 
-        if (auto *mesh = object->As<FbxMesh>())
+        // Connections and the rest of the read change no node's transform properties.
+        if (auto *node = object->As<FbxNode>())
+            node->UpdatePivotsAndLimitsFromProperties();
+        else if (auto *mesh = object->As<FbxMesh>())
             ReadMesh(*this, *mesh, record);
         else if (auto *shape = object->As<FbxShape>())
             ReadShape(*this, *shape, record);
@@ -481,10 +463,8 @@ void SceneReader::Finish()
             ReadSelectionNode(*this, *sel, *record);
     }
     ResolveShapes(*this);
-    for (int i = 0; i < mScene.GetNodeCount(); ++i) {
-        FbxNode *node = mScene.GetNode(i);
-        node->UpdatePivotsAndLimitsFromProperties();
-    }
+    for (int i = 0; i < mNodesBeforeRead; ++i)
+        mScene.GetNode(i)->UpdatePivotsAndLimitsFromProperties();
 }
 
 void SceneReader::ReadActiveStack()

@@ -134,6 +134,9 @@ private:
     std::vector<PendingShape> mPendingShapes;
     std::map<std::pair<const FbxMesh *, std::string>, FbxBlendShapeChannel *> mInlineChannels;
     NodeForest mNodeForest;
+    // The scene's nodes before the file's: their pivots are read at the end, the file's as each
+    // node's properties are read, while they are in cache.
+    int mNodesBeforeRead = 0;
     util::WorkerPool mWorkers;
     std::unique_ptr<doc::Inflater[]> mInflaters; // one per thread for every array of the file
 };

@@ -17,6 +17,20 @@ FbxVector4 staticVector(const FbxNode &node, NodeProperty p)
     return d ? FbxVector4(d->number[0], d->number[1], d->number[2]) : FbxVector4(0, 0, 0);
 }
 
+// The inputs a pivot set mirrors.
+void readPivotInputs(const FbxNode &node, FbxNodeTransformInputs &in)
+{
+    in.rotationOffset = staticVector(node, "RotationOffset");
+    in.rotationPivot = staticVector(node, "RotationPivot");
+    in.preRotation = staticVector(node, "PreRotation");
+    in.postRotation = staticVector(node, "PostRotation");
+    in.scalingOffset = staticVector(node, "ScalingOffset");
+    in.scalingPivot = staticVector(node, "ScalingPivot");
+    const int order = nodeProperty(node, "RotationOrder").Get<int>();
+    in.rotationOrder = order >= eEulerXYZ && order <= eSphericXYZ ? static_cast<EFbxRotationOrder>(order) : eEulerXYZ;
+    in.rotationSpaceForLimitOnly = nodeProperty(node, "RotationSpaceForLimitOnly").Get<bool>();
+}
+
 void setVector(FbxNode &node, NodeProperty p, const FbxVector4 &v)
 {
     nodeProperty(node, p).Set(FbxDouble3(v[0], v[1], v[2]));
@@ -39,16 +53,8 @@ FbxNodeTransformInputs FbxNode::GetTransformInputs(FbxTime time) const
     in.translation = vec("Lcl Translation");
     in.rotation = vec("Lcl Rotation");
     in.scaling = vec("Lcl Scaling");
-    in.rotationOffset = staticVector(*this, "RotationOffset");
-    in.rotationPivot = staticVector(*this, "RotationPivot");
-    in.preRotation = staticVector(*this, "PreRotation");
-    in.postRotation = staticVector(*this, "PostRotation");
-    in.scalingOffset = staticVector(*this, "ScalingOffset");
-    in.scalingPivot = staticVector(*this, "ScalingPivot");
-    const int order = nodeProperty(*this, "RotationOrder").Get<int>();
-    in.rotationOrder = order >= eEulerXYZ && order <= eSphericXYZ ? static_cast<EFbxRotationOrder>(order) : eEulerXYZ;
+    readPivotInputs(*this, in);
     in.rotationActive = nodeProperty(*this, "RotationActive").Get<bool>();
-    in.rotationSpaceForLimitOnly = nodeProperty(*this, "RotationSpaceForLimitOnly").Get<bool>();
     in.inheritType = FbxInheritTypeFromInt(nodeProperty(*this, "InheritType").Get<int>());
     in.geometricTranslation = staticVector(*this, "GeometricTranslation");
     in.geometricRotation = staticVector(*this, "GeometricRotation");
@@ -68,42 +74,62 @@ constexpr NodeProperty kPartProperties[FbxPivotSet::ePartCount] = {"RotationOffs
 
 void FbxNode::SetPart(EPivotSet set, FbxPivotSet::EPart part, const FbxVector4 &v)
 {
-    mPivots.Get(set).Set(part, v);
+    OwnPivots().Get(set).Set(part, v);
     if (set == eSourcePivot)
         mPendingPivots |= 1u << part;
 }
 
 void FbxNode::SetRotationOrder(EPivotSet set, EFbxRotationOrder order)
 {
-    mPivots.Get(set).rotationOrder = order;
+    OwnPivots().Get(set).rotationOrder = order;
     if (set == eSourcePivot)
         mPendingPivots |= kOrderPending;
 }
 
 void FbxNode::SetUseRotationSpaceForLimitOnly(EPivotSet set, bool value)
 {
-    mPivots.Get(set).useRotationSpaceForLimitOnly = value;
+    OwnPivots().Get(set).useRotationSpaceForLimitOnly = value;
     if (set == eSourcePivot)
         mPendingPivots |= kLimitSpacePending;
 }
 
 void FbxNode::SetQuaternionInterpolation(EPivotSet set, int mode)
 {
-    mPivots.Get(set).quaternionInterpolation = mode;
+    OwnPivots().Get(set).quaternionInterpolation = mode;
     if (set == eSourcePivot)
         mPendingPivots |= kQuaternionPending;
 }
 
+const FbxNodePivots &FbxNode::NoPivots()
+{
+    static const FbxNodePivots none;
+    return none;
+}
+
+FbxNodePivots &FbxNode::OwnPivots()
+{
+    if (!mPivots)
+        mPivots = std::make_unique<FbxNodePivots>();
+    return *mPivots;
+}
+
 void FbxNode::UpdatePivotsAndLimitsFromProperties()
 {
-    mPivots.FromInputs(eSourcePivot, GetTransformInputs());
-    mPivots.Get(eSourcePivot).quaternionInterpolation = nodeProperty(*this, "QuaternionInterpolate").Get<int>();
+    FbxNodeTransformInputs in;
+    readPivotInputs(*this, in);
+    const int quaternion = nodeProperty(*this, "QuaternionInterpolate").Get<int>();
     mPendingPivots = 0;
+    // A node whose properties hold the defaults keeps no pivots of its own.
+    if (!mPivots && quaternion == 0 && !FbxNodePivots::ChangesNewSet(in))
+        return;
+    FbxPivotSet &source = OwnPivots().Get(eSourcePivot);
+    mPivots->FromInputs(eSourcePivot, in);
+    source.quaternionInterpolation = quaternion;
 }
 
 void FbxNode::UpdatePropertiesFromPivotsAndLimits()
 {
-    const FbxPivotSet &src = mPivots.Get(eSourcePivot);
+    const FbxPivotSet &src = Pivots().Get(eSourcePivot);
     for (int part = 0; part < FbxPivotSet::ePartCount; ++part)
         if (mPendingPivots & (1u << part))
             setVector(*this, kPartProperties[part], src.Get(static_cast<FbxPivotSet::EPart>(part)));

@@ -66,7 +66,7 @@ void Mesh::dropCaches()
     caches_->adjacencyReady = false;
 }
 
-std::uint32_t Mesh::addPoint(const Vec3 &p)
+std::uint32_t Mesh::addPointGrowing(const Vec3 &p)
 {
     reserveMore(positions_, 1);
     positions_.push_back({static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])});
@@ -78,11 +78,11 @@ std::uint32_t Mesh::addPolygon(FourCC type, std::span<const std::uint32_t> point
 {
     if (points.empty() || type == 0)
         fail(ZR_E_INVALID);
-    const std::uint32_t known = pointCount();
-    for (std::uint32_t p : points)
-        if (p >= known)
-            fail(ZR_E_OUTOFRANGE);
-    return addCheckedPolygon(type, static_cast<std::uint32_t>(points.size()), [points](std::uint32_t k) { return points[k]; });
+    std::uint32_t polygon = 0;
+    if (!addPolygonOf(type, static_cast<std::uint32_t>(points.size()), [points](std::uint32_t k) { return std::size_t{points[k]}; },
+                      polygon))
+        fail(ZR_E_OUTOFRANGE);
+    return polygon;
 }
 
 std::span<const std::uint32_t> Mesh::polygonPoints(std::uint32_t polygon) const
@@ -115,8 +115,18 @@ void Mesh::setPolygonTag(std::uint32_t polygon, FourCC type, std::string_view te
 void Mesh::setPolygonTag(std::uint32_t polygon, FourCC type, const char *text)
 {
     Polygon &p = polygons_.at(polygon);
-    // Polygons are mostly tagged alike one after another: the last text is recognised without
-    // measuring the new one first.
+    // Polygons are mostly tagged alike one after another: the change the last one had is
+    // recognised without measuring the new text, and with no call but the comparison.
+    const TagChange &last = lastTagChange_;
+    if (last.text && last.type == type && last.from == p.tagSet && std::strcmp(text, last.text) == 0) {
+        p.tagSet = last.to;
+        return;
+    }
+    setOtherPolygonTag(p, type, text);
+}
+
+void Mesh::setOtherPolygonTag(Polygon &p, FourCC type, const char *text)
+{
     if (!lastTagText_.data() || std::strcmp(text, lastTagText_.data()) != 0)
         lastTagText_ = texts_->intern(text);
     setInternedTag(p, type, lastTagText_.data());

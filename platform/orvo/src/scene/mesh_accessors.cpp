@@ -41,12 +41,6 @@ void PointAccessor::select(ElementId id) { selectId(id, mesh_->pointCount()); }
 
 void PointAccessor::selectByIndex(std::uint32_t index) { selectIndex(index, mesh_->pointCount()); }
 
-ElementId PointAccessor::create(const Vec3 &position)
-{
-    selectMade(mesh_->addPoint(position));
-    return id();
-}
-
 bool PointAccessor::mapValue(ElementId map, float *out) const
 {
     const VertexMap &m = mapOf(*mesh_, map);
@@ -111,10 +105,15 @@ ElementId PolygonAccessor::create(FourCC type, const ElementId *points, std::uin
 {
     if (!points && count)
         fail(ZR_E_INVALID);
-    for (std::uint32_t i = 0; i < count; ++i)
-        pointOf(points[i]);
-    const std::uint32_t polygon = mesh_->addCheckedPolygon(
-        type, count, [points](std::uint32_t k) { return static_cast<std::uint32_t>(points[k] - 1); });
+    if (count == 0 || type == 0) {
+        // An unknown point is reported first.
+        for (std::uint32_t i = 0; i < count; ++i)
+            pointOf(points[i]);
+        fail(ZR_E_INVALID);
+    }
+    std::uint32_t polygon = 0;
+    if (!mesh_->addPolygonOf(type, count, [points](std::uint32_t k) { return std::size_t(points[k] - 1); }, polygon))
+        fail(ZR_E_NOTFOUND);
     selectMade(polygon);
     selected();
     return id();
@@ -147,7 +146,7 @@ bool PolygonAccessor::mapValue(ElementId map, ElementId point, float *out) const
     return true;
 }
 
-void PolygonAccessor::setMapValue(ElementId point, ElementId map, const float *values)
+void PolygonAccessor::setMapValueChecked(ElementId point, ElementId map, const float *values)
 {
     // A value for a point the polygon does not use could never be read back.
     const std::uint32_t corner = cornerOf(point);

@@ -60,6 +60,11 @@ const float *VertexMap::corner(std::uint32_t corner) const
     return dimension_ ? cornerData_.data() + std::size_t(corner) * dimension_ : &kMember;
 }
 
+std::size_t VertexMap::cornerValueCount() const
+{
+    return static_cast<std::size_t>(std::count(hasCorner_.begin(), hasCorner_.end(), std::uint8_t{1}));
+}
+
 const float *VertexMap::evaluate(std::uint32_t corner, std::uint32_t point) const
 {
     if (const float *own = this->corner(corner))

@@ -44,6 +44,8 @@ public:
     bool HasPostRotation() const { return Has(ePostRotation); }
     bool HasSOffset() const { return Has(eScalingOffset); }
     bool HasSPivot() const { return Has(eScalingPivot); }
+    // Whether it holds exactly what a new set holds (a zero of either sign is a value).
+    bool IsDefault() const;
 
     EFbxRotationOrder rotationOrder = eEulerXYZ;
     EFbxPivotState pivotState = ePivotActive;
@@ -62,6 +64,8 @@ public:
 
     // Pivot parts, rotation order and limit-space switch from the property values.
     void FromInputs(EFbxPivotSet set, const FbxNodeTransformInputs &in);
+    // Whether FromInputs would leave a new set otherwise than it was.
+    static bool ChangesNewSet(const FbxNodeTransformInputs &in);
     // The reverse: writes the set's values into the transform properties. RotationActive and the
     // Lcl values are left as they are.
     void ToInputs(EFbxPivotSet set, FbxNodeTransformInputs &in) const;

@@ -11,6 +11,8 @@
 #include <fbx/math/fbx_time.hpp>
 #include <fbx/scene/fbx_object.hpp>
 
+#include <memory>
+
 namespace fbx {
 
 class FbxNodeAttribute;
@@ -72,9 +74,9 @@ public:
     // Pivot data: the pivot parts with presence flags, per pivot set. Changes made through these
     // setters reach the transform properties at the next refresh (and when the node is
     // written); properties set directly are left as they are.
-    const FbxPivotSet &GetPivotSet(EPivotSet set) const { return mPivots.Get(set); }
-    const FbxPivotSet &GetTransform() const { return mPivots.Get(eSourcePivot); }
-    void SetPivotState(EPivotSet set, EPivotState state) { mPivots.Get(set).pivotState = state; }
+    const FbxPivotSet &GetPivotSet(EPivotSet set) const { return Pivots().Get(set); }
+    const FbxPivotSet &GetTransform() const { return Pivots().Get(eSourcePivot); }
+    void SetPivotState(EPivotSet set, EPivotState state) { OwnPivots().Get(set).pivotState = state; }
     void SetRotationOrder(EPivotSet set, EFbxRotationOrder order);
     void SetUseRotationSpaceForLimitOnly(EPivotSet set, bool value);
     void SetQuaternionInterpolation(EPivotSet set, int mode);
@@ -84,12 +86,12 @@ public:
     void SetPostRotation(EPivotSet set, const FbxVector4 &v) { SetPart(set, FbxPivotSet::ePostRotation, v); }
     void SetScalingOffset(EPivotSet set, const FbxVector4 &v) { SetPart(set, FbxPivotSet::eScalingOffset, v); }
     void SetScalingPivot(EPivotSet set, const FbxVector4 &v) { SetPart(set, FbxPivotSet::eScalingPivot, v); }
-    const FbxVector4 &GetRotationOffset(EPivotSet set) const { return mPivots.Get(set).GetRotationOffset(); }
-    const FbxVector4 &GetRotationPivot(EPivotSet set) const { return mPivots.Get(set).GetRotationPivot(); }
-    const FbxVector4 &GetPreRotation(EPivotSet set) const { return mPivots.Get(set).GetPreRotation(); }
-    const FbxVector4 &GetPostRotation(EPivotSet set) const { return mPivots.Get(set).GetPostRotation(); }
-    const FbxVector4 &GetScalingOffset(EPivotSet set) const { return mPivots.Get(set).GetScalingOffset(); }
-    const FbxVector4 &GetScalingPivot(EPivotSet set) const { return mPivots.Get(set).GetScalingPivot(); }
+    const FbxVector4 &GetRotationOffset(EPivotSet set) const { return Pivots().Get(set).GetRotationOffset(); }
+    const FbxVector4 &GetRotationPivot(EPivotSet set) const { return Pivots().Get(set).GetRotationPivot(); }
+    const FbxVector4 &GetPreRotation(EPivotSet set) const { return Pivots().Get(set).GetPreRotation(); }
+    const FbxVector4 &GetPostRotation(EPivotSet set) const { return Pivots().Get(set).GetPostRotation(); }
+    const FbxVector4 &GetScalingOffset(EPivotSet set) const { return Pivots().Get(set).GetScalingOffset(); }
+    const FbxVector4 &GetScalingPivot(EPivotSet set) const { return Pivots().Get(set).GetScalingPivot(); }
     // Writes the source pivot set's changes into the transform properties.
     void UpdatePropertiesFromPivotsAndLimits();
     // Reads the transform properties into the source pivot set (readers call this).
@@ -123,7 +125,11 @@ private:
     std::vector<FbxSurfaceMaterial *> mMaterials;
     void SetPart(EPivotSet set, FbxPivotSet::EPart part, const FbxVector4 &v);
 
-    FbxNodePivots mPivots;
+    // Made at the first pivot value that differs from a new node's: most nodes have none.
+    std::unique_ptr<FbxNodePivots> mPivots;
+    const FbxNodePivots &Pivots() const { return mPivots ? *mPivots : NoPivots(); }
+    FbxNodePivots &OwnPivots();
+    static const FbxNodePivots &NoPivots();
     // Source pivot changes not yet in the properties: one bit per part, then the rotation
     // order, the limit-space switch and the quaternion mode.
     unsigned mPendingPivots = 0;

@@ -45,14 +45,24 @@ public:
     TextPool &texts() const { return *texts_; }
 
     std::uint32_t pointCount() const { return static_cast<std::uint32_t>(positions_.size()); }
-    std::uint32_t addPoint(const Vec3 &position);
+    // Inline while there is room and no cache to drop: points come one call each.
+    std::uint32_t addPoint(const Vec3 &position)
+    {
+        if (positions_.size() == positions_.capacity() || caches_->edgesReady || caches_->adjacencyReady) [[unlikely]]
+            return addPointGrowing(position);
+        const auto point = static_cast<std::uint32_t>(positions_.size());
+        positions_.push_back({static_cast<float>(position[0]), static_cast<float>(position[1]), static_cast<float>(position[2])});
+        return point;
+    }
     const std::array<float, 3> &position(std::uint32_t point) const { return positions_.at(point); }
 
     std::uint32_t polygonCount() const { return static_cast<std::uint32_t>(polygons_.size()); }
     // Throws ZR_E_INVALID for no vertices or type 0, ZR_E_OUTOFRANGE for an unknown point.
     std::uint32_t addPolygon(FourCC type, std::span<const std::uint32_t> points);
-    // The same for points the caller has checked: pointAt(k) answers vertex k's point.
-    template <class PointAt> std::uint32_t addCheckedPolygon(FourCC type, std::uint32_t count, PointAt pointAt);
+    // The same for a count and type the caller has checked: pointAt(k) answers vertex k's point,
+    // as a std::size_t so that no value wraps onto a point. Adds nothing, answering false, when
+    // one is not below pointCount().
+    template <class PointAt> bool addPolygonOf(FourCC type, std::uint32_t count, PointAt pointAt, std::uint32_t &polygon);
     FourCC polygonType(std::uint32_t polygon) const { return polygons_.at(polygon).type; }
     // A polygon's vertex k is corner firstCorner(polygon) + k.
     std::uint32_t firstCorner(std::uint32_t polygon) const { return polygons_.at(polygon).first; }
@@ -141,7 +151,9 @@ private:
         const char *text = nullptr;
         std::uint32_t to = 0;
     };
+    [[gnu::noinline]] std::uint32_t addPointGrowing(const Vec3 &position);
     const char *internTag(std::string_view text);
+    [[gnu::noinline]] void setOtherPolygonTag(Polygon &p, FourCC type, const char *text);
     void setInternedTag(Polygon &p, FourCC type, const char *interned);
     struct Caches {
         std::mutex mutex;
@@ -177,18 +189,26 @@ private:
     mutable std::unique_ptr<Caches> caches_ = std::make_unique<Caches>();
 };
 
-template <class PointAt> std::uint32_t Mesh::addCheckedPolygon(FourCC type, std::uint32_t count, PointAt pointAt)
+template <class PointAt>
+bool Mesh::addPolygonOf(FourCC type, std::uint32_t count, PointAt pointAt, std::uint32_t &polygon)
 {
-    if (count == 0 || type == 0)
-        fail(ZR_E_INVALID);
     reserveMore(polygons_, 1);
     reserveMore(vertices_, count);
-    polygons_.push_back({type, static_cast<std::uint32_t>(vertices_.size()), count, 0});
-    // Room is reserved: one store per vertex, where a range insert costs a memmove call each.
-    for (std::uint32_t k = 0; k < count; ++k)
-        vertices_.push_back(pointAt(k));
+    // Checked as they are copied, so each identifier is read once; room is reserved, so each
+    // copy is one store, where a range insert costs a memmove call.
+    const std::size_t first = vertices_.size(), known = positions_.size();
+    for (std::uint32_t k = 0; k < count; ++k) {
+        const std::size_t point = pointAt(k);
+        if (point >= known) [[unlikely]] {
+            vertices_.resize(first);
+            return false;
+        }
+        vertices_.push_back(static_cast<std::uint32_t>(point));
+    }
+    polygon = polygonCount();
+    polygons_.push_back({type, static_cast<std::uint32_t>(first), count, 0});
     invalidate();
-    return polygonCount() - 1;
+    return true;
 }
 
 } // namespace orvo::scene

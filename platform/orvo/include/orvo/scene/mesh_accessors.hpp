@@ -37,6 +37,15 @@ inline std::uint32_t elementIndex(ElementId id, std::uint32_t count)
     return static_cast<std::uint32_t>(id - 1);
 }
 
+// The map an identifier names; ZR_E_NOTFOUND when none.
+inline VertexMap &mapOf(Mesh &mesh, ElementId id)
+{
+    VertexMap *map = mesh.mapWithId(id);
+    if (!map)
+        fail(ZR_E_NOTFOUND);
+    return *map;
+}
+
 // The selection every accessor keeps: one element, or none.
 class ElementCursor {
 public:
@@ -70,7 +79,11 @@ public:
     void selectByIndex(std::uint32_t index);
     std::uint32_t index() const { return current(); }
     const std::array<float, 3> &position() const { return mesh_->position(index()); }
-    ElementId create(const Vec3 &position);
+    ElementId create(const Vec3 &position)
+    {
+        selectMade(mesh_->addPoint(position));
+        return id();
+    }
 
     // Values of the selected point in a map; false when it has none.
     bool mapValue(ElementId map, float *out) const;
@@ -104,7 +117,18 @@ public:
     // or only its own (mapValue); false when there is none.
     bool evaluate(ElementId map, ElementId point, float *out) const;
     bool mapValue(ElementId map, ElementId point, float *out) const;
-    void setMapValue(ElementId point, ElementId map, const float *values);
+    // Writers call it once per corner and map: the common case stays inline and calls nothing,
+    // and everything else goes the checked way out of line.
+    void setMapValue(ElementId point, ElementId map, const float *values)
+    {
+        VertexMap *m = mesh_->mapWithId(map);
+        std::uint32_t corner = 0;
+        if (!m || !cornerKnown(point, corner) || corner >= m->cornerCapacity()) [[unlikely]] {
+            setMapValueChecked(point, map, values);
+            return;
+        }
+        m->setReservedCorner(corner, values);
+    }
 
     Vec3 normal() const { return mesh_->polygonNormal(index()); }
     std::uint32_t triangleCount() const { return vertexCount() < 3 ? 0 : vertexCount() - 2; }
@@ -114,38 +138,55 @@ public:
 
 private:
     std::uint32_t pointOf(ElementId point) const { return elementIndex(point, mesh_->pointCount()); }
+    [[gnu::noinline, gnu::cold]] void setMapValueChecked(ElementId point, ElementId map, const float *values);
     // The corner of a point in the selected polygon; ZR_E_NOTFOUND when the polygon does not use it.
     std::uint32_t cornerOf(ElementId point)
+    {
+        std::uint32_t corner = 0;
+        if (cornerKnown(point, corner) && corner != kNoCorner)
+            return corner;
+        if (!has_ || mesh_->clearCount() != selectedClear_)
+            return findCorner(point);
+        fail(ZR_E_NOTFOUND);
+    }
+    // The same without a failure: false also when the selection is not the one remembered, and
+    // kNoCorner, past every map's capacity, for the identifier 0 just after a selection.
+    bool cornerKnown(ElementId point, std::uint32_t &corner)
     {
         // Polygons only change in a clear, so while the clears stay as of the selection the
         // selected polygon is still there with its corners.
         if (!has_ || mesh_->clearCount() != selectedClear_)
-            return findCorner(point);
+            return false;
         // Writers give each corner its values map after map.
-        if (point == lastPoint_)
-            return lastCorner_;
+        if (point == lastPoint_) {
+            corner = lastCorner_;
+            return true;
+        }
         // Every vertex names a point of the mesh: an identifier that matches one is valid, and
         // one that matches none is not found either way.
         const std::uint32_t *points = mesh_->cornerPoints() + selectedFirst_;
         for (std::uint32_t k = 0; k < selectedCount_; ++k)
             if (elementId(points[k]) == point) {
                 lastPoint_ = point;
-                return lastCorner_ = selectedFirst_ + k;
+                corner = lastCorner_ = selectedFirst_ + k;
+                return true;
             }
-        fail(ZR_E_NOTFOUND);
+        return false;
     }
     std::uint32_t findCorner(ElementId point) const;
     // After a selection succeeded: a failed one keeps the last corner found, still right.
     void selected()
     {
         lastPoint_ = 0;
+        lastCorner_ = kNoCorner;
         selectedClear_ = mesh_->clearCount();
         std::tie(selectedFirst_, selectedCount_) = mesh_->cornerRange(index_);
     }
+    static constexpr std::uint32_t kNoCorner = ~std::uint32_t{0};
     Mesh *mesh_;
-    // The last corner found in the selected polygon; 0: none.
+    // The last corner found in the selected polygon and its point; 0: none.
     ElementId lastPoint_ = 0;
-    std::uint32_t lastCorner_ = 0;
+    std::uint32_t lastCorner_ = kNoCorner;
     // The mesh's clears as of the selection: while they stay, the selected polygon exists
     // with these corners.
     std::uint32_t selectedClear_ = 0;
@@ -188,14 +229,5 @@ private:
     Mesh *mesh_;
     FourCC filter_ = 0;
 };
-
-// The map an identifier names; ZR_E_NOTFOUND when none.
-inline VertexMap &mapOf(Mesh &mesh, ElementId id)
-{
-    VertexMap *map = mesh.mapWithId(id);
-    if (!map)
-        fail(ZR_E_NOTFOUND);
-    return *map;
-}
 
 } // namespace orvo::scene

@@ -39,7 +39,8 @@ public:
     {
         if (point >= hasPoint_.size())
             reserve(hasPoint_, pointData_, pointPrefault_, std::max<std::size_t>(point + 1, hasPoint_.size() * 2), false);
-        store(hasPoint_[point], pointValues_, pointData_.data() + std::size_t(point) * dimension_, values);
+        pointValues_ += !hasPoint_[point];
+        store(hasPoint_[point], pointData_.data() + std::size_t(point) * dimension_, values);
     }
     // Room for this many points or corners without growing, all of which are to be written.
     void reservePoints(std::size_t count);
@@ -59,9 +60,10 @@ public:
     // The same, for a corner below cornerCapacity().
     void setReservedCorner(std::uint32_t corner, const float *values)
     {
-        store(hasCorner_[corner], cornerValues_, cornerData_.data() + std::size_t(corner) * dimension_, values);
+        store(hasCorner_[corner], cornerData_.data() + std::size_t(corner) * dimension_, values);
     }
-    std::size_t cornerValueCount() const { return cornerValues_; }
+    // Counted when asked: corner writes are the hot ones, and the count is seldom read.
+    std::size_t cornerValueCount() const;
     const float *evaluate(std::uint32_t corner, std::uint32_t point) const;
 
     // Edges are unordered point pairs.
@@ -88,12 +90,9 @@ private:
     // are for other maps, and warns of bounds it never reaches.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Warray-bounds"
-    void store(std::uint8_t &has, std::size_t &count, float *data, const float *values)
+    void store(std::uint8_t &has, float *data, const float *values)
     {
-        if (!has) {
-            has = 1;
-            ++count;
-        }
+        has = 1;
         // UVs and normals: stores of their own, without the loop's set-up.
         if (dimension_ == 2) {
             data[0] = values[0], data[1] = values[1];
@@ -114,7 +113,6 @@ private:
     std::size_t pointValues_ = 0;
     BulkVector<float> cornerData_;  // dimension per corner, read only where hasCorner_ is set
     BulkVector<std::uint8_t> hasCorner_;
-    std::size_t cornerValues_ = 0;
     // After the data they fault in, so they end first.
     PagePrefault pointPrefault_;
     PagePrefault cornerPrefault_;
