@@ -150,3 +150,43 @@ TEST(SceneChannelLayout, SlotsAnItemLeavesWhenItGrowsServeLaterItemsFreshAndNoTw
         }
     }
 }
+
+namespace {
+
+struct CountedValue : ValueObject {
+    explicit CountedValue(int &live) : live(live) { ++live; }
+    CountedValue(const CountedValue &other) : ValueObject(other), live(other.live) { ++live; }
+    ~CountedValue() override { --live; }
+    std::unique_ptr<ValueObject> clone() const override { return std::make_unique<CountedValue>(*this); }
+    int &live;
+};
+
+} // namespace
+
+TEST(SceneChannelLayout, ValuesSlotsHoldGoWithTheirItemsAndItemsWithoutNoneAreLost)
+{
+    int live = 0;
+    {
+        Scene scene;
+        const ChannelAccess edit = scene.channels(Action::Edit);
+        for (int i = 0; i < 12; ++i) {
+            Item &item = scene.addItem("locator");
+            // Items that hold nothing sit between those that do, so a slot block one leaves
+            // may serve the next.
+            if (i % 3 == 1)
+                continue;
+            item.slotToFill(indexOf(item, "worldMatrix")).object = std::make_unique<CountedValue>(live);
+            if (i % 2 == 0)
+                edit.envelope(item, indexOf(item, "size")).addKey(0.0, 2.0);
+            scene.addItem("locator").copyStateFrom(item);
+            if (i == 3)
+                scene.removeItem(item);
+        }
+        EXPECT_EQ(live, 16);
+        // A copy of an item that holds nothing holds nothing either.
+        Item &plain = scene.addItem("locator");
+        scene.addItem("locator").copyStateFrom(plain);
+        EXPECT_EQ(live, 16);
+    }
+    EXPECT_EQ(live, 0);
+}

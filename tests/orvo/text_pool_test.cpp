@@ -37,3 +37,17 @@ TEST(TextPool, EqualTextsShareOneAddressThatOutlivesTheTableGrowing)
     EXPECT_STREQ(pool.intern(""), "");
     EXPECT_EQ(pool.intern(std::string()), pool.intern(""));
 }
+
+TEST(TextPool, KeptTextsStayAsTheyWereBesideInternedOnes)
+{
+    TextPool pool;
+    const char *kept = pool.keep("Key");
+    const char *interned = pool.intern("Key");
+    // A kept copy is not the shared one, and taking it leaves sharing as it was.
+    EXPECT_NE(kept, interned);
+    EXPECT_EQ(pool.intern("Key"), interned);
+    for (int i = 0; i < 3000; ++i)
+        pool.keep("Null_" + std::to_string(i));
+    EXPECT_STREQ(kept, "Key");
+    EXPECT_EQ(pool.keep(""), pool.intern(""));
+}

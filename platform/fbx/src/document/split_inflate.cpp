@@ -266,8 +266,15 @@ bool placeFirst(Part &p, std::span<const std::uint8_t> stream, std::span<std::ui
     }
     w.cleanBit = p.start;
     w.cleanOut = 0;
-    p.bulkAdler = isal_adler32(1, out.data(), w.length);
-    return true;
+    // Read under a claim as well: past the bound the later chunks may be writing already, and a
+    // first chunk that ran past it cannot end where the second goes anyway.
+    const std::uint64_t upTo = bound.claim(0, w.length);
+    const bool inBound = upTo == w.length;
+    if (inBound)
+        p.bulkAdler = isal_adler32(1, out.data(), w.length);
+    if (upTo != 0)
+        bound.release();
+    return inBound;
 }
 
 bool makeParts(std::vector<Part> &parts, std::size_t count, std::span<const std::uint8_t> stream)

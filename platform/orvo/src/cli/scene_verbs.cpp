@@ -61,12 +61,15 @@ void printSummary(std::ostream &out, const scene::Scene &scene, const std::strin
     std::vector<std::size_t> byCode;
     std::size_t meshes = 0, points = 0, polygons = 0;
     const scene::TypeCode meshType = scene.types().lookup("mesh");
-    for (const auto &item : scene.items()) {
-        if (item->type() >= byCode.size())
-            byCode.resize(item->type() + 1);
-        ++byCode[item->type()];
+    const std::vector<scene::TypeCode> &codes = scene.itemTypes();
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        const scene::TypeCode code = codes[i];
+        if (code >= byCode.size())
+            byCode.resize(code + 1);
+        ++byCode[code];
+        const scene::Item *item = scene.items()[i].get();
         std::uint32_t channel = 0;
-        if (!scene.isA(*item, meshType) || !item->findChannel("mesh", channel))
+        if (!scene.types().derives(code, meshType) || !item->findChannel("mesh", channel))
             continue;
         if (const auto *mesh = dynamic_cast<const scene::Mesh *>(item->slot(channel).object.get())) {
             ++meshes;

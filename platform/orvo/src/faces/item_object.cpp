@@ -72,10 +72,10 @@ ItemObject::ItemObject(SceneFaces &faces, scene::Item &item, unsigned bits, bool
     : faces_(&faces), item_(item), pooled_(pooled)
 {
     faces.itemObjectMade();
-    addFace(IID_IZrItem, itemFace_, &kItemTable, &itemImpl_);
-    addFace(IID_IZrStringTag, tagFace_, &kTagTable, &tagImpl_);
+    addFace(IID_IZrItem, itemFace_, &kItemTable, static_cast<ItemFace *>(this));
+    addFace(IID_IZrStringTag, tagFace_, &kTagTable, static_cast<ItemTagFace *>(this));
     if (bits & kLocator)
-        addFace(IID_IZrLocator, locatorFace_, &kLocatorTable, &locatorImpl_);
+        addFace(IID_IZrLocator, locatorFace_, &kLocatorTable, static_cast<LocatorFace *>(this));
     if (!(bits & (kTexture | kGroup | kClip)))
         return;
     rare_ = std::make_unique<RareFaces>(*this);
@@ -88,6 +88,10 @@ ItemObject::ItemObject(SceneFaces &faces, scene::Item &item, unsigned bits, bool
 }
 
 ItemObject::~ItemObject() = default;
+
+ItemObject &ItemFace::o() const { return static_cast<ItemObject &>(const_cast<ItemFace &>(*this)); }
+ItemObject &ItemTagFace::o() const { return static_cast<ItemObject &>(const_cast<ItemTagFace &>(*this)); }
+ItemObject &LocatorFace::o() const { return static_cast<ItemObject &>(const_cast<LocatorFace &>(*this)); }
 
 void ItemObject::lastReleased()
 {
@@ -121,30 +125,30 @@ ItemObject *ItemObject::from(void *iface)
 
 const scene::ChannelDef &ItemFace::def(int32_t channel) const
 {
-    if (channel < 0 || static_cast<std::uint32_t>(channel) >= o_.item().channelCount())
+    if (channel < 0 || static_cast<std::uint32_t>(channel) >= o().item().channelCount())
         scene::fail(ZR_E_OUTOFRANGE);
-    return o_.item().channel(static_cast<std::uint32_t>(channel));
+    return o().item().channel(static_cast<std::uint32_t>(channel));
 }
 
 uint32_t ItemFace::Type()
 {
-    return o_.item().type();
+    return o().item().type();
 }
 
 ZrResult ItemFace::TestType(uint32_t type)
 {
-    return o_.scene().isA(o_.item(), type) ? ZR_YES : ZR_NO;
+    return o().scene().isA(o().item(), type) ? ZR_YES : ZR_NO;
 }
 
 ZrResult ItemFace::ChannelCount(int32_t *outCount)
 {
-    outArg(outCount) = toInt(o_.item().channelCount());
+    outArg(outCount) = toInt(o().item().channelCount());
     return ZR_OK;
 }
 
 ZrResult ItemFace::Ident(const char **outIdent)
 {
-    outArg(outIdent) = o_.item().ident();
+    outArg(outIdent) = o().item().ident();
     return ZR_OK;
 }
 
@@ -166,13 +170,13 @@ ZrResult ItemFace::ChannelPackage(int32_t channel, const char **outPackage)
 
 ZrResult ItemFace::SetName(const char *name)
 {
-    o_.item().setName(textArg(name));
+    o().item().setName(textArg(name));
     return ZR_OK;
 }
 
 ZrResult ItemFace::Name(const char **outName)
 {
-    outArg(outName) = o_.item().name();
+    outArg(outName) = o().item().name();
     return ZR_OK;
 }
 
@@ -199,57 +203,57 @@ ZrResult ItemFace::ChannelVectorMode(int32_t channel, int32_t *outMode, int32_t 
 ZrResult ItemFace::Parent(void **outParent)
 {
     outArg(outParent) = nullptr;
-    scene::Item *parent = o_.item().parent();
+    scene::Item *parent = o().item().parent();
     if (!parent)
         return ZR_E_NOTFOUND;
-    *outParent = o_.faces().itemInterface(*parent);
+    *outParent = o().faces().itemInterface(*parent);
     return ZR_OK;
 }
 
 ZrResult ItemFace::SetParent(void *parent)
 {
-    o_.item().setParent(o_.faces().itemOrNull(parent));
+    o().item().setParent(o().faces().itemOrNull(parent));
     return ZR_OK;
 }
 
 ZrResult ItemFace::SubCount(int32_t *outCount)
 {
-    outArg(outCount) = toInt(o_.item().children().size());
+    outArg(outCount) = toInt(o().item().children().size());
     return ZR_OK;
 }
 
 ZrResult ItemFace::SubByIndex(int32_t index, void **outChild)
 {
     outArg(outChild) = nullptr;
-    const auto &children = o_.item().children();
+    const auto &children = o().item().children();
     if (index < 0 || static_cast<std::size_t>(index) >= children.size())
         return ZR_E_OUTOFRANGE;
-    *outChild = o_.faces().itemInterface(*children[static_cast<std::size_t>(index)]);
+    *outChild = o().faces().itemInterface(*children[static_cast<std::size_t>(index)]);
     return ZR_OK;
 }
 
 ZrResult ItemFace::ChannelAdd(void **outAddChannel)
 {
-    outArg(outAddChannel) = (new AddChannelObject(o_.faces(), o_.item()))->primaryInterface();
+    outArg(outAddChannel) = (new AddChannelObject(o().faces(), o().item()))->primaryInterface();
     return ZR_OK;
 }
 
 ZrResult ItemFace::Context(void **outScene)
 {
-    outArg(outScene) = o_.faces().sceneInterface();
+    outArg(outScene) = o().faces().sceneInterface();
     return ZR_OK;
 }
 
 const char *ItemFace::GetTag(uint32_t tagType)
 {
-    return o_.item().tag(tagType);
+    return o().item().tag(tagType);
 }
 
 ZrResult ItemFace::ChannelLookup(const char *name, int32_t *outChannel)
 {
     std::uint32_t index = 0;
     outArg(outChannel) = -1;
-    if (!o_.item().findChannel(textArg(name), index))
+    if (!o().item().findChannel(textArg(name), index))
         return ZR_E_NOTFOUND;
     *outChannel = static_cast<int32_t>(index);
     return ZR_OK;
@@ -257,79 +261,79 @@ ZrResult ItemFace::ChannelLookup(const char *name, int32_t *outChannel)
 
 ZrResult ItemFace::ChannelHints(int32_t channel, const ZrTextHint **outHints)
 {
-    outArg(outHints) = o_.faces().hintTable(def(channel));
+    outArg(outHints) = o().faces().hintTable(def(channel));
     return ZR_OK;
 }
 
 ZrResult ItemFace::PackageAdd(const char *package)
 {
-    if (const scene::Package *known = o_.scene().types().package(textArg(package))) {
-        o_.scene().addPackage(o_.item(), *known);
+    if (const scene::Package *known = o().scene().types().package(textArg(package))) {
+        o().scene().addPackage(o().item(), *known);
         return ZR_OK;
     }
-    o_.faces().providePackage(package);
-    o_.scene().addPackage(o_.item(), package);
+    o().faces().providePackage(package);
+    o().scene().addPackage(o().item(), package);
     return ZR_OK;
 }
 
 ZrResult ItemFace::PackageTest(const char *package)
 {
-    return o_.item().hasPackage(textArg(package)) ? ZR_YES : ZR_NO;
+    return o().item().hasPackage(textArg(package)) ? ZR_YES : ZR_NO;
 }
 
 // --- IZrStringTag
 
 ZrResult ItemTagFace::Get(uint32_t tagType, const char **outText)
 {
-    return tagGet(o_.item().tag(tagType), outText);
+    return tagGet(o().item().tag(tagType), outText);
 }
 
 ZrResult ItemTagFace::Set(uint32_t tagType, const char *text)
 {
-    o_.item().setTag(tagType, textArg(text));
+    o().item().setTag(tagType, textArg(text));
     return ZR_OK;
 }
 
 ZrResult ItemTagFace::Count(int32_t *outCount)
 {
-    outArg(outCount) = toInt(o_.item().tags().size());
+    outArg(outCount) = toInt(o().item().tags().size());
     return ZR_OK;
 }
 
 ZrResult ItemTagFace::ByIndex(int32_t index, uint32_t *outTagType, const char **outText)
 {
-    return tagByIndex(o_.item().tags(), index, outTagType, outText);
+    return tagByIndex(o().item().tags(), index, outTagType, outText);
 }
 
 // --- IZrLocator
 
 int32_t LocatorFace::Visible(void *evaluatedRead)
 {
-    return o_.scene().visible(o_.item(), ChannelsObject::accessOf(evaluatedRead)) ? 0 : 1;
+    return o().scene().visible(o().item(), ChannelsObject::accessOf(evaluatedRead)) ? 0 : 1;
 }
 
 ZrResult LocatorFace::GetTransformItem(int32_t kind, void **outItem)
 {
     outArg(outItem) = nullptr;
-    scene::Item *item = o_.scene().transformItem(o_.item(), transformKind(kind));
+    scene::Item *item = o().scene().transformItem(o().item(), transformKind(kind));
     if (!item)
         return ZR_E_NOTFOUND;
-    *outItem = o_.faces().itemInterface(*item);
+    *outItem = o().faces().itemInterface(*item);
     return ZR_OK;
 }
 
 ZrResult LocatorFace::AddTransformItem(int32_t kind, void **outItem, void *)
 {
-    scene::Item &item = o_.scene().addTransformItem(o_.item(), transformKind(kind));
+    scene::Item &item = o().scene().addTransformItem(o().item(), transformKind(kind));
     if (outItem)
-        *outItem = o_.faces().itemInterface(item);
+        *outItem = o().faces().itemInterface(item);
     return ZR_OK;
 }
 
 ZrResult LocatorFace::SetTransformVector(void *channelWrite, int32_t kind, const double *xyz)
 {
     const scene::Vec3 value{outArg(xyz), xyz[1], xyz[2]};
-    o_.scene().setTransformVector(o_.item(), ChannelsObject::accessOf(channelWrite), transformKind(kind), value);
+    o().scene().setTransformVector(o().item(), ChannelsObject::accessOf(channelWrite), transformKind(kind), value);
     return ZR_OK;
 }
 
@@ -337,10 +341,10 @@ ZrResult LocatorFace::addWithVector(void *write, int32_t kind, const double *xyz
 {
     const scene::ChannelAccess &access = ChannelsObject::accessOf(write);
     const scene::TransformKind k = transformKind(kind);
-    scene::Item &item = o_.scene().addTransformItem(o_.item(), k);
+    scene::Item &item = o().scene().addTransformItem(o().item(), k);
     writeTransformVector(access, item, k, xyz);
     if (outItem)
-        *outItem = o_.faces().itemInterface(item);
+        *outItem = o().faces().itemInterface(item);
     return ZR_OK;
 }
 
@@ -366,7 +370,7 @@ ZrResult LocatorFace::AddTransformItemD(void *write, int32_t kind, const double 
 
 ZrResult LocatorFace::WorldTransform(void *channelRead, double *rows4x4)
 {
-    const scene::Matrix4 world = ChannelsObject::ownerOf(channelRead).worldMatrix(o_.item());
+    const scene::Matrix4 world = ChannelsObject::ownerOf(channelRead).worldMatrix(o().item());
     double *out = &outArg(rows4x4);
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
@@ -395,26 +399,26 @@ ZrResult LocatorFace::Transform(void *evaluatedRead, void *a, void *b)
 ZrResult TextureFace::Locator(void **outLocator)
 {
     outArg(outLocator) = nullptr;
-    scene::Item *locator = o_.scene().textureLocator(o_.item());
+    scene::Item *locator = o().scene().textureLocator(o().item());
     if (!locator)
         return ZR_E_NOTFOUND;
-    *outLocator = o_.faces().itemInterface(*locator);
+    *outLocator = o().faces().itemInterface(*locator);
     return ZR_OK;
 }
 
 ZrResult TextureFace::SetLocator(void *locator)
 {
-    o_.scene().setTextureLocator(o_.item(), o_.faces().itemOf(locator));
+    o().scene().setTextureLocator(o().item(), o().faces().itemOf(locator));
     return ZR_OK;
 }
 
 ZrResult TextureFace::locatorChannel(const char *name, double time, int32_t *out)
 {
     outArg(out) = 0;
-    scene::Item *locator = o_.scene().textureLocator(o_.item());
+    scene::Item *locator = o().scene().textureLocator(o().item());
     if (!locator)
         return ZR_E_NOTFOUND;
-    *out = o_.scene().channels(scene::Action::Evaluated, time).readInt(*locator, o_.scene().channelIndex(*locator, name));
+    *out = o().scene().channels(scene::Action::Evaluated, time).readInt(*locator, o().scene().channelIndex(*locator, name));
     return ZR_OK;
 }
 
@@ -430,19 +434,19 @@ ZrResult TextureFace::ProjectionAxis(double time, int32_t *outAxis)
 
 ZrResult TextureFace::SetImage(void *clip)
 {
-    o_.scene().setTextureImage(o_.item(), o_.faces().itemOf(clip));
+    o().scene().setTextureImage(o().item(), o().faces().itemOf(clip));
     return ZR_OK;
 }
 
 const char *TextureFace::ImageName()
 {
-    return o_.scene().imageName(o_.item());
+    return o().scene().imageName(o().item());
 }
 
 ZrResult TextureFace::SetEffect(const char *effect)
 {
-    scene::Item &item = o_.item();
-    o_.scene().channels(scene::Action::Setup).writeString(item, o_.scene().channelIndex(item, "effect"), textArg(effect));
+    scene::Item &item = o().item();
+    o().scene().channels(scene::Action::Setup).writeString(item, o().scene().channelIndex(item, "effect"), textArg(effect));
     return ZR_OK;
 }
 
@@ -450,7 +454,7 @@ ZrResult TextureFace::SetEffect(const char *effect)
 
 ZrResult GroupItemFace::Enumerator(void **outEnumerator)
 {
-    outArg(outEnumerator) = (new GroupEnumeratorObject(o_.faces(), o_.item()))->primaryInterface();
+    outArg(outEnumerator) = (new GroupEnumeratorObject(o().faces(), o().item()))->primaryInterface();
     return ZR_OK;
 }
 
@@ -458,9 +462,9 @@ ZrResult GroupItemFace::Enumerator(void **outEnumerator)
 
 int32_t ActionClipFace::evaluated(const char *channel) const
 {
-    const scene::Item &item = o_.item();
-    return o_.scene().channels(scene::Action::Evaluated, o_.scene().currentTime())
-        .readInt(item, o_.scene().channelIndex(item, channel));
+    const scene::Item &item = o().item();
+    return o().scene().channels(scene::Action::Evaluated, o().scene().currentTime())
+        .readInt(item, o().scene().channelIndex(item, channel));
 }
 
 int32_t ActionClipFace::Enabled()
@@ -475,8 +479,8 @@ int32_t ActionClipFace::Active()
 
 ZrResult ActionClipFace::SetActive(int32_t active)
 {
-    scene::Item &item = o_.item();
-    o_.scene().channels(scene::Action::Setup).writeInt(item, o_.scene().channelIndex(item, "active"), active ? 1 : 0);
+    scene::Item &item = o().item();
+    o().scene().channels(scene::Action::Setup).writeInt(item, o().scene().channelIndex(item, "active"), active ? 1 : 0);
     return ZR_OK;
 }
 

@@ -12,7 +12,6 @@ class ItemObject;
 
 class ItemFace {
 public:
-    explicit ItemFace(ItemObject &owner) : o_(owner) {}
     uint32_t Type();
     ZrResult TestType(uint32_t type);
     ZrResult ChannelCount(int32_t *outCount);
@@ -37,24 +36,23 @@ public:
 
 private:
     const scene::ChannelDef &def(int32_t channel) const;
-    ItemObject &o_;
+    // The face is a base of its item object, which it reaches without a pointer of its own.
+    ItemObject &o() const;
 };
 
 class ItemTagFace {
 public:
-    explicit ItemTagFace(ItemObject &owner) : o_(owner) {}
     ZrResult Get(uint32_t tagType, const char **outText);
     ZrResult Set(uint32_t tagType, const char *text);
     ZrResult Count(int32_t *outCount);
     ZrResult ByIndex(int32_t index, uint32_t *outTagType, const char **outText);
 
 private:
-    ItemObject &o_;
+    ItemObject &o() const;
 };
 
 class LocatorFace {
 public:
-    explicit LocatorFace(ItemObject &owner) : o_(owner) {}
     int32_t Visible(void *evaluatedRead);
     ZrResult GetTransformItem(int32_t kind, void **outItem);
     ZrResult AddTransformItem(int32_t kind, void **outItem, void *extra);
@@ -69,12 +67,12 @@ public:
 
 private:
     ZrResult addWithVector(void *write, int32_t kind, const double *xyz, void **outItem);
-    ItemObject &o_;
+    ItemObject &o() const;
 };
 
 class TextureFace {
 public:
-    explicit TextureFace(ItemObject &owner) : o_(owner) {}
+    explicit TextureFace(ItemObject &owner) : owner_(owner) {}
     ZrResult Locator(void **outLocator);
     ZrResult SetLocator(void *locator);
     ZrResult ProjectionType(double time, int32_t *outType);
@@ -85,31 +83,35 @@ public:
 
 private:
     ZrResult locatorChannel(const char *name, double time, int32_t *out);
-    ItemObject &o_;
+    ItemObject &o() const { return owner_; }
+    ItemObject &owner_;
 };
 
 class GroupItemFace {
 public:
-    explicit GroupItemFace(ItemObject &owner) : o_(owner) {}
+    explicit GroupItemFace(ItemObject &owner) : owner_(owner) {}
     ZrResult Enumerator(void **outEnumerator);
 
 private:
-    ItemObject &o_;
+    ItemObject &o() const { return owner_; }
+    ItemObject &owner_;
 };
 
 class ActionClipFace {
 public:
-    explicit ActionClipFace(ItemObject &owner) : o_(owner) {}
+    explicit ActionClipFace(ItemObject &owner) : owner_(owner) {}
     int32_t Enabled();
     int32_t Active();
     ZrResult SetActive(int32_t active);
 
 private:
     int32_t evaluated(const char *channel) const;
-    ItemObject &o_;
+    ItemObject &o() const { return owner_; }
+    ItemObject &owner_;
 };
 
-class ItemObject : public HostObject {
+// The common faces are empty bases of the object: a scene has several item objects a node.
+class ItemObject : public HostObject, private ItemFace, private ItemTagFace, private LocatorFace {
 public:
     // The optional faces an item answers, by its type.
     enum FaceBits : unsigned { kLocator = 1, kTexture = 2, kGroup = 4, kClip = 8 };
@@ -128,6 +130,10 @@ public:
     scene::Item &item() const { return item_; }
 
 private:
+    friend class ItemFace;
+    friend class ItemTagFace;
+    friend class LocatorFace;
+
     void lastReleased() override;
 
     // Faces few types answer, kept apart so the common item stays small.
@@ -142,9 +148,6 @@ private:
     SceneFaces *faces_;
     scene::Item &item_;
     bool pooled_;
-    ItemFace itemImpl_{*this};
-    ItemTagFace tagImpl_{*this};
-    LocatorFace locatorImpl_{*this};
     HostFace itemFace_, tagFace_, locatorFace_;
     std::unique_ptr<RareFaces> rare_;
 };

@@ -23,16 +23,17 @@ std::int32_t roundToInt(double value)
 ChannelValue ChannelAccess::read(const Item &item, std::uint32_t channel) const
 {
     const ChannelSlot &slot = item.slot(channel);
-    if (slot.def->kind == ValueKind::Object)
+    const ValueKind kind = item.channel(channel).kind;
+    if (kind == ValueKind::Object)
         fail(ZR_E_INVALID);
     if (action_ == Action::Evaluated)
         if (const EvaluatedLayer *layer = scene_->evaluatedLayer())
             if (auto value = layer->value(item, channel, time_))
                 return *value;
     if (action_ != Action::Setup) {
-        if (slot.envelope && slot.def->kind != ValueKind::String)
+        if (slot.envelope && kind != ValueKind::String)
             if (auto value = slot.envelope->evaluate(time_)) {
-                if (slot.def->kind == ValueKind::Integer)
+                if (kind == ValueKind::Integer)
                     return roundToInt(*value);
                 return *value;
             }
@@ -41,7 +42,7 @@ ChannelValue ChannelAccess::read(const Item &item, std::uint32_t channel) const
     }
     if (slot.setup)
         return *slot.setup;
-    return slot.def->defaultValue();
+    return item.channel(channel).defaultValue();
 }
 
 std::int32_t ChannelAccess::readInt(const Item &item, std::uint32_t channel) const
@@ -89,7 +90,7 @@ template <class Value> void ChannelAccess::writeValue(ChannelSlot &slot, Value v
 void ChannelAccess::writeInt(Item &item, std::uint32_t channel, std::int32_t value) const
 {
     ChannelSlot &slot = item.slot(channel);
-    switch (slot.def->kind) {
+    switch (item.channel(channel).kind) {
     case ValueKind::Integer: return writeValue(slot, value);
     case ValueKind::Float: return writeValue(slot, double(value));
     default: fail(ZR_E_INVALID);
@@ -99,7 +100,7 @@ void ChannelAccess::writeInt(Item &item, std::uint32_t channel, std::int32_t val
 void ChannelAccess::writeDouble(Item &item, std::uint32_t channel, double value) const
 {
     ChannelSlot &slot = item.slot(channel);
-    switch (slot.def->kind) {
+    switch (item.channel(channel).kind) {
     case ValueKind::Integer: return writeValue(slot, roundToInt(value));
     case ValueKind::Float: return writeValue(slot, value);
     default: fail(ZR_E_INVALID);
@@ -109,7 +110,7 @@ void ChannelAccess::writeDouble(Item &item, std::uint32_t channel, double value)
 void ChannelAccess::writeString(Item &item, std::uint32_t channel, std::string_view value) const
 {
     ChannelSlot &slot = item.slot(channel);
-    if (slot.def->kind != ValueKind::String)
+    if (item.channel(channel).kind != ValueKind::String)
         fail(ZR_E_INVALID);
     writeValue(slot, scene_->texts().intern(value));
 }
@@ -117,7 +118,7 @@ void ChannelAccess::writeString(Item &item, std::uint32_t channel, std::string_v
 ValueObject &ChannelAccess::object(Item &item, std::uint32_t channel) const
 {
     ChannelSlot &slot = item.slot(channel);
-    if (slot.def->kind != ValueKind::Object)
+    if (item.channel(channel).kind != ValueKind::Object)
         fail(ZR_E_INVALID);
     if (!slot.object)
         fail(ZR_E_NOTFOUND);
@@ -127,13 +128,13 @@ ValueObject &ChannelAccess::object(Item &item, std::uint32_t channel) const
 Envelope &ChannelAccess::envelope(Item &item, std::uint32_t channel) const
 {
     ChannelSlot &slot = item.slot(channel);
-    const ValueKind kind = slot.def->kind;
+    const ValueKind kind = item.channel(channel).kind;
     if (kind != ValueKind::Integer && kind != ValueKind::Float)
         fail(ZR_E_INVALID);
     if (!slot.envelope) {
         if (action_ != Action::Edit)
             fail(ZR_E_NOTFOUND);
-        slot.envelope = std::make_unique<Envelope>();
+        item.slotToFill(channel).envelope = std::make_unique<Envelope>();
     }
     if (action_ == Action::Setup)
         fail(ZR_E_NOTFOUND);

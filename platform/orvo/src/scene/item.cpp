@@ -1,17 +1,17 @@
 #include "orvo/scene/item.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <charconv>
 #include <cstring>
 
+#include "orvo/scene/scene.hpp"
 #include "orvo/scene/scene_error.hpp"
 
 namespace orvo::scene {
 
-Item::Item(Scene &scene, TextPool &texts, const ItemType &type, const ChannelLayout &layout,
-           std::pmr::memory_resource &storage, std::size_t serial)
-    : scene_(&scene), texts_(&texts), type_(&type), serial_(serial), name_(texts.intern("")), storage_(&storage),
-      layout_(&layout)
+Item::Item(Scene &scene, const ItemType &type, const ChannelLayout &layout, std::size_t serial)
+    : scene_(&scene), type_(&type), serial_(serial), name_(scene.texts().intern("")), layout_(&layout)
 {
     // "item" and up to 20 digits fit, with the terminator.
     std::memcpy(ident_, "item", 4);
@@ -23,24 +23,31 @@ Item::~Item()
 {
     if (!slots_)
         return;
-    std::destroy_n(slots_, layout_->size());
-    storage_->deallocate(slots_, sizeof(ChannelSlot) * capacity_, alignof(ChannelSlot));
+    if (slotsHold_)
+        std::destroy_n(slots_, layout_->size());
+    else
+        assert(std::none_of(slots_, slots_ + layout_->size(),
+                            [](const ChannelSlot &s) { return s.envelope || s.object; }));
+    scene_->slotStorage().deallocate(slots_, sizeof(ChannelSlot) * capacity_, alignof(ChannelSlot));
 }
+
+void Item::setName(std::string_view name) { name_ = scene_->texts().keep(name); }
 
 void Item::relayout(const ChannelLayout &layout, std::uint32_t kept, std::uint32_t capacity)
 {
     if (layout.size() > capacity_) {
-        auto *slots = static_cast<ChannelSlot *>(storage_->allocate(sizeof(ChannelSlot) * capacity, alignof(ChannelSlot)));
+        std::pmr::memory_resource &storage = scene_->slotStorage();
+        auto *slots = static_cast<ChannelSlot *>(storage.allocate(sizeof(ChannelSlot) * capacity, alignof(ChannelSlot)));
         if (slots_) {
             std::uninitialized_move_n(slots_, kept, slots);
             std::destroy_n(slots_, kept);
-            storage_->deallocate(slots_, sizeof(ChannelSlot) * capacity_, alignof(ChannelSlot));
+            storage.deallocate(slots_, sizeof(ChannelSlot) * capacity_, alignof(ChannelSlot));
         }
         slots_ = slots;
         capacity_ = capacity;
     }
     for (std::uint32_t i = kept; i < layout.size(); ++i)
-        new (slots_ + i) ChannelSlot{layout.def(i), {}, {}, {}, {}};
+        new (slots_ + i) ChannelSlot{};
     layout_ = &layout;
 }
 
@@ -79,7 +86,7 @@ bool Item::hasPackage(std::string_view name) const
     return std::any_of(packages.begin(), packages.end(), [&](const Package *p) { return p->name == name; });
 }
 
-void Item::setTag(FourCC type, std::string_view text) { scene::setTag(tags_, type, texts_->intern(text)); }
+void Item::setTag(FourCC type, std::string_view text) { scene::setTag(tags_, type, scene_->texts().intern(text)); }
 
 const char *Item::tag(FourCC type) const { return findTag(tags_, type); }
 
@@ -92,19 +99,22 @@ std::uint32_t Item::addUserChannel(ChannelDef def)
         fail(ZR_E_INVALID);
     def.origin = ChannelOrigin::User;
     def.package.clear();
-    userDefs_.push_back(std::make_unique<ChannelDef>(std::move(def)));
+    if (!userChannels_)
+        userChannels_ = std::make_unique<UserChannels>();
+    auto &[ownLayout, defs] = *userChannels_;
+    defs.push_back(std::make_unique<ChannelDef>(std::move(def)));
     const std::uint32_t kept = channelCount();
     // Items take user channels one by one, often many: the item's own layout grows in place
     // and its slots double.
     const std::uint32_t capacity = std::max(kept + 1, 2 * capacity_);
-    if (ownLayout_ && layout_ == ownLayout_.get()) {
-        ownLayout_->appendOwn(*userDefs_.back());
-        relayout(*ownLayout_, kept, capacity);
+    if (ownLayout && layout_ == ownLayout.get()) {
+        ownLayout->appendOwn(*defs.back());
+        relayout(*ownLayout, kept, capacity);
     } else {
-        auto own = layout_->withChannel(*userDefs_.back());
+        auto own = layout_->withChannel(*defs.back());
         relayout(*own, kept, capacity);
         // The layout it was grown from may be the item's own one before: replaced only now.
-        ownLayout_ = std::move(own);
+        ownLayout = std::move(own);
     }
     return channelCount() - 1;
 }
@@ -115,7 +125,7 @@ void Item::copyStateFrom(const Item &source)
         fail(ZR_E_INVALID);
     // Channels come back in the source's order, so package and user channels keep their indices.
     for (std::uint32_t i = 0; i < source.channelCount(); ++i) {
-        const ChannelDef &def = *source.slots_[i].def;
+        const ChannelDef &def = source.channel(i);
         if (def.origin == ChannelOrigin::User)
             addUserChannel(def);
         else if (def.origin == ChannelOrigin::Package)
@@ -129,7 +139,7 @@ void Item::copyStateFrom(const Item &source)
         setTag(type, text);
     for (std::uint32_t i = 0; i < source.channelCount(); ++i) {
         const ChannelSlot &from = source.slots_[i];
-        ChannelSlot &to = slot(i);
+        ChannelSlot &to = from.envelope || from.object ? slotToFill(i) : slot(i);
         to.setup = from.setup;
         to.edit = from.edit;
         to.envelope = from.envelope ? std::make_unique<Envelope>(*from.envelope) : nullptr;

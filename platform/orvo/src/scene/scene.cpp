@@ -120,12 +120,13 @@ void fillObjects(Item &item, const std::shared_ptr<TextPool> &texts)
 {
     for (std::uint32_t i = 0; i < item.channelCount(); ++i) {
         ChannelSlot &slot = item.slot(i);
-        if (slot.object || slot.def->kind != ValueKind::Object)
+        const ChannelDef &def = item.channel(i);
+        if (slot.object || def.kind != ValueKind::Object)
             continue;
-        if (slot.def->valueType == "mesh")
-            slot.object = std::make_unique<Mesh>(texts);
-        else if (slot.def->valueType == "tgroup")
-            slot.object = std::make_unique<TriangleGroup>(texts);
+        if (def.valueType == "mesh")
+            item.slotToFill(i).object = std::make_unique<Mesh>(texts);
+        else if (def.valueType == "tgroup")
+            item.slotToFill(i).object = std::make_unique<TriangleGroup>(texts);
     }
 }
 
@@ -139,7 +140,7 @@ Item &Scene::addItem(TypeCode code)
     void *storage = itemStorage_.allocate(sizeof(Item), alignof(Item));
     // Numbered by serial: removed items keep their text, so a count could hand it out twice.
     const std::size_t serial = items_.size() + removed_.size();
-    ItemPtr item(new (storage) Item(*this, *texts_, *type, layouts_.of(*type), slotBlocks_, serial));
+    ItemPtr item(new (storage) Item(*this, *type, layouts_.of(*type), serial));
     if (code >= typeFillsObjects_.size())
         typeFillsObjects_.resize(code + 1, -1);
     if (typeFillsObjects_[code] < 0)

@@ -169,9 +169,10 @@ Json channelsJson(const Item &item)
     Json channels = Json::object();
     for (std::uint32_t i = 0; i < item.channelCount(); ++i) {
         const ChannelSlot &slot = item.slot(i);
+        const ChannelDef &def = item.channel(i);
         Json entry = Json::object();
-        const ChannelValue base = slot.setup.value_or(slot.def->defaultValue());
-        if (slot.setup && !same(*slot.setup, slot.def->defaultValue()))
+        const ChannelValue base = slot.setup.value_or(def.defaultValue());
+        if (slot.setup && !same(*slot.setup, def.defaultValue()))
             entry["setup"] = toJson(*slot.setup);
         if (slot.edit && !same(*slot.edit, base))
             entry["edit"] = toJson(*slot.edit);
@@ -182,7 +183,7 @@ Json channelsJson(const Item &item)
         else if (const auto *group = dynamic_cast<const TriangleGroup *>(slot.object.get()))
             entry["triangles"] = triangleGroupJson(*group);
         if (!entry.empty())
-            channels[slot.def->name] = std::move(entry);
+            channels[def.name] = std::move(entry);
     }
     return channels;
 }

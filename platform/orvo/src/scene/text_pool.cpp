@@ -44,13 +44,27 @@ const char *TextPool::intern(std::string_view text)
         grow();
         slot = &slotFor(text, hash);
     }
-    // Blocks never move, so the characters stay where they are for the pool's life.
-    char *copy = static_cast<char *>(chars_.allocate(text.size() + 1, 1));
-    std::memcpy(copy, text.data(), text.size());
-    copy[text.size()] = '\0';
-    *slot = {copy, hash, static_cast<std::uint32_t>(text.size())};
+    char *kept = copy(text);
+    *slot = {kept, hash, static_cast<std::uint32_t>(text.size())};
     ++used_;
-    return copy;
+    return kept;
+}
+
+const char *TextPool::keep(std::string_view text)
+{
+    if (text.empty())
+        return empty_;
+    std::lock_guard lock(mutex_);
+    return copy(text);
+}
+
+char *TextPool::copy(std::string_view text)
+{
+    // Blocks never move, so the characters stay where they are for the pool's life.
+    char *chars = static_cast<char *>(chars_.allocate(text.size() + 1, 1));
+    std::memcpy(chars, text.data(), text.size());
+    chars[text.size()] = '\0';
+    return chars;
 }
 
 } // namespace orvo::scene

@@ -62,15 +62,16 @@ void fillModuleValues(HostServices &services, scene::Item &item)
 {
     for (std::uint32_t i = 0; i < item.channelCount(); ++i) {
         scene::ChannelSlot &slot = item.slot(i);
-        if (slot.object || slot.def->kind != scene::ValueKind::Object)
+        const scene::ChannelDef &def = item.channel(i);
+        if (slot.object || def.kind != scene::ValueKind::Object)
             continue;
-        const std::string typeName = slot.def->valueType;
+        const std::string typeName = def.valueType;
         InterfaceRef value = newModuleValue(services, typeName);
         if (!value)
             continue;
         HostServices *held = &services;
-        slot.object = std::make_unique<ModuleValue>(std::move(value),
-                                                    [held, typeName] { return newModuleValue(*held, typeName); });
+        item.slotToFill(i).object =
+            std::make_unique<ModuleValue>(std::move(value), [held, typeName] { return newModuleValue(*held, typeName); });
     }
 }
 

@@ -62,10 +62,10 @@ const ModuleValue *moduleValue(const scene::ChannelSlot &slot)
     return dynamic_cast<const ModuleValue *>(slot.object.get());
 }
 
-void writeChannel(BlockWriter &out, const scene::ChannelSlot &slot)
+void writeChannel(BlockWriter &out, const scene::ChannelDef &def, const scene::ChannelSlot &slot)
 {
     const ModuleValue *module = moduleValue(slot);
-    out.text(slot.def->name);
+    out.text(def.name);
     const std::int32_t layers = (slot.setup ? kSetup : 0) | (slot.edit ? kEdit : 0) | (module ? kStream : 0);
     out.int1(layers);
     if (slot.setup)
@@ -98,7 +98,7 @@ void writeItem(BlockWriter &out, const scene::Item &item, const std::unordered_m
     out.int1(channels);
     for (std::uint32_t i = 0; i < item.channelCount(); ++i)
         if (stored(item.slot(i)))
-            writeChannel(out, item.slot(i));
+            writeChannel(out, item.channel(i), item.slot(i));
 }
 
 std::string itemLabel(const scene::Item &item)
@@ -116,9 +116,9 @@ void readChannel(BlockReader &in, HostScene &scene, scene::Item &item)
     scene::ChannelSlot &slot = item.slot(index);
     scene::TextPool &texts = scene.model().texts();
     if (layers & kSetup)
-        slot.setup = readValue(in, slot.def->kind, texts);
+        slot.setup = readValue(in, item.channel(index).kind, texts);
     if (layers & kEdit)
-        slot.edit = readValue(in, slot.def->kind, texts);
+        slot.edit = readValue(in, item.channel(index).kind, texts);
     if (layers & kStream) {
         const std::vector<std::uint8_t> stream = in.bytes();
         const ModuleValue *module = moduleValue(slot);

@@ -36,9 +36,10 @@ namespace orvo::scene {
 
 class Scene;
 
-// Stored state of one channel; what a read answers is decided by ChannelAccess.
+// Stored state of one channel; what a read answers is decided by ChannelAccess. Its definition
+// is the item's layout's, at the same index: a scene holds a slot for every channel of every
+// item, so the slot keeps no pointer of its own to it.
 struct ChannelSlot {
-    const ChannelDef *def = nullptr;
     std::unique_ptr<Envelope> envelope;
     std::unique_ptr<ValueObject> object;
     StoredValue setup;
@@ -49,9 +50,8 @@ class Item {
 public:
     // The serial numbers items in creation order over the scene's life, removed ones included:
     // tables of per-item state index by it, and the ident is "item" and the serial plus one.
-    // The channel slots come from storage, which must outlive the item; layout is the type's.
-    Item(Scene &scene, TextPool &texts, const ItemType &type, const ChannelLayout &layout,
-         std::pmr::memory_resource &storage, std::size_t serial);
+    // The channel slots come from the scene's slot storage; layout is the type's.
+    Item(Scene &scene, const ItemType &type, const ChannelLayout &layout, std::size_t serial);
     Item(const Item &) = delete;
     Item &operator=(const Item &) = delete;
     ~Item();
@@ -60,7 +60,7 @@ public:
     const char *ident() const { return ident_; }
     std::size_t serial() const { return serial_; }
     const char *name() const { return name_; }
-    void setName(std::string_view name) { name_ = texts_->intern(name); }
+    void setName(std::string_view name);
 
     TypeCode type() const { return type_->code; }
     const ItemType &itemType() const { return *type_; }
@@ -81,7 +81,12 @@ public:
 
     std::uint32_t channelCount() const { return layout_->size(); }
     bool hasModuleObjectChannels() const { return layout_->hasModuleObjects(); }
-    const ChannelDef &channel(std::uint32_t index) const { return *slot(index).def; }
+    const ChannelDef &channel(std::uint32_t index) const
+    {
+        if (index >= layout_->size())
+            fail(ZR_E_OUTOFRANGE);
+        return *layout_->def(index);
+    }
     bool findChannel(std::string_view name, std::uint32_t &index) const;
     // Every channel read and write comes through here: inline, out of range throws.
     ChannelSlot &slot(std::uint32_t index)
@@ -91,9 +96,17 @@ public:
         return slots_[index];
     }
     const ChannelSlot &slot(std::uint32_t index) const { return const_cast<Item *>(this)->slot(index); }
+    // The slot of a channel about to be given an envelope or an object. Only an item that has
+    // had one visits its slots when it goes: a big scene's end then reads no slot memory.
+    ChannelSlot &slotToFill(std::uint32_t index)
+    {
+        ChannelSlot &filled = slot(index);
+        slotsHold_ = true;
+        return filled;
+    }
     // Adds a channel of the item's own; a name in use is refused (ZR_E_INVALID).
     std::uint32_t addUserChannel(ChannelDef def);
-    bool hasUserChannels() const { return !userDefs_.empty(); }
+    bool hasUserChannels() const { return userChannels_ != nullptr; }
 
     // Copies packages, tags, user channels and stored values (objects and envelopes deep) from
     // an item of the same type that has no packages or user channels of its own yet.
@@ -104,15 +117,15 @@ private:
     // Slots move into a block of the capacity when they do not fit.
     void relayout(const ChannelLayout &layout, std::uint32_t kept, std::uint32_t capacity);
 
+    // A scene holds several items a node, so what every item of the scene shares (its texts,
+    // its slot storage) is reached through the scene instead of kept in each.
     Scene *scene_;
-    TextPool *texts_;
     const ItemType *type_;
     std::size_t serial_;
     const char *name_;
     Item *parent_ = nullptr;
     std::vector<Item *> children_;
     TagList tags_;
-    std::pmr::memory_resource *storage_;
     const ChannelLayout *layout_;
     ChannelSlot *slots_ = nullptr;
     std::uint32_t capacity_ = 0;
@@ -120,9 +133,13 @@ private:
     // takes no padding of its own) rather than in a string of its own.
     static constexpr std::size_t kIdentSize = 25;
     char ident_[kIdentSize];
-    // With channels of its own, the item's layout is its own.
-    std::unique_ptr<ChannelLayout> ownLayout_;
-    std::vector<std::unique_ptr<ChannelDef>> userDefs_;
+    bool slotsHold_ = false;   // whether a slot was given an envelope or an object
+    // With channels of its own, the item's layout is its own; few items have any.
+    struct UserChannels {
+        std::unique_ptr<ChannelLayout> layout;
+        std::vector<std::unique_ptr<ChannelDef>> defs;
+    };
+    std::unique_ptr<UserChannels> userChannels_;
 };
 
 } // namespace orvo::scene

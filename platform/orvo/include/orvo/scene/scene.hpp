@@ -63,6 +63,8 @@ public:
     ItemTypeRegistry &types() { return types_; }
     const ItemTypeRegistry &types() const { return types_; }
     TextPool &texts() const { return *texts_; }
+    // Where items keep their channel slots.
+    std::pmr::memory_resource &slotStorage() { return slotBlocks_; }
     const std::shared_ptr<TextPool> &sharedTexts() const { return texts_; }
 
     // Items. A new item has its type's channels at their defaults; "mesh" and "tgroup"
@@ -88,6 +90,8 @@ public:
     };
     using ItemPtr = std::unique_ptr<Item, ItemDeleter>;
     const std::vector<ItemPtr> &items() const { return items_; }
+    // The type codes of items(), in the same order: a walk by type reads no item.
+    const std::vector<TypeCode> &itemTypes() const { return itemTypes_; }
     bool isA(const Item &item, TypeCode type) const { return types_.derives(item.type(), type); }
     bool isA(const Item &item, std::string_view type) const { return isA(item, types_.lookup(type)); }
 

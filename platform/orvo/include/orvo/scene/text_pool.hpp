@@ -4,7 +4,10 @@
 //   const char *a = pool.intern("wood"), *b = pool.intern(std::string("wood"));   // a == b
 //
 // Texts handed across the host boundary (names, tags, string channels) come from here, so a
-// caller may keep the pointer and compare addresses (material tags group by address).
+// caller may keep the pointer and compare addresses (material tags group by address). A text
+// only ever answered as itself (an item's name) is kept without the table:
+//
+//   const char *c = pool.keep("Null12");   // its own copy, valid while the pool lives
 #pragma once
 
 #include <cstdint>
@@ -19,6 +22,9 @@ class TextPool {
 public:
     TextPool();
     const char *intern(std::string_view text);
+    // Each big scene's item names are nearly all different: a probe of the table per name
+    // would be a miss in the cache that buys no sharing.
+    const char *keep(std::string_view text);
 
 private:
     // An open-addressed table of texts kept in blocks of the pool's own.
@@ -29,6 +35,7 @@ private:
     };
     Slot &slotFor(std::string_view text, std::uint32_t hash);
     void grow();
+    char *copy(std::string_view text);
 
     std::mutex mutex_;
     std::pmr::monotonic_buffer_resource chars_{std::size_t(4) << 10};
