@@ -56,7 +56,7 @@ public:
     bool Contains(std::int64_t id) const { return Find(id) != nullptr; }
 
 private:
-    static constexpr unsigned kRunBits = 3; // within the smallest table's 16 slots
+    static constexpr unsigned kRunBits = 2; // a run fills one cache line
 
     struct Slot
     {
@@ -68,7 +68,7 @@ private:
     std::size_t SlotOf(std::int64_t id) const
     {
         const std::size_t mask = mSlots.size() - 1;
-        // Files number their objects in runs and at random: the finaliser spreads both, eight
+        // Files number their objects in runs and at random: the finaliser spreads both, four
         // ids at a time, so a run read in file order walks the table as it walks the file
         // instead of missing the cache at every id.
         const auto bits = static_cast<std::uint64_t>(id);
