@@ -23,15 +23,7 @@ bool warned(const fbx::FbxImporter &importer, const std::string &part)
 // Imports the bytes; a budget of 0 keeps the default.
 std::unique_ptr<fbx_test::Imported> loadBytes(const std::string &bytes, std::int64_t budget = 0)
 {
-    auto l = std::make_unique<fbx_test::Imported>();
-    l->importer = fbx::FbxImporter::Create(l->manager.get(), "");
-    l->scene = fbx::FbxScene::Create(l->manager.get(), "");
-    auto *settings = fbx::FbxIOSettings::Create(l->manager.get(), "IOSRoot");
-    if (budget)
-        settings->SetIntProp(fbx::kImportMemoryBudget, budget);
-    l->ok = l->importer->InitializeFromMemory(bytes.data(), bytes.size(), settings) && l->importer->Import(l->scene);
-    l->error = l->importer->GetStatus().GetErrorString();
-    return l;
+    return fbx_test::importBytes(bytes, 0, budget);
 }
 
 std::string asciiFile(const std::string &objects, const std::string &connections)

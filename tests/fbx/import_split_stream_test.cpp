@@ -16,23 +16,8 @@
 
 namespace {
 
-struct Imported {
-    fbx_test::ManagerPtr manager{fbx::FbxManager::Create()};
-    fbx::FbxScene *scene = nullptr;
-    fbx::FbxImporter *importer = nullptr;
-    bool ok = false;
-};
-
-std::unique_ptr<Imported> importBytes(const std::string &bytes, int threads)
-{
-    auto l = std::make_unique<Imported>();
-    l->importer = fbx::FbxImporter::Create(l->manager.get(), "");
-    l->scene = fbx::FbxScene::Create(l->manager.get(), "");
-    auto *settings = fbx::FbxIOSettings::Create(l->manager.get(), "IOSRoot");
-    settings->SetIntProp(fbx::kImportThreads, threads);
-    l->ok = l->importer->InitializeFromMemory(bytes.data(), bytes.size(), settings) && l->importer->Import(l->scene);
-    return l;
-}
+using fbx_test::Imported;
+using fbx_test::importBytes;
 
 struct MeshNormals {
     std::vector<fbx::FbxVector4> normals;

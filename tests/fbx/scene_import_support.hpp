@@ -4,6 +4,7 @@
 #include <fbx/fbx.hpp>
 
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -36,6 +37,22 @@ inline std::unique_ptr<Imported> importFile(const std::string &path)
         return out;
     }
     out->ok = true;
+    return out;
+}
+
+// Imports bytes held in memory; a thread count or budget of 0 keeps the importer's default.
+inline std::unique_ptr<Imported> importBytes(const std::string &bytes, int threads = 0, std::int64_t budget = 0)
+{
+    auto out = std::make_unique<Imported>();
+    out->importer = fbx::FbxImporter::Create(out->manager.get(), "");
+    out->scene = fbx::FbxScene::Create(out->manager.get(), "");
+    auto *settings = fbx::FbxIOSettings::Create(out->manager.get(), "IOSRoot");
+    if (threads)
+        settings->SetIntProp(fbx::kImportThreads, threads);
+    if (budget)
+        settings->SetIntProp(fbx::kImportMemoryBudget, budget);
+    out->ok = out->importer->InitializeFromMemory(bytes.data(), bytes.size(), settings) && out->importer->Import(out->scene);
+    out->error = out->importer->GetStatus().GetErrorString();
     return out;
 }
 
