@@ -223,7 +223,7 @@ private:
         const std::string_view text = lex_.text();
         if (kind == AsciiToken::String) {
             if (!hasAsciiEscapes(text))
-                return Value::stringView(ValueType::String, text, at);
+                return textView(text, at);
             heapBytes_ = true;
             Value v = Value::string(unescapeAscii(text));
             v.setOffset(at);
@@ -241,6 +241,14 @@ private:
         if (text.size() == 1 && std::isalpha(static_cast<unsigned char>(text[0])))
             // flag letters such as "Shading: T" are the binary 'C' code
             return Value::scalarAt(ValueType::Char, static_cast<unsigned char>(text[0]), 0, at);
+        return textView(text, at);
+    }
+
+    // A text too long for a view is kept as a copy, which the tree then owns.
+    Value textView(std::string_view text, std::uint64_t at)
+    {
+        if (text.size() > Value::kMaxViewSize) [[unlikely]]
+            heapBytes_ = true;
         return Value::stringView(ValueType::String, text, at);
     }
 

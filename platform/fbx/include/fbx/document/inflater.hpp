@@ -20,8 +20,9 @@ namespace fbx::doc {
 // Threads one large stream may inflate on at once, in parts. The bytes and the outcome are those
 // of inflating it whole: a stream that does not split cleanly is inflated whole after all.
 struct InflateThreads {
-    // Calls work(slot) on one or more threads, each once, and returns when all are done: the
-    // work is shared out between whichever threads join it, down to the calling one alone.
+    // Calls work(slot) on one or more threads and returns when all are done: the work is shared
+    // out between whichever threads join it, down to the calling one alone. A thread may join
+    // more than once and slots need not differ, so work must not rely on its slot.
     std::function<void(const std::function<void(unsigned slot)> &work)> run;
     unsigned parts = 1;        // pieces the compressed bytes are cut into; below 2 nothing is split
     std::size_t minBytes = 0;  // smaller streams are inflated whole

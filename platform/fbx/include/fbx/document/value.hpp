@@ -123,7 +123,9 @@ public:
     template <class T>
     static Value array(const std::vector<T> &elements) { return array(std::span<const T>(elements)); }
 
-    // Views into a source the caller keeps alive (readers use these).
+    // Views into a source the caller keeps alive (readers use these); bytes longer than
+    // kMaxViewSize are kept as a copy instead.
+    static constexpr std::size_t kMaxViewSize = 0xFFFFFFFFu;
     static Value stringView(ValueType type, std::string_view bytes, std::uint64_t offset)
     {
         return Value(type, bytes, offset);
@@ -242,7 +244,6 @@ private:
     static constexpr unsigned kStorageShift = 58;  // 1 bit
     static constexpr unsigned kLocalSizeShift = 59; // 5 bits
     static constexpr std::size_t kLocalCapacity = 16;
-    static constexpr std::size_t kMaxViewSize = 0xFFFFFFFFu;
 
     static std::uint64_t packedOffset(std::uint64_t offset) { return offset < kOffsetMask ? offset : kOffsetMask; }
     static std::uint64_t meta(ValueType type, Kind kind, std::uint64_t offset,
