@@ -139,6 +139,10 @@ TEST_F(Channels, TextsStayValidAndEqualTextsShareAnAddress)
     a.setName("Second");
     EXPECT_STREQ(name, "First");
     EXPECT_STREQ(a.name(), "Second");
+    const char *second = a.name();
+    for (int i = 0; i < 3; ++i)
+        a.setName(std::string("Sec") + "ond");
+    EXPECT_EQ(a.name(), second) << "a name set again is not copied again";
 }
 
 TEST_F(Channels, MeshAndSurfaceChannelsHoldTheirValues)

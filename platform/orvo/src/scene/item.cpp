@@ -31,7 +31,13 @@ Item::~Item()
     scene_->slotStorage().deallocate(slots_, sizeof(ChannelSlot) * capacity_, alignof(ChannelSlot));
 }
 
-void Item::setName(std::string_view name) { name_ = scene_->texts().keep(name); }
+void Item::setName(std::string_view name)
+{
+    // Names are copied without the pool's table, so a name set again must not be copied again.
+    if (name_ && name == name_)
+        return;
+    name_ = scene_->texts().keep(name);
+}
 
 void Item::relayout(const ChannelLayout &layout, std::uint32_t kept, std::uint32_t capacity)
 {
