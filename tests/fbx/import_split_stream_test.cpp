@@ -1,8 +1,8 @@
 // A mesh whose normals are one stream big enough to be inflated in parts on the import's threads:
 // any thread count gives what one thread gives, and a damaged stream the same warning.
 #include "scene_import_support.hpp"
+#include "strip_geometry.hpp"
 
-#include <fbx/document/object_name.hpp>
 #include <fbx/document/reader.hpp>
 #include <fbx/document/writer.hpp>
 #include <fbx/io/fbx_io_settings.hpp>
@@ -65,6 +65,43 @@ MeshArrays arraysOf(const Imported &l)
     return m;
 }
 
+// A strip of triangles whose normals, of a smooth surface at full precision, compress to over
+// 4 MB; with `uvs` also a UV set indexed per corner. The file and the normals' values.
+constexpr int kTriangles = 70000;
+struct BigMesh {
+    std::string file;
+    std::vector<double> normals;
+};
+
+BigMesh bigMesh(bool uvs)
+{
+    const int corners = 3 * kTriangles;
+    std::vector<double> normals, uvValues;
+    std::vector<int> uvIndex;
+    for (int c = 0; c < corners; ++c) {
+        const double a = c * 0.0137, b = c * 0.00071;
+        normals.insert(normals.end(), {std::cos(a) * std::sin(b), std::sin(a) * std::sin(b), std::cos(b)});
+        uvValues.insert(uvValues.end(), {std::sin(c * 0.003), std::cos(c * 0.0021)});
+        uvIndex.push_back(c);
+    }
+    fbx::doc::Document doc(7400, fbx::doc::Encoding::Binary);
+    fbx::doc::Record &geometry = fbx_test::addStripGeometry(doc, kTriangles);
+    fbx::doc::Record &normal = geometry.add("LayerElementNormal", {fbx::doc::Value::int32(0)});
+    normal.add("MappingInformationType", {fbx::doc::Value::string("ByPolygonVertex")});
+    normal.add("ReferenceInformationType", {fbx::doc::Value::string("Direct")});
+    normal.add("Normals", {fbx::doc::Value::array<double>(normals)});
+    if (uvs) {
+        fbx::doc::Record &uv = geometry.add("LayerElementUV", {fbx::doc::Value::int32(0)});
+        uv.add("MappingInformationType", {fbx::doc::Value::string("ByPolygonVertex")});
+        uv.add("ReferenceInformationType", {fbx::doc::Value::string("IndexToDirect")});
+        uv.add("UV", {fbx::doc::Value::array<double>(uvValues)});
+        uv.add("UVIndex", {fbx::doc::Value::array<int>(uvIndex)});
+    }
+    doc.root().add("Connections");
+    return {fbx::doc::writeDocument(doc, {fbx::doc::Encoding::Binary, 7400, fbx::doc::ArrayCompression::Deflate}).value(),
+            std::move(normals)};
+}
+
 // Byte `at` (a fraction of the stream) of the array `name` under `parent` flipped.
 std::string flipped(const std::string &file, const char *parent, const char *name, double at)
 {
@@ -83,31 +120,10 @@ std::string flipped(const std::string &file, const char *parent, const char *nam
 
 TEST(ImportSplitStream, BigNormalsStreamImportsAlikeOnAnyThreadCount)
 {
-    // Normals of a smooth surface, full precision: they compress to over 4 MB.
-    const int triangles = 70000, corners = 3 * triangles;
-    std::vector<double> points, normals;
-    std::vector<int> pvi;
-    for (int p = 0; p < triangles + 2; ++p)
-        points.insert(points.end(), {p * 0.5, std::sin(p * 0.01), 0.0});
-    for (int t = 0; t < triangles; ++t)
-        pvi.insert(pvi.end(), {t, t + 1, ~(t + 2)});
-    for (int c = 0; c < corners; ++c) {
-        const double a = c * 0.0137, b = c * 0.00071;
-        normals.insert(normals.end(), {std::cos(a) * std::sin(b), std::sin(a) * std::sin(b), std::cos(b)});
-    }
-    fbx::doc::Document doc(7400, fbx::doc::Encoding::Binary);
-    fbx::doc::Record &geometry = doc.root().add("Objects").add(
-        "Geometry", {fbx::doc::Value::int64(4), fbx::doc::Value::string(fbx::doc::joinObjectName("Big", "Geometry")),
-                     fbx::doc::Value::string("Mesh")});
-    geometry.add("Vertices", {fbx::doc::Value::array<double>(points)});
-    geometry.add("PolygonVertexIndex", {fbx::doc::Value::array<int>(pvi)});
-    fbx::doc::Record &layer = geometry.add("LayerElementNormal", {fbx::doc::Value::int32(0)});
-    layer.add("MappingInformationType", {fbx::doc::Value::string("ByPolygonVertex")});
-    layer.add("ReferenceInformationType", {fbx::doc::Value::string("Direct")});
-    layer.add("Normals", {fbx::doc::Value::array<double>(normals)});
-    doc.root().add("Connections");
-    const std::string intact =
-        fbx::doc::writeDocument(doc, {fbx::doc::Encoding::Binary, 7400, fbx::doc::ArrayCompression::Deflate}).value();
+    const int corners = 3 * kTriangles;
+    const BigMesh mesh = bigMesh(false);
+    const std::string &intact = mesh.file;
+    const std::vector<double> &normals = mesh.normals;
     auto read = fbx::doc::readDocument(fbx::doc::Source::borrow(std::as_bytes(std::span(intact.data(), intact.size()))));
     ASSERT_TRUE(read.document);
     const fbx::doc::Value &stream =
@@ -146,37 +162,8 @@ TEST(ImportSplitStream, OtherArraysAndTheirWarningsBesideTheChunksAreAlikeOnAnyT
 {
     // Corners before the normals and UVs after them, all big enough to go to the workers while
     // the normals inflate in chunks.
-    const int triangles = 70000, corners = 3 * triangles;
-    std::vector<double> points, normals, uvs;
-    std::vector<int> pvi, uvIndex;
-    for (int p = 0; p < triangles + 2; ++p)
-        points.insert(points.end(), {p * 0.5, std::sin(p * 0.01), 0.0});
-    for (int t = 0; t < triangles; ++t)
-        pvi.insert(pvi.end(), {t, t + 1, ~(t + 2)});
-    for (int c = 0; c < corners; ++c) {
-        const double a = c * 0.0137, b = c * 0.00071;
-        normals.insert(normals.end(), {std::cos(a) * std::sin(b), std::sin(a) * std::sin(b), std::cos(b)});
-        uvs.insert(uvs.end(), {std::sin(c * 0.003), std::cos(c * 0.0021)});
-        uvIndex.push_back(c);
-    }
-    fbx::doc::Document doc(7400, fbx::doc::Encoding::Binary);
-    fbx::doc::Record &geometry = doc.root().add("Objects").add(
-        "Geometry", {fbx::doc::Value::int64(4), fbx::doc::Value::string(fbx::doc::joinObjectName("Big", "Geometry")),
-                     fbx::doc::Value::string("Mesh")});
-    geometry.add("Vertices", {fbx::doc::Value::array<double>(points)});
-    geometry.add("PolygonVertexIndex", {fbx::doc::Value::array<int>(pvi)});
-    fbx::doc::Record &normal = geometry.add("LayerElementNormal", {fbx::doc::Value::int32(0)});
-    normal.add("MappingInformationType", {fbx::doc::Value::string("ByPolygonVertex")});
-    normal.add("ReferenceInformationType", {fbx::doc::Value::string("Direct")});
-    normal.add("Normals", {fbx::doc::Value::array<double>(normals)});
-    fbx::doc::Record &uv = geometry.add("LayerElementUV", {fbx::doc::Value::int32(0)});
-    uv.add("MappingInformationType", {fbx::doc::Value::string("ByPolygonVertex")});
-    uv.add("ReferenceInformationType", {fbx::doc::Value::string("IndexToDirect")});
-    uv.add("UV", {fbx::doc::Value::array<double>(uvs)});
-    uv.add("UVIndex", {fbx::doc::Value::array<int>(uvIndex)});
-    doc.root().add("Connections");
-    const std::string intact =
-        fbx::doc::writeDocument(doc, {fbx::doc::Encoding::Binary, 7400, fbx::doc::ArrayCompression::Deflate}).value();
+    const int corners = 3 * kTriangles;
+    const std::string intact = bigMesh(true).file;
 
     struct Damage {
         const char *parent;

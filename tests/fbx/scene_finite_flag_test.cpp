@@ -2,8 +2,8 @@
 // must agree with the values on any thread count, for damaged arrays, after every kind of write,
 // and stay unknown for arrays built in code.
 #include "scene_import_support.hpp"
+#include "strip_geometry.hpp"
 
-#include <fbx/document/object_name.hpp>
 #include <fbx/document/reader.hpp>
 #include <fbx/document/writer.hpp>
 #include <fbx/io/fbx_io_settings.hpp>
@@ -65,18 +65,8 @@ struct Damage {
 std::string meshFile(int triangles, const Damage &damage, bool smoothNormals, bool deflate = true)
 {
     const int corners = 3 * triangles;
-    std::vector<double> points;
-    std::vector<int> pvi;
-    for (int p = 0; p < triangles + 2; ++p)
-        points.insert(points.end(), {p * 0.5, std::sin(p * 0.01), 0.0});
-    for (int t = 0; t < triangles; ++t)
-        pvi.insert(pvi.end(), {t, t + 1, ~(t + 2)});
     fbx::doc::Document doc(7400, fbx::doc::Encoding::Binary);
-    fbx::doc::Record &geometry = doc.root().add("Objects").add(
-        "Geometry", {fbx::doc::Value::int64(4), fbx::doc::Value::string(fbx::doc::joinObjectName("Big", "Geometry")),
-                     fbx::doc::Value::string("Mesh")});
-    geometry.add("Vertices", {fbx::doc::Value::array<double>(points)});
-    geometry.add("PolygonVertexIndex", {fbx::doc::Value::array<int>(pvi)});
+    fbx::doc::Record &geometry = fbx_test::addStripGeometry(doc, triangles);
     for (const Kind &kind : kKinds) {
         std::vector<double> values;
         for (int c = 0; c < corners; ++c)
