@@ -113,27 +113,36 @@ std::uint32_t adlerCombine(std::uint32_t first, std::uint32_t second, std::uint6
     return sum1 | (sum2 << 16);
 }
 
-// Exactly out.size() bytes of the raw deflate bits from `bit` on, with `dict` before them.
-bool inflateRegion(inflate_state &s, std::span<const std::uint8_t> stream, std::uint64_t bit,
-                   std::span<const std::uint8_t> dict, std::span<std::uint8_t> out)
+// The inflater set to read the raw deflate bits from `bit` up to byte `stop`, with `dict` before
+// them. False where the dictionary is refused or no byte lies between.
+bool startAt(inflate_state &s, std::span<const std::uint8_t> stream, std::uint64_t bit, std::uint64_t stop,
+             std::span<const std::uint8_t> dict)
 {
     isal_inflate_init(&s);
     if (!dict.empty() &&
         isal_inflate_set_dict(&s, const_cast<std::uint8_t *>(dict.data()), static_cast<std::uint32_t>(dict.size())) != COMP_OK)
         return false;
     const std::uint64_t byte = bit / 8;
-    const unsigned skip = static_cast<unsigned>(bit % 8);
-    if (byte >= stream.size())
+    if (stop <= byte || stop > stream.size())
         return false;
     s.next_in = const_cast<std::uint8_t *>(stream.data() + byte);
-    s.avail_in = static_cast<std::uint32_t>(stream.size() - byte);
-    if (skip) {
+    s.avail_in = static_cast<std::uint32_t>(stop - byte);
+    if (const unsigned skip = static_cast<unsigned>(bit % 8)) {
         // The start is inside a byte: its remaining bits go in as already read.
         s.read_in = stream[byte] >> skip;
         s.read_in_length = static_cast<std::int32_t>(8 - skip);
         ++s.next_in;
         --s.avail_in;
     }
+    return true;
+}
+
+// Exactly out.size() bytes of the raw deflate bits from `bit` on, with `dict` before them.
+bool inflateRegion(inflate_state &s, std::span<const std::uint8_t> stream, std::uint64_t bit,
+                   std::span<const std::uint8_t> dict, std::span<std::uint8_t> out)
+{
+    if (!startAt(s, stream, bit, stream.size(), dict))
+        return false;
     s.next_out = out.data();
     s.avail_out = static_cast<std::uint32_t>(out.size());
     return isal_inflate(&s) == ISAL_DECOMP_OK && s.avail_out == 0;
@@ -147,21 +156,8 @@ bool countRegion(inflate_state &s, std::span<const std::uint8_t> stream, std::ui
                  std::span<const std::uint8_t> dict, std::span<std::uint8_t> scratch, FirstBound *inPlace,
                  std::uint64_t &length, std::uint64_t &after)
 {
-    isal_inflate_init(&s);
-    if (!dict.empty() &&
-        isal_inflate_set_dict(&s, const_cast<std::uint8_t *>(dict.data()), static_cast<std::uint32_t>(dict.size())) != COMP_OK)
+    if (!startAt(s, stream, bit, end ? end / 8 : stream.size(), dict))
         return false;
-    const std::uint64_t byte = bit / 8, stop = end ? end / 8 : stream.size();
-    if (stop <= byte || stop > stream.size())
-        return false;
-    s.next_in = const_cast<std::uint8_t *>(stream.data() + byte);
-    s.avail_in = static_cast<std::uint32_t>(stop - byte);
-    if (bit % 8) {
-        s.read_in = stream[byte] >> (bit % 8);
-        s.read_in_length = static_cast<std::int32_t>(8 - bit % 8);
-        ++s.next_in;
-        --s.avail_in;
-    }
     // At `end` an empty final block of fixed codes (ten bits): the inflater finishes right after it
     // only if a block ends at `end`, as no ten bits from inside a block can end it, start a final
     // block and end that too; unless the block at hand is itself final, which it must not be by
