@@ -23,7 +23,8 @@ std::int32_t roundToInt(double value)
 ChannelValue ChannelAccess::read(const Item &item, std::uint32_t channel) const
 {
     const ChannelSlot &slot = item.slot(channel);
-    const ValueKind kind = item.channel(channel).kind;
+    const ChannelDef &def = item.channel(channel);
+    const ValueKind kind = def.kind;
     if (kind == ValueKind::Object)
         fail(ZR_E_INVALID);
     if (action_ == Action::Evaluated)
@@ -42,7 +43,7 @@ ChannelValue ChannelAccess::read(const Item &item, std::uint32_t channel) const
     }
     if (slot.setup)
         return *slot.setup;
-    return item.channel(channel).defaultValue();
+    return def.defaultValue();
 }
 
 std::int32_t ChannelAccess::readInt(const Item &item, std::uint32_t channel) const

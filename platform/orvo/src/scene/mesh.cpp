@@ -127,9 +127,7 @@ void Mesh::setPolygonTag(std::uint32_t polygon, FourCC type, const char *text)
 
 void Mesh::setOtherPolygonTag(Polygon &p, FourCC type, const char *text)
 {
-    if (!lastTagText_.data() || std::strcmp(text, lastTagText_.data()) != 0)
-        lastTagText_ = texts_->intern(text);
-    setInternedTag(p, type, lastTagText_.data());
+    setInternedTag(p, type, internTag(text));
 }
 
 void Mesh::setInternedTag(Polygon &p, FourCC type, const char *interned)
