@@ -37,9 +37,12 @@ TEST(NodeItemTable, EveryNodeFindsItsOwnEntryThroughGrowth)
         NodeItemTable table;
         table.reserve(reserved);
         EXPECT_EQ(table.find(nodes[0]), table.end());
-        // Every other node first, then the rest backwards.
-        for (std::size_t i = 0; i < nodes.size(); i += 2)
+        // Every other node first, then the rest backwards. Look-ups between additions index what came before them, growing the index as it goes.
+        for (std::size_t i = 0; i < nodes.size(); i += 2) {
             table.insert_or_assign(nodes[i], ItemAt(static_cast<int32_t>(i)));
+            if (const std::size_t earlier = i / 4 * 2; i % 194 == 0)
+                ASSERT_EQ(table.find(nodes[earlier])->second.index, static_cast<int32_t>(earlier)) << i;
+        }
         for (std::size_t i = nodes.size() - 1; i < nodes.size(); i -= 2)
             table.insert_or_assign(nodes[i], ItemAt(static_cast<int32_t>(i)));
         ASSERT_EQ(table.size(), nodes.size());
@@ -69,6 +72,12 @@ TEST(NodeItemTable, ANodeAddedAgainReplacesItsEntryAndClearForgetsAll)
     EXPECT_EQ(table.find(nodes[1])->second.index, -1);
     const NodeItemTable &seen = table;
     EXPECT_EQ(seen.find(nodes[2])->second.rotationItem, 0);
+    // Added again once the index has it, and again before a look-up.
+    table.insert_or_assign(nodes[2], ItemAt(11));
+    table.insert_or_assign(nodes[2], ItemAt(12));
+    EXPECT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen.find(nodes[2])->second.index, 12);
+    EXPECT_EQ(table.find(nodes[0])->second.index, 9);
     table.clear();
     EXPECT_EQ(table.size(), 0u);
     EXPECT_EQ(table.find(nodes[0]), table.end());

@@ -34,15 +34,11 @@ std::size_t NodeItemTable::SlotOf(const fbx::FbxNode *node) const
     return slot;
 }
 
-void NodeItemTable::reserve(std::size_t count)
-{
-    entries_.reserve(count);
-    if (SlotsFor(count) > slots_.size())
-        Rehash(SlotsFor(count));
-}
+void NodeItemTable::reserve(std::size_t count) { entries_.reserve(count); }
 
 NodeItemTable::Entry *NodeItemTable::find(const fbx::FbxNode *node)
 {
+    IndexAppended();
     if (slots_.empty())
         return nullptr;
     const uint32_t held = slots_[SlotOf(node)].entry;
@@ -56,35 +52,63 @@ const NodeItemTable::Entry *NodeItemTable::find(const fbx::FbxNode *node) const
 
 void NodeItemTable::insert_or_assign(fbx::FbxNode *node, NodeItem &&item)
 {
-    (*this)[node] = std::move(item);
+    entries_.push_back({node, std::move(item)});
 }
 
 NodeItem &NodeItemTable::operator[](fbx::FbxNode *node)
 {
+    IndexAppended();
     if ((entries_.size() + 1) * 2 > slots_.size())
         Rehash(SlotsFor(entries_.size() + 1));
     const std::size_t slot = SlotOf(node);
     if (slots_[slot].entry != 0)
         return entries_[slots_[slot].entry - 1].second;
-    return Add(node, slot).second;
-}
-
-NodeItemTable::Entry &NodeItemTable::Add(fbx::FbxNode *node, std::size_t slot)
-{
     entries_.emplace_back().first = node;
     slots_[slot] = {static_cast<uint32_t>(entries_.size()), TagOf(Hash(node))};
-    return entries_.back();
+    indexed_ = entries_.size();
+    return entries_.back().second;
 }
 
-void NodeItemTable::Rehash(std::size_t slots)
+std::size_t NodeItemTable::size() const
+{
+    IndexAppended();
+    return entries_.size() - blanks_;
+}
+
+void NodeItemTable::IndexAppended() const
+{
+    if (indexed_ == entries_.size())
+        return;
+    if (entries_.size() * 2 > slots_.size()) {
+        Rehash(SlotsFor(entries_.size()));
+        return;
+    }
+    for (; indexed_ < entries_.size(); ++indexed_) {
+        Entry &entry = entries_[indexed_];
+        if (!entry.first)
+            continue;
+        const std::size_t slot = SlotOf(entry.first);
+        if (slots_[slot].entry != 0) {
+            entries_[slots_[slot].entry - 1].second = std::move(entry.second);
+            entry = Entry{};
+            ++blanks_;
+            continue;
+        }
+        slots_[slot] = {static_cast<uint32_t>(indexed_ + 1), TagOf(Hash(entry.first))};
+    }
+}
+
+void NodeItemTable::Rehash(std::size_t slots) const
 {
     slots_.assign(slots, Slot{});
-    for (std::size_t i = 0; i < entries_.size(); ++i)
-        slots_[SlotOf(entries_[i].first)] = {static_cast<uint32_t>(i + 1), TagOf(Hash(entries_[i].first))};
+    indexed_ = 0;
+    IndexAppended();
 }
 
 void NodeItemTable::clear()
 {
     entries_ = {};
     slots_ = {};
+    indexed_ = 0;
+    blanks_ = 0;
 }

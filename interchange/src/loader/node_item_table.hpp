@@ -48,10 +48,12 @@ public:
     const Entry *find(const fbx::FbxNode *node) const;
     Entry *end() { return nullptr; }
     const Entry *end() const { return nullptr; }
+    // Appends the entry; the index takes it at the next look-up. The nodes stage adds every node
+    // once and looks none up while it walks, so a big scene's walk probes no index.
     void insert_or_assign(fbx::FbxNode *node, NodeItem &&item);
     // The node's entry, made empty when it has none.
     NodeItem &operator[](fbx::FbxNode *node);
-    std::size_t size() const { return entries_.size(); }
+    std::size_t size() const;
     // Lets go of the entries (and the references their items hold) and of the storage.
     void clear();
 
@@ -59,8 +61,10 @@ private:
     static uint64_t Hash(const fbx::FbxNode *node);
     // The index slot that holds the node's entry, or the empty one where it would go.
     std::size_t SlotOf(const fbx::FbxNode *node) const;
-    Entry &Add(fbx::FbxNode *node, std::size_t slot);
-    void Rehash(std::size_t slots);
+    // Indexes the entries appended since the last look-up. A node appended again hands its new
+    // item to its first entry, as an assignment would, and leaves a blank entry behind.
+    void IndexAppended() const;
+    void Rehash(std::size_t slots) const;
 
     // The index holds bits of each node's hash beside its entry, so a probe past other nodes
     // reads no entry: in a big scene each entry read is a miss in the cache.
@@ -70,6 +74,9 @@ private:
     };
     static uint32_t TagOf(std::size_t hash) { return static_cast<uint32_t>(hash >> 32); }
 
-    std::vector<Entry> entries_;
-    std::vector<Slot> slots_;   // a power of two long, at most half full
+    // Built on look-ups, so a const one may bring it up to date.
+    mutable std::vector<Entry> entries_;
+    mutable std::vector<Slot> slots_;   // a power of two long, at most half full
+    mutable std::size_t indexed_ = 0;   // entries_ the index has taken
+    mutable std::size_t blanks_ = 0;    // entries left blank by a node appended again
 };
