@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "orvo/scene/scene.hpp"
 
@@ -189,4 +190,38 @@ TEST(SceneChannelLayout, ValuesSlotsHoldGoWithTheirItemsAndItemsWithoutNoneAreLo
         EXPECT_EQ(live, 16);
     }
     EXPECT_EQ(live, 0);
+}
+
+// A scene going down visits only the items that hold something. Each way to hold something
+// sits among items that hold nothing, with and without a removed item; LeakSanitizer sees
+// children, tags and user channels left behind, the count the values.
+TEST(SceneChannelLayout, WhatItemsHoldGoesWithTheSceneWhereverTheySit)
+{
+    for (const bool removal : {false, true}) {
+        int live = 0;
+        {
+            Scene scene;
+            const ChannelAccess edit = scene.channels(Action::Edit);
+            Item &parent = scene.addItem("locator");
+            std::vector<bool> holds = {true};
+            for (int i = 0; i < 30; ++i) {
+                Item &item = scene.addItem("locator");
+                // Children hold nothing themselves; their parent holds them.
+                holds.push_back(i % 5 < 4);
+                switch (i % 5) {
+                case 0: item.slotToFill(indexOf(item, "worldMatrix")).object = std::make_unique<CountedValue>(live); break;
+                case 1: item.setTag(fourCC("NOTE"), "held"); break;
+                case 2: item.addUserChannel(ChannelDef::scalar("user", "float", 1.0)); break;
+                case 3: edit.envelope(item, indexOf(item, "size")).addKey(0.0, 2.0); break;
+                default: item.setParent(&parent); break;
+                }
+            }
+            for (std::size_t i = 0; i < holds.size(); ++i)
+                EXPECT_EQ(scene.mayOwn(i), holds[i]) << "item " << i;
+            if (removal)
+                scene.removeItem(scene.itemAt(kAnyType, 5));
+            EXPECT_EQ(live, 6);
+        }
+        EXPECT_EQ(live, 0) << "with a removal: " << removal;
+    }
 }

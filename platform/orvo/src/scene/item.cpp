@@ -57,6 +57,8 @@ void Item::relayout(const ChannelLayout &layout, std::uint32_t kept, std::uint32
     layout_ = &layout;
 }
 
+void Item::noteOwning() { scene_->noteOwning(serial_); }
+
 void Item::setParent(Item *parent)
 {
     // Only an item with children can have its new parent below it: building a deep chain top
@@ -73,8 +75,11 @@ void Item::setParent(Item *parent)
         siblings.erase(std::find(siblings.rbegin(), siblings.rend(), this).base() - 1);
     }
     parent_ = parent;
-    if (parent)
+    if (parent) {
+        if (parent->children_.capacity() == 0)
+            parent->noteOwning();
         parent->children_.push_back(this);
+    }
 }
 
 void Item::addPackage(const Package &package)
@@ -92,7 +97,12 @@ bool Item::hasPackage(std::string_view name) const
     return std::any_of(packages.begin(), packages.end(), [&](const Package *p) { return p->name == name; });
 }
 
-void Item::setTag(FourCC type, std::string_view text) { scene::setTag(tags_, type, scene_->texts().intern(text)); }
+void Item::setTag(FourCC type, std::string_view text)
+{
+    if (tags_.capacity() == 0)
+        noteOwning();
+    scene::setTag(tags_, type, scene_->texts().intern(text));
+}
 
 const char *Item::tag(FourCC type) const { return findTag(tags_, type); }
 
@@ -105,8 +115,10 @@ std::uint32_t Item::addUserChannel(ChannelDef def)
         fail(ZR_E_INVALID);
     def.origin = ChannelOrigin::User;
     def.package.clear();
-    if (!userChannels_)
+    if (!userChannels_) {
+        noteOwning();
         userChannels_ = std::make_unique<UserChannels>();
+    }
     auto &[ownLayout, defs] = *userChannels_;
     defs.push_back(std::make_unique<ChannelDef>(std::move(def)));
     const std::uint32_t kept = channelCount();

@@ -80,8 +80,19 @@ void Scene::indexVectorChannels()
 
 Scene::~Scene()
 {
-    // The items' slots go with the storage under them, all at once.
+    // The items' slots go with the storage under them, all at once, and so do the items that
+    // own nothing else: a big scene's end reads none of them.
     slotBlocks_.stopKeeping();
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        if (!mayOwn(i))
+            static_cast<void>(items_[i].release());
+}
+
+void Scene::noteOwning(std::size_t serial)
+{
+    if (serial >= owning_.size())
+        owning_.resize(serial + 1, 0);
+    owning_[serial] = 1;
 }
 
 TypeCode Scene::locatorType() const
@@ -147,6 +158,8 @@ Item &Scene::addItem(TypeCode code)
         typeFillsObjects_[code] = anyHostFilled(type->channels);
     if (typeFillsObjects_[code])
         fillObjects(*item, texts_);
+    if (serial >= owning_.size())
+        owning_.resize(serial + 1, 0);
     itemTypes_.push_back(code);
     items_.push_back(std::move(item));
     return *items_.back();

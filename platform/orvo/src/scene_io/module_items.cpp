@@ -77,8 +77,11 @@ void fillModuleValues(HostServices &services, scene::Item &item)
 
 void releaseModuleValues(scene::Scene &scene)
 {
-    for (const auto &item : scene.items()) {
-        if (!item->hasModuleObjectChannels())
+    const auto &items = scene.items();
+    for (std::size_t position = 0; position < items.size(); ++position) {
+        // Module values sit in slots given an object; the flag's dense array spares the rest.
+        const auto &item = items[position];
+        if (!scene.mayOwn(position) || !item->hasModuleObjectChannels())
             continue;
         for (std::uint32_t i = 0; i < item->channelCount(); ++i) {
             scene::ChannelSlot &slot = item->slot(i);

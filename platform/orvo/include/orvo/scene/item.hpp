@@ -101,7 +101,10 @@ public:
     ChannelSlot &slotToFill(std::uint32_t index)
     {
         ChannelSlot &filled = slot(index);
-        slotsHold_ = true;
+        if (!slotsHold_) {
+            slotsHold_ = true;
+            noteOwning();
+        }
         return filled;
     }
     // Adds a channel of the item's own; a name in use is refused (ZR_E_INVALID).
@@ -116,6 +119,8 @@ private:
     // Takes the layout, whose first kept channels the item has; the new channels start empty.
     // Slots move into a block of the capacity when they do not fit.
     void relayout(const ChannelLayout &layout, std::uint32_t kept, std::uint32_t capacity);
+    // Tells the scene the item now holds something its destructor must let go of.
+    void noteOwning();
 
     // A scene holds several items a node, so what every item of the scene shares (its texts,
     // its slot storage) is reached through the scene instead of kept in each.

@@ -92,6 +92,10 @@ public:
     const std::vector<ItemPtr> &items() const { return items_; }
     // The type codes of items(), in the same order: a walk by type reads no item.
     const std::vector<TypeCode> &itemTypes() const { return itemTypes_; }
+    // False when the item at this position of items() surely holds nothing its destructor lets
+    // go of: no slot given an envelope or an object, no children, tags or user channels. A walk
+    // for such things then reads no other item.
+    bool mayOwn(std::size_t position) const { return !removed_.empty() || owning_[position] != 0; }
     bool isA(const Item &item, TypeCode type) const { return types_.derives(item.type(), type); }
     bool isA(const Item &item, std::string_view type) const { return isA(item, types_.lookup(type)); }
 
@@ -154,6 +158,9 @@ public:
     void setFilePath(std::string_view path) { filePath_ = texts_->intern(path); }
 
 private:
+    friend class Item;
+    void noteOwning(std::size_t serial);
+
     TypeCode requireType(std::string_view name) const;
     // The transform code asks for these on every call: known once, not looked up by name.
     TypeCode locatorType() const;
@@ -177,6 +184,9 @@ private:
     std::vector<ItemPtr> items_;
     std::vector<TypeCode> itemTypes_; // of items_, in the same order
     std::vector<ItemPtr> removed_;
+    // By serial, whether the item owns anything beyond its storage: while none was removed the
+    // serial is the item's position in items_.
+    std::vector<std::uint8_t> owning_;
     std::vector<std::unique_ptr<ItemGraph>> itemGraphs_;
     std::unique_ptr<ChannelGraph> channelLinks_;
     ItemGraph *transformGraph_ = nullptr;   // "xfrmCore"
