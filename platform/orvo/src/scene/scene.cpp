@@ -158,9 +158,10 @@ Item &Scene::addItem(TypeCode code)
         typeFillsObjects_[code] = anyHostFilled(type->channels);
     if (typeFillsObjects_[code])
         fillObjects(*item, texts_);
-    if (serial >= owning_.size())
-        owning_.resize(serial + 1, 0);
-    itemTypes_.push_back(code);
+    // Serials come one after another; filling the item's objects may have noted it already.
+    if (owning_.size() <= serial)
+        owning_.emplace_back(0);
+    itemTypes_.emplace_back(code);
     items_.push_back(std::move(item));
     return *items_.back();
 }
