@@ -194,7 +194,7 @@ TEST(SceneChannelLayout, ValuesSlotsHoldGoWithTheirItemsAndItemsWithoutNoneAreLo
 
 // A scene going down visits only the items that hold something. Each way to hold something
 // sits among items that hold nothing, with and without a removed item; LeakSanitizer sees
-// children, tags and user channels left behind, the count the values.
+// tags and user channels left behind, the count the values.
 TEST(SceneChannelLayout, WhatItemsHoldGoesWithTheSceneWhereverTheySit)
 {
     for (const bool removal : {false, true}) {
@@ -203,10 +203,10 @@ TEST(SceneChannelLayout, WhatItemsHoldGoesWithTheSceneWhereverTheySit)
             Scene scene;
             const ChannelAccess edit = scene.channels(Action::Edit);
             Item &parent = scene.addItem("locator");
-            std::vector<bool> holds = {true};
+            // Child lists sit in the scene's storage: neither children nor parents hold them.
+            std::vector<bool> holds = {false};
             for (int i = 0; i < 30; ++i) {
                 Item &item = scene.addItem("locator");
-                // Children hold nothing themselves; their parent holds them.
                 holds.push_back(i % 5 < 4);
                 switch (i % 5) {
                 case 0: item.slotToFill(indexOf(item, "worldMatrix")).object = std::make_unique<CountedValue>(live); break;

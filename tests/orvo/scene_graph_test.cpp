@@ -165,5 +165,6 @@ TEST(SceneGraph, ADeepChainLosesOnlyWhatARemovedItemHeldAndNewItemsLinkAfterIt)
     late.setParent(chain.front());
     scene.setTransformVector(late, setup, TransformKind::Translation, {0.0, 2.0, 0.0});
     EXPECT_EQ(scene.worldMatrix(late, setup).m[3][1], 2.0);
-    EXPECT_EQ(chain.front()->children(), (std::vector<Item *>{chain[1], &late}));
+    const auto children = chain.front()->children();
+    EXPECT_EQ(std::vector<Item *>(children.begin(), children.end()), (std::vector<Item *>{chain[1], &late}));
 }

@@ -11,6 +11,16 @@
 using namespace orvo::scene;
 using orvo_test::codeOf;
 
+namespace {
+
+std::vector<Item *> childrenOf(const Item &item)
+{
+    const auto children = item.children();
+    return {children.begin(), children.end()};
+}
+
+} // namespace
+
 TEST(Scene, ItemsByTypeIncludeDerivedTypesInCreationOrder)
 {
     Scene scene;
@@ -62,9 +72,9 @@ TEST(Scene, HierarchyKeepsChildOrderAndRefusesCycles)
     Item &root = scene.addItem("locator"), &a = scene.addItem("locator"), &b = scene.addItem("mesh");
     a.setParent(&root);
     b.setParent(&root);
-    EXPECT_EQ(root.children(), (std::vector<Item *>{&a, &b}));
+    EXPECT_EQ(childrenOf(root), (std::vector<Item *>{&a, &b}));
     b.setParent(&a);
-    EXPECT_EQ(root.children(), (std::vector<Item *>{&a}));
+    EXPECT_EQ(childrenOf(root), (std::vector<Item *>{&a}));
     EXPECT_EQ(b.parent(), &a);
     EXPECT_EQ(codeOf([&] { root.setParent(&b); }), ZR_E_INVALID);
     EXPECT_EQ(codeOf([&] { a.setParent(&a); }), ZR_E_INVALID);
@@ -77,8 +87,35 @@ TEST(Scene, HierarchyKeepsChildOrderAndRefusesCycles)
     for (Item *i : {&b, &c, &d})
         i->setParent(&root);
     c.setParent(&a);
-    EXPECT_EQ(root.children(), (std::vector<Item *>{&a, &b, &d}));
-    EXPECT_EQ(a.children(), (std::vector<Item *>{&c}));
+    EXPECT_EQ(childrenOf(root), (std::vector<Item *>{&a, &b, &d}));
+    EXPECT_EQ(childrenOf(a), (std::vector<Item *>{&c}));
+}
+
+// Child lists grow in the scene's slot storage, where blocks given back serve other lists and
+// slots: lists growing in turns, with items taking slot blocks between them, keep their own.
+TEST(Scene, ChildListsGrowingInTurnsKeepTheirOwnChildren)
+{
+    Scene scene;
+    std::vector<Item *> parents, expected[3];
+    for (int i = 0; i < 3; ++i)
+        parents.push_back(&scene.addItem("locator"));
+    for (int i = 0; i < 60; ++i) {
+        Item &child = scene.addItem(i % 2 ? "locator" : "mesh");
+        const auto p = static_cast<std::size_t>(i % 3);
+        child.setParent(parents[p]);
+        expected[p].push_back(&child);
+        if (i % 7 == 0) {
+            // Moved on: the old list shrinks, the new one grows.
+            child.setParent(parents[(p + 1) % 3]);
+            expected[p].pop_back();
+            expected[(p + 1) % 3].push_back(&child);
+        }
+    }
+    for (std::size_t p = 0; p < 3; ++p) {
+        EXPECT_EQ(childrenOf(*parents[p]), expected[p]) << "parent " << p;
+        for (Item *child : expected[p])
+            EXPECT_EQ(child->parent(), parents[p]);
+    }
 }
 
 TEST(Scene, DerivedItemsCopyStateDeeply)

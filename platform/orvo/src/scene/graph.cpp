@@ -29,21 +29,6 @@ ItemGraph::Sides &ItemGraph::addSides(const Item &item)
     return sides_[at - 1];
 }
 
-void ItemGraph::insert(List &list, Item *item, std::size_t position, std::uint32_t firstCapacity)
-{
-    if (list.size == list.capacity) {
-        const std::uint32_t capacity = list.capacity ? 2 * list.capacity : firstCapacity;
-        auto *items = static_cast<Item **>(store_.allocate(sizeof(Item *) * capacity, alignof(Item *)));
-        std::copy_n(list.items, list.size, items);
-        list.items = items;
-        list.capacity = capacity;
-    }
-    position = std::min<std::size_t>(position, list.size);
-    std::copy_backward(list.items + position, list.items + list.size, list.items + list.size + 1);
-    list.items[position] = item;
-    ++list.size;
-}
-
 void ItemGraph::addLink(Item &from, Item &to) { insertLink(from, to, static_cast<std::size_t>(-1)); }
 
 void ItemGraph::insertLink(Item &from, Item &to, std::size_t sideBPosition)
@@ -51,27 +36,19 @@ void ItemGraph::insertLink(Item &from, Item &to, std::size_t sideBPosition)
     if (hasLink(from, to))
         return;
     links_.emplace_back(&from, &to);
-    insert(addSides(from).a, &to, static_cast<std::size_t>(-1), 1);
+    addSides(from).a.insert(store_, &to, static_cast<std::size_t>(-1), 1);
     // A locator's transform stack takes three links or more: room for them at once.
-    insert(addSides(to).b, &from, sideBPosition, 4);
+    addSides(to).b.insert(store_, &from, sideBPosition, 4);
 }
 
 void ItemGraph::removeLink(Item &from, Item &to)
 {
-    auto drop = [](List &list, Item *item) {
-        Item **end = list.items + list.size;
-        Item **it = std::find(list.items, end, item);
-        if (it != end) {
-            std::copy(it + 1, end, it);
-            --list.size;
-        }
-    };
     auto it = std::find(links_.begin(), links_.end(), std::pair<Item *, Item *>(&from, &to));
     if (it == links_.end())
         return;
     links_.erase(it);
-    drop(addSides(from).a, &to);
-    drop(addSides(to).b, &from);
+    addSides(from).a.erase(&to);
+    addSides(to).b.erase(&from);
 }
 
 bool ItemGraph::hasLink(const Item &from, const Item &to) const

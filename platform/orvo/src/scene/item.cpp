@@ -21,6 +21,7 @@ Item::Item(Scene &scene, const ItemType &type, const ChannelLayout &layout, std:
 
 Item::~Item()
 {
+    children_.release(scene_->slotStorage());
     if (!slots_)
         return;
     if (slotsHold_)
@@ -65,21 +66,15 @@ void Item::setParent(Item *parent)
     // down walks no chain.
     if (parent == this)
         fail(ZR_E_INVALID);
-    if (!children_.empty())
+    if (children_.size != 0)
         for (Item *up = parent; up; up = up->parent_)
             if (up == this)
                 fail(ZR_E_INVALID);
-    if (parent_) {
-        // Searched from the end: an item moves most often right after it was added.
-        auto &siblings = parent_->children_;
-        siblings.erase(std::find(siblings.rbegin(), siblings.rend(), this).base() - 1);
-    }
+    if (parent_)
+        parent_->children_.erase(this);
     parent_ = parent;
-    if (parent) {
-        if (parent->children_.capacity() == 0)
-            parent->noteOwning();
-        parent->children_.push_back(this);
-    }
+    if (parent)
+        parent->children_.insert(parent->scene_->slotStorage(), this, parent->children_.size, 1);
 }
 
 void Item::addPackage(const Package &package)

@@ -199,7 +199,8 @@ void Scene::removeItem(Item &item)
     if (found == items_.end())
         fail(ZR_E_NOTFOUND);
     item.setParent(nullptr);
-    for (Item *child : std::vector<Item *>(item.children()))
+    const auto children = item.children();
+    for (Item *child : std::vector<Item *>(children.begin(), children.end()))
         child->setParent(nullptr);
     for (const auto &graph : itemGraphs_) {
         const ItemGraph::Side a = graph->sideA(item), b = graph->sideB(item);

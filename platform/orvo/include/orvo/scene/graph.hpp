@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "orvo/scene/item_list.hpp"
+
 namespace orvo::scene {
 
 class Item;
@@ -40,19 +42,12 @@ public:
     const std::vector<std::pair<Item *, Item *>> &links() const { return links_; }
 
 private:
-    // One side's items, in the graph's store.
-    struct List {
-        Item **items = nullptr;
-        std::uint32_t size = 0;
-        std::uint32_t capacity = 0;
-        Side view() const { return {items, size}; }
-    };
+    // Each side's items sit in the graph's store.
     struct Sides {
-        List a, b;
+        ItemList a, b;
     };
     const Sides *sidesOf(const Item &item) const;
     Sides &addSides(const Item &item);
-    void insert(List &list, Item *item, std::size_t position, std::uint32_t firstCapacity);
 
     std::string name_;
     std::vector<std::pair<Item *, Item *>> links_;
@@ -60,7 +55,7 @@ private:
     // a lookup is two indexings and a graph that links few items stays small.
     std::vector<Sides> sides_;
     std::vector<std::uint32_t> sidesAt_;
-    // The lists' items: a list that grows moves to a larger piece, and all go with the graph.
+    // The sides' items: a side that grows moves to a larger block, and all go with the graph.
     std::pmr::monotonic_buffer_resource store_{std::size_t(1) << 10};
 };
 

@@ -16,6 +16,7 @@
 #include <memory>
 #include <memory_resource>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -26,6 +27,7 @@
 #include "orvo/scene/envelope.hpp"
 #include "orvo/scene/four_cc.hpp"
 #include "orvo/scene/stored_value.hpp"
+#include "orvo/scene/item_list.hpp"
 #include "orvo/scene/item_type_registry.hpp"
 #include "orvo/scene/scene_error.hpp"
 #include "orvo/scene/tag_list.hpp"
@@ -66,7 +68,7 @@ public:
     const ItemType &itemType() const { return *type_; }
 
     Item *parent() const { return parent_; }
-    const std::vector<Item *> &children() const { return children_; }
+    std::span<Item *const> children() const { return children_.view(); }
     // Null makes the item top-level; a parent below the item itself is refused (ZR_E_INVALID).
     void setParent(Item *parent);
 
@@ -129,7 +131,7 @@ private:
     std::size_t serial_;
     const char *name_;
     Item *parent_ = nullptr;
-    std::vector<Item *> children_;
+    ItemList children_;   // in the scene's slot storage, so a parent owns no heap block for them
     TagList tags_;
     const ChannelLayout *layout_;
     ChannelSlot *slots_ = nullptr;

@@ -63,7 +63,7 @@ public:
     ItemTypeRegistry &types() { return types_; }
     const ItemTypeRegistry &types() const { return types_; }
     TextPool &texts() const { return *texts_; }
-    // Where items keep their channel slots.
+    // Where items keep their channel slots and child lists.
     std::pmr::memory_resource &slotStorage() { return slotBlocks_; }
     const std::shared_ptr<TextPool> &sharedTexts() const { return texts_; }
 
@@ -93,8 +93,8 @@ public:
     // The type codes of items(), in the same order: a walk by type reads no item.
     const std::vector<TypeCode> &itemTypes() const { return itemTypes_; }
     // False when the item at this position of items() surely holds nothing its destructor lets
-    // go of: no slot given an envelope or an object, no children, tags or user channels. A walk
-    // for such things then reads no other item.
+    // go of: no slot given an envelope or an object, no tags or user channels. A walk for such
+    // things then reads no other item.
     bool mayOwn(std::size_t position) const { return !removed_.empty() || owning_[position] != 0; }
     bool isA(const Item &item, TypeCode type) const { return types_.derives(item.type(), type); }
     bool isA(const Item &item, std::string_view type) const { return isA(item, types_.lookup(type)); }
