@@ -217,8 +217,11 @@ bool countRegion(inflate_state &s, std::span<const std::uint8_t> stream, std::ui
         if (!inPlace) {
             s.next_out = scratch.data() + reserve;
             s.avail_out = static_cast<std::uint32_t>(scratch.size() - reserve);
-        } else if (s.avail_out == 0) {
-            const std::uint64_t upTo = inPlace->claim(length, std::min<std::uint64_t>(kFirstSlice, scratch.size() - length));
+        } else {
+            // Every call writes under a claim, the one after the tail is given too: its bytes,
+            // if any, are summed like the rest.
+            const std::uint64_t most = s.avail_out ? s.avail_out : std::min<std::uint64_t>(kFirstSlice, scratch.size() - length);
+            const std::uint64_t upTo = inPlace->claim(length, most);
             if (upTo == length)
                 return false;
             s.next_out = scratch.data() + length;
