@@ -57,7 +57,7 @@ public:
         if (!mTest)
             return;
         if (const std::uint64_t upTo = mAt / mTest->unit; upTo > mTested) {
-            passed = passed && mTest->passes(mTested, upTo - mTested);
+            passed = mTest->passes(mTested, upTo - mTested) && passed;
             mTested = upTo;
         }
     }
@@ -329,17 +329,18 @@ bool valuesAcrossRegionsPass(OutputTest &test, const std::vector<Part> &parts, c
     std::uint64_t tested = kNone; // a value may cross two ends where a region is shorter than it
     auto across = [&](std::uint64_t end) {
         const std::uint64_t value = end / test.unit;
-        if (end % test.unit == 0 || end >= size || value == tested)
+        if (end % test.unit == 0 || (value + 1) * test.unit > size || value == tested)
             return true;
         tested = value;
         return test.passes(value, 1);
     };
+    bool passed = true;
     for (std::size_t t : found) {
         const Part &p = parts[t];
-        if (!across(p.offset + p.walk->cleanOut) || !across(p.offset + p.walk->length))
-            return false;
+        passed = across(p.offset + p.walk->cleanOut) && passed;
+        passed = across(p.offset + p.walk->length) && passed;
     }
-    return true;
+    return passed;
 }
 
 bool makeParts(std::vector<Part> &parts, std::size_t count, std::span<const std::uint8_t> stream)
@@ -553,7 +554,7 @@ bool inflateInParts(std::string_view zlib, std::span<std::byte> out, const Infla
     if (adler != expected)
         return false;
     if (OutputTest *test = threads.test)
-        test->passed = passed && valuesAcrossRegionsPass(*test, parts, found, bytes.size());
+        test->passed = valuesAcrossRegionsPass(*test, parts, found, bytes.size()) && passed;
     return true;
 }
 

@@ -20,8 +20,9 @@ namespace fbx::doc {
 
 // A test of the values a stream decodes to, for a stream inflated in parts to run on the threads
 // that write them, while they are in cache: `passes(first, count)` on runs of whole `unit`-byte
-// values, numbered from the output's start, each value in exactly one run, from any thread.
-// `passed` is set, to whether every run passed, only where the stream did inflate in parts.
+// values, numbered from the output's start, from any thread; every value is in one run (in two
+// where a part had to be inflated again), so it must answer without effects of its own.
+// `passed` is set, to whether every value passed, only where the stream did inflate in parts.
 struct OutputTest {
     std::size_t unit = 1;
     std::function<bool(std::size_t first, std::size_t count)> passes;
