@@ -424,6 +424,71 @@ TEST_F(BuiltFile, EachMapOfACornerGetsItsOwnValues)
     EXPECT_TRUE(Problems().empty());
 }
 
+TEST_F(BuiltFile, PolygonsOfMixedSizesAndOnesBiggerThanABlockGetEveryCornerValue)
+{
+    // Triangles to pentagons with polygons of 300 and 700 corners between them, each polygon on
+    // points of its own (corner c on point c); a normal per corner and a UV set per corner on one
+    // mesh, per point on the other, so that both the all-per-corner writes and the mixed ones run.
+    std::vector<int> sizes;
+    for (int i = 0; i < 400; ++i)
+        sizes.push_back(3 + i % 3);
+    sizes.insert(sizes.begin() + 77, 300);
+    sizes.insert(sizes.begin() + 201, 700);
+    sizes.push_back(300);
+    int corners = 0;
+    for (int size : sizes)
+        corners += size;
+    const struct {
+        const char *name;
+        fbx::FbxLayerElement::EMappingMode uvMapping;
+    } meshes[] = {{"corners", fbx::FbxLayerElement::eByPolygonVertex}, {"points", fbx::FbxLayerElement::eByControlPoint}};
+    for (const auto &row : meshes) {
+        fbx::FbxNode *node = fbx::FbxNode::Create(fbxScene, row.name);
+        fbx::FbxMesh *mesh = fbx::FbxMesh::Create(fbxScene, "");
+        mesh->InitControlPoints(corners);
+        for (int c = 0; c < corners; ++c)
+            mesh->SetControlPointAt(fbx::FbxVector4(std::cos(c), std::sin(c), c), c);
+        for (int polygon = 0, c = 0; polygon < static_cast<int>(sizes.size()); ++polygon) {
+            mesh->BeginPolygon();
+            for (int k = 0; k < sizes[polygon]; ++k)
+                mesh->AddPolygon(c++);
+            mesh->EndPolygon();
+        }
+        node->SetNodeAttribute(mesh);
+        fbxScene->GetRootNode()->AddChild(node);
+        fbx::FbxLayerElementNormal *normals = mesh->CreateElementNormal();
+        normals->SetMappingMode(fbx::FbxLayerElement::eByPolygonVertex);
+        for (int c = 0; c < corners; ++c)
+            normals->GetDirectArray().Add(fbx::FbxVector4(c, 1, 2));
+        fbx::FbxLayerElementUV *uvs = mesh->CreateElementUV("set");
+        uvs->SetMappingMode(row.uvMapping);
+        for (int c = 0; c < corners; ++c)
+            uvs->GetDirectArray().Add(fbx::FbxVector2(c, 3));
+    }
+    Load();
+
+    for (const auto &row : meshes) {
+        SCOPED_TRACE(row.name);
+        const orvo::scene::Mesh &host = MeshNamed(row.name);
+        const orvo::scene::VertexMap *n = Map(host, "NORM", "FBX_Normals"), *uv = Map(host, "TXUV", "set");
+        ASSERT_TRUE(n && uv);
+        ASSERT_EQ(host.polygonCount(), sizes.size());
+        ASSERT_EQ(n->cornerValueCount(), static_cast<size_t>(corners));
+        for (uint32_t polygon = 0, c = 0; polygon < sizes.size(); ++polygon)
+            for (uint32_t k = 0; k < static_cast<uint32_t>(sizes[polygon]); ++k, ++c) {
+                ASSERT_EQ(host.polygonPoints(polygon)[k], c);
+                const float *normal = CornerValue(host, *n, polygon, k);
+                ASSERT_NE(normal, nullptr) << c;
+                ASSERT_EQ(std::vector<float>(normal, normal + 3), (std::vector<float>{float(c), 1, 2})) << c;
+                const float *value =
+                    row.uvMapping == fbx::FbxLayerElement::eByPolygonVertex ? CornerValue(host, *uv, polygon, k) : uv->point(c);
+                ASSERT_NE(value, nullptr) << c;
+                ASSERT_EQ(std::vector<float>(value, value + 2), (std::vector<float>{float(c), 3})) << c;
+            }
+    }
+    EXPECT_TRUE(Problems().empty());
+}
+
 // --- user properties
 
 TEST_F(BuiltFile, UserPropertiesBecomeUserChannelsWithTheirValuesAsDefaults)

@@ -298,7 +298,6 @@ public:
             stride_ += target.width;
     }
 
-    int Stride() const { return stride_; }
     const ZrPointID *PointIds() const { return points_.data(); }
     const float *Values() const { return values_.data(); }
 
@@ -334,28 +333,27 @@ private:
     std::vector<float> values_;
 };
 
-// Selects each polygon in turn and hands write(polygon, first corner, size, point identifiers,
-// values) its corners, read ahead in blocks.
-template <class WriteCorners>
-[[gnu::noinline]] void ForEachPolygonCorners(const FbxMesh &mesh, MeshAccess &access, CornerBlock &block,
-                                             const WriteCorners &write)
+// Hands write(first polygon, polygon count, first corner, sizes, point identifiers, values)
+// the polygons in runs, each run's corners read ahead in one block; the writer selects each
+// polygon in turn. A run ends past a block's worth of corners, so a big polygon ends its own.
+template <class WriteRun>
+[[gnu::noinline]] void ForEachPolygonRun(const FbxMesh &mesh, MeshAccess &access, CornerBlock &block,
+                                         const WriteRun &write)
 {
-    constexpr int kBlockCorners = 1024;
-    const int cornerCount = mesh.GetPolygonVertexCount(), polygonCount = mesh.GetPolygonCount();
-    const auto stride = static_cast<size_t>(block.Stride());
-    int counter = 0, blockFirst = 0, blockEnd = 0;
-    for (int i = 0; i < polygonCount; ++i) {
-        const int size = mesh.GetPolygonSize(i);
-        access.polygons.SelectByIndex(i);
-        if (counter + size > blockEnd) {
-            const int count = std::min(std::max(kBlockCorners, size), cornerCount - counter);
-            block.Read(access, counter, count);
-            blockFirst = counter;
-            blockEnd = counter + count;
-        }
-        const auto b = static_cast<size_t>(counter - blockFirst);
-        write(i, counter, size, block.PointIds() + b, block.Values() + b * stride);
-        counter += size;
+    // Small enough that a block's gathered values stay in the first-level cache until written.
+    constexpr int kBlockCorners = 256;
+    const int polygonCount = mesh.GetPolygonCount();
+    int sizes[kBlockCorners];
+    for (int polygon = 0, corner = 0; polygon < polygonCount;) {
+        const int first = polygon, firstCorner = corner;
+        int count = 0;
+        do {
+            const int size = mesh.GetPolygonSize(polygon++);
+            sizes[count++] = size;
+            corner += size;
+        } while (polygon < polygonCount && count < kBlockCorners && corner - firstCorner < kBlockCorners);
+        block.Read(access, firstCorner, corner - firstCorner);
+        write(first, count, firstCorner, sizes, block.PointIds(), block.Values());
     }
 }
 
@@ -402,34 +400,44 @@ void FbxLoader::WriteCornerMaps(const FbxMesh *mesh, MeshAccess &access, const F
     if (allPerCorner) {
         // The accessor's pointer, held here: the host calls cannot change it.
         vt_IZrPolygon **const polygons = access.polygons.Pointer();
-        ForEachPolygonCorners(*mesh, access, block, [&](int i, int counter, int size, const ZrPointID *pointIds, const float *value) {
-            // Copies, so that they stay in registers across the host calls; one loop over the
-            // corners' values, the target wrapping round at each corner.
+        ForEachPolygonRun(*mesh, access, block, [&](int polygon, int count, int firstCorner, const int *sizes,
+                                                    const ZrPointID *ids, const float *value) {
+            // Copies, so that they stay in registers across the host calls; one loop over a
+            // polygon's values, the target wrapping round at each corner.
             vt_IZrPolygon **const p = polygons;
-            const CornerTarget *const first = firstTarget, *const end = endTarget;
-            const CornerTarget *target = first;
-            for (const ZrPointID *id = pointIds, *const idEnd = pointIds + size; id != idEnd;) {
-                if (ZR_FAILED((*p)->SetMapValue(p, *id, target->map, value)))
-                    failed(*target, i, counter + static_cast<int>(id - pointIds));
-                value += target->width;
-                if (++target == end) {
-                    target = first;
-                    ++id;
+            const CornerTarget *const first = firstTarget, *const last = endTarget;
+            const ZrPointID *id = ids;
+            for (const int *size = sizes, *const sizeEnd = sizes + count; size != sizeEnd; ++size, ++polygon) {
+                (*p)->SelectByIndex(p, polygon);
+                const CornerTarget *target = first;
+                for (const ZrPointID *const idEnd = id + *size; id != idEnd;) {
+                    if (ZR_FAILED((*p)->SetMapValue(p, *id, target->map, value)))
+                        failed(*target, polygon, firstCorner + static_cast<int>(id - ids));
+                    value += target->width;
+                    if (++target == last) {
+                        target = first;
+                        ++id;
+                    }
                 }
             }
         });
         return;
     }
-    ForEachPolygonCorners(*mesh, access, block, [&](int i, int counter, int size, const ZrPointID *pointIds, const float *value) {
-        for (int k = 0; k < size; ++k)
-            for (const CornerTarget *target = firstTarget; target != endTarget; value += target->width, ++target) {
-                if (target->values.PerPolygonVertex()) {
-                    if (ZR_FAILED(access.polygons.SetMapValue(pointIds[k], target->map, value)))
-                        failed(*target, i, counter + k);
-                } else if (ZR_SUCCEEDED(access.points.SelectByIndex(vertices[counter + k]))) {
-                    access.points.SetMapValue(target->map, value);
+    ForEachPolygonRun(*mesh, access, block, [&](int polygon, int count, int corner, const int *sizes,
+                                                const ZrPointID *pointIds, const float *value) {
+        for (const int *size = sizes, *const sizeEnd = sizes + count; size != sizeEnd; corner += *size++, ++polygon) {
+            access.polygons.SelectByIndex(polygon);
+            for (int k = 0; k < *size; ++k)
+                for (const CornerTarget *target = firstTarget; target != endTarget; value += target->width, ++target) {
+                    if (target->values.PerPolygonVertex()) {
+                        if (ZR_FAILED(access.polygons.SetMapValue(pointIds[k], target->map, value)))
+                            failed(*target, polygon, corner + k);
+                    } else if (ZR_SUCCEEDED(access.points.SelectByIndex(vertices[corner + k]))) {
+                        access.points.SetMapValue(target->map, value);
+                    }
                 }
-            }
+            pointIds += *size;
+        }
     });
 }
 

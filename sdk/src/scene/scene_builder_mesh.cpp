@@ -131,9 +131,10 @@ void CZrSceneBuilder::AddVertex(uint32_t pointIndex)
         return;
     SelectPoint(pointIndex);
     const ZrPointID point = m_data->point.ID();
-    // The list keeps its room from polygon to polygon, so the append seldom grows it.
+    // The list keeps its room from polygon to polygon, so the append seldom grows it; with
+    // room, comparing the end with the storage's end lets it be one check and a store.
     std::vector<ZrPointID> &vertices = m_data->vertices;
-    if (vertices.size() < vertices.capacity())
+    if (vertices.end() != vertices.begin() + static_cast<std::ptrdiff_t>(vertices.capacity()))
         vertices.push_back(point);
     else
         Append(vertices, point);

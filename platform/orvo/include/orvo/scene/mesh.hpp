@@ -203,6 +203,9 @@ bool Mesh::addPolygonOf(FourCC type, std::uint32_t count, PointAt pointAt, std::
             vertices_.resize(first);
             return false;
         }
+        // The room is reserved above; saying so drops push_back's growth path from the copy.
+        if (vertices_.size() == vertices_.capacity())
+            __builtin_unreachable();
         vertices_.push_back(static_cast<std::uint32_t>(point));
     }
     polygon = polygonCount();
