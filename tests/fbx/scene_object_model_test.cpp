@@ -661,6 +661,94 @@ TEST(SceneConnections, DestroyingASceneUnlinksWhatOutlivesIt)
     EXPECT_EQ(manager->GetObjectCount(), objects - doomedObjects - keptObjects);
 }
 
+// Links made inside one scene that come to cross its edge later, because one end left it,
+// moved to another scene or was loose when the other joined: the scene's teardown still undoes
+// them, so what outlives it holds no link to a freed object.
+TEST(SceneConnections, LinksThatCameToCrossTheSceneGoWithIt)
+{
+    struct Case
+    {
+        const char *name;
+        // Builds links in `doomed` and answers the object that outlives it.
+        fbx::FbxObject *(*make)(fbx::FbxManager &, fbx::FbxScene &doomed, fbx::FbxScene &kept);
+    };
+    const Case cases[] = {
+        {"a child that left the scene",
+         [](fbx::FbxManager &, fbx::FbxScene &doomed, fbx::FbxScene &) -> fbx::FbxObject * {
+             auto *parent = fbx::FbxNode::Create(&doomed, "parent");
+             auto *child = fbx::FbxNode::Create(&doomed, "child");
+             parent->AddChild(child);
+             doomed.DisconnectSrcObject(child);
+             return child;
+         }},
+        {"a parent that left the scene",
+         [](fbx::FbxManager &, fbx::FbxScene &doomed, fbx::FbxScene &) -> fbx::FbxObject * {
+             auto *parent = fbx::FbxNode::Create(&doomed, "parent");
+             parent->AddChild(fbx::FbxNode::Create(&doomed, "child"));
+             doomed.DisconnectSrcObject(parent);
+             return parent;
+         }},
+        {"a material moved to another scene",
+         [](fbx::FbxManager &, fbx::FbxScene &doomed, fbx::FbxScene &kept) -> fbx::FbxObject * {
+             auto *material = fbx::FbxSurfacePhong::Create(&doomed, "material");
+             fbx::FbxNode::Create(&doomed, "user")->AddMaterial(material);
+             kept.ConnectSrcObject(material);
+             return material;
+         }},
+        {"a loose child of a node that joined",
+         [](fbx::FbxManager &manager, fbx::FbxScene &doomed, fbx::FbxScene &) -> fbx::FbxObject * {
+             auto *parent = fbx::FbxNode::Create(&manager, "parent");
+             auto *child = fbx::FbxNode::Create(&manager, "child");
+             parent->AddChild(child);
+             doomed.ConnectSrcObject(parent);
+             return child;
+         }},
+        {"a property's source that left the scene",
+         [](fbx::FbxManager &, fbx::FbxScene &doomed, fbx::FbxScene &) -> fbx::FbxObject * {
+             auto *target = fbx::FbxNode::Create(&doomed, "target");
+             fbx::FbxNode::Create(&doomed, "looking")->SetTarget(target);
+             doomed.DisconnectSrcObject(target);
+             return target;
+         }},
+        {"a property's owner that left the scene",
+         [](fbx::FbxManager &, fbx::FbxScene &doomed, fbx::FbxScene &) -> fbx::FbxObject * {
+             auto *looking = fbx::FbxNode::Create(&doomed, "looking");
+             looking->SetTarget(fbx::FbxNode::Create(&doomed, "target"));
+             doomed.DisconnectSrcObject(looking);
+             return looking;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fbx_test::ManagerPtr manager{fbx::FbxManager::Create()};
+        fbx::FbxScene *doomed = fbx::FbxScene::Create(manager.get(), "doomed");
+        fbx::FbxScene *kept = fbx::FbxScene::Create(manager.get(), "kept");
+        fbx::FbxObject *survivor = c.make(*manager, *doomed, *kept);
+        ASSERT_NE(survivor->GetScene(), doomed);
+        const int objects = manager->GetObjectCount();
+        const int doomedObjects = doomed->GetSrcObjectCount(); // the survivor is among them or not
+        const bool listed = doomed->IsConnectedSrcObject(survivor);
+
+        doomed->Destroy();
+        EXPECT_EQ(manager->GetObjectCount(), objects - doomedObjects - 1 + (listed ? 1 : 0));
+        EXPECT_EQ(survivor->GetSrcObjectCount(), 0);
+        EXPECT_EQ(survivor->GetDstObjectCount(), survivor->GetScene() ? 1 : 0);
+        EXPECT_EQ(survivor->GetDstPropertyCount(), 0);
+        for (fbx::FbxProperty p = survivor->GetFirstProperty(); p.IsValid(); p = survivor->GetNextProperty(p))
+            EXPECT_EQ(p.GetSrcObjectCount(), 0) << p.GetName();
+        if (auto *node = survivor->As<fbx::FbxNode>()) {
+            EXPECT_EQ(node->GetParent(), nullptr);
+            EXPECT_EQ(node->GetChildCount(), 0);
+            EXPECT_EQ(node->GetTarget(), nullptr);
+            EXPECT_EQ(node->GetMaterialCount(), 0);
+        }
+        // Both go without touching what the scene freed.
+        survivor->Destroy();
+        kept->Destroy();
+        EXPECT_EQ(manager->GetObjectCount(), 0);
+    }
+}
+
 TEST(SceneConnections, ObjectsAreFoundByAnySixtyFourBitId)
 {
     // Ids that differ only in their high bits, sit at the ends of the range, run in a block or

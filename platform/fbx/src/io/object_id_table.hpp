@@ -36,7 +36,7 @@ public:
         if (id == 0)
             return false;
         if (2 * (mCount + 1) > mSlots.size())
-            Rehash(std::max<std::size_t>(16, 2 * mSlots.size()));
+            Rehash(2 * mSlots.size());
         Slot &s = mSlots[SlotOf(id)];
         if (s.id == id)
             return false;
@@ -47,13 +47,18 @@ public:
 
     FbxObject *Find(std::int64_t id) const
     {
-        if (id == 0 || mSlots.empty())
+        if (id == 0)
             return nullptr;
         const Slot &s = mSlots[SlotOf(id)];
         return s.id == id ? s.object : nullptr;
     }
 
     bool Contains(std::int64_t id) const { return Find(id) != nullptr; }
+
+    // Where a probe for `id` begins, for a caller to prefetch: in a big table every run of ids
+    // is a miss, and asking a few records ahead overlaps them. (GCC 12 drops a prefetch made in
+    // a helper of its own as a call without effects, so the caller issues it.)
+    const void *HomeAddress(std::int64_t id) const { return mSlots.data() + Home(id); }
 
 private:
     static constexpr unsigned kRunBits = 2; // a run fills one cache line
@@ -64,10 +69,9 @@ private:
         FbxObject *object = nullptr;
     };
 
-    // The slot holding `id`, else the empty one where it would go.
-    std::size_t SlotOf(std::int64_t id) const
+    // Where the probe for `id` starts.
+    std::size_t Home(std::int64_t id) const
     {
-        const std::size_t mask = mSlots.size() - 1;
         // Files number their objects in runs and at random: the finaliser spreads both, four
         // ids at a time, so a run read in file order walks the table as it walks the file
         // instead of missing the cache at every id.
@@ -77,7 +81,14 @@ private:
         h *= 0xFF51AFD7ED558CCDull;
         h ^= h >> 33;
         h = h << kRunBits | (bits & ((1u << kRunBits) - 1));
-        for (std::size_t i = static_cast<std::size_t>(h) & mask;; i = (i + 1) & mask)
+        return static_cast<std::size_t>(h) & (mSlots.size() - 1);
+    }
+
+    // The slot holding `id`, else the empty one where it would go.
+    std::size_t SlotOf(std::int64_t id) const
+    {
+        const std::size_t mask = mSlots.size() - 1;
+        for (std::size_t i = Home(id);; i = (i + 1) & mask)
             if (mSlots[i].id == id || mSlots[i].id == 0)
                 return i;
     }
@@ -91,7 +102,8 @@ private:
                 mSlots[SlotOf(s.id)] = s;
     }
 
-    std::vector<Slot> mSlots;
+    // Never empty, so a slot's address can always be taken.
+    std::vector<Slot> mSlots = std::vector<Slot>(16);
     std::size_t mCount = 0;
 };
 

@@ -80,6 +80,17 @@ bool plausibleLink(const FbxObject &src, const FbxObject &dst)
 // What an object with its class's properties takes, roughly, before its arrays.
 constexpr std::uint64_t kObjectBytes = 1024;
 
+// How many records ahead the id table's slots for their ids are prefetched: enough to cover a
+// memory access with the work of the records between. The records' values, read to find those
+// ids, are prefetched as far again ahead.
+constexpr std::size_t kIdLookAhead = 8;
+
+std::int64_t idAt(const doc::Record &r, std::size_t index)
+{
+    const doc::Value *v = r.valueAt(index);
+    return v ? v->asInt().value_or(0) : 0;
+}
+
 } // namespace
 
 SceneReader::SceneReader(const doc::Document &document, FbxScene &scene, SceneReadInfo &info, FbxMemoryBudget &budget,
@@ -311,8 +322,14 @@ void SceneReader::ReadObjects()
     const doc::Record *objects = mDoc.section("Objects");
     if (!objects)
         return;
-    mObjects.Reserve(objects->children().size());
-    for (const doc::Record &record : objects->children()) {
+    const doc::Record::Children &records = objects->children();
+    mObjects.Reserve(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (i + 2 * kIdLookAhead < records.size())
+            __builtin_prefetch(records[i + 2 * kIdLookAhead].values().data());
+        if (i + kIdLookAhead < records.size())
+            __builtin_prefetch(mObjects.HomeAddress(idAt(records[i + kIdLookAhead], 0)));
+        const doc::Record &record = records[i];
         const doc::Value *idValue = record.valueAt(0);
         const auto id = idValue ? idValue->asInt() : std::nullopt;
         if (!id) {
@@ -381,8 +398,27 @@ void SceneReader::ReadConnections()
     const doc::Record *connections = mDoc.section("Connections");
     if (!connections)
         return;
-    for (const doc::Record &c : connections->childrenNamed("C"))
-        Connect(c);
+    const doc::Record::Children &records = connections->children();
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (i + 2 * kIdLookAhead < records.size())
+            __builtin_prefetch(records[i + 2 * kIdLookAhead].values().data());
+        if (i + kIdLookAhead < records.size()) {
+            const doc::Record &ahead = records[i + kIdLookAhead];
+            __builtin_prefetch(mObjects.HomeAddress(idAt(ahead, 1)));
+            __builtin_prefetch(mObjects.HomeAddress(idAt(ahead, 2)));
+        }
+        // Half as far ahead their slots are in cache: the objects they name are next.
+        if (i + kIdLookAhead / 2 < records.size()) {
+            const doc::Record &ahead = records[i + kIdLookAhead / 2];
+            for (std::size_t v : {1, 2})
+                if (const FbxObject *o = mObjects.Find(idAt(ahead, v))) {
+                    __builtin_prefetch(o);
+                    __builtin_prefetch(reinterpret_cast<const char *>(o) + 64);
+                }
+        }
+        if (records[i].name() == "C")
+            Connect(records[i]);
+    }
 }
 
 void SceneReader::Connect(const doc::Record &c)

@@ -180,7 +180,35 @@ bool FbxObject::ConnectSrcObject(FbxObject *src)
     // Connecting a loose object to a member of a scene brings it into that scene.
     if (mScene && !src->mScene && src != mScene)
         mScene->ConnectSrcObject(src);
+    NoteLink(*this, *src);
     return true;
+}
+
+void FbxObject::NoteLink(const FbxObject &a, const FbxObject &b)
+{
+    if (a.mScene == b.mScene)
+        return;
+    if (a.mScene)
+        a.mScene->mLinkedOutside = true;
+    if (b.mScene)
+        b.mScene->mLinkedOutside = true;
+}
+
+void FbxObject::NoteLinks() const
+{
+    // A new member's one link is to the scene it joins.
+    if (mSrc.empty() && mDst.size() == 1 && mDst[0] == mScene && mDstProperties.empty() && !mPropertySources)
+        return;
+    for (const FbxObject *o : mSrc)
+        NoteLink(*this, *o);
+    for (const FbxObject *o : mDst)
+        NoteLink(*this, *o);
+    for (const FbxProperty &p : mDstProperties)
+        NoteLink(*this, *p.GetFbxObject());
+    if (mPropertySources)
+        for (const FbxPropertyData &d : mProperties)
+            for (const FbxObject *o : d.SrcObjects())
+                NoteLink(*this, *o);
 }
 
 bool FbxObject::DisconnectSrcObject(FbxObject *src)
@@ -331,8 +359,21 @@ void FbxObject::DisconnectSurvivors()
         }
 }
 
+bool FbxObject::LinksOnlyLeaving() const
+{
+    auto leaving = [](const FbxObject *o) { return o->mLeaving; };
+    return std::all_of(mSrc.begin(), mSrc.end(), leaving) && std::all_of(mDst.begin(), mDst.end(), leaving) &&
+           std::all_of(mDstProperties.begin(), mDstProperties.end(),
+                       [](const FbxProperty &p) { return p.GetFbxObject()->mLeaving; }) &&
+           std::all_of(mProperties.begin(), mProperties.end(), [&](const FbxPropertyData &d) {
+               return std::all_of(d.SrcObjects().begin(), d.SrcObjects().end(), leaving);
+           });
+}
+
 void FbxObject::Destroy()
 {
+    // Every link goes now: leaving its scene on the way is no link left outside it.
+    mLeaving = true;
     DisconnectAll();
     if (mManager)
         mManager->Release(this);

@@ -356,9 +356,11 @@ bool FbxProperty::ConnectSrcObject(FbxObject *object)
         return false;
     d->Extra().srcObjects.push_back(object);
     object->mDstProperties.push_back(*this);
+    mObject->mPropertySources = true;
     // Objects hung on a property of a scene member join the scene, as with object links.
     if (FbxScene *scene = mObject->GetScene(); scene && !object->GetScene())
         scene->ConnectSrcObject(object);
+    FbxObject::NoteLink(*mObject, *object);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <fbx/scene/fbx_texture.hpp>
 
 #include <algorithm>
+#include <cassert>
 
 namespace fbx {
 
@@ -29,15 +30,21 @@ void FbxScene::OnCreated()
 
 void FbxScene::OnSrcConnected(FbxObject *object)
 {
+    const bool moved = object->mScene != this;
     object->mScene = this;
+    if (moved)
+        object->NoteLinks();
     for (const FbxClassId *c = &object->GetClassId(); c; c = c->GetParent())
         mMembers[c].push_back(object);
 }
 
 void FbxScene::OnSrcDisconnected(FbxObject *object)
 {
-    if (object->mScene == this)
+    if (object->mScene == this) {
         object->mScene = nullptr;
+        if (!object->mLeaving)
+            object->NoteLinks();
+    }
     for (const FbxClassId *c = &object->GetClassId(); c; c = c->GetParent()) {
         auto &list = mMembers[c];
         auto it = std::find(list.rbegin(), list.rend(), object);
@@ -131,8 +138,11 @@ void FbxScene::Destroy()
             members.push_back(o);
         }
     mLeaving = true;
-    for (FbxObject *m : members)
-        m->DisconnectSurvivors();
+    if (mLinkedOutside)
+        for (FbxObject *m : members)
+            m->DisconnectSurvivors();
+    assert(mLinkedOutside || std::all_of(members.begin(), members.end(),
+                                         [](const FbxObject *m) { return m->LinksOnlyLeaving(); }));
     mSrc.erase_if([](const FbxObject *o) { return o->mLeaving; });
     mSrcCursor = {};
     mMembers.clear();

@@ -150,6 +150,10 @@ private:
     static FbxObject *Register(FbxManager *manager, FbxObject *object, const char *name);
     static FbxObject *RegisterIn(FbxObject *container, FbxObject *object, const char *name);
     void DisconnectAll();
+    // Marks the scenes of `a` and `b` as linked outside when the two are not in one scene.
+    static void NoteLink(const FbxObject &a, const FbxObject &b);
+    // The same for every link of this object, after it changed scenes.
+    void NoteLinks() const;
     // The storage of property `index` to read (null past the last), and to write (made the
     // object's own first).
     const FbxPropertyData *PropertyAt(std::size_t index) const
@@ -173,6 +177,9 @@ private:
     void ShareProperties(const std::shared_ptr<const FbxPropertyLayout> &layout);
     // Undoes the links to objects that are not leaving with this one; the rest go with them.
     void DisconnectSurvivors();
+    // Whether every link goes to an object that is leaving too (what DisconnectSurvivors would
+    // find nothing to undo in).
+    bool LinksOnlyLeaving() const;
 
     std::string mName;
     FbxUInt64 mUniqueId = 0;
@@ -180,8 +187,9 @@ private:
     std::size_t mOwnerSlot = 0; // position in the manager's list
     FbxScene *mScene = nullptr;
     unsigned mObjectFlags = eNone;
-    bool mLeaving = false; // its scene is being torn down with it
+    bool mLeaving = false; // it is being destroyed, alone or with its scene
     bool mShared = false;  // reads its layout's values where it has none of its own
+    bool mPropertySources = false; // one of its properties has had a source connected
     std::vector<FbxPropertyData> mProperties;
     // Names of the first properties, shared with every object laid out alike; null for none.
     std::shared_ptr<const FbxPropertyLayout> mLayout;

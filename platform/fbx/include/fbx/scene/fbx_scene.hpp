@@ -70,6 +70,8 @@ protected:
     void OnSrcDisconnected(FbxObject *object) override;
 
 private:
+    friend class FbxObject;
+
     const std::vector<FbxObject *> *Members(const FbxClassId &classId) const;
 
     FbxNode *mRootNode = nullptr;
@@ -79,6 +81,9 @@ private:
     std::unique_ptr<FbxAnimEvaluator> mEvaluator;
     // Members by every class they are, so class queries on big scenes stay direct.
     std::unordered_map<const FbxClassId *, std::vector<FbxObject *>> mMembers;
+    // Whether a member may link to an object outside the scene: until one does, the members
+    // leave together without looking at their links.
+    bool mLinkedOutside = false;
 };
 
 } // namespace fbx
