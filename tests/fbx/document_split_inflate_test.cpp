@@ -7,10 +7,14 @@
 #include <libdeflate.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -321,4 +325,80 @@ TEST(DocumentSplitInflate, HeadersThatDecodeFarDoNotMakeTheSearchLong)
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(inflate(zlib, size, &t).ok);
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 15.0);
+}
+
+namespace {
+
+// Every run a test of the output was called on, recorded from any thread.
+struct Runs {
+    std::mutex mutex;
+    std::vector<std::pair<std::size_t, std::size_t>> runs; // first value, count
+};
+
+fbx::doc::OutputTest recordingTest(std::size_t unit, Runs &into, std::size_t failing)
+{
+    fbx::doc::OutputTest test;
+    test.unit = unit;
+    test.passes = [&into, failing](std::size_t first, std::size_t count) {
+        std::lock_guard lock(into.mutex);
+        into.runs.emplace_back(first, count);
+        return failing < first || failing >= first + count;
+    };
+    return test;
+}
+
+} // namespace
+
+// The chunks test the values they wrote: every value once, those across a chunk's ends included,
+// for values of 8, 4 and 3 bytes, and one failing value anywhere fails the whole.
+TEST(DocumentSplitInflate, OutputTestSeesEveryValueOnce)
+{
+    const Bytes plain = normals(300000);
+    const Bytes zlib = zlibStream(plain, 6);
+    constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+    for (const std::size_t unit : {8u, 4u, 3u}) {
+        const std::size_t values = plain.size() / unit;
+        for (const unsigned threads : {1u, 8u}) {
+            SCOPED_TRACE("unit " + std::to_string(unit) + ", threads " + std::to_string(threads));
+            InflateThreads t = threadsOf(threads, 8);
+            Runs runs;
+            fbx::doc::OutputTest test = recordingTest(unit, runs, kNone);
+            t.test = &test;
+            const Outcome o = inflate(zlib, plain.size(), &t);
+            ASSERT_TRUE(o.ok && o.inParts && o.bytes == plain);
+            ASSERT_EQ(test.passed, std::optional<bool>(true));
+            std::vector<int> seen(values, 0);
+            for (const auto &[first, count] : runs.runs) {
+                ASSERT_LE(first + count, values);
+                for (std::size_t v = first; v < first + count; ++v)
+                    ++seen[v];
+            }
+            ASSERT_EQ(std::count(seen.begin(), seen.end(), 1), static_cast<std::ptrdiff_t>(values));
+
+            // The edges of each run are where chunks and their slices meet.
+            std::vector<std::size_t> failing = {0, values / 2, values - 1};
+            for (const auto &[first, count] : runs.runs)
+                if (count == 1)
+                    failing.push_back(first); // across the end of a chunk's region
+            ASSERT_GT(failing.size(), 3u);
+            for (const std::size_t bad : failing) {
+                SCOPED_TRACE("failing value " + std::to_string(bad));
+                Runs again;
+                fbx::doc::OutputTest failingTest = recordingTest(unit, again, bad);
+                t.test = &failingTest;
+                ASSERT_TRUE(inflate(zlib, plain.size(), &t).inParts);
+                EXPECT_EQ(failingTest.passed, std::optional<bool>(false));
+            }
+        }
+    }
+    // A damaged stream inflates whole, and a test's outcome from an earlier stream does not stay.
+    Bytes damaged = zlib;
+    damaged[damaged.size() / 2] ^= 0x10;
+    InflateThreads t = threadsOf(4, 8);
+    Runs runs;
+    fbx::doc::OutputTest test = recordingTest(8, runs, kNone);
+    test.passed = true;
+    t.test = &test;
+    EXPECT_FALSE(inflate(damaged, plain.size(), &t).inParts);
+    EXPECT_FALSE(test.passed.has_value());
 }

@@ -167,26 +167,35 @@ TEST(FiniteFlag, ReadArraysKnowWhetherEveryValueIsFinite)
     }
 }
 
-// The largest array (the colours, four wide) inflated on every thread is checked too, and a
-// stream that fails leaves an empty array that is not called non-finite.
+// The largest array (the colours, four wide) inflated on every thread is checked too, with the
+// bad value in its first, a middle or its last chunk, and a stream that fails leaves an empty
+// array that is not called non-finite.
 TEST(FiniteFlag, ArraysInflatedOnEveryThreadOrFailingAgree)
 {
-    const std::string bad = meshFile(70000, {"LayerElementColor", 5, true, kNaN, {}}, true);
-    const std::string good = meshFile(70000, {}, true);
+    constexpr int kTriangles = 70000;
+    const Damage bads[] = {{"LayerElementColor", 5, false, kNaN, {}},
+                           {"LayerElementColor", kTriangles * 3 * 4 / 2 + 1, false, -kInf, {}},
+                           {"LayerElementColor", 5, true, kNaN, {}}};
+    const std::string good = meshFile(kTriangles, {}, true);
     auto read = fbx::doc::readDocument(fbx::doc::Source::borrow(std::as_bytes(std::span(good.data(), good.size()))));
     ASSERT_TRUE(read.document);
     const fbx::doc::Value &stream =
         *read.document->section("Objects")->child("Geometry")->child("LayerElementColor")->child("Colors")->valueAt(0);
     ASSERT_GE(stream.payload().size(), std::size_t{4} << 20); // big enough to be split
-    std::string damaged = bad;
+    std::vector<std::string> badFiles;
+    for (const Damage &bad : bads)
+        badFiles.push_back(meshFile(kTriangles, bad, true));
+    std::string damaged = badFiles.back();
     const std::size_t middle = static_cast<std::size_t>(stream.payload().data() - good.data()) + stream.payload().size() / 2;
     damaged[middle] = static_cast<char>(damaged[middle] ^ 0x24);
 
     for (const int threads : {1, 4, 8}) {
         SCOPED_TRACE(std::to_string(threads) + " threads");
-        const Flags withNaN = flagsOf(*importBytes(bad, threads));
-        EXPECT_EQ(withNaN.known[2], std::optional<bool>(false));
-        EXPECT_EQ(withNaN.known[0], std::optional<bool>(true));
+        for (std::size_t i = 0; i < std::size(bads); ++i) {
+            const Flags withBad = flagsOf(*importBytes(badFiles[i], threads));
+            EXPECT_EQ(withBad.known[2], std::optional<bool>(false)) << bads[i].at << (bads[i].fromEnd ? " from the end" : "");
+            EXPECT_EQ(withBad.known[0], std::optional<bool>(true));
+        }
         EXPECT_EQ(flagsOf(*importBytes(good, threads)).known[2], std::optional<bool>(true));
         auto broken = importBytes(damaged, threads);
         ASSERT_TRUE(broken->ok);

@@ -1,17 +1,21 @@
 // One zlib stream inflated in chunks on several threads gives what inflating it whole gives: the
 // same bytes or the same refusal, for any chunk count, thread count, way of joining and output
-// size. The first byte picks the chunks and threads, the second the output size, the rest is the
-// stream.
+// size; and where it did inflate in chunks, the test of its values saw every whole value and
+// gave the outcome of testing them all. The first byte picks the chunks and threads, the second
+// the output size and the values' width, the rest is the stream.
 #include "fbx/document/inflater.hpp"
 
 #include <libdeflate.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -80,12 +84,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     std::vector<std::byte> whole(outSize), inChunks(outSize);
     fbx::doc::Inflater one, split;
-    const fbx::doc::InflateThreads t = threadsOf(threads, chunks, joining);
+    fbx::doc::InflateThreads t = threadsOf(threads, chunks, joining);
+    // A value fails when its first byte is the input's last, so some fail and some pass.
+    const std::size_t unit = 1 + (data[1] >> 2) % 8, values = outSize / unit;
+    const std::byte failing{data[size - 1]};
+    const auto seen = std::make_unique<std::atomic<unsigned char>[]>(values + 1);
+    fbx::doc::OutputTest test;
+    test.unit = unit;
+    test.passes = [&](std::size_t first, std::size_t count) {
+        if (first + count > values)
+            fail("a run of the output test reaches past the whole values");
+        bool passed = true;
+        for (std::size_t v = first; v < first + count; ++v) {
+            seen[v].fetch_add(1, std::memory_order_relaxed);
+            passed = passed && inChunks[v * unit] != failing;
+        }
+        return passed;
+    };
+    t.test = &test;
     split.spreadOver(&t);
     const bool ok = one.inflateExact(zlib, whole);
     if (split.inflateExact(zlib, inChunks) != ok)
         fail("a stream inflated in chunks succeeds where inflating it whole does not, or the other way");
     if (ok && whole != inChunks)
         fail("a stream inflated in chunks differs from it inflated whole");
+    if (split.inflatedInParts() == 0)
+        return 0;
+    bool allPass = true;
+    for (std::size_t v = 0; v < values; ++v) {
+        if (seen[v].load(std::memory_order_relaxed) == 0)
+            fail("the output test never saw a value");
+        allPass = allPass && whole[v * unit] != failing;
+    }
+    if (test.passed != std::optional<bool>(allPass))
+        fail("the output test's outcome is not that of testing every value");
     return 0;
 }

@@ -36,6 +36,40 @@ constexpr std::size_t kScratchRoom = kWindow + kScratchBytes;
 constexpr std::uint64_t kFirstShare = 23, kShare = 10;
 // The first part writes this many bytes at a time, so its bound can be set between them.
 constexpr std::uint64_t kFirstSlice = std::uint64_t{1} << 20;
+// The later parts write this many bytes at a time and sum them before the cache loses them.
+constexpr std::size_t kSumSlice = std::size_t{256} << 10;
+
+// What a region of the output sums to, taken slice by slice as its bytes are written: their
+// Adler-32, and whether the values wholly inside the region pass the output's test (the values
+// across its ends are tested once all regions are written).
+class RegionSums {
+public:
+    RegionSums() = default;
+    RegionSums(OutputTest *test, std::uint64_t at)
+        : mTest(test), mAt(at), mTested(test ? (at + test->unit - 1) / test->unit : 0)
+    {
+    }
+    // The next bytes of the region, just written.
+    void add(std::span<const std::uint8_t> slice)
+    {
+        adler = isal_adler32(adler, slice.data(), slice.size());
+        mAt += slice.size();
+        if (!mTest)
+            return;
+        if (const std::uint64_t upTo = mAt / mTest->unit; upTo > mTested) {
+            passed = mTest->passes(mTested, upTo - mTested) && passed;
+            mTested = upTo;
+        }
+    }
+
+    std::uint32_t adler = 1;
+    bool passed = true;
+
+private:
+    OutputTest *mTest = nullptr;
+    std::uint64_t mAt = 0;     // output offset of the byte after those added
+    std::uint64_t mTested = 0; // values before this one are tested
+};
 
 struct Part {
     std::uint64_t start = 0;  // bit of its first block header
@@ -45,8 +79,8 @@ struct Part {
     bool ok = false;
     bool stretchOk = true;
     bool stretched = false;   // its stretch is in place (or failed)
-    std::uint32_t stretchAdler = 1; // of the bytes before its window is known
-    std::uint32_t bulkAdler = 1;    // of the rest
+    RegionSums stretchSums; // of the bytes before its window is known
+    RegionSums bulkSums;    // of the rest
     std::unique_ptr<deflate::Walker> walker;
     std::unique_ptr<deflate::PartWalk> walk;
     std::unique_ptr<inflate_state> isal;
@@ -137,24 +171,34 @@ bool startAt(inflate_state &s, std::span<const std::uint8_t> stream, std::uint64
     return true;
 }
 
-// Exactly out.size() bytes of the raw deflate bits from `bit` on, with `dict` before them.
+// Exactly out.size() bytes of the raw deflate bits from `bit` on, with `dict` before them, each
+// slice added to `sums` right after it is written.
 bool inflateRegion(inflate_state &s, std::span<const std::uint8_t> stream, std::uint64_t bit,
-                   std::span<const std::uint8_t> dict, std::span<std::uint8_t> out)
+                   std::span<const std::uint8_t> dict, std::span<std::uint8_t> out, std::uint64_t slice,
+                   RegionSums &sums)
 {
     if (!startAt(s, stream, bit, stream.size(), dict))
         return false;
-    s.next_out = out.data();
-    s.avail_out = static_cast<std::uint32_t>(out.size());
-    return isal_inflate(&s) == ISAL_DECOMP_OK && s.avail_out == 0;
+    for (std::size_t done = 0; done < out.size();) {
+        const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(slice, out.size() - done));
+        s.next_out = out.data() + done;
+        s.avail_out = static_cast<std::uint32_t>(size);
+        if (isal_inflate(&s) != ISAL_DECOMP_OK || s.avail_out != 0)
+            return false;
+        sums.add(out.subspan(done, size));
+        done += size;
+    }
+    return true;
 }
 
 // Bytes the raw deflate bits from `bit` on decode to, through the block that ends exactly at bit
 // `end`, or with `end` 0 through the final block (`after` is then the bit after it). The output
 // goes round `scratch`, so only its count is right; or with `inPlace` straight into `scratch`
-// from its start, in slices `inPlace` allows. False where the blocks do not end so.
+// from its start, in slices `inPlace` allows, each added to `sums` while it is claimed. False
+// where the blocks do not end so.
 bool countRegion(inflate_state &s, std::span<const std::uint8_t> stream, std::uint64_t bit, std::uint64_t end,
                  std::span<const std::uint8_t> dict, std::span<std::uint8_t> scratch, FirstBound *inPlace,
-                 std::uint64_t &length, std::uint64_t &after)
+                 RegionSums *sums, std::uint64_t &length, std::uint64_t &after)
 {
     if (!startAt(s, stream, bit, end ? end / 8 : stream.size(), dict))
         return false;
@@ -173,8 +217,11 @@ bool countRegion(inflate_state &s, std::span<const std::uint8_t> stream, std::ui
         if (!inPlace) {
             s.next_out = scratch.data() + reserve;
             s.avail_out = static_cast<std::uint32_t>(scratch.size() - reserve);
-        } else if (s.avail_out == 0) {
-            const std::uint64_t upTo = inPlace->claim(length, std::min<std::uint64_t>(kFirstSlice, scratch.size() - length));
+        } else {
+            // Every call writes under a claim, the one after the tail is given too: its bytes,
+            // if any, are summed like the rest.
+            const std::uint64_t most = s.avail_out ? s.avail_out : std::min<std::uint64_t>(kFirstSlice, scratch.size() - length);
+            const std::uint64_t upTo = inPlace->claim(length, most);
             if (upTo == length)
                 return false;
             s.next_out = scratch.data() + length;
@@ -182,8 +229,11 @@ bool countRegion(inflate_state &s, std::span<const std::uint8_t> stream, std::ui
         }
         const std::uint32_t room = s.avail_out;
         const int status = isal_inflate(&s);
-        if (inPlace)
+        if (inPlace) {
+            if (status == ISAL_DECOMP_OK)
+                sums->add(scratch.subspan(length, room - s.avail_out));
             inPlace->release();
+        }
         if (status != ISAL_DECOMP_OK)
             return false;
         length += room - s.avail_out;
@@ -228,7 +278,8 @@ bool countPart(Part &p, std::span<const std::uint8_t> stream, std::uint64_t cap)
     if (w.whole)
         return true;
     std::uint64_t rest = 0, after = 0;
-    if (countRegion(*p.isal, stream, w.cleanBit, end, w.window, {p.scratch.get(), kScratchRoom}, nullptr, rest, after) &&
+    if (countRegion(*p.isal, stream, w.cleanBit, end, w.window, {p.scratch.get(), kScratchRoom}, nullptr, nullptr,
+                    rest, after) &&
         w.cleanOut + rest <= cap) {
         w.length = w.cleanOut + rest;
         w.endBit = last ? after : end;
@@ -240,21 +291,26 @@ bool countPart(Part &p, std::span<const std::uint8_t> stream, std::uint64_t cap)
 
 // The first part, inflated straight into place from the output's start as far as `bound` lets
 // it. Where it does not end at `end` exactly (a stored block found a few bits off), it is walked
-// to learn its length and inflated again to that.
-bool placeFirst(Part &p, std::span<const std::uint8_t> stream, std::span<std::uint8_t> out, FirstBound &bound)
+// to learn its length and inflated again to that. Its bytes are summed only under a claim: past
+// the bound the later chunks may be writing already.
+bool placeFirst(Part &p, std::span<const std::uint8_t> stream, std::span<std::uint8_t> out, FirstBound &bound,
+                OutputTest *test)
 {
     deflate::PartWalk &w = *p.walk;
     if (p.end == 0)
         return false; // no part after it: nothing to split
     std::uint64_t length = 0, after = 0;
-    if (countRegion(*p.isal, stream, p.start, p.end, {}, out, &bound, length, after)) {
+    p.bulkSums = RegionSums(test, 0);
+    if (countRegion(*p.isal, stream, p.start, p.end, {}, out, &bound, &p.bulkSums, length, after)) {
         w.length = length;
         w.endBit = p.end;
     } else {
         if (!p.walker->walk({p.start, true, p.end, false, out.size()}, w))
             return false;
+        p.bulkSums = RegionSums(test, 0);
         const std::uint64_t upTo = bound.claim(0, w.length);
-        const bool ok = upTo == w.length && inflateRegion(*p.isal, stream, p.start, {}, out.first(w.length));
+        const bool ok = upTo == w.length &&
+                        inflateRegion(*p.isal, stream, p.start, {}, out.first(w.length), kSumSlice, p.bulkSums);
         if (upTo != 0)
             bound.release();
         if (!ok)
@@ -262,15 +318,29 @@ bool placeFirst(Part &p, std::span<const std::uint8_t> stream, std::span<std::ui
     }
     w.cleanBit = p.start;
     w.cleanOut = 0;
-    // Read under a claim as well: past the bound the later chunks may be writing already, and a
-    // first chunk that ran past it cannot end where the second goes anyway.
-    const std::uint64_t upTo = bound.claim(0, w.length);
-    const bool inBound = upTo == w.length;
-    if (inBound)
-        p.bulkAdler = isal_adler32(1, out.data(), w.length);
-    if (upTo != 0)
-        bound.release();
-    return inBound;
+    return true;
+}
+
+// The values that lie across the end of a region, which no region's sums could test whole.
+bool valuesAcrossRegionsPass(OutputTest &test, const std::vector<Part> &parts, const std::vector<std::size_t> &found,
+                             std::uint64_t size)
+{
+    constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
+    std::uint64_t tested = kNone; // a value may cross two ends where a region is shorter than it
+    auto across = [&](std::uint64_t end) {
+        const std::uint64_t value = end / test.unit;
+        if (end % test.unit == 0 || (value + 1) * test.unit > size || value == tested)
+            return true;
+        tested = value;
+        return test.passes(value, 1);
+    };
+    bool passed = true;
+    for (std::size_t t : found) {
+        const Part &p = parts[t];
+        passed = across(p.offset + p.walk->cleanOut) && passed;
+        passed = across(p.offset + p.walk->length) && passed;
+    }
+    return passed;
 }
 
 bool makeParts(std::vector<Part> &parts, std::size_t count, std::span<const std::uint8_t> stream)
@@ -306,6 +376,8 @@ std::size_t chunksFor(std::string_view zlib, unsigned most)
 
 bool inflateInParts(std::string_view zlib, std::span<std::byte> out, const InflateThreads &threads)
 {
+    if (threads.test)
+        threads.test->passed.reset();
     const std::size_t count = chunksFor(zlib, threads.parts);
     if (!threads.run || count == 0 || out.size() > std::numeric_limits<std::uint32_t>::max())
         return false;
@@ -383,7 +455,7 @@ bool inflateInParts(std::string_view zlib, std::span<std::byte> out, const Infla
         nextStart[t].notify_all();
         if (t == 0) {
             p.start = firstBit;
-            p.ok = placeFirst(p, stream, bytes, bound);
+            p.ok = placeFirst(p, stream, bytes, bound, threads.test);
             return;
         }
         nextStart[t - 1].wait(kNotYet, std::memory_order_acquire);
@@ -405,10 +477,10 @@ bool inflateInParts(std::string_view zlib, std::span<std::byte> out, const Infla
         const deflate::PartWalk &w = *p.walk;
         const std::uint64_t from = p.offset >= kWindow ? p.offset - kWindow : 0;
         const std::span<std::uint8_t> region = bytes.subspan(p.offset, w.cleanOut);
-        p.stretchOk = inflateRegion(state, stream, p.start, bytes.subspan(from, p.offset - from), region) &&
+        p.stretchSums = RegionSums(threads.test, p.offset);
+        p.stretchOk = inflateRegion(state, stream, p.start, bytes.subspan(from, p.offset - from), region, kSumSlice,
+                                    p.stretchSums) &&
                       (w.cleanOut == w.length || std::memcmp(region.data() + region.size() - kWindow, w.window.data(), kWindow) == 0);
-        if (p.stretchOk)
-            p.stretchAdler = isal_adler32(1, region.data(), region.size());
         p.stretched = true;
     };
     // Whether the window before part i lies in the bulk of a later part before it, so its
@@ -427,10 +499,10 @@ bool inflateInParts(std::string_view zlib, std::span<std::byte> out, const Infla
         const deflate::PartWalk &w = *p.walk;
         const std::span<std::uint8_t> region = bytes.subspan(p.offset + w.cleanOut, w.length - w.cleanOut);
         if (!region.empty()) {
-            p.ok = inflateRegion(*p.isal, stream, w.cleanBit, w.window, region);
+            p.bulkSums = RegionSums(threads.test, p.offset + w.cleanOut);
+            p.ok = inflateRegion(*p.isal, stream, w.cleanBit, w.window, region, kSumSlice, p.bulkSums);
             if (!p.ok)
                 return;
-            p.bulkAdler = isal_adler32(1, region.data(), region.size());
         }
         // This part's inflater is free now; the part after's own is busy with its bulk.
         if (i + 1 < found.size() && parts[found[i + 1]].walk->cleanOut > 0 && dictionaryInBulk(i + 1))
@@ -468,16 +540,22 @@ bool inflateInParts(std::string_view zlib, std::span<std::byte> out, const Infla
         if (parts[found[i]].walk->cleanOut > 0 && !parts[found[i]].stretched)
             stretch(i, *parts[found[i]].isal);
     std::uint32_t adler = 1;
+    bool passed = true;
     for (std::size_t t : found) {
         const Part &p = parts[t];
         if (!p.ok || !p.stretchOk)
             return false;
-        adler = adlerCombine(adler, p.stretchAdler, p.walk->cleanOut);
-        adler = adlerCombine(adler, p.bulkAdler, p.walk->length - p.walk->cleanOut);
+        adler = adlerCombine(adler, p.stretchSums.adler, p.walk->cleanOut);
+        adler = adlerCombine(adler, p.bulkSums.adler, p.walk->length - p.walk->cleanOut);
+        passed = passed && p.stretchSums.passed && p.bulkSums.passed;
     }
     const std::uint32_t expected = (std::uint32_t{stream[trailer]} << 24) | (std::uint32_t{stream[trailer + 1]} << 16) |
                                    (std::uint32_t{stream[trailer + 2]} << 8) | stream[trailer + 3];
-    return adler == expected;
+    if (adler != expected)
+        return false;
+    if (OutputTest *test = threads.test)
+        test->passed = valuesAcrossRegionsPass(*test, parts, found, bytes.size()) && passed;
+    return true;
 }
 
 } // namespace fbx::doc

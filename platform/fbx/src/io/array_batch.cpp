@@ -109,7 +109,8 @@ public:
             return;
         }
         if (task.job == mSplit) {
-            const doc::InflateThreads threads{[this](const SplitWork &work) { runSplitRound(work); }, mThreads, kSplitBytes};
+            const doc::InflateThreads threads{[this](const SplitWork &work) { runSplitRound(work); }, mThreads, kSplitBytes,
+                                              task.job->test.passes ? &task.job->test : nullptr};
             inflater.spreadOver(&threads);
             decode(*task.job, inflater); // throws nothing: a failure stays with the job
             inflater.spreadOver(nullptr);
@@ -192,9 +193,13 @@ private:
 void ArrayBatch::decode(Job &job, doc::Inflater &inflater) noexcept
 {
     try {
+        job.test.passed.reset();
         job.status = job.decode(*job.record->valueAt(0), job.data, job.count, inflater);
         if (job.status && job.settle)
             job.settle();
+        // A stream inflated in chunks tested its values on their threads already.
+        if (job.status && job.note && job.test.passes)
+            job.note(job.test.passed ? *job.test.passed : job.test.passes(0, job.count));
     } catch (...) {
         job.failure = std::current_exception();
     }

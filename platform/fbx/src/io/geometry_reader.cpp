@@ -118,15 +118,18 @@ void fillElement(SceneReader &reader, E &element, const doc::Record &record, con
     auto &direct = element.GetDirectArray();
     using Direct = std::remove_reference_t<decltype(direct)>;
     constexpr int width = Direct::kWidth;
-    // Whether the values are all finite is checked on the decoding thread, while they are in
+    // Whether the values are all finite is checked on the decoding threads, while they are in
     // cache; a partial last value is left out, as it is dropped.
-    std::function<void()> checkFinite;
+    ArrayCheck checkFinite;
     if constexpr (std::is_floating_point_v<typename Direct::Scalar>)
-        checkFinite = [&direct] {
-            const auto &scalars = std::as_const(direct).Scalars();
-            const auto whole = std::span(scalars.data(), scalars.size() / width * width);
-            direct.NoteAllFinite(util::countWhere(whole, [](auto v) { return !std::isfinite(v); }) == 0);
-        };
+        checkFinite = {[&direct](std::size_t first, std::size_t count) {
+                           const auto &scalars = std::as_const(direct).Scalars();
+                           const std::size_t end = std::min(first + count, scalars.size() / width * width);
+                           return first >= end ||
+                                  util::countWhere(std::span(scalars.data() + first, end - first),
+                                                   [](auto v) { return !std::isfinite(v); }) == 0;
+                       },
+                       [&direct](bool all) { direct.NoteAllFinite(all); }};
     if (dataName)
         reader.ReadArray(
             record, dataName, direct.Scalars(), batch,
@@ -139,7 +142,7 @@ void fillElement(SceneReader &reader, E &element, const doc::Record &record, con
                         direct.NoteAllFinite(*finite);
                 }
             },
-            std::move(checkFinite));
+            {}, std::move(checkFinite));
     if (indexName)
         reader.ReadArray(record, indexName, element.GetIndexArray().Scalars(), batch);
 }

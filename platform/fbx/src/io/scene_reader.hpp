@@ -60,11 +60,12 @@ public:
     // The record's array value 0 decoded into `out`; false (with a warning) when it is not one.
     template <class C> bool ReadArray(const doc::Record &owner, const char *childName, C &out);
     // The same, sized now and decoded when the batch runs; `then` runs there if it decoded (on
-    // failure `out` is left empty), after `settle` ran on the decoding thread (see ArrayBatch).
+    // failure `out` is left empty), after `settle` and `check` ran on the decoding threads (see
+    // ArrayBatch).
     // False when there is no such array.
     template <class C>
     bool ReadArray(const doc::Record &owner, const char *childName, C &out, ArrayBatch &batch,
-                   std::function<void()> then = {}, std::function<void()> settle = {});
+                   std::function<void()> then = {}, std::function<void()> settle = {}, ArrayCheck check = {});
     // The child whose value 0 is an array; null when there is no such child, or (with a warning)
     // when its value 0 is no array.
     const doc::Record *ArrayRecord(const doc::Record &owner, const char *childName);
@@ -203,7 +204,7 @@ template <class C> bool SceneReader::ReadArray(const doc::Record &owner, const c
 
 template <class C>
 bool SceneReader::ReadArray(const doc::Record &owner, const char *childName, C &out, ArrayBatch &batch,
-                            std::function<void()> then, std::function<void()> settle)
+                            std::function<void()> then, std::function<void()> settle, ArrayCheck check)
 {
     const doc::Record *r = SizeArray(owner, childName, out);
     if (!r)
@@ -216,7 +217,7 @@ bool SceneReader::ReadArray(const doc::Record &owner, const char *childName, C &
             else if (then)
                 then();
         },
-        std::move(settle));
+        std::move(settle), std::move(check));
     return true;
 }
 

@@ -12,10 +12,22 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 
 namespace fbx::doc {
+
+// A test of the values a stream decodes to, for a stream inflated in parts to run on the threads
+// that write them, while they are in cache: `passes(first, count)` on runs of whole `unit`-byte
+// values, numbered from the output's start, from any thread; every value is in one run (in two
+// where a part had to be inflated again), so it must answer without effects of its own.
+// `passed` is set, to whether every value passed, only where the stream did inflate in parts.
+struct OutputTest {
+    std::size_t unit = 1;
+    std::function<bool(std::size_t first, std::size_t count)> passes;
+    std::optional<bool> passed;
+};
 
 // Threads one large stream may inflate on at once, in parts. The bytes and the outcome are those
 // of inflating it whole: a stream that does not split cleanly is inflated whole after all.
@@ -26,6 +38,7 @@ struct InflateThreads {
     std::function<void(const std::function<void(unsigned slot)> &work)> run;
     unsigned parts = 1;        // pieces the compressed bytes are cut into; below 2 nothing is split
     std::size_t minBytes = 0;  // smaller streams are inflated whole
+    OutputTest *test = nullptr; // run on the output of a stream inflated in parts
 };
 
 class Inflater {
