@@ -515,6 +515,83 @@ TEST_F(Cube, CornerWritesCheckThePointAgainstTheSelectedPolygonEachTime)
     EXPECT_EQ(corners, (std::vector<std::uint32_t>{2, 15, 16, 17, 19}));
 }
 
+// A writer keeps the maps' storage between corner writes; every way that storage can move or
+// go must reach it: growth through another accessor or the map itself, maps added, copies.
+TEST_F(Cube, CornerWritesFollowMapStorageThatMovedBetweenThem)
+{
+    PolygonAccessor writer(mesh), other(mesh);
+    MeshMapAccessor maps(mesh);
+    const ElementId uv = maps.create(kMapUV, "uv");
+    const float a[2] = {1, 2}, b[2] = {3, 4}, c[2] = {5, 6};
+    writer.selectByIndex(0);
+    writer.setMapValue(elementId(2), uv, a); // corner 1
+    writer.setMapValue(elementId(2), uv, b); // kept storage: the fast way
+
+    // Another accessor grows the map past the corners it had.
+    const std::uint32_t later = mesh.addPolygon(kPolyFace, std::array<std::uint32_t, 3>{0, 3, 7});
+    other.selectByIndex(later);
+    other.setMapValue(elementId(7), uv, c);
+    writer.setMapValue(elementId(3), uv, c); // corner 2
+    EXPECT_EQ(mesh.map(0).corner(1)[1], 4.0f);
+    EXPECT_EQ(mesh.map(0).corner(2)[0], 5.0f);
+
+    // The map grown by itself, as a module with its storage might.
+    mesh.map(0).setCorner(5000, a);
+    writer.setMapValue(elementId(1), uv, a); // corner 3
+    EXPECT_EQ(mesh.map(0).corner(3)[1], 2.0f);
+
+    // A map added between writes, then both written in turn.
+    const ElementId normals = maps.create(kMapNormal, "normals");
+    const float up[3] = {0, 0, 1};
+    writer.setMapValue(elementId(1), normals, up);
+    writer.setMapValue(elementId(1), uv, b);
+    ASSERT_NE(mesh.map(1).corner(3), nullptr);
+    EXPECT_EQ(mesh.map(1).corner(3)[2], 1.0f);
+    EXPECT_EQ(mesh.map(0).corner(3)[0], 3.0f);
+
+    // Copied over between writes: the write lands in the copy's maps, the source's stay.
+    Mesh source(mesh);
+    source.map(0).setCorner(3, c);
+    writer.setMapValue(elementId(1), uv, a);
+    mesh.copyFrom(source);
+    writer.setMapValue(elementId(1), uv, b);
+    EXPECT_EQ(mesh.map(0).corner(3)[0], 3.0f);
+    EXPECT_EQ(source.map(0).corner(3)[0], 5.0f);
+    writer.setMapValue(elementId(2), uv, c);
+    EXPECT_EQ(mesh.map(0).corner(1)[0], 5.0f);
+    EXPECT_EQ(source.map(0).corner(1)[0], 3.0f);
+}
+
+TEST_F(Cube, CornerWritesOfEveryDimensionAndBeyondTheKeptMapsLandOnTheirCorners)
+{
+    const FourCC types[] = {kMapWeight, kMapUV, kMapNormal, kMapRGBA, kMapTangentBasis};
+    PolygonAccessor polygons(mesh);
+    MeshMapAccessor maps(mesh);
+    // Twelve maps, more than a writer keeps, each written twice per corner of polygon 3.
+    std::vector<ElementId> ids;
+    for (int m = 0; m < 12; ++m)
+        ids.push_back(maps.create(types[m % 5], "map" + std::to_string(m)));
+    polygons.selectByIndex(3);
+    for (int pass = 0; pass < 2; ++pass)
+        for (std::uint32_t k = 0; k < 4; ++k)
+            for (int m = 0; m < 12; ++m) {
+                float values[16];
+                for (int i = 0; i < 16; ++i)
+                    values[i] = float(pass * 1000 + m * 100 + int(k) * 10 + i);
+                polygons.setMapValue(elementId(mesh.polygonPoints(3)[k]), ids[std::size_t(m)], values);
+            }
+    for (int m = 0; m < 12; ++m) {
+        const VertexMap &map = mesh.map(std::uint32_t(m));
+        EXPECT_EQ(map.cornerValueCount(), 4u) << "map " << m;
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            const float *got = map.corner(mesh.firstCorner(3) + k);
+            ASSERT_NE(got, nullptr) << "map " << m << " corner " << k;
+            for (std::uint32_t i = 0; i < map.dimension(); ++i)
+                EXPECT_EQ(got[i], float(1000 + m * 100 + int(k) * 10 + int(i))) << "map " << m << " corner " << k;
+        }
+    }
+}
+
 TEST(MeshTags, RunsOfLikeTagsAndChangesBetweenThemMatchAPlainModel)
 {
     Mesh mesh;

@@ -34,8 +34,10 @@ Mesh::Mesh(const Mesh &other)
       lastTagChange_(other.lastTagChange_), lastTagText_(other.lastTagText_), subdivisionLevel_(other.subdivisionLevel_)
 {
     maps_.reserve(other.maps_.size());
-    for (const auto &map : other.maps_)
+    for (const auto &map : other.maps_) {
         maps_.push_back(std::make_unique<VertexMap>(*map));
+        maps_.back()->countMovesIn(&mapStorageMoves_);
+    }
     mapIndex_ = other.mapIndex_;   // the names are in the shared text pool
 }
 
@@ -49,6 +51,9 @@ void Mesh::copyFrom(const Mesh &other)
     polygons_ = std::move(copy.polygons_);
     vertices_ = std::move(copy.vertices_);
     maps_ = std::move(copy.maps_);
+    for (const auto &map : maps_)
+        map->countMovesIn(&mapStorageMoves_);
+    ++mapStorageMoves_;
     mapIndex_ = std::move(copy.mapIndex_);
     tagSets_ = std::move(copy.tagSets_);
     tagSetIndex_ = std::move(copy.tagSetIndex_);
@@ -214,6 +219,8 @@ VertexMap &Mesh::addMap(FourCC type, std::string_view name)
     if (dimension < 0 || findMap(type, name, existing))
         fail(ZR_E_INVALID);
     maps_.push_back(std::make_unique<VertexMap>(type, texts_->intern(name), static_cast<std::uint32_t>(dimension)));
+    maps_.back()->countMovesIn(&mapStorageMoves_);
+    ++mapStorageMoves_;
     mapIndex_.emplace(std::pair{type, std::string_view(maps_.back()->name())}, static_cast<std::uint32_t>(maps_.size() - 1));
     return *maps_.back();
 }
@@ -310,6 +317,7 @@ void Mesh::clear()
     lastTagText_ = {};
     subdivisionLevel_ = 0;
     ++clearCount_;
+    ++mapStorageMoves_;
     invalidate();
 }
 

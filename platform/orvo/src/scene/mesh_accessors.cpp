@@ -154,6 +154,18 @@ void PolygonAccessor::setMapValueChecked(ElementId point, ElementId map, const f
     if (corner >= m.cornerCapacity())
         m.reserveCorners(mesh_->cornerCount());
     m.setReservedCorner(corner, values);
+    keepStorage(map - 1, m);
+}
+
+void PolygonAccessor::keepStorage(std::uintptr_t slot, VertexMap &map)
+{
+    if (slot >= kMapSlots || !has_ || mesh_->clearCount() != selectedClear_)
+        return;
+    if (slotsMoves_ != mesh_->mapStorageMoves()) {
+        slots_ = {};
+        slotsMoves_ = mesh_->mapStorageMoves();
+    }
+    slots_[slot] = map.cornerStorage();
 }
 
 std::array<ElementId, 3> PolygonAccessor::triangle(std::uint32_t t) const

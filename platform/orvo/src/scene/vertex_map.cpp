@@ -17,6 +17,9 @@ void VertexMap::reserve(BulkVector<std::uint8_t> &has, BulkVector<float> &data, 
     if (count <= has.size())
         return;
     prefault.wait(); // the values may move
+    // Before the growth: one refused halfway may have moved the values already.
+    if (moves_.count)
+        ++*moves_.count;
     // Values first: a growth refused halfway must not leave flags past the end of the values.
     data.resize(count * dimension_);
     if (whole)

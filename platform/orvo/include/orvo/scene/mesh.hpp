@@ -133,6 +133,9 @@ public:
     void copyFrom(const Mesh &other);
     // Changes with every clear: lets a caller tell that remembered corners may mean other points.
     std::uint32_t clearCount() const { return clearCount_; }
+    // Changes whenever a map's values may have moved or a map came or went (clears included):
+    // while it stays, storage a writer took from a map (VertexMap::cornerStorage()) holds.
+    std::uint64_t mapStorageMoves() const { return mapStorageMoves_; }
 
 private:
     struct Polygon {
@@ -186,6 +189,7 @@ private:
     std::string_view lastTagText_; // interned, so null-terminated
     int subdivisionLevel_ = 0;
     std::uint32_t clearCount_ = 0;
+    std::uint64_t mapStorageMoves_ = 0;
     mutable std::unique_ptr<Caches> caches_ = std::make_unique<Caches>();
 };
 

@@ -118,16 +118,21 @@ public:
     bool evaluate(ElementId map, ElementId point, float *out) const;
     bool mapValue(ElementId map, ElementId point, float *out) const;
     // Writers call it once per corner and map: the common case stays inline and calls nothing,
-    // and everything else goes the checked way out of line.
+    // and everything else goes the checked way out of line. The first maps' storage is kept
+    // here, so the common case looks up no map.
     void setMapValue(ElementId point, ElementId map, const float *values)
     {
-        VertexMap *m = mesh_->mapWithId(map);
-        std::uint32_t corner = 0;
-        if (!m || !cornerKnown(point, corner) || corner >= m->cornerCapacity()) [[unlikely]] {
+        const std::uintptr_t slot = map - 1; // 0 wraps past every slot
+        std::uint32_t corner = lastCorner_;
+        if (mesh_->mapStorageMoves() != slotsMoves_ || slot >= kMapSlots ||
+            (point != lastPoint_ && !findSelectedCorner(point, corner)) || corner >= slots_[slot].capacity)
+            [[unlikely]] {
             setMapValueChecked(point, map, values);
             return;
         }
-        m->setReservedCorner(corner, values);
+        const VertexMap::CornerStorage &s = slots_[slot];
+        s.has[corner] = 1;
+        VertexMap::storeValues(s.data + std::size_t(corner) * s.dimension, values, s.dimension);
     }
 
     Vec3 normal() const { return mesh_->polygonNormal(index()); }
@@ -162,6 +167,11 @@ private:
             corner = lastCorner_;
             return true;
         }
+        return findSelectedCorner(point, corner);
+    }
+    // The same for a selection known to be current and a point other than the last one.
+    bool findSelectedCorner(ElementId point, std::uint32_t &corner)
+    {
         // Every vertex names a point of the mesh: an identifier that matches one is valid, and
         // one that matches none is not found either way.
         const std::uint32_t *points = mesh_->cornerPoints() + selectedFirst_;
@@ -173,6 +183,8 @@ private:
             }
         return false;
     }
+    // Keeps a map's storage after a checked write, while the selection is current.
+    void keepStorage(std::uintptr_t slot, VertexMap &map);
     std::uint32_t findCorner(ElementId point) const;
     // After a selection succeeded: a failed one keeps the last corner found, still right.
     void selected()
@@ -192,6 +204,12 @@ private:
     std::uint32_t selectedClear_ = 0;
     std::uint32_t selectedFirst_ = 0;
     std::uint32_t selectedCount_ = 0;
+    // The storage of maps 1 to kMapSlots as of slotsMoves_; a capacity of 0 for one not kept.
+    // Matching the mesh's count also says no clear came since a selection: it is only taken
+    // with one current, and every clear changes the count.
+    static constexpr std::uintptr_t kMapSlots = 8;
+    std::array<VertexMap::CornerStorage, kMapSlots> slots_{};
+    std::uint64_t slotsMoves_ = ~std::uint64_t{0};
 };
 
 class EdgeAccessor : public ElementCursor {

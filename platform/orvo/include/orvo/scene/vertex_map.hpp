@@ -62,6 +62,38 @@ public:
     {
         store(hasCorner_[corner], cornerData_.data() + std::size_t(corner) * dimension_, values);
     }
+    // Where the corner values sit, for a writer that keeps it across calls: it holds until
+    // the storage of any map of the mesh moves (Mesh::mapStorageMoves()).
+    struct CornerStorage {
+        std::uint8_t *has = nullptr;
+        float *data = nullptr;
+        std::uint32_t dimension = 0;
+        std::uint32_t capacity = 0; // corners below it are in place
+    };
+    CornerStorage cornerStorage()
+    {
+        return {hasCorner_.data(), cornerData_.data(), dimension_,
+                static_cast<std::uint32_t>(std::min<std::size_t>(hasCorner_.size(), UINT32_MAX))};
+    }
+    // Inlined into a caller that passes one value, GCC cannot see that the 2- and 3-value stores
+    // are for other maps, and warns of bounds it never reaches.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+    static void storeValues(float *data, const float *values, std::uint32_t dimension)
+    {
+        // UVs and normals: stores of their own, without the loop's set-up.
+        if (dimension == 2) {
+            data[0] = values[0], data[1] = values[1];
+        } else if (dimension == 3) {
+            data[0] = values[0], data[1] = values[1], data[2] = values[2];
+        } else {
+            for (std::uint32_t i = 0; i < dimension; ++i)
+                data[i] = values[i];
+        }
+    }
+#pragma GCC diagnostic pop
+    // The mesh's count of storage moves, raised by every growth; a copy counts into none.
+    void countMovesIn(std::uint64_t *moves) { moves_.count = moves; }
     // Counted when asked: corner writes are the hot ones, and the count is seldom read.
     std::size_t cornerValueCount() const;
     const float *evaluate(std::uint32_t corner, std::uint32_t point) const;
@@ -86,24 +118,18 @@ private:
     // `whole`: every value is to be written, so its pages are faulted in ahead.
     void reserve(BulkVector<std::uint8_t> &has, BulkVector<float> &data, PagePrefault &prefault, std::size_t count,
                  bool whole) const;
-    // Inlined into a caller that passes one value, GCC cannot see that the 2- and 3-value stores
-    // are for other maps, and warns of bounds it never reaches.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
     void store(std::uint8_t &has, float *data, const float *values)
     {
         has = 1;
-        // UVs and normals: stores of their own, without the loop's set-up.
-        if (dimension_ == 2) {
-            data[0] = values[0], data[1] = values[1];
-        } else if (dimension_ == 3) {
-            data[0] = values[0], data[1] = values[1], data[2] = values[2];
-        } else {
-            for (std::uint32_t i = 0; i < dimension_; ++i)
-                data[i] = values[i];
-        }
+        storeValues(data, values, dimension_);
     }
-#pragma GCC diagnostic pop
+    // Null in a copy: the copy's mesh binds its own.
+    struct MoveCount {
+        std::uint64_t *count = nullptr;
+        MoveCount() = default;
+        MoveCount(const MoveCount &) {}
+        MoveCount &operator=(const MoveCount &) = delete;
+    };
 
     FourCC type_;
     const char *name_;
@@ -118,6 +144,7 @@ private:
     PagePrefault cornerPrefault_;
     SlotMap edgeSlots_;
     std::vector<float> edgeData_;
+    MoveCount moves_;
     static constexpr float kMember = 0.0f; // the value a dimension-0 map answers for a member
 };
 
