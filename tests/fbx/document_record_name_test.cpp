@@ -91,6 +91,32 @@ TEST(DocumentRecordName, AnAsciiKeyTooLongToViewIsKeptAndFreed)
     EXPECT_EQ(root.children()[1].name(), "Short");
 }
 
+// Arrays and unescaped texts short enough to sit in their values and long enough for the heap,
+// side by side: the ones on the heap must be freed (the leak checker sees it otherwise), and
+// every one reads back whole.
+TEST(DocumentRecordName, AsciiArraysAndEscapedTextsInPlaceOrOnTheHeapReadBackAndAreFreed)
+{
+    const std::string longText(40, 'q');
+    const std::string text = "; FBX 7.4.0 project file\n"
+                             "Short: *2 {\n a: 1,2\n}\n"
+                             "Long: *9 {\n a: 1,2,3,4,5,6,7,8,9\n}\n"
+                             "Reals: *3 {\n a: 0.5,1.5,2.5\n}\n"
+                             "Texts: \"a&quot;b\", \"" + longText + "&quot;\"\n";
+    const ReadResult read = readDocument(Source::copy(std::as_bytes(std::span(text.data(), text.size()))));
+    ASSERT_TRUE(read.document) << read.error->text();
+    const Record &root = read.document->root();
+    ASSERT_EQ(root.children().size(), 4u);
+    EXPECT_EQ(root.children()[0].values()[0].decode<std::int32_t>().value(), (std::vector<std::int32_t>{1, 2}));
+    EXPECT_EQ(root.children()[1].values()[0].decode<std::int32_t>().value(),
+              (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(root.children()[2].values()[0].decode<double>().value(), (std::vector<double>{0.5, 1.5, 2.5}));
+    const Record &texts = root.children()[3];
+    ASSERT_EQ(texts.values().size(), 2u);
+    EXPECT_EQ(texts.values()[0].asString(), "a\"b");
+    EXPECT_EQ(texts.values()[1].asString(), longText + "\"");
+    EXPECT_EQ(texts.values()[1].offset(), text.find("\"" + longText));
+}
+
 TEST(DocumentRecordName, ScalarsKeepEveryBitThroughCopiesAndListGrowth)
 {
     const std::vector<Value> scalars = {

@@ -97,7 +97,7 @@ std::shared_ptr<const LogEntry> LogStore::copyOf(LogEntryId id) const
 {
     const LogRecord &record = records_[id];
     auto entry = std::make_shared<LogEntry>();
-    entry->kind = record.kind;
+    entry->kind = record.kind();
     entry->text = record.text();
     for (LogEntryId child = record.firstChild; child != kNoLogEntry; child = records_[child].next)
         entry->children.push_back(copyOf(child));
@@ -124,7 +124,7 @@ void LogStore::walk(const std::vector<LogEntryId> &tops, const Visitor &visitor)
         LogEntryId id = top;
         for (int depth = 0;;) {
             const LogRecord &record = records_[id];
-            visitor(depth, record.kind, record.text());
+            visitor(depth, record.kind(), record.text());
             if (record.firstChild != kNoLogEntry) {
                 id = record.firstChild;
                 ++depth;

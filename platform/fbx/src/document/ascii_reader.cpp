@@ -168,13 +168,13 @@ private:
                 if (topLevel)
                     fail(ErrorCode::Malformed, "'}' without a matching '{'", lex_.offset());
                 return close();
-            case AsciiToken::Key:
-                if (lex_.text().size() > RecordName::kMaxViewSize) [[unlikely]]
-                    heapBytes_ = true; // the record keeps a copy of so long a name
-                readRecord(gathered_[depth].emplace_back(Record::SourceName{lex_.text(), lex_.offset()},
-                                                         parent.children().get_allocator()),
-                           depth);
+            case AsciiToken::Key: {
+                Record &record = gathered_[depth].emplace_back(Record::SourceName{lex_.text(), lex_.offset()},
+                                                               parent.children().get_allocator());
+                heapBytes_ |= record.nameOwnsHeap();
+                readRecord(record, depth);
                 break;
+            }
             default:
                 if (text_[lex_.offset()] == '"' && t == AsciiToken::Bad)
                     fail(ErrorCode::Malformed, "string without a closing quote", lex_.offset());
@@ -203,11 +203,11 @@ private:
                 lex_.next();
                 continue;
             case AsciiToken::Number: case AsciiToken::String: case AsciiToken::Word:
-                record.values().push_back(scalar(lex_.next()));
+                keep(record, scalar(lex_.next()));
                 break;
             case AsciiToken::Star:
                 lex_.next();
-                record.values().push_back(array());
+                keep(record, array());
                 break;
             default:
                 return;
@@ -217,14 +217,19 @@ private:
         }
     }
 
+    void keep(Record &record, Value value)
+    {
+        heapBytes_ |= value.ownsHeap();
+        record.values().push_back(std::move(value));
+    }
+
     Value scalar(AsciiToken kind)
     {
         const std::uint64_t at = lex_.offset();
         const std::string_view text = lex_.text();
         if (kind == AsciiToken::String) {
             if (!hasAsciiEscapes(text))
-                return textView(text, at);
-            heapBytes_ = true;
+                return Value::stringView(ValueType::String, text, at);
             Value v = Value::string(unescapeAscii(text));
             v.setOffset(at);
             return v;
@@ -241,14 +246,6 @@ private:
         if (text.size() == 1 && std::isalpha(static_cast<unsigned char>(text[0])))
             // flag letters such as "Shading: T" are the binary 'C' code
             return Value::scalarAt(ValueType::Char, static_cast<unsigned char>(text[0]), 0, at);
-        return textView(text, at);
-    }
-
-    // A text too long for a view is kept as a copy, which the tree then owns.
-    Value textView(std::string_view text, std::uint64_t at)
-    {
-        if (text.size() > Value::kMaxViewSize) [[unlikely]]
-            heapBytes_ = true;
         return Value::stringView(ValueType::String, text, at);
     }
 
@@ -297,7 +294,6 @@ private:
         if (got != std::uint64_t(count.integer))
             fail(ErrorCode::Malformed, "array declares " + std::to_string(count.integer) + " elements, holds " +
                                            std::to_string(got), at);
-        heapBytes_ = true;
         Value v = isFloat ? Value::array(reals) : integerArray(ints);
         v.setOffset(at);
         return v;

@@ -251,6 +251,7 @@ private:
             if (!isKnownValueType(code))
                 fail(ErrorCode::Malformed, "unknown value type code " + std::to_string(code), at);
             values.push_back(readArray(type, pos, end, at));
+            heapBytes_ |= values.back().ownsHeap();
             return;
         }
         values.emplace_back(type, bits, at);
@@ -292,7 +293,6 @@ private:
     Value littleEndianArray(ValueType type, std::uint32_t count, ArrayStorage storage, std::string_view payload,
                             std::uint64_t at)
     {
-        heapBytes_ = true;
         const std::size_t size = arrayElementSize(type);
         std::string bytes(std::size_t{count} * size, '\0');
         if (storage == ArrayStorage::Plain)

@@ -61,6 +61,7 @@ public:
     Record &operator=(Record &&) = default;
 
     std::string_view name() const { return name_.text(); }
+    bool nameOwnsHeap() const { return name_.ownsHeap(); }
     // kNoOffset for records built in memory
     std::uint64_t offset() const { return name_.offset(); }
 

@@ -20,7 +20,7 @@ namespace fbx::doc {
 
 class RecordName {
 public:
-    // Longest name a view keeps; a reader that meets a longer one owns heap memory.
+    // Longest name a view keeps; a longer one is copied to the heap.
     static constexpr std::size_t kMaxViewSize = (std::size_t{1} << 14) - 1;
 
     RecordName() = default;
@@ -96,6 +96,8 @@ public:
         const std::uint64_t at = kind() == kLocal ? kOffsetMask : hi_ & kOffsetMask;
         return at == kOffsetMask ? kNoOffset : at;
     }
+    // Whether the name holds a heap copy, which a tree freed without visiting it would leak.
+    bool ownsHeap() const { return kind() == kHeap; }
     bool block() const { return (hi_ >> kBlockShift) != 0; }
     void setBlock(bool block)
     {

@@ -124,7 +124,7 @@ public:
     static Value array(const std::vector<T> &elements) { return array(std::span<const T>(elements)); }
 
     // Views into a source the caller keeps alive (readers use these); bytes longer than
-    // kMaxViewSize are kept as a copy instead.
+    // kMaxViewSize are kept as a copy instead (see ownsHeap).
     static constexpr std::size_t kMaxViewSize = 0xFFFFFFFFu;
     static Value stringView(ValueType type, std::string_view bytes, std::uint64_t offset)
     {
@@ -148,6 +148,9 @@ public:
         return at == kOffsetMask ? kNoOffset : at;
     }
     void setOffset(std::uint64_t offset) { meta_ = (meta_ & ~kOffsetMask) | packedOffset(offset); }
+
+    // Whether the value holds a heap copy, which a tree freed without visiting it would leak.
+    bool ownsHeap() const { return kind() == kHeap; }
 
     bool isArray() const { return isArrayType(type()); }
     bool isString() const { return type() == ValueType::String; }
