@@ -128,6 +128,21 @@ FbxAnimEvaluator *FbxScene::GetAnimationEvaluator() const { return mEvaluator.ge
 
 void FbxScene::Destroy()
 {
+    mLeaving = true;
+    if (mLinkedOutside)
+        ReleaseMembersUnlinkingSurvivors();
+    else
+        ReleaseMembersAsReached();
+    mSrcCursor = {};
+    mMembers.clear();
+    mSceneInfo = nullptr;
+    mCurrentStack = nullptr;
+    mLeaving = false;
+    FbxObject::Destroy();
+}
+
+void FbxScene::ReleaseMembersUnlinkingSurvivors()
+{
     // The members leave together: links among them go with them, so only links to objects that
     // outlive the scene are undone one by one.
     std::vector<FbxObject *> members;
@@ -137,23 +152,36 @@ void FbxScene::Destroy()
             o->mLeaving = true;
             members.push_back(o);
         }
-    mLeaving = true;
-    if (mLinkedOutside)
-        for (FbxObject *m : members)
-            m->DisconnectSurvivors();
-    assert(mLinkedOutside || std::all_of(members.begin(), members.end(),
-                                         [](const FbxObject *m) { return m->LinksOnlyLeaving(); }));
+    for (FbxObject *m : members)
+        m->DisconnectSurvivors();
     mSrc.erase_if([](const FbxObject *o) { return o->mLeaving; });
-    mSrcCursor = {};
-    mMembers.clear();
-    mSceneInfo = nullptr;
-    mCurrentStack = nullptr;
     // Newest first, as the objects were made.
     for (auto it = members.rbegin(); it != members.rend(); ++it)
         if (FbxManager *manager = (*it)->GetFbxManager())
             manager->Release(*it);
-    mLeaving = false;
-    FbxObject::Destroy();
+}
+
+void FbxScene::ReleaseMembersAsReached()
+{
+    // No member links to anything outside: each goes as the walk from the newest reaches it, in
+    // one pass over them, and only the objects listed here that belong elsewhere stay.
+#ifndef NDEBUG
+    for (FbxObject *o : SrcObjects())
+        o->mLeaving = o->GetScene() == this;
+    for (FbxObject *o : SrcObjects())
+        assert(!o->mLeaving || o->LinksOnlyLeaving());
+#endif
+    std::vector<FbxObject *> kept;
+    for (std::size_t i = mSrc.size(); i-- > 0;) {
+        FbxObject *o = mSrc[i];
+        if (o->GetScene() != this || o == this)
+            kept.push_back(o);
+        else if (FbxManager *manager = o->GetFbxManager())
+            manager->Release(o);
+    }
+    mSrc.clear();
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it)
+        mSrc.push_back(*it);
 }
 
 } // namespace fbx

@@ -73,6 +73,10 @@ private:
     friend class FbxObject;
 
     const std::vector<FbxObject *> *Members(const FbxClassId &classId) const;
+    // The two ways Destroy frees the members, newest first: undoing their links to objects that
+    // outlive the scene, or, when there are none, each as it is reached.
+    void ReleaseMembersUnlinkingSurvivors();
+    void ReleaseMembersAsReached();
 
     FbxNode *mRootNode = nullptr;
     FbxGlobalSettings *mGlobalSettings = nullptr;
