@@ -40,8 +40,10 @@ TEST(NodeItemTable, EveryNodeFindsItsOwnEntryThroughGrowth)
         // Every other node first, then the rest backwards. Look-ups between additions index what came before them, growing the index as it goes.
         for (std::size_t i = 0; i < nodes.size(); i += 2) {
             table.insert_or_assign(nodes[i], ItemAt(static_cast<int32_t>(i)));
-            if (const std::size_t earlier = i / 4 * 2; i % 194 == 0)
+            if (i % 194 == 0) {
+                const std::size_t earlier = i / 4 * 2;
                 ASSERT_EQ(table.find(nodes[earlier])->second.index, static_cast<int32_t>(earlier)) << i;
+            }
         }
         for (std::size_t i = nodes.size() - 1; i < nodes.size(); i -= 2)
             table.insert_or_assign(nodes[i], ItemAt(static_cast<int32_t>(i)));
