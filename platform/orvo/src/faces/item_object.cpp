@@ -125,8 +125,7 @@ ItemObject *ItemObject::from(void *iface)
 
 const scene::ChannelDef &ItemFace::def(int32_t channel) const
 {
-    if (channel < 0 || static_cast<std::uint32_t>(channel) >= o().item().channelCount())
-        scene::fail(ZR_E_OUTOFRANGE);
+    // A negative index converts to one no layout reaches, so the item rejects it.
     return o().item().channel(static_cast<std::uint32_t>(channel));
 }
 

@@ -123,7 +123,7 @@ void TriangleGroup::fillFrom(const Mesh &mesh)
     std::vector<const VertexMap *> maps;
     for (std::uint32_t m = 0; m < mesh.mapCount(); ++m) {
         const VertexMap &map = mesh.map(m);
-        if (map.dimension() && map.type() != kMapPosition && (map.pointValueCount() || map.cornerValueCount()))
+        if (map.dimension() && map.type() != kMapPosition && (map.pointValueCount() || map.hasCornerValues()))
             maps.push_back(&map);
     }
 

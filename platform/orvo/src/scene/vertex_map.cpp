@@ -68,6 +68,11 @@ std::size_t VertexMap::cornerValueCount() const
     return static_cast<std::size_t>(std::count(hasCorner_.begin(), hasCorner_.end(), std::uint8_t{1}));
 }
 
+bool VertexMap::hasCornerValues() const
+{
+    return std::find(hasCorner_.begin(), hasCorner_.end(), std::uint8_t{1}) != hasCorner_.end();
+}
+
 const float *VertexMap::evaluate(std::uint32_t corner, std::uint32_t point) const
 {
     if (const float *own = this->corner(corner))

@@ -96,6 +96,7 @@ public:
     void countMovesIn(std::uint64_t *moves) { moves_.count = moves; }
     // Counted when asked: corner writes are the hot ones, and the count is seldom read.
     std::size_t cornerValueCount() const;
+    bool hasCornerValues() const;
     const float *evaluate(std::uint32_t corner, std::uint32_t point) const;
 
     // Edges are unordered point pairs.
