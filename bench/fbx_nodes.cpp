@@ -70,6 +70,9 @@ int main(int argc, char **argv)
     const std::string path =
         (std::filesystem::temp_directory_path() / ("orvo_bench_nodes_" + std::to_string(::getpid()) + ".fbx")).string();
     const std::string only = argc > 2 ? argv[2] : "";
+    // Assimp's read runs in this process and leaves its heap behind, which slows the imports
+    // timed after it: it runs once the series are done.
+    double flatLargest = -1;
     for (const bool chain : {false, true}) {
         if (!only.empty() && only != (chain ? "chain" : "flat"))
             continue;
@@ -101,18 +104,24 @@ int main(int argc, char **argv)
                         chain ? "chain" : "flat ", count, double(std::filesystem::file_size(path)) / 1e6, seconds, perNode,
                         double(after.ru_minflt - before.ru_minflt) / imported,
                         (cpuSeconds(after.ru_stime) - cpuSeconds(before.ru_stime)) / imported * 1e6);
-            if (!chain && count == largest) {
-                // Deep hierarchies may overrun Assimp's recursion; the ratio is taken on the flat scene.
-                const double assimp = bestSeconds([&] { return readWithAssimp(path.c_str(), false); }, 2);
-                const FirstRuns first = runFirstRuns(argv[0], path.c_str());
-                std::printf("flat %d nodes vs Assimp (no post-processing): repeated %.3f s against %.3f s, %.2fx; "
-                            "first %.3f s against %.3f s, %.2fx (target >= 2); peak memory ours/Assimp %.2f\n",
-                            count, seconds, assimp, assimp / seconds, first.ours.seconds, first.assimp.seconds, first.ratio(),
-                            first.memoryRatio());
-            }
+            if (!chain && count == largest)
+                flatLargest = seconds;
         }
         std::printf("%s: time per node from the smallest to the largest scene within %.0f%% (target 20%%)\n",
                     chain ? "chain" : "flat", (highest / lowest - 1) * 100);
+    }
+    // Deep hierarchies may overrun Assimp's recursion; the ratio is taken on the flat scene.
+    if (flatLargest > 0) {
+        if (!writeNodes(path, largest, false)) {
+            std::printf("writing %d nodes failed\n", largest);
+            return 1;
+        }
+        const double assimp = bestSeconds([&] { return readWithAssimp(path.c_str(), false); }, 2);
+        const FirstRuns first = runFirstRuns(argv[0], path.c_str());
+        std::printf("flat %d nodes vs Assimp (no post-processing): repeated %.3f s against %.3f s, %.2fx; "
+                    "first %.3f s against %.3f s, %.2fx (target >= 2); peak memory ours/Assimp %.2f\n",
+                    largest, flatLargest, assimp, assimp / flatLargest, first.ours.seconds, first.assimp.seconds,
+                    first.ratio(), first.memoryRatio());
     }
     std::error_code ec;
     std::filesystem::remove(path, ec);
