@@ -72,7 +72,14 @@ int FbxScene::GetSrcObjectCount(const FbxClassId &classId) const
 FbxObject *FbxScene::GetSrcObject(const FbxClassId &classId, int index) const
 {
     const auto *list = Members(classId);
-    return list && index >= 0 && index < static_cast<int>(list->size()) ? (*list)[index] : nullptr;
+    if (!list || index < 0 || index >= static_cast<int>(list->size()))
+        return nullptr;
+    // Members are walked in order, and a big scene's lie far apart: the object a few steps on
+    // is fetched while this one is used.
+    constexpr int kAhead = 6;
+    if (index + kAhead < static_cast<int>(list->size()))
+        __builtin_prefetch((*list)[index + kAhead]);
+    return (*list)[index];
 }
 
 void FbxScene::SetSceneInfo(FbxDocumentInfo *info)
