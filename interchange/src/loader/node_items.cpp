@@ -193,6 +193,14 @@ StageStatus FbxLoader::LoadNodes()
     while (!pendingNodes.empty()) {
         const auto [node, parentIndex] = pendingNodes.back();
         pendingNodes.pop_back();
+        // A big scene's nodes lie far apart: the next one's object (the first child, else the
+        // next pending) is fetched while this one loads.
+        const FbxNode *next = node->GetChildCount() > 0 ? node->GetChild(0)
+                              : pendingNodes.empty()    ? nullptr
+                                                        : pendingNodes.back().first;
+        if (next)
+            for (std::size_t offset = 0; offset < sizeof(FbxNode); offset += 64)
+                __builtin_prefetch(reinterpret_cast<const char *>(next) + offset);
         const auto position = static_cast<uint32_t>(static_cast<float>(++visited) * step);
         if (monitor.IsSet() && position > reported) {
             monitor.Increment(position - reported);
