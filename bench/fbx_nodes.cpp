@@ -67,51 +67,74 @@ int main(int argc, char **argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
     const auto host = hostWithInterchange();
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("orvo_bench_nodes_" + std::to_string(::getpid()) + ".fbx")).string();
+    const std::filesystem::path folder = std::filesystem::temp_directory_path();
+    const std::string stem = "orvo_bench_nodes_" + std::to_string(::getpid());
+    const auto pathFor = [&](int count) { return (folder / (stem + "_" + std::to_string(count) + ".fbx")).string(); };
     const std::string only = argc > 2 ? argv[2] : "";
     // Assimp's read runs in this process and leaves its heap behind, which slows the imports
     // timed after it: it runs once the series are done.
     double flatLargest = -1;
+    // Each size is timed in rounds taken in turns with the others, so a slow spell of a shared
+    // machine falls on one round of one size instead of deciding a size's figure.
+    constexpr int kRounds = 3;
     for (const bool chain : {false, true}) {
         if (!only.empty() && only != (chain ? "chain" : "flat"))
             continue;
-        double lowest = 1e30, highest = 0;
         std::vector<int> counts;   // 1,000 up by fours, then the largest itself
         for (int count = 1000; count < largest; count *= 4)
             counts.push_back(count);
         counts.push_back(largest);
-        for (const int count : counts) {
-            if (!writeNodes(path, count, chain)) {
+        for (const int count : counts)
+            if (!writeNodes(pathFor(count), count, chain)) {
                 std::printf("writing %d nodes failed\n", count);
                 return 1;
             }
-            const int runs = count <= 10000 ? 5 : 2;
-            rusage before{}, after{};
-            getrusage(RUSAGE_SELF, &before);
-            const double seconds = bestSeconds([&] { return loadIntoHost(*host, path.c_str()); }, runs);
-            getrusage(RUSAGE_SELF, &after);
-            if (seconds < 0) {
-                std::printf("importing %d nodes failed\n", count);
-                return 1;
+        struct Timing {
+            double seconds = 1e30;
+            double imported = 0, faults = 0, systemSeconds = 0;
+        };
+        std::vector<Timing> timings(counts.size());
+        for (int round = 0; round < kRounds; ++round)
+            for (std::size_t k = 0; k < counts.size(); ++k) {
+                const int runs = counts[k] <= 10000 ? 5 : 2;
+                const std::string path = pathFor(counts[k]);
+                rusage before{}, after{};
+                getrusage(RUSAGE_SELF, &before);
+                const double seconds = bestSeconds([&] { return loadIntoHost(*host, path.c_str()); }, runs);
+                getrusage(RUSAGE_SELF, &after);
+                if (seconds < 0) {
+                    std::printf("importing %d nodes failed\n", counts[k]);
+                    return 1;
+                }
+                Timing &t = timings[k];
+                t.seconds = std::min(t.seconds, seconds);
+                t.imported += double(runs) * counts[k];
+                t.faults += double(after.ru_minflt - before.ru_minflt);
+                t.systemSeconds += cpuSeconds(after.ru_stime) - cpuSeconds(before.ru_stime);
             }
-            const double perNode = seconds / count * 1e6;
+        double lowest = 1e30, highest = 0;
+        for (std::size_t k = 0; k < counts.size(); ++k) {
+            const int count = counts[k];
+            const Timing &t = timings[k];
+            const double perNode = t.seconds / count * 1e6;
             lowest = std::min(lowest, perNode);
             highest = std::max(highest, perNode);
-            const double imported = double(runs) * count;
             std::printf("%s %7d nodes (%5.1f MB): full import %7.3f s, %6.2f us a node; %.2f page faults and %.2f us of "
                         "system time a node\n",
-                        chain ? "chain" : "flat ", count, double(std::filesystem::file_size(path)) / 1e6, seconds, perNode,
-                        double(after.ru_minflt - before.ru_minflt) / imported,
-                        (cpuSeconds(after.ru_stime) - cpuSeconds(before.ru_stime)) / imported * 1e6);
+                        chain ? "chain" : "flat ", count, double(std::filesystem::file_size(pathFor(count))) / 1e6,
+                        t.seconds, perNode, t.faults / t.imported, t.systemSeconds / t.imported * 1e6);
             if (!chain && count == largest)
-                flatLargest = seconds;
+                flatLargest = t.seconds;
         }
         std::printf("%s: time per node from the smallest to the largest scene within %.0f%% (target 20%%)\n",
                     chain ? "chain" : "flat", (highest / lowest - 1) * 100);
+        std::error_code ec;
+        for (const int count : counts)
+            std::filesystem::remove(pathFor(count), ec);
     }
     // Deep hierarchies may overrun Assimp's recursion; the ratio is taken on the flat scene.
     if (flatLargest > 0) {
+        const std::string path = pathFor(largest);
         if (!writeNodes(path, largest, false)) {
             std::printf("writing %d nodes failed\n", largest);
             return 1;
@@ -122,8 +145,8 @@ int main(int argc, char **argv)
                     "first %.3f s against %.3f s, %.2fx (target >= 2); peak memory ours/Assimp %.2f\n",
                     largest, flatLargest, assimp, assimp / flatLargest, first.ours.seconds, first.assimp.seconds,
                     first.ratio(), first.memoryRatio());
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
     }
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
     return 0;
 }
