@@ -1,7 +1,9 @@
 #include <orvo/log_lines.hpp>
+#include <orvo/log_regions.hpp>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,30 @@ TEST(LogLines, EqualLinesShareOneCopyAndEveryLineReadsBackAsWritten)
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(written[i].line) % alignof(LogLine), 0u);
     }
     EXPECT_EQ(first->text(), "   Xform");
+}
+
+// Blocks of every size, larger than a region too, stay apart and aligned, and keep what was
+// written into them while regions open after them.
+TEST(LogRegions, BlocksStayApartAlignedAndKeepTheirBytes)
+{
+    orvo::LogRegions regions;
+    const std::size_t sizes[] = {1, 16, 100, 64 * 1024, 3 << 20, 5 << 20, 17, 1 << 20, 98304, 250 * 1024, 7};
+    std::vector<std::pair<std::byte *, std::size_t>> blocks;
+    for (int round = 0; round < 4; ++round)
+        for (const std::size_t size : sizes) {
+            std::byte *block = regions.take(size);
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % alignof(std::max_align_t), 0u);
+            std::memset(block, static_cast<int>(blocks.size() % 251), size);
+            blocks.emplace_back(block, size);
+        }
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto [block, size] = blocks[i];
+        const auto expected = static_cast<std::byte>(i % 251);
+        EXPECT_EQ(block[0], expected);
+        EXPECT_EQ(block[size / 2], expected);
+        EXPECT_EQ(block[size - 1], expected);
+    }
 }
 
 } // namespace

@@ -13,9 +13,7 @@ const LogLine *LogLines::store(ZrResult kind, std::string_view text)
     if (bytes > left_) {
         // A line longer than a block gets a block of its own; the open block stays open.
         const std::size_t size = std::max(bytes, kBlockSize);
-        auto block = std::make_unique_for_overwrite<std::byte[]>(size);
-        at = block.get();
-        blocks_.push_back(std::move(block));
+        at = regions_.take(size);
         if (size == kBlockSize) {
             at_ = at + bytes;
             left_ = size - bytes;

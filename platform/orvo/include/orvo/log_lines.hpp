@@ -8,15 +8,15 @@
 //   a->text();   // "   Xform", valid as long as the lines are
 #pragma once
 
+#include <orvo/log_regions.hpp>
+
 #include <orvo_abi/result.h>
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string_view>
-#include <vector>
 
 namespace orvo {
 
@@ -90,7 +90,7 @@ private:
     }
     const LogLine *store(ZrResult kind, std::string_view text);
 
-    std::vector<std::unique_ptr<std::byte[]>> blocks_;
+    LogRegions regions_;
     std::byte *at_ = nullptr;   // kept aligned for a line's head
     std::size_t left_ = 0;
     std::array<const LogLine *, std::size_t{1} << kRecentBits> recent_{};

@@ -8,12 +8,12 @@
 #pragma once
 
 #include <orvo/log_lines.hpp>
+#include <orvo/log_regions.hpp>
 
 #include <orvo_abi/result.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -65,7 +65,8 @@ private:
     void makeRoom(std::string_view text);
 
     static constexpr std::size_t kBlockEntries = 4096;
-    std::vector<std::unique_ptr<LogRecord[]>> blocks_;
+    LogRegions regions_;
+    std::vector<LogRecord *> blocks_;
     std::size_t size_ = 0;
     LogLines lines_;
 };

@@ -1,0 +1,51 @@
+#include <orvo/log_regions.hpp>
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <new>
+
+namespace orvo {
+
+namespace {
+constexpr std::size_t kPage = 4096;
+// Regions double from the first to the largest, so a short log maps little.
+constexpr std::size_t kFirstRegion = std::size_t{256} << 10;
+constexpr std::size_t kLargestRegion = std::size_t{4} << 20;
+constexpr std::size_t kAlign = alignof(std::max_align_t);
+} // namespace
+
+LogRegions::~LogRegions()
+{
+    for (const Region &region : regions_)
+        ::munmap(region.data, region.size);
+}
+
+std::byte *LogRegions::take(std::size_t bytes)
+{
+    bytes = (bytes + kAlign - 1) & ~(kAlign - 1);
+    if (bytes > left_)
+        open(bytes);
+    std::byte *block = at_;
+    at_ += bytes;
+    left_ -= bytes;
+    return block;
+}
+
+void LogRegions::open(std::size_t bytes)
+{
+    const std::size_t grown = regions_.empty() ? kFirstRegion : std::min(2 * regions_.back().size, kLargestRegion);
+    const std::size_t size = std::max(grown, (bytes + kPage - 1) / kPage * kPage);
+    regions_.reserve(regions_.size() + 1);
+    void *data = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (data == MAP_FAILED)
+        throw std::bad_alloc();
+#ifdef MADV_POPULATE_WRITE
+    ::madvise(data, size, MADV_POPULATE_WRITE);   // a refusal leaves the pages to fault one by one
+#endif
+    regions_.push_back({data, size});
+    at_ = static_cast<std::byte *>(data);
+    left_ = size;
+}
+
+} // namespace orvo
