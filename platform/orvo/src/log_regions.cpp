@@ -36,7 +36,9 @@ void LogRegions::open(std::size_t bytes)
 {
     const std::size_t grown = regions_.empty() ? kFirstRegion : std::min(2 * regions_.back().size, kLargestRegion);
     const std::size_t size = std::max(grown, (bytes + kPage - 1) / kPage * kPage);
-    regions_.reserve(regions_.size() + 1);
+    // Room for the region's entry first, so a mapping is never left without one.
+    if (regions_.size() == regions_.capacity())
+        regions_.reserve(2 * regions_.size() + 4);
     void *data = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (data == MAP_FAILED)
         throw std::bad_alloc();
