@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 namespace orvo {
@@ -12,7 +13,6 @@ constexpr std::size_t kPage = 4096;
 // Regions double from the first to the largest, so a short log maps little.
 constexpr std::size_t kFirstRegion = std::size_t{256} << 10;
 constexpr std::size_t kLargestRegion = std::size_t{4} << 20;
-constexpr std::size_t kAlign = alignof(std::max_align_t);
 } // namespace
 
 LogRegions::~LogRegions()
@@ -21,11 +21,15 @@ LogRegions::~LogRegions()
         ::munmap(region.data, region.size);
 }
 
-std::byte *LogRegions::take(std::size_t bytes)
+std::byte *LogRegions::take(std::size_t bytes, std::size_t align)
 {
-    bytes = (bytes + kAlign - 1) & ~(kAlign - 1);
-    if (bytes > left_)
-        open(bytes);
+    const std::size_t skip = -reinterpret_cast<std::uintptr_t>(at_) & (align - 1);
+    if (skip > left_ || bytes > left_ - skip) {
+        open(bytes);   // a region starts on a page
+    } else {
+        at_ += skip;
+        left_ -= skip;
+    }
     std::byte *block = at_;
     at_ += bytes;
     left_ -= bytes;

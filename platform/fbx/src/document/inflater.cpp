@@ -17,6 +17,8 @@ Inflater::~Inflater() = default;
 
 bool Inflater::inflateExact(std::string_view zlib, std::span<std::byte> out)
 {
+    if (threads_ && threads_->test)
+        threads_->test->passed.reset();   // set again only by a stream inflated in parts
     if (threads_ && threads_->parts > 1 && zlib.size() >= threads_->minBytes && inflateInParts(zlib, out, *threads_)) {
         ++inParts_;
         return true;

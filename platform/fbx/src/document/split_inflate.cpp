@@ -174,13 +174,12 @@ bool startAt(inflate_state &s, std::span<const std::uint8_t> stream, std::uint64
 // Exactly out.size() bytes of the raw deflate bits from `bit` on, with `dict` before them, each
 // slice added to `sums` right after it is written.
 bool inflateRegion(inflate_state &s, std::span<const std::uint8_t> stream, std::uint64_t bit,
-                   std::span<const std::uint8_t> dict, std::span<std::uint8_t> out, std::uint64_t slice,
-                   RegionSums &sums)
+                   std::span<const std::uint8_t> dict, std::span<std::uint8_t> out, RegionSums &sums)
 {
     if (!startAt(s, stream, bit, stream.size(), dict))
         return false;
     for (std::size_t done = 0; done < out.size();) {
-        const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(slice, out.size() - done));
+        const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(kSumSlice, out.size() - done));
         s.next_out = out.data() + done;
         s.avail_out = static_cast<std::uint32_t>(size);
         if (isal_inflate(&s) != ISAL_DECOMP_OK || s.avail_out != 0)
@@ -310,7 +309,7 @@ bool placeFirst(Part &p, std::span<const std::uint8_t> stream, std::span<std::ui
         p.bulkSums = RegionSums(test, 0);
         const std::uint64_t upTo = bound.claim(0, w.length);
         const bool ok = upTo == w.length &&
-                        inflateRegion(*p.isal, stream, p.start, {}, out.first(w.length), kSumSlice, p.bulkSums);
+                        inflateRegion(*p.isal, stream, p.start, {}, out.first(w.length), p.bulkSums);
         if (upTo != 0)
             bound.release();
         if (!ok)
@@ -376,8 +375,6 @@ std::size_t chunksFor(std::string_view zlib, unsigned most)
 
 bool inflateInParts(std::string_view zlib, std::span<std::byte> out, const InflateThreads &threads)
 {
-    if (threads.test)
-        threads.test->passed.reset();
     const std::size_t count = chunksFor(zlib, threads.parts);
     if (!threads.run || count == 0 || out.size() > std::numeric_limits<std::uint32_t>::max())
         return false;
@@ -478,8 +475,7 @@ bool inflateInParts(std::string_view zlib, std::span<std::byte> out, const Infla
         const std::uint64_t from = p.offset >= kWindow ? p.offset - kWindow : 0;
         const std::span<std::uint8_t> region = bytes.subspan(p.offset, w.cleanOut);
         p.stretchSums = RegionSums(threads.test, p.offset);
-        p.stretchOk = inflateRegion(state, stream, p.start, bytes.subspan(from, p.offset - from), region, kSumSlice,
-                                    p.stretchSums) &&
+        p.stretchOk = inflateRegion(state, stream, p.start, bytes.subspan(from, p.offset - from), region, p.stretchSums) &&
                       (w.cleanOut == w.length || std::memcmp(region.data() + region.size() - kWindow, w.window.data(), kWindow) == 0);
         p.stretched = true;
     };
@@ -500,7 +496,7 @@ bool inflateInParts(std::string_view zlib, std::span<std::byte> out, const Infla
         const std::span<std::uint8_t> region = bytes.subspan(p.offset + w.cleanOut, w.length - w.cleanOut);
         if (!region.empty()) {
             p.bulkSums = RegionSums(threads.test, p.offset + w.cleanOut);
-            p.ok = inflateRegion(*p.isal, stream, w.cleanBit, w.window, region, kSumSlice, p.bulkSums);
+            p.ok = inflateRegion(*p.isal, stream, w.cleanBit, w.window, region, p.bulkSums);
             if (!p.ok)
                 return;
         }

@@ -193,7 +193,6 @@ private:
 void ArrayBatch::decode(Job &job, doc::Inflater &inflater) noexcept
 {
     try {
-        job.test.passed.reset();
         job.status = job.decode(*job.record->valueAt(0), job.data, job.count, inflater);
         if (job.status && job.settle)
             job.settle();

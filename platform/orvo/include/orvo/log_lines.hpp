@@ -1,4 +1,4 @@
-// The kind and text of a log's entries, appended to blocks that never move. A load writes the
+// The kind and text of a log's entries, appended to regions that never move. A load writes the
 // same few lines for every node it visits, so a line equal to one written lately is not stored
 // again: the entry points at the one already kept, which nothing ever changes.
 //
@@ -44,7 +44,6 @@ public:
     }
 
 private:
-    static constexpr std::size_t kBlockSize = 64 * 1024;
     static constexpr unsigned kRecentBits = 10;
 
     static std::uint64_t word(const char *at)
@@ -91,8 +90,6 @@ private:
     const LogLine *store(ZrResult kind, std::string_view text);
 
     LogRegions regions_;
-    std::byte *at_ = nullptr;   // kept aligned for a line's head
-    std::size_t left_ = 0;
     std::array<const LogLine *, std::size_t{1} << kRecentBits> recent_{};
 };
 

@@ -19,9 +19,9 @@ public:
     LogRegions &operator=(const LogRegions &) = delete;
     ~LogRegions();
 
-    // A block of `bytes`, aligned for anything a log keeps; std::bad_alloc when the system
-    // maps no more memory.
-    std::byte *take(std::size_t bytes);
+    // A block of `bytes` at a multiple of `align` (a power of two up to a page); std::bad_alloc
+    // when the system maps no more memory.
+    std::byte *take(std::size_t bytes, std::size_t align = alignof(std::max_align_t));
 
 private:
     // Maps a region of at least `bytes` and makes it the open one.

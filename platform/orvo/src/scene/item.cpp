@@ -74,7 +74,8 @@ void Item::setParent(Item *parent)
         parent_->children_.erase(this);
     parent_ = parent;
     if (parent)
-        parent->children_.insert(parent->scene_->slotStorage(), this, parent->children_.size, 1);
+        // The slot storage's smallest block holds two children anyway.
+        parent->children_.insert(parent->scene_->slotStorage(), this, parent->children_.size, 2);
 }
 
 void Item::addPackage(const Package &package)
