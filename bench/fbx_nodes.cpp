@@ -59,7 +59,7 @@ int main(int argc, char **argv)
             const double seconds = bestSeconds([&] { return loadIntoHost(*host, argv[3]); }, 1);
             if (seconds < 0)
                 return 1;
-            std::printf("%.3f s\n", seconds);
+            std::printf("%.6f s\n", seconds);
         }
         return 0;
     }
