@@ -14,9 +14,8 @@ namespace orvo {
 // fresh pages to fault in and clear. Without it a mesh whose arrays pass the allocator's 32 MB
 // mapping limit costs a fifth more per corner than a smaller one. Up to 1 GiB of free memory is
 // kept. Small blocks are joined with their free neighbours when freed, while still in the cache,
-// rather than in sweeps over all of a big scene's freed objects at its teardown. The heap's
-// first 768 MB are advised for huge pages where the system allows it (not under a sanitizer's
-// allocator). Call once, first thing in main, before any thread starts.
+// rather than in sweeps over all of a big scene's freed objects at its teardown. Call once,
+// first thing in main, before any thread starts.
 void keepFreedMemoryForReuse();
 
 } // namespace orvo
