@@ -97,6 +97,16 @@ private:
     // Bytes that need() has checked.
     std::string_view bytesAt(std::uint64_t pos, std::uint64_t size) const { return {data_.data() + pos, size}; }
 
+    // A big file's lists span more than the cache holds, and each record's header names the
+    // next one's place, so the walks over them would wait on every line they read: the bytes
+    // this far on (or the last) are asked for while the walk reads these. Only for `pos` within
+    // the data.
+    void readAhead(std::uint64_t pos) const
+    {
+        __builtin_prefetch(data_.data() + std::min<std::uint64_t>(pos + kReadAhead, data_.size() - 1));
+    }
+    static constexpr std::uint64_t kReadAhead = 2048;
+
     // Reads records into `parent` until a null record; answers false when `end` comes first.
     bool readList(Record &parent, std::uint64_t &pos, std::uint64_t end, std::uint32_t depth)
     {
@@ -104,6 +114,7 @@ private:
             fail(ErrorCode::LimitExceeded, "records nested deeper than " + std::to_string(limits_.maxDepth), pos);
         parent.children().reserve(countRecords(pos, end));
         while (pos < end) {
+            readAhead(pos);
             if (depth == 0 && footerFollows(pos, end))
                 return false;
             need(pos, headerSize_, end, "a record header");
@@ -145,6 +156,7 @@ private:
     {
         std::size_t n = 0;
         while (pos <= end && headerSize_ <= end - pos) {
+            readAhead(pos);
             const std::uint64_t next = field(pos);
             if (next < pos + headerSize_ || next > end)
                 break;
