@@ -69,7 +69,9 @@ int main(int argc, char **argv)
     const auto host = hostWithInterchange();
     const std::filesystem::path folder = std::filesystem::temp_directory_path();
     const std::string stem = "orvo_bench_nodes_" + std::to_string(::getpid());
-    const auto pathFor = [&](int count) { return (folder / (stem + "_" + std::to_string(count) + ".fbx")).string(); };
+    const auto pathFor = [&](int count, bool chain) {
+        return (folder / (stem + (chain ? "_chain_" : "_flat_") + std::to_string(count) + ".fbx")).string();
+    };
     const std::string only = argc > 2 ? argv[2] : "";
     // Assimp's read runs in this process and leaves its heap behind, which slows the imports
     // timed after it: it runs once the series are done.
@@ -85,7 +87,7 @@ int main(int argc, char **argv)
             counts.push_back(count);
         counts.push_back(largest);
         for (const int count : counts)
-            if (!writeNodes(pathFor(count), count, chain)) {
+            if (!writeNodes(pathFor(count, chain), count, chain)) {
                 std::printf("writing %d nodes failed\n", count);
                 return 1;
             }
@@ -97,7 +99,7 @@ int main(int argc, char **argv)
         for (int round = 0; round < kRounds; ++round)
             for (std::size_t k = 0; k < counts.size(); ++k) {
                 const int runs = counts[k] <= 10000 ? 5 : 2;
-                const std::string path = pathFor(counts[k]);
+                const std::string path = pathFor(counts[k], chain);
                 rusage before{}, after{};
                 getrusage(RUSAGE_SELF, &before);
                 const double seconds = bestSeconds([&] { return loadIntoHost(*host, path.c_str()); }, runs);
@@ -121,24 +123,22 @@ int main(int argc, char **argv)
             highest = std::max(highest, perNode);
             std::printf("%s %7d nodes (%5.1f MB): full import %7.3f s, %6.2f us a node; %.2f page faults and %.2f us of "
                         "system time a node\n",
-                        chain ? "chain" : "flat ", count, double(std::filesystem::file_size(pathFor(count))) / 1e6,
-                        t.seconds, perNode, t.faults / t.imported, t.systemSeconds / t.imported * 1e6);
+                        chain ? "chain" : "flat ", count,
+                        double(std::filesystem::file_size(pathFor(count, chain))) / 1e6, t.seconds, perNode, t.faults / t.imported, t.systemSeconds / t.imported * 1e6);
             if (!chain && count == largest)
                 flatLargest = t.seconds;
         }
         std::printf("%s: time per node from the smallest to the largest scene within %.0f%% (target 20%%)\n",
                     chain ? "chain" : "flat", (highest / lowest - 1) * 100);
+        // The largest flat scene stays for Assimp's read below.
         std::error_code ec;
         for (const int count : counts)
-            std::filesystem::remove(pathFor(count), ec);
+            if (chain || count != largest)
+                std::filesystem::remove(pathFor(count, chain), ec);
     }
     // Deep hierarchies may overrun Assimp's recursion; the ratio is taken on the flat scene.
     if (flatLargest > 0) {
-        const std::string path = pathFor(largest);
-        if (!writeNodes(path, largest, false)) {
-            std::printf("writing %d nodes failed\n", largest);
-            return 1;
-        }
+        const std::string path = pathFor(largest, false);
         const double assimp = bestSeconds([&] { return readWithAssimp(path.c_str(), false); }, 2);
         const FirstRuns first = runFirstRuns(argv[0], path.c_str());
         std::printf("flat %d nodes vs Assimp (no post-processing): repeated %.3f s against %.3f s, %.2fx; "

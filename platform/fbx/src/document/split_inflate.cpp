@@ -475,7 +475,8 @@ bool inflateInParts(std::string_view zlib, std::span<std::byte> out, const Infla
         const std::uint64_t from = p.offset >= kWindow ? p.offset - kWindow : 0;
         const std::span<std::uint8_t> region = bytes.subspan(p.offset, w.cleanOut);
         p.stretchSums = RegionSums(threads.test, p.offset);
-        p.stretchOk = inflateRegion(state, stream, p.start, bytes.subspan(from, p.offset - from), region, p.stretchSums) &&
+        p.stretchOk = inflateRegion(state, stream, p.start, bytes.subspan(from, p.offset - from), region,
+                                    p.stretchSums) &&
                       (w.cleanOut == w.length || std::memcmp(region.data() + region.size() - kWindow, w.window.data(), kWindow) == 0);
         p.stretched = true;
     };
